@@ -1,0 +1,202 @@
+#include "Async/Stream.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace std::chrono_literals;
+
+namespace {
+template <class T>
+struct Recorder {
+    std::vector<T> values;
+    int finished = 0;
+    Subscription subscribe(const Stream<T> &s)
+    {
+        return s.subscribe([this](const T &v) { values.push_back(v); }, [this] { ++finished; });
+    }
+};
+} // namespace
+
+TEST(Merge, InterleavesAndEndsWhenAllHaveEnded)
+{
+    Channel<int> a, b;
+    int terminated = 0;
+    a.setOnTermination([&](QUuid) { ++terminated; });
+    b.setOnTermination([&](QUuid) { ++terminated; });
+    Recorder<int> r;
+    auto sub = r.subscribe(merge(a.stream(), b.stream()));
+    a.send(1);
+    b.send(2);
+    a.send(3);
+    a.finish();
+    EXPECT_EQ(r.finished, 0);
+    b.send(4);
+    b.finish();
+    EXPECT_EQ(r.values, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(r.finished, 1);
+    EXPECT_EQ(terminated, 2);
+}
+
+TEST(Merge, CancellingCancelsEveryUpstream)
+{
+    Channel<int> a, b;
+    Recorder<int> r;
+    auto sub = r.subscribe(merge(a.stream(), b.stream()));
+    EXPECT_EQ(a.subscriberCount() + b.subscriberCount(), 2);
+    sub.cancel();
+    EXPECT_EQ(a.subscriberCount() + b.subscriberCount(), 0);
+    EXPECT_EQ(r.finished, 0);
+    Recorder<int> none;
+    auto empty = none.subscribe(merge(std::vector<Stream<int>>{}));
+    EXPECT_EQ(none.finished, 1);
+}
+
+TEST(CombineLatest, WaitsForBothThenPairsTheLatest)
+{
+    Channel<int> a;
+    Channel<QString> b;
+    Recorder<std::pair<int, QString>> r;
+    auto sub = r.subscribe(combineLatest(a.stream(), b.stream()));
+    a.send(1);
+    a.send(2);
+    EXPECT_TRUE(r.values.empty());
+    b.send("x");
+    a.send(3);
+    b.send("y");
+    EXPECT_EQ(r.values, (std::vector<std::pair<int, QString>>{{2, "x"}, {3, "x"}, {3, "y"}}));
+    a.finish();
+    EXPECT_EQ(r.finished, 0); // a gave values; b still runs
+    b.send("z");
+    EXPECT_EQ(r.values.back(), std::make_pair(3, QString("z")));
+    b.finish();
+    EXPECT_EQ(r.finished, 1);
+}
+
+TEST(CombineLatest, EndsWhenOneEndsWithoutAnyValue)
+{
+    Channel<int> a, b;
+    Recorder<std::pair<int, int>> r;
+    auto sub = r.subscribe(combineLatest(a.stream(), b.stream()));
+    a.send(1);
+    b.finish();
+    EXPECT_EQ(r.finished, 1);
+    a.send(2);
+    EXPECT_TRUE(r.values.empty());
+}
+
+TEST(RemoveDuplicates, DropsOnlyConsecutiveRepeats)
+{
+    Channel<int> c;
+    Recorder<int> r;
+    auto sub = r.subscribe(c.stream().removeDuplicates());
+    for (int v : {1, 1, 2, 2, 2, 1, 3, 3})
+        c.send(v);
+    EXPECT_EQ(r.values, (std::vector<int>{1, 2, 1, 3}));
+}
+
+TEST(MapFilterDropFirst, TransformInOrder)
+{
+    Channel<int> c;
+    Recorder<QString> r;
+    auto sub = r.subscribe(
+        c.stream().dropFirst().filter([](const int &v) { return v % 2 == 0; }).map([](const int &v) { return QString::number(v * 10); }));
+    for (int v : {2, 1, 2, 3, 4})
+        c.send(v);
+    EXPECT_EQ(r.values, (std::vector<QString>{"20", "40"}));
+}
+
+namespace {
+// A timed script: (time in ms, value) pairs sent on the manual clock, and the
+// (time in ms, value) pairs expected out.
+struct TimedCase {
+    const char *name;
+    std::vector<std::pair<int, int>> in;
+    std::vector<std::pair<int, int>> out;
+    int finishAt = -1; // send the end at this time
+};
+
+std::vector<std::pair<int, int>> runTimed(const TimedCase &c,
+                                          const std::function<Stream<int>(Stream<int>, ManualClock &)> &op)
+{
+    ManualClock clock;
+    Channel<int> channel;
+    std::vector<std::pair<int, int>> out;
+    auto sub = op(channel.stream(), clock).subscribe([&](const int &v) {
+        out.emplace_back(int(std::chrono::duration_cast<std::chrono::milliseconds>(clock.now()).count()), v);
+    });
+    int now = 0;
+    for (const auto &[t, v] : c.in) {
+        clock.advance(std::chrono::milliseconds(t - now));
+        now = t;
+        channel.send(v);
+    }
+    if (c.finishAt >= 0) {
+        clock.advance(std::chrono::milliseconds(c.finishAt - now));
+        now = c.finishAt;
+        channel.finish();
+    }
+    clock.advance(10s);
+    return out;
+}
+} // namespace
+
+TEST(ThrottleLatest, PassesTheFirstAtOnceAndTheLatestAtTheEndOfEachInterval)
+{
+    const std::vector<TimedCase> cases = {
+        {"single value passes at once", {{0, 1}}, {{0, 1}}},
+        {"burst: first now, latest at window end", {{0, 1}, {10, 2}, {20, 3}}, {{0, 1}, {100, 3}}},
+        {"values spaced wider than the interval all pass", {{0, 1}, {150, 2}, {400, 3}}, {{0, 1}, {150, 2}, {400, 3}}},
+        {"a trailing value opens a new window", {{0, 1}, {50, 2}, {120, 3}, {150, 4}}, {{0, 1}, {100, 2}, {200, 4}}},
+        {"pending value is delivered before the end", {{0, 1}, {30, 2}}, {{0, 1}, {40, 2}}, 40},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(runTimed(c, [](Stream<int> s, ManualClock &clock) { return s.throttleLatest(100ms, clock); }), c.out)
+            << c.name;
+}
+
+TEST(Debounce, PassesAValueOnlyAfterAQuietInterval)
+{
+    const std::vector<TimedCase> cases = {
+        {"single value after the interval", {{0, 1}}, {{100, 1}}},
+        {"burst collapses to its last value", {{0, 1}, {50, 2}, {99, 3}}, {{199, 3}}},
+        {"separated values both pass", {{0, 1}, {200, 2}}, {{100, 1}, {300, 2}}},
+        {"pending value is delivered at the end", {{0, 1}, {20, 2}}, {{30, 2}}, 30},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(runTimed(c, [](Stream<int> s, ManualClock &clock) { return s.debounce(100ms, clock); }), c.out)
+            << c.name;
+}
+
+TEST(TimedOperators, CancellingStopsPendingDelivery)
+{
+    ManualClock clock;
+    Channel<int> channel;
+    Recorder<int> throttled, debounced;
+    auto t = throttled.subscribe(channel.stream().throttleLatest(100ms, clock));
+    auto d = debounced.subscribe(channel.stream().debounce(100ms, clock));
+    channel.send(1);
+    channel.send(2);
+    t.cancel();
+    d.cancel();
+    clock.advance(1s);
+    EXPECT_EQ(throttled.values, std::vector<int>{1});
+    EXPECT_TRUE(debounced.values.empty());
+    EXPECT_EQ(channel.subscriberCount(), 0);
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST(CurrentThenChanges, GivesTheValueAtSubscriptionTimeFirst)
+{
+    int current = 1;
+    Channel<int> changes;
+    auto stream = Stream<int>::currentThenChanges([&] { return current; }, changes.stream());
+    current = 5;
+    Recorder<int> r;
+    auto sub = r.subscribe(stream);
+    changes.send(6);
+    EXPECT_EQ(r.values, (std::vector<int>{5, 6}));
+    Recorder<int> j;
+    auto justSub = j.subscribe(Stream<int>::just(3));
+    EXPECT_EQ(j.values, std::vector<int>{3});
+    EXPECT_EQ(j.finished, 1);
+}

@@ -1,0 +1,291 @@
+#include "Platform/Settings/SettingsDomain.h"
+
+#include "Async/MainThread.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace orvane {
+
+SettingsDomain::SettingsDomain(QString name, QString filePath)
+    : m_name(std::move(name)), m_filePath(std::move(filePath))
+{
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { reload(); });
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { reload(); });
+    bool readable = true;
+    m_persistent = readFile(&readable);
+    watch();
+}
+
+std::optional<QJsonValue> SettingsDomain::persistentValue(const QString &key) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_persistent.constFind(key);
+    if (it == m_persistent.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QJsonValue> SettingsDomain::value(const QString &key) const
+{
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_persistent.constFind(key); it != m_persistent.constEnd())
+        return *it;
+    if (auto it = m_registered.constFind(key); it != m_registered.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+void SettingsDomain::setValue(const QString &key, const QJsonValue &value)
+{
+    write(key, value);
+}
+
+void SettingsDomain::removeValue(const QString &key)
+{
+    write(key, std::nullopt);
+}
+
+void SettingsDomain::registerDefault(const QString &key, const QJsonValue &value)
+{
+    bool changed = false;
+    {
+        std::lock_guard lock(m_mutex);
+        changed = !m_persistent.contains(key) && m_registered.value(key) != value;
+        m_registered.insert(key, value);
+    }
+    if (changed)
+        announce({key});
+}
+
+void SettingsDomain::relocate(const QString &filePath)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_filePath = filePath;
+    }
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    watch();
+    reload();
+}
+
+void SettingsDomain::reload()
+{
+    bool readable = true;
+    const QJsonObject fresh = readFile(&readable);
+    applyPersistent(fresh);
+    watch();
+}
+
+QJsonObject SettingsDomain::readFile(bool *readable) const
+{
+    *readable = true;
+    QFile file(m_filePath);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        *readable = false;
+        return {};
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        *readable = false;
+        return {};
+    }
+    return doc.object();
+}
+
+void SettingsDomain::write(const QString &key, const std::optional<QJsonValue> &value)
+{
+    QStringList changed;
+    {
+        std::lock_guard lock(m_mutex);
+        // Start from what is on disk now, so a value another process wrote
+        // meanwhile is kept.
+        bool readable = true;
+        QJsonObject onDisk = readFile(&readable);
+        if (!readable) {
+            // Keep the unreadable file aside instead of overwriting it.
+            const QString aside = m_filePath + ".unreadable-"
+                + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss");
+            QFile::remove(aside);
+            if (!QFile::rename(m_filePath, aside)) {
+                std::fprintf(stderr, "Orvane: cannot move aside unreadable settings file %s\n",
+                             qPrintable(m_filePath));
+                return;
+            }
+            std::fprintf(stderr, "Orvane: settings file %s was not readable; kept as %s\n",
+                         qPrintable(m_filePath), qPrintable(aside));
+            onDisk = {};
+        }
+        if (value)
+            onDisk.insert(key, *value);
+        else
+            onDisk.remove(key);
+
+        if (!value && !QFile::exists(m_filePath) && onDisk.isEmpty()) {
+            // Nothing stored and nothing to store: no file needed.
+        } else {
+            QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+            QSaveFile out(m_filePath);
+            if (!out.open(QIODevice::WriteOnly)) {
+                std::fprintf(stderr, "Orvane: cannot write settings file %s: %s\n", qPrintable(m_filePath),
+                             qPrintable(out.errorString()));
+                return;
+            }
+            out.write(QJsonDocument(onDisk).toJson(QJsonDocument::Indented));
+            if (!out.commit()) {
+                std::fprintf(stderr, "Orvane: cannot write settings file %s: %s\n", qPrintable(m_filePath),
+                             qPrintable(out.errorString()));
+                return;
+            }
+        }
+        for (auto it = onDisk.constBegin(); it != onDisk.constEnd(); ++it)
+            if (m_persistent.value(it.key()) != it.value() || !m_persistent.contains(it.key()))
+                changed << it.key();
+        for (auto it = m_persistent.constBegin(); it != m_persistent.constEnd(); ++it)
+            if (!onDisk.contains(it.key()))
+                changed << it.key();
+        m_persistent = onDisk;
+    }
+    watch();
+    announce(changed);
+}
+
+void SettingsDomain::applyPersistent(const QJsonObject &fresh)
+{
+    QStringList changed;
+    {
+        std::lock_guard lock(m_mutex);
+        auto effective = [this](const QJsonObject &layer, const QString &k) {
+            return layer.contains(k) ? layer.value(k) : m_registered.value(k);
+        };
+        QStringList keys = fresh.keys();
+        for (const auto &k : m_persistent.keys())
+            if (!fresh.contains(k))
+                keys << k;
+        for (const auto &k : keys)
+            if (effective(fresh, k) != effective(m_persistent, k) || fresh.contains(k) != m_persistent.contains(k))
+                changed << k;
+        m_persistent = fresh;
+    }
+    announce(changed);
+}
+
+void SettingsDomain::watch()
+{
+    if (!isMainThread())
+        return;
+    const QString dir = QFileInfo(m_filePath).absolutePath();
+    QDir().mkpath(dir);
+    if (!m_watcher.directories().contains(dir))
+        m_watcher.addPath(dir);
+    if (QFile::exists(m_filePath) && !m_watcher.files().contains(m_filePath))
+        m_watcher.addPath(m_filePath);
+}
+
+void SettingsDomain::announce(const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return;
+    auto emitAll = [this, keys] {
+        for (const auto &k : keys) {
+            emit valueChanged(k);
+            m_changes.send(k);
+        }
+    };
+    if (isMainThread())
+        emitAll();
+    else
+        runOnMain(this, emitAll);
+}
+
+namespace SettingsStore {
+namespace {
+struct Registry {
+    QString directory;
+    std::map<QString, std::unique_ptr<SettingsDomain>> domains;
+    std::recursive_mutex mutex;
+};
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+QString defaultDirectory()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + "/.config";
+    return base + "/Orvane";
+}
+QString fileFor(const QString &dir, const QString &name)
+{
+    return dir + "/" + name + ".json";
+}
+} // namespace
+
+QString directory()
+{
+    auto &r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.directory.isEmpty())
+        r.directory = defaultDirectory();
+    return r.directory;
+}
+
+void setDirectory(const QString &dir)
+{
+    auto &r = registry();
+    std::lock_guard lock(r.mutex);
+    r.directory = dir;
+    for (auto &[name, domain] : r.domains)
+        domain->relocate(fileFor(dir, name));
+}
+
+bool isValidDomainName(const QString &name)
+{
+    static const QRegularExpression pattern("^[A-Za-z0-9_-][A-Za-z0-9._-]*$");
+    return !name.isEmpty() && name.size() <= 200 && pattern.match(name).hasMatch() && !name.contains("..");
+}
+
+SettingsDomain &domain(const QString &name)
+{
+    auto &r = registry();
+    std::lock_guard lock(r.mutex);
+    if (auto it = r.domains.find(name); it != r.domains.end())
+        return *it->second;
+    // Domain names come from code, never from outside input; refuse anything
+    // that would lead out of the settings folder all the same.
+    Q_ASSERT_X(isValidDomainName(name), "SettingsStore::domain", "invalid domain name");
+    const QString safe = isValidDomainName(name) ? name : QString("invalid-domain");
+    auto [it, inserted] = r.domains.emplace(name, std::make_unique<SettingsDomain>(name, fileFor(directory(), safe)));
+    return *it->second;
+}
+
+SettingsDomain &standard()
+{
+    return domain(appDomainName);
+}
+
+SettingsDomain &global()
+{
+    return domain(globalDomainName);
+}
+
+} // namespace SettingsStore
+
+} // namespace orvane

@@ -1,0 +1,13 @@
+#include <QCoreApplication>
+
+#include "TestSupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    orvane::test::initTestEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
