@@ -109,7 +109,7 @@ TEST(Channel, CallbacksMayUnsubscribeThemselvesOrOthersDuringDelivery)
 {
     Channel<int> channel;
     std::vector<std::string> log;
-    Subscription first, second, third;
+    Subscription first, second, third, extra;
     first = channel.stream().subscribe([&](const int &v) {
         log.push_back("first " + std::to_string(v));
         first.cancel();  // itself, while running
@@ -119,8 +119,8 @@ TEST(Channel, CallbacksMayUnsubscribeThemselvesOrOthersDuringDelivery)
     third = channel.stream().subscribe([&](const int &v) {
         log.push_back("third " + std::to_string(v));
         // Subscribing during delivery does not get the value in flight.
-        static Subscription extra;
-        extra = channel.stream().subscribe([&](const int &v2) { log.push_back("extra " + std::to_string(v2)); });
+        if (!extra.isActive())
+            extra = channel.stream().subscribe([&](const int &v2) { log.push_back("extra " + std::to_string(v2)); });
     });
     // Order among subscribers follows their ids; check by content.
     channel.send(1);

@@ -1,0 +1,145 @@
+#include "Loggable/FileLogSink.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane {
+
+FileLogSink::FileLogSink(QString folder, qint64 maxFileSize) : m_folder(std::move(folder)), m_maxFileSize(maxFileSize) {}
+
+QString FileLogSink::defaultFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + "/.local/state";
+    return base + "/Orvane/logs";
+}
+
+QString FileLogSink::filePath() const
+{
+    QString process = QFileInfo(QString::fromLocal8Bit(program_invocation_name)).fileName();
+    process.replace(QRegularExpression("[^A-Za-z0-9._-]"), "_");
+    if (process.isEmpty() || process.startsWith('.'))
+        process.prepend("process");
+    return m_folder + "/" + process + ".log";
+}
+
+bool FileLogSink::openLocked()
+{
+    if (m_file.isOpen())
+        return true;
+    if (!QDir().mkpath(m_folder))
+        return false;
+    ::chmod(QFile::encodeName(m_folder).constData(), 0700);
+    m_file.setFileName(filePath());
+    // Create it private before anything is written.
+    const mode_t old = ::umask(0077);
+    const bool ok = m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    ::umask(old);
+    if (ok)
+        ::fchmod(m_file.handle(), 0600);
+    return ok;
+}
+
+void FileLogSink::write(const LogEntry &entry)
+{
+    const QByteArray line = encode(entry) + '\n';
+    std::lock_guard lock(m_mutex);
+    if (!openLocked())
+        return;
+    if (m_file.size() + line.size() > m_maxFileSize) {
+        m_file.close();
+        const QString path = filePath();
+        QFile::remove(path + ".1");
+        QFile::rename(path, path + ".1");
+        if (!openLocked())
+            return;
+    }
+    m_file.write(line);
+    m_file.flush();
+    if (isatty(STDERR_FILENO))
+        std::fprintf(stderr, "%s [%s] %s\n", qPrintable(entry.category), qPrintable(logLevelName(entry.level)),
+                     qPrintable(entry.message));
+}
+
+QByteArray FileLogSink::encode(const LogEntry &entry)
+{
+    QJsonObject o{
+        {"time", entry.time.toUTC().toString(Qt::ISODateWithMs)},
+        {"pid", entry.pid},
+        {"process", entry.process},
+        {"subsystem", entry.subsystem},
+        {"category", entry.category},
+        {"level", logLevelName(entry.level)},
+        {"message", entry.message},
+    };
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+std::optional<LogEntry> FileLogSink::decode(const QByteArray &line)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(line);
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    LogEntry e;
+    e.time = QDateTime::fromString(o.value("time").toString(), Qt::ISODateWithMs);
+    auto level = logLevelFromName(o.value("level").toString());
+    if (!e.time.isValid() || !level || !o.value("message").isString())
+        return std::nullopt;
+    e.pid = o.value("pid").toInteger();
+    e.process = o.value("process").toString();
+    e.subsystem = o.value("subsystem").toString();
+    e.category = o.value("category").toString();
+    e.level = *level;
+    e.message = o.value("message").toString();
+    return e;
+}
+
+std::vector<LogEntry> FileLogSink::readEntries(const QString &folder, std::optional<QDateTime> since)
+{
+    std::vector<LogEntry> out;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({"*.log", "*.log.1"}, QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        while (!f.atEnd()) {
+            const QByteArray line = f.readLine().trimmed();
+            if (line.isEmpty())
+                continue;
+            if (auto e = decode(line); e && (!since || e->time >= *since))
+                out.push_back(std::move(*e));
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const LogEntry &a, const LogEntry &b) { return a.time < b.time; });
+    return out;
+}
+
+void MemoryLogSink::write(const LogEntry &entry)
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back(entry);
+}
+
+std::vector<LogEntry> MemoryLogSink::entries() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries;
+}
+
+void MemoryLogSink::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+}
+
+} // namespace orvane

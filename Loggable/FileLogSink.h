@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Loggable/Logger.h"
+
+#include <QFile>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace orvane {
+
+// Writes one JSON line per entry to <folder>/<process>.log. The folder is
+// made private to the user (0700) and so is every file (0600). A file that
+// grows past its limit moves to <process>.log.1, replacing the older one.
+class FileLogSink : public LogSink {
+public:
+    explicit FileLogSink(QString folder = defaultFolder(), qint64 maxFileSize = 4 * 1024 * 1024);
+
+    void write(const LogEntry &entry) override;
+
+    const QString &folder() const { return m_folder; }
+    QString filePath() const;
+
+    // $XDG_STATE_HOME/Orvane/logs, or ~/.local/state/Orvane/logs.
+    static QString defaultFolder();
+
+    // Every entry in the folder's log files, oldest first; entries before
+    // `since` are left out. Lines that don't parse are skipped.
+    static std::vector<LogEntry> readEntries(const QString &folder, std::optional<QDateTime> since = std::nullopt);
+
+    static QByteArray encode(const LogEntry &entry);
+    static std::optional<LogEntry> decode(const QByteArray &line);
+
+private:
+    bool openLocked();
+
+    QString m_folder;
+    qint64 m_maxFileSize;
+    std::mutex m_mutex;
+    QFile m_file;
+};
+
+// Keeps entries in memory; tests read them back.
+class MemoryLogSink : public LogSink {
+public:
+    void write(const LogEntry &entry) override;
+    std::vector<LogEntry> entries() const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<LogEntry> m_entries;
+};
+
+} // namespace orvane

@@ -1,0 +1,106 @@
+#include "Loggable/FileLogSink.h"
+#include "Loggable/Loggable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace orvane;
+
+namespace {
+class KeyManager : public Loggable<KeyManager> {};
+class AudioModel : public Loggable<AudioModel> {
+public:
+    static QString identifier() { return "Audio"; }
+};
+template <class T>
+class Boxed : public Loggable<Boxed<T>> {};
+
+struct SinkScope {
+    std::shared_ptr<MemoryLogSink> sink = std::make_shared<MemoryLogSink>();
+    SinkScope() { Logger::setSink(sink); }
+    ~SinkScope() { Logger::setSink(nullptr); }
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+} // namespace
+
+TEST(Loggable, CategoryIsTheTypeIdentifierFollowedBySubSystem)
+{
+    SinkScope scope;
+    KeyManager().logger().info("hello");
+    AudioModel::logger().error("Switching to Speakers");
+    Boxed<int>::logger().debug("x");
+    const auto entries = scope.sink->entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].category, "KeyManagerSubSystem");
+    EXPECT_EQ(entries[0].subsystem, "com.plovix.Orvane");
+    EXPECT_EQ(entries[0].level, LogLevel::Info);
+    EXPECT_EQ(entries[1].category, "AudioSubSystem");
+    EXPECT_EQ(entries[1].message, "Switching to Speakers");
+    EXPECT_EQ(entries[2].category, "BoxedSubSystem");
+    EXPECT_EQ(entries[0].pid, QCoreApplication::applicationPid());
+}
+
+TEST(Loggable, TheSubsystemFollowsTheProcessIdentity)
+{
+    SinkScope scope;
+    AppIdentity::setBundleIdentifier("com.plovix.Orvane.OrvaneHelper");
+    KeyManager::logger().info("from the helper");
+    AppIdentity::setBundleIdentifier(AppIdentity::appBundleIdentifier);
+    EXPECT_EQ(scope.sink->entries().at(0).subsystem, "com.plovix.Orvane.OrvaneHelper");
+}
+
+TEST(FileLogSink, WritesPrivateFilesThatReadBackAsEntries)
+{
+    QTemporaryDir home;
+    const QString folder = home.path() + "/state/Orvane/logs";
+    auto sink = std::make_shared<FileLogSink>(folder);
+    Logger::setSink(sink);
+    KeyManager::logger().notice("first line");
+    AudioModel::logger().fault("with \"quotes\"\nand a newline");
+    Logger::setSink(nullptr);
+
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(sink->filePath()), 0600u);
+    const auto entries = FileLogSink::readEntries(folder);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message, "first line");
+    EXPECT_EQ(entries[0].level, LogLevel::Notice);
+    EXPECT_EQ(entries[0].category, "KeyManagerSubSystem");
+    EXPECT_FALSE(entries[0].process.isEmpty());
+    EXPECT_EQ(entries[1].message, "with \"quotes\"\nand a newline");
+    EXPECT_EQ(entries[1].level, LogLevel::Fault);
+    EXPECT_TRUE(FileLogSink::readEntries(folder, entries[1].time.addSecs(1)).empty());
+}
+
+TEST(FileLogSink, RollsOverAtItsLimitAndSkipsDamagedLines)
+{
+    QTemporaryDir home;
+    FileLogSink sink(home.path(), 400);
+    LogEntry e{QDateTime::currentDateTimeUtc(), 1, "p", "s", "c", LogLevel::Info, QString(100, 'x')};
+    for (int i = 0; i < 6; ++i) {
+        e.message = QString::number(i) + QString(100, 'x');
+        e.time = e.time.addMSecs(1);
+        sink.write(e);
+    }
+    QFile tail(sink.filePath());
+    ASSERT_TRUE(tail.open(QIODevice::Append));
+    tail.write("{broken\n");
+    tail.close();
+    EXPECT_TRUE(QFile::exists(sink.filePath() + ".1"));
+    const auto entries = FileLogSink::readEntries(home.path());
+    ASSERT_FALSE(entries.empty());
+    EXPECT_TRUE(entries.back().message.startsWith("5"));
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](auto &a, auto &b) { return a.time < b.time; }));
+}

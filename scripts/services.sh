@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Starts the services Orvane and its tests talk to, for this shell only.
+# Source it, then call the start_* functions; everything started is stopped
+# when the shell exits.
+
+ORVANE_SERVICE_PIDS=()
+ORVANE_SERVICE_DIR="$(mktemp -d -t orvane-services.XXXXXX)"
+
+stop_services() {
+  for pid in "${ORVANE_SERVICE_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${ORVANE_SERVICE_PIDS[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$ORVANE_SERVICE_DIR"
+}
+trap stop_services EXIT
+
+# A virtual X display, when the shell has none (or when forced).
+start_xvfb() {
+  local force="${1:-}"
+  if [ -n "${DISPLAY:-}" ] && [ "$force" != "force" ]; then
+    return 0
+  fi
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp +extension XTEST +extension RANDR >"$ORVANE_SERVICE_DIR/xvfb.log" 2>&1 &
+  ORVANE_SERVICE_PIDS+=($!)
+  for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.05
+  done
+  if [ ! -e "/tmp/.X11-unix/X$n" ]; then
+    echo "services: Xvfb did not start" >&2
+    cat "$ORVANE_SERVICE_DIR/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=":$n"
+  echo "services: no display was set; started a virtual X display (Xvfb) on $DISPLAY"
+}
+
+# A private D-Bus session bus.
+start_dbus() {
+  local out
+  out="$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>"$ORVANE_SERVICE_DIR/dbus.log")" || {
+    echo "services: dbus-daemon did not start" >&2
+    cat "$ORVANE_SERVICE_DIR/dbus.log" >&2
+    return 1
+  }
+  DBUS_SESSION_BUS_ADDRESS="$(echo "$out" | sed -n 1p)"
+  ORVANE_SERVICE_PIDS+=("$(echo "$out" | sed -n 2p)")
+  export DBUS_SESSION_BUS_ADDRESS
+  echo "services: private D-Bus session bus at $DBUS_SESSION_BUS_ADDRESS"
+}

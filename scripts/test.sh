@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test. The services the tests talk to
+# (a virtual X display, a private D-Bus session bus) are started here and
+# stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+source scripts/services.sh
+start_xvfb force
+start_dbus
+ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
