@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 source scripts/services.sh
+ensure_runtime_dir
 start_xvfb
 echo "run: starting Orvane (logs in \${XDG_STATE_HOME:-~/.local/state}/Orvane/logs; Ctrl-C quits)"
 build/Orvane/orvane "$@" &

@@ -17,6 +17,14 @@ stop_services() {
 }
 trap stop_services EXIT
 
+# A private runtime folder when the session has none.
+ensure_runtime_dir() {
+  if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
+    export XDG_RUNTIME_DIR="$ORVANE_SERVICE_DIR/runtime"
+    mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+  fi
+}
+
 # A virtual X display, when the shell has none (or when forced).
 start_xvfb() {
   local force="${1:-}"
@@ -27,7 +35,9 @@ start_xvfb() {
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp +extension XTEST +extension RANDR >"$ORVANE_SERVICE_DIR/xvfb.log" 2>&1 &
+  # Its own session, so a Ctrl-C meant for the app does not take the display
+  # away under it.
+  setsid Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp +extension XTEST +extension RANDR >"$ORVANE_SERVICE_DIR/xvfb.log" 2>&1 &
   ORVANE_SERVICE_PIDS+=($!)
   for _ in $(seq 1 100); do
     [ -e "/tmp/.X11-unix/X$n" ] && break

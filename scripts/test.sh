@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 source scripts/services.sh
+ensure_runtime_dir
 start_xvfb force
 start_dbus
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
