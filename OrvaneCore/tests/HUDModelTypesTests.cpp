@@ -1,5 +1,5 @@
 #include "OrvaneCore/Alignment.h"
-#include "OrvaneCore/ExternalSourceSupport.h"
+#include "ExternalAppSupport/ExternalSourceSupport.h"
 #include "OrvaneCore/HUDModelTypes.h"
 
 #include <QJsonDocument>

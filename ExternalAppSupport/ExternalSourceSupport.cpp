@@ -1,4 +1,4 @@
-#include "OrvaneCore/ExternalSourceSupport.h"
+#include "ExternalAppSupport/ExternalSourceSupport.h"
 
 namespace orvane {
 
