@@ -1,21 +1,13 @@
 #include "Async/Stream.h"
 
+#include "TestSupport/StreamRecorder.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
 using namespace std::chrono_literals;
 
-namespace {
-template <class T>
-struct Recorder {
-    std::vector<T> values;
-    int finished = 0;
-    Subscription subscribe(const Stream<T> &s)
-    {
-        return s.subscribe([this](const T &v) { values.push_back(v); }, [this] { ++finished; });
-    }
-};
-} // namespace
+using test::Recorder;
 
 TEST(Merge, InterleavesAndEndsWhenAllHaveEnded)
 {

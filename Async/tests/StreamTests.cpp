@@ -5,23 +5,15 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "TestSupport/StreamRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 using namespace orvane;
 
-namespace {
-template <class T>
-struct Recorder {
-    std::vector<T> values;
-    int finished = 0;
-    Subscription subscribe(const Stream<T> &s)
-    {
-        return s.subscribe([this](const T &v) { values.push_back(v); }, [this] { ++finished; });
-    }
-};
-} // namespace
+using test::Recorder;
 
 TEST(Channel, EverySubscriberGetsEveryValueInOrder)
 {

@@ -1,18 +1,12 @@
 #include "DisplayBrightness/SunShape.h"
 
+#include "TestSupport/PathSegments.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
 
 namespace {
-// The (inner, outer) points of each ray segment.
-std::vector<std::pair<QPointF, QPointF>> segments(const QPainterPath &p)
-{
-    std::vector<std::pair<QPointF, QPointF>> out;
-    for (int i = 0; i + 1 < p.elementCount(); i += 2)
-        out.emplace_back(QPointF(p.elementAt(i)), QPointF(p.elementAt(i + 1)));
-    return out;
-}
 void expectNear(QPointF a, QPointF b, const char *what)
 {
     EXPECT_NEAR(a.x(), b.x(), 1e-9) << what;
@@ -36,7 +30,7 @@ TEST(SunShape, RayLengthFollowsTheValueWithoutClamping)
         {"below the range extrapolates", -1, 0.50},
     };
     for (const auto &c : cases) {
-        const auto rays = segments(SunShape::Rays{c.value, 0.65}.path({20, 20}));
+        const auto rays = test::lineSegments(SunShape::Rays{c.value, 0.65}.path({20, 20}));
         ASSERT_EQ(rays.size(), 8u) << c.name;
         // The second ray points straight down (k = 2, 90°).
         expectNear(rays[1].first, {10, 10 + 6.5 + 0.2}, c.name);
@@ -48,9 +42,13 @@ TEST(SunShape, RayLengthFollowsTheValueWithoutClamping)
 
 TEST(SunShape, StartsBeyondTheEndShrinkTheRaysAsTheValueRises)
 {
-    const auto dim = segments(SunShape::Rays{0, 0.9}.path({20, 20}));
-    const auto bright = segments(SunShape::Rays{1, 0.9}.path({20, 20}));
-    EXPECT_GT(dim[1].second.y(), bright[1].second.y());
+    // Start 1.0 R: the rays run from 1.05 R (off) in to 0.9 R (full).
+    const auto dim = test::lineSegments(SunShape::Rays{0, 1.0}.path({20, 20}));
+    const auto bright = test::lineSegments(SunShape::Rays{1, 1.0}.path({20, 20}));
+    ASSERT_EQ(dim.size(), 8u);
+    ASSERT_EQ(bright.size(), 8u);
+    EXPECT_NEAR(dim[1].second.y(), 10 + 10.5 + 0.2, 1e-9);
+    EXPECT_NEAR(bright[1].second.y(), 10 + 9 + 0.2, 1e-9);
 }
 
 TEST(SunShape, TheDiscStaysRoundAndCentredInAWideRectangle)

@@ -1,18 +1,10 @@
 #include "KeyboardBrightness/KeyboardIcon.h"
 
+#include "TestSupport/PathSegments.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
-
-namespace {
-std::vector<std::pair<QPointF, QPointF>> segments(const QPainterPath &p)
-{
-    std::vector<std::pair<QPointF, QPointF>> out;
-    for (int i = 0; i + 1 < p.elementCount(); i += 2)
-        out.emplace_back(QPointF(p.elementAt(i)), QPointF(p.elementAt(i + 1)));
-    return out;
-}
-} // namespace
 
 TEST(KeyboardIcon, BaseLineAndFiveRaysFromNearTheBottomCentre)
 {
@@ -22,7 +14,7 @@ TEST(KeyboardIcon, BaseLineAndFiveRaysFromNearTheBottomCentre)
         double outer; // in units of m
     };
     for (const Case &c : {Case{0, 0.70}, Case{1, 0.90}, Case{0.5, 0.80}}) {
-        const auto parts = segments(KeyboardIconRays{c.level, 0.65}.path({100, 20}));
+        const auto parts = test::lineSegments(KeyboardIconRays{c.level, 0.65}.path({100, 20}));
         ASSERT_EQ(parts.size(), 6u);
         // The base line never changes with the level: 0.65 m long at cy.
         EXPECT_NEAR(parts[0].first.x(), 50 - 0.65 * 18 / 2, 1e-9);
