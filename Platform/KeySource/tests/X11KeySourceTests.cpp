@@ -163,7 +163,7 @@ TEST_F(X11KeySourceOnServer, AKeyHeldByAnotherClientIsRefusedAndNothingIsKept)
     // Volume up was not kept either: it reaches the window.
     keyboard.tap(Keysym::volumeUp);
     const quint8 volumeUp = keyboard.keycode(Keysym::volumeUp);
-    EXPECT_TRUE(waitUntil([&] { return !keyboard.windowKeys().empty(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !keyboard.windowKeys().empty(); }, 3000));
     EXPECT_EQ(keyboard.windowKeys().front(), (X11TestKeyboard::WindowKey{true, volumeUp}));
     EXPECT_TRUE(got.events().empty());
 }
