@@ -36,8 +36,9 @@ start_xvfb() {
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
   # Its own session, so a Ctrl-C meant for the app does not take the display
-  # away under it.
-  setsid Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp +extension XTEST +extension RANDR >"$ORVANE_SERVICE_DIR/xvfb.log" 2>&1 &
+  # away under it. -noreset: the server would otherwise reset whenever its
+  # last client leaves, refusing the next test's connection meanwhile.
+  setsid Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset +extension XTEST +extension RANDR >"$ORVANE_SERVICE_DIR/xvfb.log" 2>&1 &
   ORVANE_SERVICE_PIDS+=($!)
   for _ in $(seq 1 100); do
     [ -e "/tmp/.X11-unix/X$n" ] && break

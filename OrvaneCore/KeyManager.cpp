@@ -1,0 +1,115 @@
+#include "OrvaneCore/KeyManager.h"
+
+#include "OrvaneCore/CoreSettings.h"
+
+namespace orvane {
+
+namespace {
+constexpr quint64 reportedModifiers = ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option
+                                      | ModifierFlags::command; // 0x1E0000
+}
+
+KeyManager::KeyManager(PermissionsManager &permissions, KeySource::Factory sourceFactory, Clock &clock)
+    : m_permissions(permissions),
+      m_sourceFactory(std::move(sourceFactory)),
+      m_clock(clock),
+      m_self(std::make_shared<KeyManager *>(this))
+{
+    // Follows the permission half a second after each check.
+    m_accessibilityChecker = m_permissions.accessiblityGranted().values().subscribe([this](bool granted) {
+        m_clock.schedule(seconds(0.5), this, [this, granted] { setEnabled(granted); });
+    });
+    m_extendedSupport = Keys::extendedKeyboardSupport().values().subscribe([this](bool) { restartTap(); });
+}
+
+KeyManager::~KeyManager()
+{
+    *m_self = nullptr;
+}
+
+KeyManager &KeyManager::shared()
+{
+    static KeyManager *instance = new KeyManager();
+    return *instance;
+}
+
+void KeyManager::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (enabled)
+        restartTap();
+    else if (m_presslane)
+        m_presslane->stop();
+}
+
+void KeyManager::restartTap()
+{
+    if (m_presslane)
+        m_presslane->stop();
+    MediaKey keys;
+    for (const auto &[id, connection] : m_registeredConnections)
+        keys |= connection.keys;
+    if (!m_permissions.accessiblityGranted().get() || !m_enabled || keys.isEmpty())
+        return;
+    logger().notice("Listening to keyboard keys " + keys.description());
+    const bool extended = Keys::extendedKeyboardSupport().get();
+    m_presslane = std::make_unique<Presslane>(this, KeyPressMode::keyDownAndUp, keys, extended, m_sourceFactory);
+    m_presslane->start();
+}
+
+Stream<KeyManager::MediaKeyEvent> KeyManager::events(MediaKey keys)
+{
+    std::weak_ptr<KeyManager *> weak = m_self;
+    return Stream<MediaKeyEvent>([weak, keys](Stream<MediaKeyEvent>::ValueFn onValue, Stream<MediaKeyEvent>::FinishFn) {
+        auto self = weak.lock();
+        if (!self || !*self)
+            return Subscription();
+        KeyManager *manager = *self;
+        const QUuid id = QUuid::createUuid();
+        manager->m_registeredConnections[id] = Connection{keys, onValue};
+        manager->restartTap();
+        return Subscription([weak, id] {
+            auto self = weak.lock();
+            if (!self || !*self)
+                return;
+            (*self)->m_registeredConnections.erase(id);
+            (*self)->restartTap();
+        });
+    });
+}
+
+void KeyManager::handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::optional<ModifierFlags> modifiers)
+{
+    MediaKey key = mediaKey;
+    if (modifiers) {
+        const quint64 flags = modifiers->rawValue;
+        modifiers = ModifierFlags{flags & reportedModifiers};
+        if (flags & ModifierFlags::control) {
+            if (key == MediaKey::brightnessUp || key == MediaKey::brightnessDown) {
+                key = key == MediaKey::brightnessUp ? MediaKey::keyboardBrightnessUp : MediaKey::keyboardBrightnessDown;
+                modifiers = ModifierFlags{flags & (reportedModifiers & ~ModifierFlags::control)};
+            }
+        }
+    }
+    const MediaKeyEvent out{key, event ? std::optional<bool>(event->keyPressed) : std::nullopt, modifiers};
+    // A subscriber may leave while another is being served.
+    std::vector<QUuid> targets;
+    for (const auto &[id, connection] : m_registeredConnections)
+        if (connection.keys.contains(key))
+            targets.push_back(id);
+    for (const QUuid &id : targets) {
+        auto it = m_registeredConnections.find(id);
+        if (it == m_registeredConnections.end())
+            continue;
+        auto deliver = it->second.deliver;
+        deliver(out);
+    }
+}
+
+void KeyManager::tapDidFail(EventTapError error)
+{
+    logger().error("Media keys stay with the desktop: " + description(error));
+    m_permissions.reportInterceptFailure();
+}
+
+} // namespace orvane

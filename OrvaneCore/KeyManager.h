@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Async/Clock.h"
+#include "Async/Stream.h"
+#include "Loggable/Loggable.h"
+#include "OrvaneCore/PermissionsManager.h"
+#include "Presslane/Presslane.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include <map>
+#include <memory>
+
+namespace orvane {
+
+// The one owner of the media-key tap. Hands every subscriber its own stream
+// of the keys it asked for, keeps the tap watching exactly the union of all
+// subscribed keys, runs it only while the permission is granted, rebuilds it
+// when "extendedKeyboardSupport" changes, and turns Control plus a display
+// brightness key into a keyboard-backlight key.
+class KeyManager : public QObject, public PresslaneDelegate, public Loggable<KeyManager> {
+    Q_OBJECT
+public:
+    struct MediaKeyEvent {
+        MediaKey key;
+        std::optional<bool> pressed;
+        // Shift, Control, Option and Command only; no Control when it made a
+        // backlight key.
+        std::optional<ModifierFlags> modifiers;
+        bool operator==(const MediaKeyEvent &) const = default;
+    };
+
+    explicit KeyManager(PermissionsManager &permissions = PermissionsManager::shared(),
+                        KeySource::Factory sourceFactory = KeySource::systemFactory(), Clock &clock = Clock::main());
+    ~KeyManager() override;
+
+    static KeyManager &shared();
+
+    // Subscribing registers the keys and restarts the tap; dropping the
+    // subscription removes them again.
+    Stream<MediaKeyEvent> events(MediaKey keys);
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+    void handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::optional<ModifierFlags> modifiers) override;
+    void tapDidFail(EventTapError error) override;
+
+private:
+    struct Connection {
+        MediaKey keys;
+        std::function<void(const MediaKeyEvent &)> deliver;
+    };
+
+    void restartTap();
+
+    PermissionsManager &m_permissions;
+    KeySource::Factory m_sourceFactory;
+    Clock &m_clock;
+    std::unique_ptr<Presslane> m_presslane;
+    Subscription m_accessibilityChecker;
+    Subscription m_extendedSupport;
+    bool m_enabled = true;
+    std::map<QUuid, Connection> m_registeredConnections;
+    std::shared_ptr<KeyManager *> m_self; // lets subscriptions outlive this object safely
+};
+
+} // namespace orvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+
+class QAction;
+class QWidget;
+
+namespace orvane {
+
+// A menu item marked as the alternate of the item before it (shown in its
+// place while its modifiers are held) carries this property set to true.
+inline constexpr const char *alternateMenuItemProperty = "alternate";
+
+// Sets an action's shortcut modifiers. The keypad modifier is the mark of an
+// alternate item: it makes the action an alternate and never reaches the
+// visible shortcut.
+void setKeyEquivalentModifierMask(QAction &action, Qt::KeyboardModifiers modifiers);
+
+// The frame a window is resized to, in bottom-left frame coordinates: with
+// an origin, there; without one, the window keeps its bottom edge and its
+// horizontal centre.
+QRectF animatedFrame(const QRectF &current, const QSizeF &size, std::optional<QPointF> origin = std::nullopt);
+
+// Resizes a top-level window with animation, as animatedFrame says.
+void setFrameAnimated(QWidget *window, const QSizeF &size, std::optional<QPointF> origin = std::nullopt);
+
+// Leaves only the close button in the title bar.
+void hideMiniaturizeAndZoomButtons(QWidget *window);
+
+// The settings window carries this object name.
+inline constexpr const char *settingsWindowIdentifier = "com_apple_SwiftUI_Settings_window";
+bool isSettingsWindow(const QWidget *window);
+
+} // namespace orvane

@@ -1,0 +1,70 @@
+#include "OrvaneCore/HUDEnvironment.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+TEST(HUDEnvironment, AViewOutsideAnyContainerSeesTheDefaults)
+{
+    const HUDEnvironment env;
+    EXPECT_EQ(env.hudValue, 0.0f);
+    EXPECT_EQ(env.hudValueBinding.get(), 0.0f);
+    env.hudValueBinding.set(0.5f);
+    EXPECT_EQ(env.hudValueBinding.get(), 0.0f);
+    EXPECT_FALSE(env.hudValueDisabled);
+    EXPECT_FALSE(env.overshoot);
+    EXPECT_FALSE(env.altImage);
+    EXPECT_EQ(env.displayAlignment, Alignment::bottom());
+    EXPECT_EQ(env.hudKind, BarHUDKind::volume);
+    EXPECT_FALSE(env.hudIsVisible);
+    EXPECT_FALSE(env.hudIsVisibleBinding.get());
+    EXPECT_TRUE(env.editMode); // positioned, not hidden, outside a container
+    EXPECT_TRUE(env.focusVisibility);
+    EXPECT_FALSE(env.showWindow);
+    EXPECT_EQ(env.windowTransition, PopupTransition::blurGrow);
+    EXPECT_EQ(env.screenSafeAreaInsets, EdgeInsets{});
+    EXPECT_FALSE(env.systemIsLocked);
+    EXPECT_FALSE(env.screenID);
+    EXPECT_FALSE(env.screenHasNotch);
+    EXPECT_EQ(env.window(), nullptr);
+    EXPECT_FALSE(env.notchWidth);
+    EXPECT_FALSE(env.editModeKind);
+    EXPECT_FALSE(env.disablePositionPicker);
+    EXPECT_TRUE(env.focusFilterAllowed);
+    EXPECT_EQ(env.accentColor, QGuiApplication::palette().color(QPalette::Highlight));
+    // Closures that do nothing, and may be called any number of times.
+    env.setHUDValue(1);
+    env.setHUDHideTimeout(seconds(1));
+    env.showNotchWindow();
+    env.hideNotchWindow(seconds(1));
+    env.stopNotchHover();
+    env.setEditModeKind(HUDKind::volume);
+}
+
+TEST(HUDEnvironment, AChildOverridesItsCopyOnly)
+{
+    HUDEnvironment window;
+    window.screenID = 7;
+    window.showWindow = true;
+    HUDEnvironment container = window;
+    container.hudValue = 0.25f;
+    container.hudKind = BarHUDKind::brightness;
+    EXPECT_EQ(container.screenID, 7u);
+    EXPECT_TRUE(container.showWindow);
+    EXPECT_EQ(window.hudValue, 0.0f);
+    EXPECT_EQ(window.hudKind, BarHUDKind::volume);
+}
+
+TEST(HUDEnvironment, TheWindowEntryGivesNoWindowOnceItClosed)
+{
+    auto *w = new QWidget;
+    HUDEnvironment env;
+    env.window = windowAccessor(w);
+    EXPECT_EQ(env.window(), w);
+    delete w;
+    EXPECT_EQ(env.window(), nullptr);
+}

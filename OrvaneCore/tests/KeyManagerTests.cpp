@@ -1,0 +1,190 @@
+#include "OrvaneCore/KeyManager.h"
+
+#include "Loggable/FileLogSink.h"
+#include "OrvaneCore/CoreSettings.h"
+#include "Platform/KeySource/FakeKeySource.h"
+#include "TestSupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using Event = KeyManager::MediaKeyEvent;
+using Outcome = FakeKeyDesk::Outcome;
+
+namespace {
+
+constexpr int soundUp = 0, brightnessUp = 2, play = 16;
+const MediaKey volumeKeys = MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute;
+const MediaKey playerKeys = MediaKey::playPause | MediaKey::next | MediaKey::previous | MediaKey::rewind | MediaKey::fastForward;
+const MediaKey brightnessKeys = MediaKey::brightnessUp | MediaKey::brightnessDown;
+const MediaKey backlightKeys = MediaKey::keyboardBrightnessUp | MediaKey::keyboardBrightnessDown;
+
+struct Subscriber {
+    std::vector<Event> events;
+    Subscription subscription;
+    Subscriber(KeyManager &manager, MediaKey keys)
+    {
+        subscription = manager.events(keys).subscribe([this](const Event &e) { events.push_back(e); });
+    }
+};
+
+class KeyManagerTest : public ::testing::Test {
+protected:
+    KeyManagerTest()
+    {
+        Logger::setSink(log);
+        Keys::extendedKeyboardSupport().reset();
+    }
+    ~KeyManagerTest() override { Logger::setSink(nullptr); }
+
+    // Presses and releases a media key, lets the hand-overs arrive.
+    Outcome type(int keyType, quint64 flags = 0)
+    {
+        const Outcome down = desk.sendMediaKey(keyType, true, false, flags);
+        desk.sendMediaKey(keyType, false, false, flags);
+        test::drainEvents();
+        return down;
+    }
+    std::vector<QString> messages() const
+    {
+        std::vector<QString> out;
+        for (const auto &e : log->entries())
+            out.push_back(e.message);
+        return out;
+    }
+
+    test::TempConfigHome home;
+    std::shared_ptr<MemoryLogSink> log = std::make_shared<MemoryLogSink>();
+    ManualClock clock;
+    FakeAccessibilityTrust trust{true};
+    FakeSettingsOpener opener;
+    PermissionsManager permissions{trust, opener, clock};
+    FakeKeyDesk desk;
+    KeyManager manager{permissions, desk.factory(), clock};
+};
+
+} // namespace
+
+TEST_F(KeyManagerTest, TheFirstSubscriberStartsTheTapAtOnce)
+{
+    EXPECT_FALSE(desk.isRunning());
+    Subscriber volume(manager, volumeKeys);
+    EXPECT_TRUE(desk.isRunning());
+    EXPECT_EQ(messages(), std::vector<QString>{"Listening to keyboard keys [volumeUp, volumeDown, mute]"});
+    EXPECT_EQ(log->entries()[0].category, "KeyManagerSubSystem");
+    EXPECT_EQ(log->entries()[0].level, LogLevel::Notice);
+}
+
+TEST_F(KeyManagerTest, OneTapWatchesTheUnionAndEachKeyReachesOnlyItsSubscribers)
+{
+    Subscriber volume(manager, volumeKeys);
+    Subscriber player(manager, playerKeys);
+    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 1, 7, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(type(soundUp), Outcome::swallowed);
+    EXPECT_EQ(volume.events, (std::vector<Event>{{MediaKey::volumeUp, true, ModifierFlags{}},
+                                                 {MediaKey::volumeUp, false, ModifierFlags{}}}));
+    EXPECT_TRUE(player.events.empty());
+    EXPECT_EQ(type(play), Outcome::swallowed);
+    EXPECT_EQ(player.events.size(), 2u);
+    EXPECT_EQ(volume.events.size(), 2u);
+}
+
+TEST_F(KeyManagerTest, ControlTurnsABrightnessKeyIntoTheBacklightKey)
+{
+    Subscriber display(manager, brightnessKeys);
+    Subscriber backlight(manager, backlightKeys);
+    EXPECT_EQ(type(brightnessUp, ModifierFlags::control | ModifierFlags::shift), Outcome::swallowed);
+    EXPECT_TRUE(display.events.empty());
+    ASSERT_EQ(backlight.events.size(), 2u);
+    EXPECT_EQ(backlight.events[0], (Event{MediaKey::keyboardBrightnessUp, true, ModifierFlags{ModifierFlags::shift}}));
+}
+
+TEST_F(KeyManagerTest, ControlBrightnessGoesToTheDesktopWhenNobodyTakesBrightness)
+{
+    Subscriber backlight(manager, backlightKeys);
+    EXPECT_EQ(type(brightnessUp, ModifierFlags::control), Outcome::reachedDesktop);
+    EXPECT_TRUE(backlight.events.empty());
+}
+
+TEST_F(KeyManagerTest, ModifiersAreReducedToTheFourThatMatter)
+{
+    Subscriber volume(manager, volumeKeys);
+    struct Case {
+        quint64 in, out;
+    } cases[] = {
+        {ModifierFlags::shift | ModifierFlags::option | ModifierFlags::capsLock | ModifierFlags::function,
+         ModifierFlags::shift | ModifierFlags::option},
+        {ModifierFlags::control, ModifierFlags::control}, // Control stays on other keys
+        {ModifierFlags::command | ModifierFlags::numericPad, ModifierFlags::command},
+    };
+    for (const auto &c : cases) {
+        volume.events.clear();
+        type(soundUp, c.in);
+        ASSERT_FALSE(volume.events.empty());
+        EXPECT_EQ(volume.events[0], (Event{MediaKey::volumeUp, true, ModifierFlags{c.out}}));
+    }
+}
+
+TEST_F(KeyManagerTest, WhenTheLastSubscriberLeavesTheKeysGoBackToTheDesktop)
+{
+    auto volume = std::make_unique<Subscriber>(manager, volumeKeys);
+    auto player = std::make_unique<Subscriber>(manager, playerKeys);
+    player.reset();
+    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 1, 7}));
+    const int starts = desk.startCount();
+    volume.reset();
+    EXPECT_FALSE(desk.isRunning());
+    EXPECT_EQ(desk.startCount(), starts);
+    EXPECT_EQ(type(soundUp), Outcome::reachedDesktop);
+}
+
+TEST_F(KeyManagerTest, LosingThePermissionStopsTheTapHalfASecondAfterTheRecheck)
+{
+    Subscriber volume(manager, volumeKeys);
+    clock.advance(1.0); // past the first follow-up of the permission, at 0.5 s
+    EXPECT_TRUE(desk.isRunning());
+    trust.setTrusted(false);
+    clock.advance(0.1); // the re-check
+    EXPECT_FALSE(permissions.accessiblityGranted().get());
+    EXPECT_TRUE(desk.isRunning());
+    clock.advance(0.49);
+    EXPECT_TRUE(desk.isRunning());
+    clock.advance(0.01);
+    EXPECT_FALSE(desk.isRunning());
+    EXPECT_EQ(type(soundUp), Outcome::reachedDesktop);
+
+    trust.setTrusted(true);
+    clock.advance(0.7);
+    EXPECT_TRUE(desk.isRunning());
+    EXPECT_EQ(type(soundUp), Outcome::swallowed);
+    EXPECT_EQ(volume.events.size(), 2u); // the same subscriber, served again
+}
+
+TEST_F(KeyManagerTest, TogglingExtendedSupportRebuildsTheTapWithItsMask)
+{
+    Subscriber display(manager, brightnessKeys);
+    EXPECT_EQ(desk.watch()->eventMask, 0x4C00u);
+    const int starts = desk.startCount();
+    Keys::extendedKeyboardSupport().set(false);
+    test::drainEvents();
+    EXPECT_EQ(desk.startCount(), starts + 1);
+    EXPECT_EQ(desk.watch()->eventMask, 0x4000u);
+    Keys::extendedKeyboardSupport().set(true);
+    test::drainEvents();
+    EXPECT_EQ(desk.startCount(), starts + 2);
+    EXPECT_EQ(desk.watch()->eventMask, 0x4C00u);
+}
+
+TEST_F(KeyManagerTest, ARefusedTapIsLoggedAndTakesThePermissionAway)
+{
+    desk.failNextStart(KeySourceFailure::refused);
+    testing::internal::CaptureStdout();
+    Subscriber volume(manager, volumeKeys);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Event tap creation failed: is your application sandboxed?\n");
+    EXPECT_EQ(messages().back(),
+              "Media keys stay with the desktop: Event tap creation failed: is your application sandboxed?");
+    EXPECT_EQ(log->entries().back().level, LogLevel::Error);
+    EXPECT_EQ(trust.interceptFailures(), 1);
+    clock.advance(0.1);
+    EXPECT_FALSE(permissions.accessiblityGranted().get());
+}

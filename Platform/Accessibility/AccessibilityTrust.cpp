@@ -1,0 +1,51 @@
+#include "Platform/Accessibility/AccessibilityTrust.h"
+
+#include <xcb/xcb.h>
+
+namespace orvane {
+
+AccessibilityTrust &AccessibilityTrust::system()
+{
+    static X11InterceptTrust trust;
+    return trust;
+}
+
+bool X11InterceptTrust::isTrusted(bool prompt)
+{
+    if (prompt)
+        m_refused = false;
+    if (m_refused)
+        return false;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const bool reachable = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return reachable;
+}
+
+void X11InterceptTrust::reportInterceptFailure()
+{
+    m_refused = true;
+    m_notices.send(QString::fromLatin1(changeNotice));
+}
+
+bool FakeAccessibilityTrust::isTrusted(bool prompt)
+{
+    ++m_checks;
+    if (prompt)
+        ++m_prompts;
+    return m_trusted;
+}
+
+void FakeAccessibilityTrust::reportInterceptFailure()
+{
+    ++m_failures;
+    setTrusted(false);
+}
+
+void FakeAccessibilityTrust::setTrusted(bool trusted)
+{
+    m_trusted = trusted;
+    sendNotice();
+}
+
+} // namespace orvane

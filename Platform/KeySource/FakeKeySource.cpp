@@ -1,0 +1,139 @@
+#include "Platform/KeySource/FakeKeySource.h"
+
+namespace orvane {
+
+struct FakeKeyDesk::State {
+    mutable std::mutex mutex;
+    const void *running = nullptr; // the source attached now
+    KeyWatch watch;
+    KeySource::Callback callback;
+    std::optional<KeySourceFailure> nextFailure;
+    int starts = 0, stops = 0, reenables = 0;
+    std::vector<TapEvent> desktop;
+};
+
+namespace {
+class FakeKeySource final : public KeySource {
+public:
+    explicit FakeKeySource(std::shared_ptr<FakeKeyDesk::State> desk) : m_desk(std::move(desk)) {}
+    ~FakeKeySource() override { stop(); }
+
+    std::optional<KeySourceFailure> start(const KeyWatch &watch, Callback callback) override
+    {
+        std::lock_guard lock(m_desk->mutex);
+        if (auto failure = std::exchange(m_desk->nextFailure, std::nullopt))
+            return failure;
+        ++m_desk->starts;
+        m_desk->running = this;
+        m_desk->watch = watch;
+        m_desk->callback = std::move(callback);
+        return std::nullopt;
+    }
+
+    void stop() override
+    {
+        std::lock_guard lock(m_desk->mutex);
+        if (m_desk->running != this)
+            return;
+        ++m_desk->stops;
+        m_desk->running = nullptr;
+        m_desk->callback = nullptr;
+    }
+
+private:
+    std::shared_ptr<FakeKeyDesk::State> m_desk;
+};
+} // namespace
+
+FakeKeyDesk::FakeKeyDesk() : m_state(std::make_shared<State>()) {}
+FakeKeyDesk::~FakeKeyDesk() = default;
+
+KeySource::Factory FakeKeyDesk::factory()
+{
+    return [state = m_state] { return std::make_unique<FakeKeySource>(state); };
+}
+
+FakeKeyDesk::Outcome FakeKeyDesk::send(const TapEvent &event)
+{
+    KeySource::Callback callback;
+    {
+        std::lock_guard lock(m_state->mutex);
+        const bool inMask = event.type == TapEvent::tapDisabledByTimeout || event.type == TapEvent::tapDisabledByUserInput
+                            || (event.type < 64 && (m_state->watch.eventMask & eventMaskBit(event.type)));
+        if (m_state->running && inMask)
+            callback = m_state->callback;
+    }
+    TapVerdict verdict = callback ? callback(event) : TapVerdict::pass;
+    std::lock_guard lock(m_state->mutex);
+    if (verdict == TapVerdict::swallow)
+        return Outcome::swallowed;
+    if (verdict == TapVerdict::reenable)
+        ++m_state->reenables;
+    m_state->desktop.push_back(event);
+    return Outcome::reachedDesktop;
+}
+
+FakeKeyDesk::Outcome FakeKeyDesk::sendMediaKey(int keyType, bool pressed, bool repeat, std::optional<quint64> flags)
+{
+    TapEvent e;
+    e.type = TapEvent::systemDefined;
+    e.subtype = TapEvent::auxControlButtons;
+    e.data1 = TapEvent::mediaKeyData(keyType, pressed, repeat);
+    e.modifierFlags = flags;
+    return send(e);
+}
+
+FakeKeyDesk::Outcome FakeKeyDesk::sendKey(int keyCode, bool down, std::optional<quint64> flags)
+{
+    TapEvent e;
+    e.type = down ? TapEvent::keyDown : TapEvent::keyUp;
+    e.keyCode = keyCode;
+    e.modifierFlags = flags;
+    return send(e);
+}
+
+void FakeKeyDesk::failNextStart(KeySourceFailure failure)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->nextFailure = failure;
+}
+
+bool FakeKeyDesk::isRunning() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->running != nullptr;
+}
+
+std::optional<KeyWatch> FakeKeyDesk::watch() const
+{
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->running)
+        return std::nullopt;
+    return m_state->watch;
+}
+
+int FakeKeyDesk::startCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->starts;
+}
+
+int FakeKeyDesk::stopCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->stops;
+}
+
+int FakeKeyDesk::reenableCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->reenables;
+}
+
+std::vector<TapEvent> FakeKeyDesk::reachedDesktop() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->desktop;
+}
+
+} // namespace orvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Platform/KeySource/KeySource.h"
+
+#include <memory>
+
+namespace orvane {
+
+// Media keys from the X server. Its own connection grabs exactly the keys of
+// the watch, with every combination of Shift, Control, Alt and Super and with
+// Caps Lock and Num Lock on or off, so a watched key is swallowed whatever
+// the modifiers; any other key still reaches the focused window. Events are
+// read on a thread named "Presslane Runloop". XKB's detectable auto-repeat
+// turns a held key into press, repeats, one release.
+class X11KeySource final : public KeySource {
+public:
+    X11KeySource();
+    ~X11KeySource() override;
+
+    std::optional<KeySourceFailure> start(const KeyWatch &watch, Callback callback) override;
+    void stop() override;
+
+    // The X keysyms that stand for a media key type, and for an extended key
+    // code (F14, F15).
+    static std::vector<quint32> keysymsForKeyType(int keyType);
+    static std::vector<quint32> keysymsForExtendedCode(int keyCode);
+
+    // X modifier state to the tap's flag bits, given which ModN masks hold
+    // Alt and Super.
+    static quint64 modifierFlags(quint16 state, quint16 altMask, quint16 superMask);
+
+private:
+    struct Running;
+    std::shared_ptr<Running> m_running;
+};
+
+} // namespace orvane

@@ -1,0 +1,180 @@
+#include "Platform/KeySource/X11KeySource.h"
+#include "Platform/KeySource/tests/X11TestKeyboard.h"
+
+#include "TestSupport/TestSupport.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace orvane;
+using namespace orvane::test;
+
+TEST(X11KeySource, ModifierStateMapsOntoTheTapFlags)
+{
+    constexpr quint16 shift = 1, lock = 2, control = 4, mod1 = 8, mod2 = 16, mod4 = 64;
+    struct Case {
+        quint16 state;
+        quint64 flags;
+    } cases[] = {
+        {0, 0},
+        {shift, TapModifier::shift},
+        {control, TapModifier::control},
+        {mod1, TapModifier::option},
+        {mod4, TapModifier::command},
+        {lock, TapModifier::capsLock},
+        {mod2, 0}, // Num Lock is not a modifier the tap knows
+        {quint16(shift | control | mod1 | mod4 | mod2),
+         TapModifier::shift | TapModifier::control | TapModifier::option | TapModifier::command},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(X11KeySource::modifierFlags(c.state, mod1, mod4), c.flags) << "state " << c.state;
+}
+
+TEST(X11KeySource, EveryMediaKeyTypeHasAKeysymAndNoOtherTypeHasOne)
+{
+    for (int type = 0; type < 32; ++type) {
+        const bool media = (type <= 3) || type == 7 || (type >= 16 && type <= 22);
+        EXPECT_EQ(!X11KeySource::keysymsForKeyType(type).empty(), media) << "key type " << type;
+    }
+    EXPECT_EQ(X11KeySource::keysymsForExtendedCode(107), std::vector<quint32>{0xFFCB}); // F14
+    EXPECT_EQ(X11KeySource::keysymsForExtendedCode(113), std::vector<quint32>{0xFFCC}); // F15
+    EXPECT_TRUE(X11KeySource::keysymsForExtendedCode(144).empty());
+}
+
+namespace {
+class Received {
+public:
+    KeySource::Callback callback()
+    {
+        return [this](const TapEvent &e) {
+            std::lock_guard lock(m_mutex);
+            m_events.push_back(e);
+            m_threads.push_back(QThread::currentThread()->objectName());
+            return TapVerdict::swallow;
+        };
+    }
+    std::vector<TapEvent> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    QStringList threads() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+    bool waitFor(size_t n) { return waitUntil([&] { return events().size() >= n; }, 3000); }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<TapEvent> m_events;
+    QStringList m_threads;
+};
+
+KeyWatch mediaWatch(std::vector<int> types)
+{
+    return {eventMaskBit(TapEvent::systemDefined), std::move(types), {}};
+}
+
+int keyTypeOf(const TapEvent &e) { return int((e.data1 & 0xFFFF0000) >> 16); }
+bool pressedOf(const TapEvent &e) { return (e.data1 & 0xFF00) == 0x0A00; }
+bool repeatOf(const TapEvent &e) { return e.data1 & 1; }
+} // namespace
+
+class X11KeySourceOnServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!keyboard.isConnected())
+            GTEST_SKIP() << "no X server: DISPLAY is unset or unreachable";
+        ASSERT_TRUE(keyboard.openFocusedWindow());
+    }
+    X11TestKeyboard keyboard;
+};
+
+TEST_F(X11KeySourceOnServer, HeldKeyIsPressRepeatsAndOneReleaseOnTheRunloopThread)
+{
+    Received got;
+    X11KeySource source;
+    ASSERT_FALSE(source.start(mediaWatch({1}), got.callback()));
+    keyboard.press(Keysym::volumeDown);
+    // The server's own auto-repeat, while the key stays down.
+    ASSERT_TRUE(got.waitFor(3));
+    keyboard.release(Keysym::volumeDown);
+    ASSERT_TRUE(waitUntil([&] { return !pressedOf(got.events().back()); }, 3000));
+    const auto events = got.events();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const bool first = i == 0, last = i + 1 == events.size();
+        EXPECT_EQ(events[i].type, TapEvent::systemDefined);
+        EXPECT_EQ(events[i].subtype, TapEvent::auxControlButtons);
+        EXPECT_EQ(keyTypeOf(events[i]), 1);
+        EXPECT_EQ(pressedOf(events[i]), !last) << i;
+        EXPECT_EQ(repeatOf(events[i]), !first && !last) << i;
+    }
+    EXPECT_EQ(got.threads().front(), "Presslane Runloop");
+    EXPECT_TRUE(keyboard.windowKeys().empty());
+}
+
+TEST_F(X11KeySourceOnServer, WatchedKeyIsTakenWhateverTheModifiersAndLocks)
+{
+    Received got;
+    X11KeySource source;
+    ASSERT_FALSE(source.start(mediaWatch({0}), got.callback()));
+    keyboard.tap(Keysym::numLock); // Num Lock on
+    keyboard.press(Keysym::shiftL);
+    keyboard.press(Keysym::altL);
+    keyboard.tap(Keysym::volumeUp);
+    keyboard.release(Keysym::altL);
+    keyboard.release(Keysym::shiftL);
+    keyboard.tap(Keysym::numLock); // and off again
+    ASSERT_TRUE(got.waitFor(2));
+    const auto events = got.events();
+    EXPECT_EQ(*events[0].modifierFlags, TapModifier::shift | TapModifier::option);
+    const auto windowKeys = keyboard.windowKeys();
+    const quint8 volumeUp = keyboard.keycode(Keysym::volumeUp);
+    for (const auto &k : windowKeys)
+        EXPECT_NE(k.keycode, volumeUp);
+}
+
+TEST_F(X11KeySourceOnServer, ExtendedKeysArriveAsKeyEventsWithTheirCode)
+{
+    if (!keyboard.keycode(0xFFCB))
+        ASSERT_TRUE(keyboard.borrowKeycode(0xFFCB)) << "no spare keycode for F14";
+    Received got;
+    X11KeySource source;
+    const KeyWatch watch{eventMaskBit(TapEvent::keyDown) | eventMaskBit(TapEvent::keyUp), {}, {107}};
+    ASSERT_FALSE(source.start(watch, got.callback()));
+    keyboard.tap(0xFFCB);
+    ASSERT_TRUE(got.waitFor(2));
+    EXPECT_EQ(got.events()[0].type, TapEvent::keyDown);
+    EXPECT_EQ(got.events()[0].keyCode, 107);
+    EXPECT_EQ(got.events()[1].type, TapEvent::keyUp);
+}
+
+TEST_F(X11KeySourceOnServer, AKeyHeldByAnotherClientIsRefusedAndNothingIsKept)
+{
+    ASSERT_TRUE(keyboard.grabElsewhere(Keysym::mute));
+    Received got;
+    X11KeySource source;
+    EXPECT_EQ(source.start(mediaWatch({0, 7}), got.callback()), KeySourceFailure::refused);
+    // Volume up was not kept either: it reaches the window.
+    keyboard.tap(Keysym::volumeUp);
+    const quint8 volumeUp = keyboard.keycode(Keysym::volumeUp);
+    ASSERT_TRUE(waitUntil([&] { return !keyboard.windowKeys().empty(); }, 3000));
+    EXPECT_EQ(keyboard.windowKeys().front(), (X11TestKeyboard::WindowKey{true, volumeUp}));
+    EXPECT_TRUE(got.events().empty());
+}
+
+TEST_F(X11KeySourceOnServer, StoppingGivesTheKeysBack)
+{
+    Received got;
+    X11KeySource source;
+    ASSERT_FALSE(source.start(mediaWatch({0}), got.callback()));
+    source.stop();
+    keyboard.tap(Keysym::volumeUp);
+    EXPECT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
+    EXPECT_TRUE(got.events().empty());
+}

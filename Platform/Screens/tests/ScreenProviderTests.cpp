@@ -1,0 +1,114 @@
+#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/Screens/QtScreenProvider.h"
+
+#include "TestSupport/TestSupport.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+namespace G = ScreenGeometry;
+
+TEST(ScreenGeometry, DesktopRectanglesTurnIntoBottomLeftFramesAndBack)
+{
+    const QRectF primary(0, 0, 1920, 1080);
+    struct Case {
+        QRectF desktop, frame;
+    } cases[] = {
+        {primary, {0, 0, 1920, 1080}},
+        {{1920, 0, 1280, 1024}, {1920, 56, 1280, 1024}},  // right of it, tops aligned
+        {{0, -900, 1600, 900}, {0, 1080, 1600, 900}},     // above it
+        {{0, 1080, 1600, 900}, {0, -900, 1600, 900}},     // below it
+        {{0, 25, 1920, 1000}, {0, 55, 1920, 1000}},       // a visible frame under a top panel
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(G::toBottomLeft(c.desktop, primary), c.frame);
+        EXPECT_EQ(G::fromBottomLeft(c.frame, primary), c.desktop);
+    }
+}
+
+TEST(ScreenGeometry, APixelLiesInTheFrameOfTheScreenThatShowsIt)
+{
+    const QRectF primary(0, 0, 1920, 1080);
+    const QRectF left = G::toBottomLeft(primary, primary);
+    const QRectF right = G::toBottomLeft({1920, 0, 1280, 1024}, primary);
+    struct Case {
+        QPointF pixel;
+        bool inLeft, inRight;
+    } cases[] = {
+        {{0, 0}, true, false},
+        {{1919, 1079}, true, false},
+        {{1920, 0}, false, true},
+        {{1920, 1023}, false, true},
+        {{1920, 1024}, false, false},
+        {{100, 1080}, false, false},
+    };
+    for (const auto &c : cases) {
+        const QPointF p = G::pointToBottomLeft(c.pixel, primary);
+        EXPECT_EQ(G::mouseInRect(p, left), c.inLeft) << c.pixel.x() << "," << c.pixel.y();
+        EXPECT_EQ(G::mouseInRect(p, right), c.inRight) << c.pixel.x() << "," << c.pixel.y();
+    }
+}
+
+TEST(ScreenGeometry, BuiltInPanelsAreKnownByTheirConnector)
+{
+    for (const char *name : {"eDP-1", "eDP1", "LVDS-1", "LVDS1", "DSI-1"})
+        EXPECT_TRUE(G::isBuiltinConnector(name)) << name;
+    for (const char *name : {"HDMI-1", "DP-2", "VGA-1", "screen", ""})
+        EXPECT_FALSE(G::isBuiltinConnector(name)) << name;
+}
+
+TEST(ScreenGeometry, DisplayIdsAreStableNonZeroAndTellMonitorsApart)
+{
+    const DisplayID a = G::displayID("DP-1", "Dell", "U2720Q", "ABC123");
+    EXPECT_EQ(a, G::displayID("DP-1", "Dell", "U2720Q", "ABC123"));
+    EXPECT_NE(a, G::displayID("DP-2", "Dell", "U2720Q", "ABC123"));
+    EXPECT_NE(a, G::displayID("DP-1", "Dell", "U2720Q", "ABC124"));
+    EXPECT_NE(G::displayID("", "", "", ""), 0u);
+}
+
+TEST(ScreenGeometry, GeometryChangesBecomeMovedOrSetMode)
+{
+    const QRectF r(0, 0, 100, 100);
+    EXPECT_EQ(G::flagsForGeometryChange(r, r), 0u);
+    EXPECT_EQ(G::flagsForGeometryChange(r, {10, 0, 100, 100}), quint32(DisplayChange::moved));
+    EXPECT_EQ(G::flagsForGeometryChange(r, {0, 0, 200, 100}), quint32(DisplayChange::setMode));
+    EXPECT_EQ(G::flagsForGeometryChange(r, {5, 5, 200, 100}), quint32(DisplayChange::moved | DisplayChange::setMode));
+}
+
+TEST(FakeScreenProvider, LooksUpScreensAndBuiltInDisplays)
+{
+    FakeScreenProvider fake;
+    fake.setScreens({FakeScreenProvider::makeScreen(1, {0, 0, 1512, 982}, true),
+                     FakeScreenProvider::makeScreen(2, {1512, 0, 2560, 1440})});
+    EXPECT_EQ(fake.screen(2)->frame, QRectF(1512, 0, 2560, 1440));
+    EXPECT_FALSE(fake.screen(3));
+    EXPECT_TRUE(fake.isBuiltin(1));
+    EXPECT_FALSE(fake.isBuiltin(2));
+    EXPECT_FALSE(fake.mainScreen());
+    fake.setMain(2);
+    EXPECT_EQ(fake.mainScreen()->displayID, 2u);
+}
+
+TEST(QtScreenProvider, TheDesktopsScreensPointerAndMainScreen)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server (DISPLAY) for screens and the pointer";
+    QtScreenProvider provider, again;
+    const auto screens = provider.screens();
+    ASSERT_FALSE(screens.isEmpty());
+    const QRect g = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(screens[0].frame, QRectF(0, 0, g.width(), g.height()));
+    EXPECT_EQ(screens[0].displayID, again.screens()[0].displayID);
+    EXPECT_NE(*screens[0].displayID, 0u);
+    EXPECT_EQ(provider.screen(*screens[0].displayID)->name, QGuiApplication::primaryScreen()->name());
+    EXPECT_EQ(provider.mainScreen()->displayID, screens[0].displayID);
+
+    QCursor::setPos(100, 200);
+    ASSERT_TRUE(test::waitUntil([] { return QCursor::pos() == QPoint(100, 200); }));
+    EXPECT_EQ(provider.mouseLocation(), QPointF(100, g.height() - 200));
+    EXPECT_TRUE(G::mouseInRect(provider.mouseLocation(), screens[0].frame));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Loggable/Loggable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace orvane {
+
+// The desktop's settings panes the app sends the user to.
+enum class SettingsPane { accessibility, displays, keyboard, sound };
+QString name(SettingsPane pane);
+
+class SettingsOpener {
+public:
+    virtual ~SettingsOpener() = default;
+    virtual void open(SettingsPane pane) = 0;
+
+    static SettingsOpener &system();
+};
+
+// Starts the desktop's own settings tool at the pane: GNOME's
+// gnome-control-center, else KDE's systemsettings; without either it only
+// logs. Fixed programs with fixed arguments, looked up on PATH.
+class DesktopSettingsOpener final : public SettingsOpener, public Loggable<DesktopSettingsOpener> {
+public:
+    static QString identifier() { return QStringLiteral("SettingsOpener"); }
+
+    // searchPaths: where to look for the tools; empty means PATH.
+    explicit DesktopSettingsOpener(QStringList searchPaths = {});
+    void open(SettingsPane pane) override;
+
+    struct Command {
+        QString program;
+        QStringList arguments;
+    };
+    // What open() would start, if any tool is there.
+    std::optional<Command> command(SettingsPane pane) const;
+
+private:
+    QStringList m_searchPaths;
+};
+
+class FakeSettingsOpener final : public SettingsOpener {
+public:
+    void open(SettingsPane pane) override { opened.push_back(pane); }
+    std::vector<SettingsPane> opened;
+};
+
+} // namespace orvane

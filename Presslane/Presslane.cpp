@@ -1,0 +1,220 @@
+#include "Presslane/Presslane.h"
+
+#include "Async/MainThread.h"
+
+#include <cstdio>
+
+namespace orvane {
+
+namespace TapDecoding {
+
+std::optional<MediaKey> systemKey(int keyType)
+{
+    switch (keyType) {
+    case 0: return MediaKey::volumeUp;
+    case 1: return MediaKey::volumeDown;
+    case 2: return MediaKey::brightnessUp;
+    case 3: return MediaKey::brightnessDown;
+    case 7: return MediaKey::mute;
+    case 16: return MediaKey::playPause;
+    case 17: return MediaKey::next;
+    case 18: return MediaKey::previous;
+    case 19: return MediaKey::fastForward;
+    case 20: return MediaKey::rewind;
+    case 21: return MediaKey::keyboardBrightnessUp;
+    case 22: return MediaKey::keyboardBrightnessDown;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<MediaKey> extendedKey(int keyCode)
+{
+    switch (keyCode) {
+    case 144: return MediaKey::brightnessUp;
+    case 145: return MediaKey::brightnessDown;
+    case 107: return MediaKey::brightnessDown; // F14
+    case 113: return MediaKey::brightnessUp;   // F15
+    default: return std::nullopt;
+    }
+}
+
+KeyEvent decode(qint64 data1)
+{
+    KeyEvent e;
+    e.keycode = qint32((data1 & 0xFFFF0000) >> 16);
+    e.keyFlags = qint32(data1 & 0xFFFF);
+    e.keyPressed = (data1 & 0xFF00) == 0x0A00;
+    e.keyRepeat = data1 & 0x1;
+    return e;
+}
+
+quint64 eventMask(bool extendedKeyboardSupport)
+{
+    quint64 mask = eventMaskBit(TapEvent::systemDefined);
+    if (extendedKeyboardSupport)
+        mask |= eventMaskBit(TapEvent::keyDown) | eventMaskBit(TapEvent::keyUp);
+    return mask;
+}
+
+} // namespace TapDecoding
+
+namespace {
+
+// What the tap thread may read: fixed once started, so no lock is needed.
+struct TapContext {
+    PresslaneDelegate *delegate;
+    std::weak_ptr<void> delegateLifetime;
+    KeyPressMode keyPressMode;
+    MediaKey keysToWatch;
+    bool interceptMediaKeys;
+    std::atomic<bool> attached{true}; // false once stopped
+};
+
+// On the main thread: map again, filter by mode, call the delegate if it is
+// still there.
+void handOver(const TapContext &ctx, KeyEvent event, bool extended, std::optional<ModifierFlags> modifiers)
+{
+    const auto key = extended ? TapDecoding::extendedKey(event.keycode) : TapDecoding::systemKey(event.keycode);
+    if (!key)
+        return;
+    if (ctx.keyPressMode == KeyPressMode::keyDown && !event.keyPressed)
+        return;
+    if (ctx.keyPressMode == KeyPressMode::keyUp && event.keyPressed)
+        return;
+    if (ctx.delegateLifetime.expired())
+        return;
+    ctx.delegate->handle(*key, event, modifiers);
+}
+
+std::optional<ModifierFlags> flagsOf(const TapEvent &e)
+{
+    if (!e.modifierFlags)
+        return std::nullopt;
+    return ModifierFlags{*e.modifierFlags};
+}
+
+// On the key source's thread, for every event of the mask.
+TapVerdict tapCallback(const std::weak_ptr<TapContext> &weak, const TapEvent &e)
+{
+    auto ctx = weak.lock();
+    if (!ctx)
+        return TapVerdict::pass;
+    if (e.type == TapEvent::tapDisabledByTimeout)
+        return TapVerdict::reenable;
+    if (e.type == TapEvent::tapDisabledByUserInput)
+        return TapVerdict::pass;
+    if (!ctx->attached)
+        return TapVerdict::pass;
+
+    if (e.type == TapEvent::keyDown || e.type == TapEvent::keyUp) {
+        const auto key = TapDecoding::extendedKey(e.keyCode);
+        if (!key || !ctx->keysToWatch.contains(*key))
+            return TapVerdict::pass;
+        KeyEvent event;
+        event.keycode = e.keyCode;
+        event.keyPressed = e.type == TapEvent::keyDown;
+        runOnMain([ctx, event, mods = flagsOf(e)] { handOver(*ctx, event, true, mods); });
+        return TapVerdict::swallow;
+    }
+    if (e.type != TapEvent::systemDefined)
+        return TapVerdict::pass;
+
+    // Unreadable flags stand for an event that could not be interpreted.
+    if (!e.modifierFlags || e.subtype != TapEvent::auxControlButtons)
+        return TapVerdict::pass;
+    const KeyEvent event = TapDecoding::decode(e.data1);
+    const auto key = TapDecoding::systemKey(event.keycode);
+    if (!key || !ctx->keysToWatch.contains(*key) || !ctx->interceptMediaKeys)
+        return TapVerdict::pass;
+    runOnMain([ctx, event, mods = flagsOf(e)] { handOver(*ctx, event, false, mods); });
+    return TapVerdict::swallow;
+}
+
+} // namespace
+
+// Owns the key source and the state its thread reads.
+class PresslaneInternals {
+public:
+    PresslaneInternals(bool extendedKeyboardSupport, KeySource::Factory factory)
+        : m_extendedKeyboardSupport(extendedKeyboardSupport), m_factory(std::move(factory))
+    {
+    }
+    ~PresslaneInternals() { stop(); }
+
+    std::optional<EventTapError> start(std::shared_ptr<TapContext> context, MediaKey keysToWatch)
+    {
+        m_context = std::move(context);
+        KeyWatch watch;
+        watch.eventMask = TapDecoding::eventMask(m_extendedKeyboardSupport);
+        for (int type = 0; type <= 0xFF; ++type)
+            if (auto key = TapDecoding::systemKey(type); key && keysToWatch.contains(*key) && m_context->interceptMediaKeys)
+                watch.systemKeyTypes.push_back(type);
+        if (m_extendedKeyboardSupport)
+            for (int code : {107, 113, 144, 145})
+                if (keysToWatch.contains(*TapDecoding::extendedKey(code)))
+                    watch.extendedKeyCodes.push_back(code);
+
+        m_source = m_factory ? m_factory() : nullptr;
+        std::optional<KeySourceFailure> failure = KeySourceFailure::refused;
+        if (m_source) {
+            std::weak_ptr<TapContext> weak = m_context;
+            failure = m_source->start(watch, [weak](const TapEvent &e) { return tapCallback(weak, e); });
+        }
+        if (!failure)
+            return std::nullopt;
+        m_source.reset();
+        return *failure == KeySourceFailure::refused ? EventTapError::eventTapCreationFailure
+                                                     : EventTapError::runLoopSourceCreationFailure;
+    }
+
+    void stop()
+    {
+        if (m_source)
+            m_source->stop();
+        if (m_context)
+            m_context->attached = false;
+    }
+
+private:
+    const bool m_extendedKeyboardSupport;
+    KeySource::Factory m_factory;
+    std::unique_ptr<KeySource> m_source;
+    std::shared_ptr<TapContext> m_context;
+};
+
+Presslane::Presslane(PresslaneDelegate *delegate, KeyPressMode keyPressMode, MediaKey keysToWatch,
+                     bool extendedKeyboardSupport, KeySource::Factory sourceFactory)
+    : m_delegate(delegate),
+      m_delegateLifetime(delegate ? delegate->lifetime() : std::weak_ptr<void>()),
+      m_internals(std::make_unique<PresslaneInternals>(extendedKeyboardSupport, std::move(sourceFactory))),
+      m_keyPressMode(keyPressMode),
+      m_keysToWatch(keysToWatch)
+{
+}
+
+Presslane::~Presslane() = default;
+
+void Presslane::start()
+{
+    m_interceptMediaKeys = true;
+    auto context = std::make_shared<TapContext>();
+    context->delegate = m_delegate;
+    context->delegateLifetime = m_delegateLifetime;
+    context->keyPressMode = m_keyPressMode;
+    context->keysToWatch = m_keysToWatch;
+    context->interceptMediaKeys = m_interceptMediaKeys;
+    if (auto error = m_internals->start(std::move(context), m_keysToWatch)) {
+        std::printf("%s\n", qPrintable(description(*error)));
+        std::fflush(stdout);
+        // The client hears of it too, so a tap that takes nothing is not silent.
+        if (m_delegate && !m_delegateLifetime.expired())
+            m_delegate->tapDidFail(*error);
+    }
+}
+
+void Presslane::stop()
+{
+    m_internals->stop();
+}
+
+} // namespace orvane

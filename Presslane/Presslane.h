@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Platform/KeySource/KeySource.h"
+#include "Presslane/MediaKey.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+// The client of the tap. Called on the main thread only.
+class PresslaneDelegate {
+public:
+    virtual ~PresslaneDelegate() = default;
+    virtual void handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::optional<ModifierFlags> modifiers) = 0;
+    // The tap could not be made, so no key is being taken.
+    virtual void tapDidFail(EventTapError error) {}
+
+    // Lets the tap's queued hand-overs see whether the delegate still exists.
+    std::weak_ptr<void> lifetime() const { return m_lifetime; }
+
+private:
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+};
+
+// Decoding of tap events, on the key source's thread.
+namespace TapDecoding {
+// The system key table: key type to media key.
+std::optional<MediaKey> systemKey(int keyType);
+// The extended key table: 144 and 113 (F15) brightness up, 145 and 107
+// (F14) brightness down.
+std::optional<MediaKey> extendedKey(int keyCode);
+KeyEvent decode(qint64 data1);
+// System-defined events always; key down and up with extended support.
+quint64 eventMask(bool extendedKeyboardSupport);
+} // namespace TapDecoding
+
+class PresslaneInternals;
+
+// Intercepts the media keys in keysToWatch, swallows them (both transitions,
+// whatever the mode) and reports the transitions the mode asks for to the
+// delegate on the main thread. Made, started once, stopped, dropped.
+class Presslane {
+public:
+    Presslane(PresslaneDelegate *delegate, KeyPressMode keyPressMode, MediaKey keysToWatch, bool extendedKeyboardSupport,
+              KeySource::Factory sourceFactory = KeySource::systemFactory());
+    ~Presslane();
+    Presslane(const Presslane &) = delete;
+    Presslane &operator=(const Presslane &) = delete;
+
+    // Starts taking keys. A failure is printed and told to the delegate.
+    void start();
+    // Gives the keys back; hand-overs already queued are still delivered.
+    void stop();
+
+    KeyPressMode keyPressMode() const { return m_keyPressMode; }
+    MediaKey keysToWatch() const { return m_keysToWatch; }
+    bool interceptMediaKeys() const { return m_interceptMediaKeys; }
+
+private:
+    PresslaneDelegate *m_delegate;
+    std::weak_ptr<void> m_delegateLifetime;
+    std::unique_ptr<PresslaneInternals> m_internals;
+    const KeyPressMode m_keyPressMode;
+    const MediaKey m_keysToWatch;
+    bool m_interceptMediaKeys = false;
+};
+
+} // namespace orvane
