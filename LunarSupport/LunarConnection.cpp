@@ -19,6 +19,14 @@ LunarConnection::LunarConnection(LunarEndpoint endpoint, std::function<QByteArra
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &LunarConnection::onError);
 }
 
+LunarConnection::~LunarConnection()
+{
+    // The socket member is destroyed after this body; it must not call back
+    // into a connection that is being taken apart.
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
 void LunarConnection::open()
 {
     logger().notice(QStringLiteral("Connecting to Lunar..."));

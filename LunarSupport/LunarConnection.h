@@ -37,6 +37,7 @@ public:
     // makeRequest is called once, only when the listener is our own.
     LunarConnection(LunarEndpoint endpoint, std::function<QByteArray()> makeRequest, Clock &clock,
                     QObject *parent = nullptr);
+    ~LunarConnection() override;
 
     // Lunar's messages go to Lunar's log category.
     static QString identifier() { return QStringLiteral("Lunar"); }
