@@ -1,0 +1,118 @@
+#include "BetterDisplaySupport/BetterDisplaySupport.h"
+#include "Platform/DistributedCenter/DBusDistributedCenter.h"
+#include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
+
+#include "TestSupport/TestSupport.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using Command = BetterDisplaySupport::Command;
+using DisplayCommand = BetterDisplaySupport::DisplayCommand;
+
+namespace {
+struct Recorder {
+    std::vector<DisplayCommand> seen;
+    Subscription subscription;
+    explicit Recorder(DistributedCenter &center)
+    {
+        subscription = BetterDisplaySupport::commands(center).subscribe(
+            [this](const DisplayCommand &c) { seen.push_back(c); });
+    }
+};
+} // namespace
+
+TEST(BetterDisplayCommands, NotificationsToCommands)
+{
+    struct Case {
+        const char *json;
+        std::optional<DisplayCommand> result; // none: skipped
+    };
+    const Case cases[] = {
+        {R"({"controlTarget":"volume","displayID":1,"value":25,"maxValue":100})", DisplayCommand{1, Command::volume(0.25)}},
+        {R"({"controlTarget":"combinedBrightness","displayID":2,"value":3,"maxValue":4})",
+         DisplayCommand{2, Command::combinedBrightness(0.75)}},
+        {R"({"controlTarget":"hardwareBrightness","displayID":2,"value":0,"maxValue":10})",
+         DisplayCommand{2, Command::hardwareBrightness(0.0)}},
+        {R"({"controlTarget":"softwareBrightness","displayID":-2,"value":10,"maxValue":10})",
+         DisplayCommand{-2, Command::softwareBrightness(1.0)}},
+        {R"({"controlTarget":"mute","displayID":1})", DisplayCommand{1, Command::mute()}},
+        {R"({"controlTarget":"mute","displayID":1,"value":1,"maxValue":1,"customSymbol":"speaker"})",
+         DisplayCommand{1, Command::mute()}},
+        // Without a level the four fall through to the symbol.
+        {R"({"controlTarget":"volume","displayID":1,"customSymbol":"speaker.3"})",
+         DisplayCommand{1, Command::other(std::nullopt, "speaker.3")}},
+        {R"({"controlTarget":"volume","displayID":1,"value":5})", std::nullopt},
+        {R"({"controlTarget":"gamma","displayID":3,"value":5,"maxValue":10,"customSymbol":"sun.max"})",
+         DisplayCommand{3, Command::other(0.5, "sun.max")}},
+        {R"({"displayID":3,"value":5,"maxValue":10,"customSymbol":"sun.max"})",
+         DisplayCommand{3, Command::other(0.5, "sun.max")}},
+        {R"({"controlTarget":"contrast","displayID":3,"value":5,"maxValue":10})", std::nullopt},
+        // null is absent; unknown keys are ignored.
+        {R"({"controlTarget":null,"displayID":4,"value":null,"maxValue":null,"customSymbol":"x","extra":[1]})",
+         DisplayCommand{4, Command::other(std::nullopt, "x")}},
+        // A maximum of 0 or less gives no level worth passing on.
+        {R"({"controlTarget":"volume","displayID":1,"value":25,"maxValue":0})", std::nullopt},
+        {R"({"controlTarget":"volume","displayID":1,"value":0,"maxValue":0})", std::nullopt},
+        {R"({"controlTarget":"volume","displayID":1,"value":-5,"maxValue":-10})", std::nullopt},
+        {R"({"controlTarget":"mute","displayID":1,"value":0,"maxValue":0})", std::nullopt},
+        {R"({"controlTarget":"gamma","displayID":1,"maxValue":0,"customSymbol":"sun.max"})", std::nullopt},
+        // Decoding errors: printed, skipped.
+        {R"({"controlTarget":"sparkle","displayID":1,"value":1,"maxValue":2})", std::nullopt},
+        {R"({"controlTarget":"volume","value":1,"maxValue":2})", std::nullopt},
+        {R"({"controlTarget":"volume","displayID":1,"value":0.5,"maxValue":2})", std::nullopt},
+        {R"({"controlTarget":"volume","displayID":"1","value":1,"maxValue":2})", std::nullopt},
+        {R"({"controlTarget":5,"displayID":1})", std::nullopt},
+        {"not json", std::nullopt},
+    };
+    InMemoryDistributedCenter center;
+    Recorder r(center);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        r.seen.clear();
+        center.post({BetterDisplaySupport::notificationName(), QString::fromUtf8(c.json)});
+        if (c.result)
+            EXPECT_EQ(r.seen, std::vector<DisplayCommand>{*c.result});
+        else
+            EXPECT_TRUE(r.seen.empty());
+    }
+    // No object, or another name: nothing.
+    r.seen.clear();
+    center.post({BetterDisplaySupport::notificationName(), std::nullopt});
+    center.post({"com.other.osd", QString(R"({"controlTarget":"mute","displayID":1})")});
+    EXPECT_TRUE(r.seen.empty());
+}
+
+TEST(BetterDisplayCommands, EverySubscriberGetsEveryCommand)
+{
+    InMemoryDistributedCenter center;
+    Recorder a(center), b(center);
+    EXPECT_EQ(center.observerCount(), 2);
+    center.post({BetterDisplaySupport::notificationName(), QString(R"({"controlTarget":"mute","displayID":1})")});
+    center.post({BetterDisplaySupport::notificationName(), QString("{bad")});
+    center.post({BetterDisplaySupport::notificationName(),
+                 QString(R"({"controlTarget":"volume","displayID":1,"value":1,"maxValue":2})")});
+    const std::vector<DisplayCommand> expected{{1, Command::mute()}, {1, Command::volume(0.5)}};
+    EXPECT_EQ(a.seen, expected);
+    EXPECT_EQ(b.seen, expected);
+    a.subscription.cancel();
+    EXPECT_EQ(center.observerCount(), 1);
+}
+
+TEST(BetterDisplayCommands, FromTheSessionBus)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || !QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no D-Bus session bus (scripts/test.sh starts a private one)";
+    DBusDistributedCenter receiver(QDBusConnection::sessionBus());
+    auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "betterdisplay-poster");
+    DBusDistributedCenter poster(bus);
+    Recorder a(receiver), b(receiver);
+    poster.post({BetterDisplaySupport::notificationName(),
+                 QString(R"({"controlTarget":"volume","displayID":7,"value":30,"maxValue":100})")});
+    ASSERT_TRUE(test::waitUntil([&] { return a.seen.size() == 1 && b.seen.size() == 1; }));
+    EXPECT_EQ(a.seen.front(), (DisplayCommand{7, Command::volume(0.3)}));
+    EXPECT_EQ(b.seen.front(), a.seen.front());
+    QDBusConnection::disconnectFromBus("betterdisplay-poster");
+}

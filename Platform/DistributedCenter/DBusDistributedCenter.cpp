@@ -1,0 +1,69 @@
+#include "Platform/DistributedCenter/DBusDistributedCenter.h"
+
+#include <QDBusMessage>
+#include <QObject>
+
+namespace orvane {
+
+namespace detail {
+// Receives the matching signals of one subscriber.
+class NotificationRelay : public QObject {
+    Q_OBJECT
+public:
+    NotificationRelay(QString name, std::function<void(const DistributedNotification &)> onNotification)
+        : m_name(std::move(name)), m_onNotification(std::move(onNotification))
+    {
+    }
+
+public Q_SLOTS:
+    void deliver(const QString &name, const QString &object)
+    {
+        if (name != m_name)
+            return;
+        m_onNotification({name, object.isEmpty() ? std::nullopt : std::optional<QString>(object)});
+    }
+
+private:
+    QString m_name;
+    std::function<void(const DistributedNotification &)> m_onNotification;
+};
+} // namespace detail
+
+DBusDistributedCenter::DBusDistributedCenter(QDBusConnection bus) : m_bus(std::move(bus))
+{
+    if (!m_bus.isConnected())
+        logger().error(QStringLiteral("No session bus; distributed notifications are neither sent nor received"));
+}
+
+Stream<DistributedNotification> DBusDistributedCenter::notifications(const QString &name)
+{
+    QDBusConnection bus = m_bus;
+    return Stream<DistributedNotification>(
+        [bus, name](Stream<DistributedNotification>::ValueFn onValue, Stream<DistributedNotification>::FinishFn) mutable {
+            // A subscriber may let go from inside its own delivery.
+            std::shared_ptr<detail::NotificationRelay> relay(new detail::NotificationRelay(name, onValue),
+                                                             [](QObject *r) { r->deleteLater(); });
+            const QStringList match{name};
+            const bool connected = bus.connect(QString(), objectPath, interfaceName, signalName, match, QStringLiteral("ss"),
+                                               relay.get(), SLOT(deliver(QString, QString)));
+            if (!connected)
+                logger().error(QStringLiteral("Cannot observe %1 on the session bus").arg(name));
+            return Subscription([bus, name, relay, connected]() mutable {
+                if (connected)
+                    bus.disconnect(QString(), objectPath, interfaceName, signalName, QStringList{name}, QStringLiteral("ss"),
+                                   relay.get(), SLOT(deliver(QString, QString)));
+            });
+        });
+}
+
+void DBusDistributedCenter::post(const DistributedNotification &notification)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(objectPath, interfaceName, signalName);
+    signal << notification.name << notification.object.value_or(QString());
+    if (!m_bus.send(signal))
+        logger().error(QStringLiteral("Could not post %1").arg(notification.name));
+}
+
+} // namespace orvane
+
+#include "DBusDistributedCenter.moc"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Loggable/Loggable.h"
+#include "Platform/Workspace/Workspace.h"
+
+#include <QDBusConnection>
+#include <QObject>
+
+namespace orvane {
+
+// Running apps as the owners of session-bus names: a name that is not a
+// connection's unique name (":1.42") and has an owner is a running app, and
+// NameOwnerChanged tells launches and quits. Quitting is asked for with
+// SIGTERM, only of a process of our own user; exits are seen through a
+// process file descriptor.
+class DBusWorkspace : public QObject, public Workspace, public Loggable<DBusWorkspace> {
+    Q_OBJECT
+public:
+    explicit DBusWorkspace(QDBusConnection bus, QObject *parent = nullptr);
+
+    QStringList runningApplications() const override;
+    Stream<RunningApplicationsChange> runningApplicationChanges() const override;
+    std::optional<RunningApplication> runningApplication(const QString &bundleID) const override;
+    bool terminate(const RunningApplication &app) override;
+    Stream<bool> exited(const RunningApplication &app) const override;
+    bool launch(const AppLocation &location) override;
+
+    // A NameOwnerChanged as a change of running apps; none for unique names.
+    static std::optional<RunningApplicationsChange> changeFor(const QString &name, const QString &oldOwner,
+                                                              const QString &newOwner);
+
+private Q_SLOTS:
+    void onNameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+
+private:
+    QDBusConnection m_bus;
+    Channel<RunningApplicationsChange> m_changes;
+};
+
+} // namespace orvane
