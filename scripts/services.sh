@@ -66,3 +66,33 @@ start_dbus() {
   export DBUS_SESSION_BUS_ADDRESS
   echo "services: private D-Bus session bus at $DBUS_SESSION_BUS_ADDRESS"
 }
+
+# A private pulseaudio with one null sink ("orvane_null"), reachable through
+# PULSE_SERVER. Its home and runtime folder are its own, so it also starts as
+# root and never meets the desktop's server.
+start_pulseaudio() {
+  if ! command -v pulseaudio >/dev/null 2>&1; then
+    echo "services: no pulseaudio; audio tests will be skipped" >&2
+    return 0
+  fi
+  local dir="$ORVANE_SERVICE_DIR/pulse"
+  mkdir -p -m 0700 "$dir"
+  HOME="$dir" XDG_RUNTIME_DIR="$dir" XDG_CONFIG_HOME="$dir/config" PULSE_SERVER= DBUS_SESSION_BUS_ADDRESS= \
+    setsid pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
+      --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
+      --load="module-null-sink sink_name=orvane_null sink_properties=device.description=Orvane-Null" \
+      >"$dir/pulseaudio.log" 2>&1 &
+  ORVANE_SERVICE_PIDS+=($!)
+  export PULSE_SERVER="unix:$dir/native"
+  for _ in $(seq 1 100); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  if ! pactl info >/dev/null 2>&1; then
+    echo "services: pulseaudio did not start" >&2
+    cat "$dir/pulseaudio.log" >&2
+    unset PULSE_SERVER
+    return 1
+  fi
+  echo "services: private pulseaudio at $PULSE_SERVER"
+}

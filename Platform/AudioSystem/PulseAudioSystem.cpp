@@ -1,0 +1,438 @@
+#include "Platform/AudioSystem/PulseAudioSystem.h"
+
+#include <QAbstractEventDispatcher>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/glib-mainloop.h>
+#include <pulse/introspect.h>
+#include <pulse/subscribe.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+constexpr Duration firstRetry = std::chrono::milliseconds(500);
+constexpr Duration longestRetry = std::chrono::seconds(4);
+
+float toLevel(pa_volume_t v)
+{
+    return std::clamp(float(double(v) / PA_VOLUME_NORM), 0.0f, 1.0f);
+}
+
+pa_volume_t fromLevel(float level)
+{
+    return pa_volume_t(std::lround(double(std::clamp(level, 0.0f, 1.0f)) * PA_VOLUME_NORM));
+}
+
+template <class Info>
+PulseDeviceProperties propertiesOf(const Info *info)
+{
+    PulseDeviceProperties p;
+    p.name = QString::fromUtf8(info->name);
+    if (info->active_port)
+        p.activePort = QString::fromUtf8(info->active_port->name);
+    void *state = nullptr;
+    while (const char *key = pa_proplist_iterate(info->proplist, &state))
+        if (const char *value = pa_proplist_gets(info->proplist, key))
+            p.properties.insert(QString::fromUtf8(key), QString::fromUtf8(value));
+    return p;
+}
+
+void release(pa_operation *operation)
+{
+    if (operation)
+        pa_operation_unref(operation);
+}
+} // namespace
+
+// Every callback checks that it belongs to the current connection: a
+// callback of a connection already dropped is never called, but a state
+// change may arrive while a new one is being made.
+struct PulseAudioSystem::Callbacks {
+    static PulseAudioSystem *self(pa_context *c, void *userdata)
+    {
+        auto *s = static_cast<PulseAudioSystem *>(userdata);
+        return c == s->m_context ? s : nullptr;
+    }
+
+    static void contextState(pa_context *c, void *userdata)
+    {
+        auto *s = self(c, userdata);
+        if (!s)
+            return;
+        switch (pa_context_get_state(c)) {
+        case PA_CONTEXT_READY: s->onReady(); break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED: s->onLost(); break;
+        default: break;
+        }
+    }
+
+    static void subscription(pa_context *c, pa_subscription_event_type_t t, uint32_t index, void *userdata)
+    {
+        auto *s = self(c, userdata);
+        if (!s)
+            return;
+        const int facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const bool removed = (t & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
+        switch (facility) {
+        case PA_SUBSCRIPTION_EVENT_SINK:
+            if (removed) {
+                s->m_sinks.erase(index);
+                s->resolveDefault();
+            } else {
+                release(pa_context_get_sink_info_by_index(c, index, &Callbacks::sinkInfo, s));
+            }
+            break;
+        case PA_SUBSCRIPTION_EVENT_SOURCE:
+            if (removed)
+                s->m_sources.erase(index);
+            else
+                release(pa_context_get_source_info_by_index(c, index, &Callbacks::sourceInfo, s));
+            break;
+        case PA_SUBSCRIPTION_EVENT_SERVER:
+            release(pa_context_get_server_info(c, &Callbacks::serverInfo, s));
+            break;
+        default: break;
+        }
+    }
+
+    static void sinkInfo(pa_context *c, const pa_sink_info *info, int eol, void *userdata)
+    {
+        auto *s = self(c, userdata);
+        if (!s || eol != 0 || !info)
+            return;
+        auto [it, inserted] = s->m_sinks.try_emplace(info->index);
+        Sink &sink = it->second;
+        sink.name = QString::fromUtf8(info->name);
+        sink.map = info->channel_map;
+        sink.properties = propertiesOf(info);
+        if (inserted) {
+            sink.volume = info->volume;
+            sink.mute = info->mute;
+        } else if (sink.pendingWrites == 0) {
+            const bool volumeChanged = pa_cvolume_max(&sink.volume) != pa_cvolume_max(&info->volume);
+            const bool muteChanged = sink.mute != bool(info->mute);
+            sink.volume = info->volume;
+            sink.mute = info->mute;
+            if (volumeChanged && s->m_available.get())
+                s->m_volumeChanges.send({info->index, AudioScope::output});
+            if (muteChanged && s->m_available.get())
+                s->m_muteChanges.send({info->index, AudioScope::output});
+        }
+        if (pa_cvolume_max(&sink.volume) > PA_VOLUME_MUTED)
+            sink.lastAudible = sink.volume;
+        s->resolveDefault();
+    }
+
+    static void initialSinks(pa_context *c, const pa_sink_info *info, int eol, void *userdata)
+    {
+        if (eol == 0) {
+            sinkInfo(c, info, eol, userdata);
+            return;
+        }
+        if (auto *s = self(c, userdata))
+            s->initialLoadDone();
+    }
+
+    static void sourceInfo(pa_context *c, const pa_source_info *info, int eol, void *userdata)
+    {
+        auto *s = self(c, userdata);
+        if (!s || eol != 0 || !info)
+            return;
+        auto [it, inserted] = s->m_sources.try_emplace(info->index);
+        Source &source = it->second;
+        const bool volumeChanged = !inserted && pa_cvolume_max(&source.volume) != pa_cvolume_max(&info->volume);
+        const bool muteChanged = !inserted && source.mute != bool(info->mute);
+        source.volume = info->volume;
+        source.mute = info->mute;
+        if (volumeChanged && s->m_available.get())
+            s->m_volumeChanges.send({info->index, AudioScope::input});
+        if (muteChanged && s->m_available.get())
+            s->m_muteChanges.send({info->index, AudioScope::input});
+    }
+
+    static void initialSources(pa_context *c, const pa_source_info *info, int eol, void *userdata)
+    {
+        if (eol == 0) {
+            sourceInfo(c, info, eol, userdata);
+            return;
+        }
+        if (auto *s = self(c, userdata))
+            s->initialLoadDone();
+    }
+
+    static void serverInfo(pa_context *c, const pa_server_info *info, void *userdata)
+    {
+        auto *s = self(c, userdata);
+        if (!s || !info)
+            return;
+        s->m_defaultSinkName = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
+        s->m_serverDescription = QStringLiteral("%1 %2").arg(QString::fromUtf8(info->server_name),
+                                                             QString::fromUtf8(info->server_version));
+        s->resolveDefault();
+    }
+
+    static void initialServerInfo(pa_context *c, const pa_server_info *info, void *userdata)
+    {
+        serverInfo(c, info, userdata);
+        if (auto *s = self(c, userdata))
+            s->initialLoadDone();
+    }
+
+    static void writeDone(pa_context *c, int, void *userdata)
+    {
+        if (auto *s = self(c, userdata))
+            s->writeConfirmed();
+    }
+};
+
+PulseAudioSystem::PulseAudioSystem(QString server, Clock &clock, QObject *parent)
+    : QObject(parent), m_server(std::move(server)), m_clock(clock), m_retryDelay(firstRetry)
+{
+    const auto *dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher && !QByteArray(dispatcher->metaObject()->className()).contains("Glib"))
+        logger().error(QStringLiteral("The event loop is not GLib's; the audio server will not be heard"));
+    m_mainloop = pa_glib_mainloop_new(nullptr);
+    connectToServer();
+}
+
+PulseAudioSystem::~PulseAudioSystem()
+{
+    m_reconnect.cancel();
+    dropConnection();
+    pa_glib_mainloop_free(m_mainloop);
+}
+
+void PulseAudioSystem::connectToServer()
+{
+    dropConnection();
+    pa_proplist *props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Orvane");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.plovix.Orvane");
+    m_context = pa_context_new_with_proplist(pa_glib_mainloop_get_api(m_mainloop), "Orvane", props);
+    pa_proplist_free(props);
+    if (!m_context) {
+        scheduleReconnect();
+        return;
+    }
+    pa_context_set_state_callback(m_context, &Callbacks::contextState, this);
+    const QByteArray server = m_server.toUtf8();
+    if (pa_context_connect(m_context, m_server.isEmpty() ? nullptr : server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        onLost();
+}
+
+void PulseAudioSystem::dropConnection()
+{
+    if (!m_context)
+        return;
+    pa_context *c = std::exchange(m_context, nullptr);
+    pa_context_set_state_callback(c, nullptr, nullptr);
+    pa_context_set_subscribe_callback(c, nullptr, nullptr);
+    pa_context_disconnect(c);
+    pa_context_unref(c);
+}
+
+void PulseAudioSystem::scheduleReconnect()
+{
+    m_reconnect = m_clock.schedule(m_retryDelay, this, [this] { connectToServer(); });
+    m_retryDelay = std::min(m_retryDelay * 2, longestRetry);
+}
+
+void PulseAudioSystem::onReady()
+{
+    m_retryDelay = firstRetry;
+    m_initialLoads = 3;
+    pa_context_set_subscribe_callback(m_context, &Callbacks::subscription, this);
+    const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+    release(pa_context_subscribe(m_context, mask, nullptr, nullptr));
+    release(pa_context_get_server_info(m_context, &Callbacks::initialServerInfo, this));
+    release(pa_context_get_sink_info_list(m_context, &Callbacks::initialSinks, this));
+    release(pa_context_get_source_info_list(m_context, &Callbacks::initialSources, this));
+}
+
+void PulseAudioSystem::initialLoadDone()
+{
+    if (--m_initialLoads > 0)
+        return;
+    m_reportedUnreachable = false;
+    logger().notice(QStringLiteral("Connected to the audio server (%1)").arg(m_serverDescription));
+    m_default.reset();
+    for (const auto &[index, sink] : m_sinks)
+        if (sink.name == m_defaultSinkName)
+            m_default = index;
+    m_available = true;
+    m_defaultChanges.send(m_default);
+}
+
+void PulseAudioSystem::onLost()
+{
+    const QString reason = m_context ? QString::fromUtf8(pa_strerror(pa_context_errno(m_context))) : QString();
+    dropConnection();
+    m_sinks.clear();
+    m_sources.clear();
+    m_writeQueue.clear();
+    m_defaultSinkName.clear();
+    m_default.reset();
+    const bool wasAvailable = m_available.get();
+    if (wasAvailable) {
+        logger().error(QStringLiteral("Lost the audio server: %1").arg(reason));
+    } else if (!m_reportedUnreachable) {
+        m_reportedUnreachable = true;
+        logger().notice(QStringLiteral("No audio server reachable: %1").arg(reason));
+    }
+    // Announced after every failed attempt; listeners drop the repeats.
+    m_available = false;
+    if (wasAvailable)
+        m_defaultChanges.send(std::nullopt);
+    scheduleReconnect();
+}
+
+void PulseAudioSystem::resolveDefault()
+{
+    std::optional<AudioDeviceID> found;
+    for (const auto &[index, sink] : m_sinks)
+        if (sink.name == m_defaultSinkName)
+            found = index;
+    if (found == m_default)
+        return;
+    m_default = found;
+    if (m_available.get())
+        m_defaultChanges.send(m_default);
+}
+
+const PulseAudioSystem::Sink *PulseAudioSystem::sink(AudioDeviceID device) const
+{
+    auto it = m_sinks.find(device);
+    return it == m_sinks.end() ? nullptr : &it->second;
+}
+
+std::optional<AudioDeviceID> PulseAudioSystem::defaultOutputDevice() const
+{
+    return m_available.get() ? m_default : std::nullopt;
+}
+
+std::optional<float> PulseAudioSystem::volume(AudioDeviceID device) const
+{
+    const Sink *s = sink(device);
+    if (!s)
+        return std::nullopt;
+    return toLevel(pa_cvolume_max(&s->volume));
+}
+
+void PulseAudioSystem::setVolume(AudioDeviceID device, float volume)
+{
+    auto it = m_sinks.find(device);
+    if (!std::isfinite(volume) || !m_available.get() || it == m_sinks.end())
+        return;
+    Sink &s = it->second;
+    pa_cvolume cv = s.volume;
+    // From silence, the channels come back in the proportions they had.
+    if (pa_cvolume_max(&cv) == PA_VOLUME_MUTED && s.lastAudible && s.lastAudible->channels == cv.channels)
+        cv = *s.lastAudible;
+    if (!pa_cvolume_valid(&cv))
+        return;
+    pa_cvolume_scale(&cv, fromLevel(volume));
+    if (pa_cvolume_equal(&cv, &s.volume))
+        return;
+    s.volume = cv;
+    if (pa_cvolume_max(&cv) > PA_VOLUME_MUTED)
+        s.lastAudible = cv;
+    sendWrite(device, pa_context_set_sink_volume_by_index(m_context, device, &cv, &Callbacks::writeDone, this));
+}
+
+std::optional<float> PulseAudioSystem::balance(AudioDeviceID device) const
+{
+    const Sink *s = sink(device);
+    if (!s || !pa_channel_map_can_balance(&s->map))
+        return std::nullopt;
+    const pa_cvolume &cv = pa_cvolume_max(&s->volume) == PA_VOLUME_MUTED && s->lastAudible ? *s->lastAudible : s->volume;
+    return (pa_cvolume_get_balance(&cv, &s->map) + 1) / 2;
+}
+
+void PulseAudioSystem::setBalance(AudioDeviceID device, float balance)
+{
+    auto it = m_sinks.find(device);
+    if (!std::isfinite(balance) || !m_available.get() || it == m_sinks.end())
+        return;
+    Sink &s = it->second;
+    if (!pa_channel_map_can_balance(&s.map))
+        return;
+    const float wanted = std::clamp(balance, 0.0f, 1.0f);
+    if (auto current = this->balance(device); current && std::abs(*current - wanted) < 1e-3f)
+        return;
+    const float b = wanted * 2 - 1;
+    if (pa_cvolume_max(&s.volume) == PA_VOLUME_MUTED) {
+        // Nothing to shift while silent; kept for when the sound comes back.
+        if (s.lastAudible)
+            pa_cvolume_set_balance(&*s.lastAudible, &s.map, b);
+        return;
+    }
+    pa_cvolume cv = s.volume;
+    if (!pa_cvolume_set_balance(&cv, &s.map, b) || pa_cvolume_equal(&cv, &s.volume))
+        return;
+    s.volume = cv;
+    s.lastAudible = cv;
+    sendWrite(device, pa_context_set_sink_volume_by_index(m_context, device, &cv, &Callbacks::writeDone, this));
+}
+
+std::optional<bool> PulseAudioSystem::mute(AudioDeviceID device) const
+{
+    const Sink *s = sink(device);
+    return s ? std::optional<bool>(s->mute) : std::nullopt;
+}
+
+void PulseAudioSystem::setMute(AudioDeviceID device, bool mute)
+{
+    auto it = m_sinks.find(device);
+    if (!m_available.get() || it == m_sinks.end() || it->second.mute == mute)
+        return;
+    it->second.mute = mute;
+    sendWrite(device, pa_context_set_sink_mute_by_index(m_context, device, mute, &Callbacks::writeDone, this));
+}
+
+void PulseAudioSystem::sendWrite(AudioDeviceID device, pa_operation *operation)
+{
+    if (!operation)
+        return;
+    pa_operation_unref(operation);
+    m_writeQueue.push_back(device);
+    if (auto it = m_sinks.find(device); it != m_sinks.end())
+        ++it->second.pendingWrites;
+}
+
+void PulseAudioSystem::writeConfirmed()
+{
+    // The server answers in the order it was asked.
+    if (m_writeQueue.empty())
+        return;
+    const AudioDeviceID device = m_writeQueue.front();
+    m_writeQueue.pop_front();
+    auto it = m_sinks.find(device);
+    if (it == m_sinks.end() || --it->second.pendingWrites > 0)
+        return;
+    release(pa_context_get_sink_info_by_index(m_context, device, &Callbacks::sinkInfo, this));
+}
+
+std::optional<TransportType> PulseAudioSystem::transportType(AudioDeviceID device) const
+{
+    const Sink *s = sink(device);
+    return s ? std::optional<TransportType>(PulseDevice::transportType(s->properties)) : std::nullopt;
+}
+
+std::optional<QString> PulseAudioSystem::modelUID(AudioDeviceID device) const
+{
+    const Sink *s = sink(device);
+    return s ? PulseDevice::modelUID(s->properties) : std::nullopt;
+}
+
+std::optional<QString> PulseAudioSystem::deviceUID(AudioDeviceID device) const
+{
+    const Sink *s = sink(device);
+    return s ? PulseDevice::deviceUID(s->properties) : std::nullopt;
+}
+
+} // namespace orvane

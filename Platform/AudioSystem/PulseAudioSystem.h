@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Async/Clock.h"
+#include "Loggable/Loggable.h"
+#include "Platform/AudioSystem/AudioSystem.h"
+#include "Platform/AudioSystem/PulseDeviceProperties.h"
+
+#include <QObject>
+
+#include <pulse/channelmap.h>
+#include <pulse/operation.h>
+#include <pulse/volume.h>
+
+#include <deque>
+#include <map>
+
+struct pa_context;
+struct pa_glib_mainloop;
+
+namespace orvane {
+
+// The PulseAudio server (or PipeWire's pulse server) through libpulse, on
+// the main thread's GLib loop. Keeps what it last heard of every output and
+// input device; reads come from there. A write updates that copy at once and
+// is sent to the server; until the server has confirmed every write to a
+// device, what it reports about that device's levels is not taken over, so
+// a burst of writes never reads back a stale level, and the device is read
+// afresh once the last confirmation is in.
+//
+// When the server cannot be reached or goes away, it tries again after 0.5 s,
+// doubling up to 4 s. Devices of an input-scope change are numbered on their
+// own (the server's input devices).
+class PulseAudioSystem final : public QObject, public AudioSystem, public Loggable<PulseAudioSystem> {
+    Q_OBJECT
+public:
+    static QString identifier() { return QStringLiteral("PulseAudio"); }
+
+    // server: a server address as libpulse takes it ("unix:/path"); empty
+    // leaves the choice to libpulse (PULSE_SERVER, then the session's).
+    explicit PulseAudioSystem(QString server = {}, Clock &clock = Clock::main(), QObject *parent = nullptr);
+    ~PulseAudioSystem() override;
+
+    // Connected, with the first device lists in.
+    const Published<bool> &available() const { return m_available; }
+    QString serverDescription() const { return m_serverDescription; }
+
+    std::optional<AudioDeviceID> defaultOutputDevice() const override;
+    std::optional<float> volume(AudioDeviceID device) const override;
+    void setVolume(AudioDeviceID device, float volume) override;
+    std::optional<float> balance(AudioDeviceID device) const override;
+    void setBalance(AudioDeviceID device, float balance) override;
+    std::optional<bool> mute(AudioDeviceID device) const override;
+    void setMute(AudioDeviceID device, bool mute) override;
+    std::optional<TransportType> transportType(AudioDeviceID device) const override;
+    std::optional<QString> modelUID(AudioDeviceID device) const override;
+    std::optional<QString> deviceUID(AudioDeviceID device) const override;
+
+    Stream<std::optional<AudioDeviceID>> defaultOutputDeviceChanges() const override { return m_defaultChanges.stream(); }
+    Stream<AudioPropertyChange> volumeChanges() const override { return m_volumeChanges.stream(); }
+    Stream<AudioPropertyChange> muteChanges() const override { return m_muteChanges.stream(); }
+
+    // Writes sent and not yet confirmed by the server.
+    int writesInFlight() const { return int(m_writeQueue.size()); }
+
+    // libpulse's C callbacks; not for other callers.
+    struct Callbacks;
+
+private:
+    struct Sink {
+        QString name;
+        pa_cvolume volume{};
+        pa_channel_map map{};
+        bool mute = false;
+        // The levels before the volume went to 0, so the balance survives.
+        std::optional<pa_cvolume> lastAudible;
+        int pendingWrites = 0;
+        PulseDeviceProperties properties;
+    };
+    struct Source {
+        pa_cvolume volume{};
+        bool mute = false;
+    };
+
+    void connectToServer();
+    void scheduleReconnect();
+    void dropConnection();
+    void onReady();
+    void onLost();
+    void sendWrite(AudioDeviceID device, pa_operation *operation);
+    void writeConfirmed();
+    void resolveDefault();
+    void initialLoadDone();
+    const Sink *sink(AudioDeviceID device) const;
+
+    QString m_server;
+    Clock &m_clock;
+    pa_glib_mainloop *m_mainloop = nullptr;
+    pa_context *m_context = nullptr;
+    ScopedTask m_reconnect;
+    Duration m_retryDelay;
+    bool m_reportedUnreachable = false;
+    int m_initialLoads = 0;
+
+    std::map<AudioDeviceID, Sink> m_sinks;
+    std::map<AudioDeviceID, Source> m_sources;
+    QString m_defaultSinkName;
+    std::optional<AudioDeviceID> m_default;
+    std::deque<AudioDeviceID> m_writeQueue;
+    QString m_serverDescription;
+
+    Published<bool> m_available{false};
+    Channel<std::optional<AudioDeviceID>> m_defaultChanges;
+    Channel<AudioPropertyChange> m_volumeChanges;
+    Channel<AudioPropertyChange> m_muteChanges;
+};
+
+} // namespace orvane

@@ -1,0 +1,178 @@
+#include "Platform/AudioSystem/PulseAudioSystem.h"
+
+#include "Loggable/FileLogSink.h"
+#include "Platform/AudioSystem/tests/PulseTestSupport.h"
+#include "TestSupport/StreamRecorder.h"
+#include "TestSupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace orvane;
+
+namespace {
+
+// A connection to the pulseaudio of the test script, and the default sink's
+// name; every test puts the sink back as it found it.
+class PulseAudioSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString why = test::pulseUnavailableReason();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        server = test::sharedPulseServer();
+        sinkName = test::pactlDefaultSink(server);
+        ASSERT_FALSE(sinkName.isEmpty());
+        ASSERT_TRUE(test::pactl(server, {"set-sink-volume", sinkName, "50%"}));
+        ASSERT_TRUE(test::pactl(server, {"set-sink-mute", sinkName, "0"}));
+        audio = std::make_unique<PulseAudioSystem>(QString(), clock);
+        ASSERT_TRUE(test::waitUntil([&] { return audio->available().get(); }));
+        ASSERT_TRUE(audio->defaultOutputDevice());
+        sink = *audio->defaultOutputDevice();
+    }
+    void TearDown() override
+    {
+        if (!server.isEmpty() && !sinkName.isEmpty()) {
+            test::pactl(server, {"set-sink-volume", sinkName, "50%"});
+            test::pactl(server, {"set-sink-mute", sinkName, "0"});
+        }
+    }
+    bool settled() { return test::waitUntil([&] { return audio->writesInFlight() == 0; }); }
+
+    RealClock clock;
+    QString server, sinkName;
+    std::unique_ptr<PulseAudioSystem> audio;
+    AudioDeviceID sink = 0;
+};
+
+} // namespace
+
+TEST_F(PulseAudioSystemTest, SetsAndReadsBackTheVolumeAndMute)
+{
+    EXPECT_EQ(audio->deviceUID(sink), sinkName);
+    EXPECT_EQ(audio->transportType(sink), TransportType::virtualDevice);
+    EXPECT_NEAR(*audio->volume(sink), 0.5f, 1e-3f);
+
+    audio->setVolume(sink, 0.25f);
+    EXPECT_FLOAT_EQ(*audio->volume(sink), 0.25f); // at once, before the server answers
+    audio->setMute(sink, true);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(test::pactlVolumePercent(server, sinkName), 25);
+    EXPECT_EQ(test::pactl(server, {"get-sink-mute", sinkName})->trimmed(), "Mute: yes");
+    EXPECT_EQ(audio->mute(sink), true);
+
+    // Another client of the server sees the same.
+    PulseAudioSystem other(QString(), clock);
+    ASSERT_TRUE(test::waitUntil([&] { return other.available().get(); }));
+    EXPECT_FLOAT_EQ(*other.volume(sink), 0.25f);
+}
+
+TEST_F(PulseAudioSystemTest, SettingTheVolumeKeepsTheBalanceAlsoThroughSilence)
+{
+    ASSERT_TRUE(test::pactl(server, {"set-sink-volume", sinkName, "30%", "60%"}));
+    ASSERT_TRUE(test::waitUntil([&] { return std::abs(audio->volume(sink).value_or(0) - 0.6f) < 1e-3f; }));
+    const float balance = *audio->balance(sink);
+    EXPECT_NEAR(balance, 0.75f, 0.01f); // right louder
+
+    audio->setVolume(sink, 0.8f);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(test::pactlChannelPercents(server, sinkName), (std::vector<int>{40, 80}));
+    EXPECT_NEAR(*audio->balance(sink), balance, 0.01f);
+
+    audio->setVolume(sink, 0);
+    EXPECT_NEAR(*audio->balance(sink), balance, 0.01f);
+    audio->setVolume(sink, 0.5f);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(test::pactlChannelPercents(server, sinkName), (std::vector<int>{25, 50}));
+
+    audio->setBalance(sink, 0.5f);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(test::pactlChannelPercents(server, sinkName), (std::vector<int>{50, 50}));
+}
+
+TEST_F(PulseAudioSystemTest, ChangesByOthersArriveWithTheirScopeAndOwnWritesDoNot)
+{
+    test::Recorder<AudioPropertyChange> volumes, mutes;
+    auto s1 = volumes.subscribe(audio->volumeChanges());
+    auto s2 = mutes.subscribe(audio->muteChanges());
+
+    audio->setVolume(sink, 0.3f);
+    audio->setMute(sink, true);
+    ASSERT_TRUE(settled());
+    test::drainEvents();
+    EXPECT_TRUE(volumes.values.empty());
+    EXPECT_TRUE(mutes.values.empty());
+
+    ASSERT_TRUE(test::pactl(server, {"set-sink-volume", sinkName, "70%"}));
+    ASSERT_TRUE(test::waitUntil([&] { return !volumes.values.empty(); }));
+    EXPECT_EQ(volumes.values[0], (AudioPropertyChange{sink, AudioScope::output}));
+    EXPECT_NEAR(*audio->volume(sink), 0.7f, 1e-3f);
+
+    ASSERT_TRUE(test::pactl(server, {"set-sink-mute", sinkName, "0"}));
+    ASSERT_TRUE(test::waitUntil([&] { return !mutes.values.empty(); }));
+    EXPECT_EQ(mutes.values[0].scope, AudioScope::output);
+    EXPECT_EQ(audio->mute(sink), false);
+
+    // A microphone level: the input side.
+    const QString monitor = sinkName + ".monitor";
+    ASSERT_TRUE(test::pactl(server, {"set-source-volume", monitor, "40%"}));
+    ASSERT_TRUE(test::waitUntil([&] { return volumes.values.size() >= 2; }));
+    EXPECT_EQ(volumes.values[1].scope, AudioScope::input);
+    test::pactl(server, {"set-source-volume", monitor, "100%"});
+}
+
+TEST_F(PulseAudioSystemTest, FollowsTheDefaultSinkToAnotherDevice)
+{
+    test::Recorder<std::optional<AudioDeviceID>> defaults;
+    auto sub = defaults.subscribe(audio->defaultOutputDeviceChanges());
+    const auto module = test::pactl(server, {"load-module", "module-null-sink", "sink_name=orvane_second"});
+    ASSERT_TRUE(module);
+    ASSERT_TRUE(test::pactl(server, {"set-sink-volume", "orvane_second", "20%"}));
+    ASSERT_TRUE(test::pactl(server, {"set-default-sink", "orvane_second"}));
+
+    const bool switched = test::waitUntil([&] { return audio->defaultOutputDevice() != sink; });
+    test::pactl(server, {"set-default-sink", sinkName});
+    test::pactl(server, {"unload-module", module->trimmed()});
+    ASSERT_TRUE(switched);
+    ASSERT_FALSE(defaults.values.empty());
+    const auto second = defaults.values.back();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(audio->deviceUID(*second), "orvane_second");
+    EXPECT_NEAR(*audio->volume(*second), 0.2f, 1e-3f);
+    ASSERT_TRUE(test::waitUntil([&] { return audio->defaultOutputDevice() == sink; }));
+}
+
+TEST(PulseAudioSystemLifecycle, FollowsTheServerGoingAwayAndComingBack)
+{
+    if (!test::PrivatePulseServer::canRun())
+        GTEST_SKIP() << "no pulseaudio program to start a server of the test's own";
+    auto log = std::make_shared<MemoryLogSink>();
+    Logger::setSink(log);
+    test::PrivatePulseServer server;
+    ASSERT_TRUE(server.start());
+    RealClock clock;
+    PulseAudioSystem audio(server.address(), clock);
+    test::Recorder<std::optional<AudioDeviceID>> defaults;
+    auto sub = defaults.subscribe(audio.defaultOutputDeviceChanges());
+    ASSERT_TRUE(test::waitUntil([&] { return audio.available().get(); }));
+    EXPECT_TRUE(audio.defaultOutputDevice());
+
+    server.stop();
+    ASSERT_TRUE(test::waitUntil([&] { return !audio.available().get(); }));
+    EXPECT_FALSE(audio.defaultOutputDevice());
+    EXPECT_FALSE(defaults.values.back());
+    audio.setVolume(0, 0.5f); // nothing to write to; must not fail
+
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(test::waitUntil([&] { return audio.available().get(); }, 10000));
+    EXPECT_TRUE(defaults.values.back());
+    std::vector<QString> messages;
+    for (const auto &e : log->entries())
+        if (e.category == "PulseAudioSubSystem")
+            messages.push_back(e.message.section(':', 0, 0).section(" (", 0, 0));
+    EXPECT_EQ(messages, (std::vector<QString>{"Connected to the audio server", "Lost the audio server",
+                                              "Connected to the audio server"}));
+    Logger::setSink(nullptr);
+}
