@@ -1,0 +1,44 @@
+#include "PairedDevices/Device.h"
+
+#include "PairedDevices/PairedDeviceSource.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+const std::array<Device::MinorDeviceClass, 17> &Device::allMinorDeviceClasses()
+{
+    using M = MinorDeviceClass;
+    static const std::array<M, 17> all = {
+        M::unknown,       M::headset,     M::handsFreeDevice, M::microphone, M::loudspeaker,   M::headphones,
+        M::portableAudio, M::carAudio,    M::settopBox,       M::hifi,       M::vcr,           M::videoCamera,
+        M::camCorder,     M::videoMonitor, M::videoDisplayAndLoudspeaker,    M::videoConferencing, M::gaming,
+    };
+    return all;
+}
+
+std::optional<Device::MajorDeviceClass> Device::majorDeviceClassFromRaw(quint32 raw)
+{
+    if (raw > 9)
+        return std::nullopt;
+    return MajorDeviceClass(raw);
+}
+
+std::optional<Device::MinorDeviceClass> Device::minorDeviceClassFromRaw(quint32 raw)
+{
+    const auto &all = allMinorDeviceClasses();
+    if (std::find(all.begin(), all.end(), MinorDeviceClass(raw)) == all.end())
+        return std::nullopt;
+    return MinorDeviceClass(raw);
+}
+
+std::vector<Device> Device::pairedDevices()
+{
+    std::vector<Device> out;
+    for (const auto &record : PairedDeviceSource::shared().pairedDevices())
+        out.push_back({minorDeviceClassFromRaw(record.deviceClassMinor), majorDeviceClassFromRaw(record.deviceClassMajor),
+                       record.address});
+    return out;
+}
+
+} // namespace orvane
