@@ -109,13 +109,13 @@ VolumeIconGeometry volumeIconGeometry(const QRectF &offered, int waves)
 void paintAnimatedSlashSpeaker(QPainter &painter, const QRectF &rect, float volume, double slash, const QColor &color)
 {
     const VolumeIconGeometry g = volumeIconGeometry(rect, volumeWaveCount(volume));
+    const QRectF local(QPointF(0, 0), rect.size());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    // Slash coordinates start at the rectangle's corner.
+    // Slash coordinates start at the rectangle's corner. The clip always
+    // applies: with no slash it is the rectangle itself.
     painter.translate(rect.topLeft());
-    const QRectF local(QPointF(0, 0), rect.size());
-    if (slash > 0)
-        painter.setClipPath(SlashShape{slash, true}.path(local));
+    painter.setClipPath(SlashShape{slash, true}.path(local));
     painter.translate(-rect.topLeft() + QPointF(g.xOffset, 0));
     painter.fillPath(g.speaker, color);
     for (const auto &wave : g.waves)
@@ -130,26 +130,36 @@ void paintAnimatedSlashSpeaker(QPainter &painter, const QRectF &rect, float volu
     }
 }
 
+AudioOutputIconLayout audioOutputIconLayout(const QRectF &offered, const QSizeF &imageSize, bool bare)
+{
+    const double padding = bare ? 1 : 6;
+    QSizeF size = imageSize;
+    if (!bare) {
+        const QSizeF room = offered.adjusted(padding, padding, -padding, -padding).size().expandedTo(QSizeF(0, 0));
+        size = imageSize.isEmpty() ? room : imageSize.scaled(room, Qt::KeepAspectRatio);
+    }
+    const QRectF image(offered.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    return {image, image.adjusted(-padding, -padding, padding, padding)};
+}
+
 void paintAudioOutputIcon(QPainter &painter, const QRectF &rect, const QImage &image, double slash, const QColor &color,
                           bool bare)
 {
-    const double padding = bare ? 1 : 6;
-    const QRectF area = rect.adjusted(padding, padding, -padding, -padding);
-    QRectF target = area;
-    if (!bare && !image.isNull()) {
-        QSizeF fitted = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio);
-        target = QRectF(area.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-    } else if (!image.isNull()) {
-        target = QRectF(area.center() - QPointF(image.width() / 2.0, image.height() / 2.0), QSizeF(image.size()));
+    const AudioOutputIconLayout layout = audioOutputIconLayout(rect, QSizeF(image.size()) / image.devicePixelRatio(), bare);
+    // The picture as a template: its shape in the foreground colour.
+    QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), color);
     }
-    const QRectF local(QPointF(0, 0), rect.size());
+    const QRectF local(QPointF(0, 0), layout.frame.size());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(rect.topLeft());
-    if (slash > 0)
-        painter.setClipPath(SlashShape{slash, true}.path(local));
-    painter.drawImage(target.translated(-rect.topLeft()), image);
+    painter.translate(layout.frame.topLeft());
+    painter.setClipPath(SlashShape{slash, true}.path(local));
+    painter.drawImage(layout.image.translated(-layout.frame.topLeft()), tinted);
     painter.setClipping(false);
     if (slash > 0)
         painter.fillPath(SlashShape{slash, false}.path(local.adjusted(1, 1, -1, -1)), color);

@@ -43,8 +43,17 @@ VolumeIconGeometry volumeIconGeometry(const QRectF &offered, int waves);
 // slash: 0 when not muted, 1 when muted (in between while animating).
 void paintAnimatedSlashSpeaker(QPainter &painter, const QRectF &rect, float volume, double slash, const QColor &color);
 
-// An output device's picture with the same slash; `padding` 6 for the framed
-// icon, 1 for the bare one; the framed icon scales the picture to fit.
+// Where an output device's picture goes in the space offered: the framed
+// icon scales it to fit and pads it by 6, the bare one keeps its size and
+// pads it by 1; both are centred. The slash follows the padded frame.
+struct AudioOutputIconLayout {
+    QRectF image;
+    QRectF frame;
+};
+AudioOutputIconLayout audioOutputIconLayout(const QRectF &offered, const QSizeF &imageSize, bool bare);
+
+// An output device's picture with the same slash, drawn as a template in
+// the given colour (its own colours are dropped, as a symbol's are).
 void paintAudioOutputIcon(QPainter &painter, const QRectF &rect, const QImage &image, double slash, const QColor &color,
                           bool bare = false);
 

@@ -1,5 +1,8 @@
 #include "Audio/VolumeGlyphs.h"
 
+#include "Audio/OutputDeviceIdentification.h"
+#include "Audio/VolumeGlyphWidgets.h"
+
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -111,4 +114,85 @@ TEST(VolumeGlyphs, RenderedSpeakerShowsWavesAndSlash)
         // The slash passes the top-left quarter of the diagonal only when muted.
         EXPECT_EQ(painted(img, 4, 4), c.slash > 0) << c.name;
     }
+}
+
+TEST(AudioOutputIcon, ThePictureAndTheSlashFollowThePaddedFrame)
+{
+    struct Case {
+        QSizeF image;
+        bool bare;
+        QRectF expectedImage, expectedFrame;
+    };
+    const std::vector<Case> cases = {
+        {QSizeF(20, 10), false, QRectF(6, 13, 28, 14), QRectF(0, 7, 40, 26)}, // scaled to fit, padded by 6
+        {QSizeF(10, 10), false, QRectF(6, 6, 28, 28), QRectF(0, 0, 40, 40)},
+        {QSizeF(24, 24), true, QRectF(8, 8, 24, 24), QRectF(7, 7, 26, 26)}, // its own size, padded by 1
+    };
+    for (const auto &c : cases) {
+        const auto layout = audioOutputIconLayout(QRectF(0, 0, 40, 40), c.image, c.bare);
+        EXPECT_EQ(layout.image, c.expectedImage);
+        EXPECT_EQ(layout.frame, c.expectedFrame);
+    }
+}
+
+TEST(AudioOutputIcon, RenderedDeviceIconWithAndWithoutTheMuteSlash)
+{
+    const QString out = QDir::current().absoluteFilePath("test-output/volume-glyph");
+    QDir().mkpath(out);
+    const QImage logo = DeviceImage::appImage("logo.bluetooth").icon().pixmap(QSize(28, 28)).toImage();
+    ASSERT_FALSE(logo.isNull());
+    for (bool bare : {false, true}) {
+        for (bool muted : {false, true}) {
+            QImage img(QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            paintAudioOutputIcon(p, QRectF(0, 0, 40, 40), bare ? logo.scaled(24, 24) : logo, muted ? 1 : 0, Qt::white, bare);
+            p.end();
+            const QString name = QString("output-%1%2.png").arg(bare ? "bare" : "framed", muted ? "-muted" : "");
+            ASSERT_TRUE(img.save(out + "/" + name));
+            // The bar starts at the frame's corner: the first stretch of the
+            // diagonal is painted only when muted (the logo stays clear of it).
+            const QRectF frame = audioOutputIconLayout(QRectF(0, 0, 40, 40), bare ? QSizeF(24, 24) : QSizeF(28, 28), bare).frame;
+            const QPointF onSlash = frame.topLeft() + QPointF(3, 3) * (frame.height() / frame.width());
+            EXPECT_EQ(qAlpha(img.pixel(onSlash.toPoint())) > 128, muted) << name.toStdString();
+            // Drawn as a template: only the foreground colour.
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (const QRgb px = img.pixel(x, y); qAlpha(px) == 255)
+                        ASSERT_EQ(px, qRgba(255, 255, 255, 255));
+        }
+    }
+}
+
+TEST(AnimatedSlashSpeaker, TheSlashGrowsInsideAnAnimationAndAppearsAtOnceWithout)
+{
+    AnimatedSlashSpeaker speaker;
+    speaker.resize(26, 26);
+    HUDEnvironment env;
+    env.hudValue = 0.5f;
+    env.hudValueDisabled = true;
+    speaker.setEnvironment(env);
+    EXPECT_EQ(speaker.slash(), 1.0);
+
+    env.hudValueDisabled = false;
+    speaker.setEnvironment(env, &Animation::hudSpring());
+    EXPECT_EQ(speaker.slash(), 1.0);
+    auto &animation = speaker.slashAnimation();
+    ASSERT_EQ(animation.state(), QAbstractAnimation::Running);
+    animation.setCurrentTime(animation.duration() / 4);
+    EXPECT_GT(speaker.slash(), 0.0);
+    EXPECT_LT(speaker.slash(), 1.0);
+    animation.setCurrentTime(animation.duration());
+    EXPECT_EQ(speaker.slash(), 0.0);
+
+    env.hudValueDisabled = true;
+    speaker.setEnvironment(env, &Animation::hudSpring());
+    EXPECT_EQ(speaker.slash(), 0.0); // grows from nothing
+    animation.setCurrentTime(animation.duration());
+    EXPECT_EQ(speaker.slash(), 1.0);
+    QPalette palette = speaker.palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    speaker.setPalette(palette);
+    const QImage shot = speaker.grab().toImage();
+    EXPECT_TRUE(shot.save(QDir::current().absoluteFilePath("test-output/volume-glyph/speaker-widget-muted.png")));
 }

@@ -19,29 +19,20 @@ class PulseAudioSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString why = test::pulseUnavailableReason();
-        if (!why.isEmpty())
+        if (const QString why = shared.prepare("50%", false); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        server = test::sharedPulseServer();
-        sinkName = test::pactlDefaultSink(server);
-        ASSERT_FALSE(sinkName.isEmpty());
-        ASSERT_TRUE(test::pactl(server, {"set-sink-volume", sinkName, "50%"}));
-        ASSERT_TRUE(test::pactl(server, {"set-sink-mute", sinkName, "0"}));
+        server = shared.server;
+        sinkName = shared.sink;
         audio = std::make_unique<PulseAudioSystem>(QString(), clock);
         ASSERT_TRUE(test::waitUntil([&] { return audio->available().get(); }));
         ASSERT_TRUE(audio->defaultOutputDevice());
         sink = *audio->defaultOutputDevice();
     }
-    void TearDown() override
-    {
-        if (!server.isEmpty() && !sinkName.isEmpty()) {
-            test::pactl(server, {"set-sink-volume", sinkName, "50%"});
-            test::pactl(server, {"set-sink-mute", sinkName, "0"});
-        }
-    }
+    void TearDown() override { shared.restore(); }
     bool settled() { return test::waitUntil([&] { return audio->writesInFlight() == 0; }); }
 
     RealClock clock;
+    test::SharedPulseSink shared;
     QString server, sinkName;
     std::unique_ptr<PulseAudioSystem> audio;
     AudioDeviceID sink = 0;

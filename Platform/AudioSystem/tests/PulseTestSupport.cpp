@@ -118,3 +118,27 @@ void PrivatePulseServer::stop()
 }
 
 } // namespace orvane::test
+
+namespace orvane::test {
+
+QString SharedPulseSink::prepare(const QString &volume, bool muted)
+{
+    if (const QString why = pulseUnavailableReason(); !why.isEmpty())
+        return why;
+    server = sharedPulseServer();
+    sink = pactlDefaultSink(server);
+    if (sink.isEmpty() || !pactl(server, {QStringLiteral("set-sink-volume"), sink, volume})
+        || !pactl(server, {QStringLiteral("set-sink-mute"), sink, muted ? QStringLiteral("1") : QStringLiteral("0")}))
+        return QStringLiteral("the pulseaudio at %1 has no default sink to use").arg(server);
+    return {};
+}
+
+void SharedPulseSink::restore() const
+{
+    if (sink.isEmpty())
+        return;
+    pactl(server, {QStringLiteral("set-sink-volume"), sink, QStringLiteral("50%")});
+    pactl(server, {QStringLiteral("set-sink-mute"), sink, QStringLiteral("0")});
+}
+
+} // namespace orvane::test

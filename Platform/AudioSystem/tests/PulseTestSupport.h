@@ -45,3 +45,17 @@ private:
 };
 
 } // namespace orvane::test
+
+namespace orvane::test {
+
+// The default sink of the test script's pulseaudio, set to a known state for
+// one test and put back to half volume, unmuted, afterwards.
+struct SharedPulseSink {
+    QString server;
+    QString sink;
+    // Why it can't be used, or empty once set to volume ("50%") and mute.
+    QString prepare(const QString &volume, bool muted);
+    void restore() const;
+};
+
+} // namespace orvane::test

@@ -1,0 +1,381 @@
+#include "Audio/AudioModel.h"
+
+#include "Audio/AudioSettings.h"
+#include "LunarSupport/LunarSupport.h"
+#include "OrvaneCore/CoreSettings.h"
+#include "OrvaneCore/NotificationNames.h"
+#include "Platform/NotificationCenter/NotificationCenter.h"
+#include "Platform/SoundPlayer/SoundPlayer.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+// NSEvent's device-independent modifier bits.
+constexpr quint64 deviceIndependentFlagsMask = 0xFFFF0000;
+constexpr quint64 shift = ModifierFlags::shift, option = ModifierFlags::option, command = ModifierFlags::command;
+
+bool namesApp(const ExternalSourceSupport &source)
+{
+    return source.name == ExternalSourceSupport::orvane().name;
+}
+
+// Two tasks that end together.
+Subscription both(Subscription a, Subscription b)
+{
+    auto pair = std::make_shared<std::pair<Subscription, Subscription>>(std::move(a), std::move(b));
+    return Subscription([pair] {
+        pair->first.cancel();
+        pair->second.cancel();
+    });
+}
+} // namespace
+
+AudioModel::AudioModel(DisplayID screenID, bool isNotch, Services services)
+    : HUDInfoProtocol(screenID, isNotch, services.clock ? *services.clock : Clock::main()),
+      m_services(std::move(services)),
+      m_client(m_services.audio ? m_services.audio : &AudioSystem::shared()),
+      m_clock(m_services.clock ? *m_services.clock : Clock::main())
+{
+    if (!m_services.pairedDevices)
+        m_services.pairedDevices = &Device::pairedDevices;
+    if (const auto d = device()) {
+        m_value = m_client->volume(*d).value_or(0);
+        m_disabled = m_client->mute(*d).value_or(false);
+        m_deviceSystemImage = outputDeviceSystemImage(*m_client, *d, m_services.pairedDevices);
+    }
+    m_settingsUpdateTask = observeEventSettings();
+    m_deviceChangeTask = observeOutputDevice();
+}
+
+AudioModel::~AudioModel()
+{
+    m_settingsUpdateTask.cancel();
+    m_deviceChangeTask.cancel();
+}
+
+void AudioModel::setValue(float value)
+{
+    if (!std::isfinite(value))
+        return;
+    m_value = value;
+    emit changed();
+}
+
+void AudioModel::setVisible(bool visible)
+{
+    m_visible = visible;
+    emit changed();
+}
+
+void AudioModel::setDisabled(bool disabled)
+{
+    m_disabled = disabled;
+    emit changed();
+}
+
+void AudioModel::setOvershoot(bool overshoot)
+{
+    m_overshoot = overshoot;
+    emit changed();
+}
+
+void AudioModel::postVolumeDidChange()
+{
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(volumeDidChange));
+}
+
+Duration AudioModel::hudDuration() const
+{
+    return seconds(Keys::systemHUDVisibilityDuration().get());
+}
+
+bool AudioModel::showsOnTouchbarScrubbing() const
+{
+    return Keys::showHUDOnTouchbarScrubbing().get();
+}
+
+void AudioModel::readDevice(AudioDeviceID d)
+{
+    setValue(m_client->volume(d).value_or(0));
+    setDisabled(m_client->mute(d).value_or(false));
+}
+
+// MARK: Keys
+
+Subscription AudioModel::listenToMediaKeys()
+{
+    KeyManager &keys = m_services.keys ? *m_services.keys : KeyManager::shared();
+    QPointer<AudioModel> weak(this);
+    return keys.events(mediaKeys()).subscribe([weak](const KeyManager::MediaKeyEvent &event) {
+        if (weak)
+            weak->handleMediaKey(event);
+    });
+}
+
+void AudioModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
+{
+    const bool pressed = event.pressed.value_or(false);
+    if (!pressed)
+        m_soundSettingsOpenedThisHold = false;
+    if (!isPreferredScreen()) {
+        setOvershoot(false);
+        show(Duration::zero());
+        return;
+    }
+    if (!pressed) {
+        setOvershoot(false);
+        show(hudDuration());
+        return;
+    }
+    std::optional<ModifierFlags> modifiers = event.modifiers;
+    if (modifiers)
+        modifiers->rawValue &= deviceIndependentFlagsMask;
+    const auto step = stepSize(modifiers);
+    if (!step)
+        return;
+
+    hideTask.cancel();
+    setVisible(true);
+    if (step->playSound)
+        playSoundNow();
+    if (const auto d = device())
+        readDevice(*d);
+
+    if (event.key == MediaKey::volumeUp) {
+        setOvershoot(m_value == 1.0f);
+        setVolume(m_value + step->step);
+    } else if (event.key == MediaKey::volumeDown) {
+        setOvershoot(m_value == 0.0f);
+        setVolume(m_value - step->step);
+        if (!(m_value > 0)) {
+            setDisabled(true);
+            if (const auto d = device())
+                m_client->setMute(*d, true);
+            postVolumeDidChange();
+        }
+    } else if (event.key == MediaKey::mute) {
+        setDisabled(!m_disabled);
+        if (const auto d = device())
+            m_client->setMute(*d, m_disabled);
+        postVolumeDidChange();
+    }
+}
+
+std::optional<AudioModel::Step> AudioModel::stepSize(std::optional<ModifierFlags> modifiers)
+{
+    const bool sound = Keys::playSoundWhenAudioChanged().get();
+    const float regular = Keys::regularStepSize().get();
+    if (!modifiers)
+        return Step{regular, sound};
+    switch (modifiers->rawValue) {
+    case option:
+        // Auto-repeat would open the pane again and again.
+        if (!std::exchange(m_soundSettingsOpenedThisHold, true))
+            (m_services.settingsOpener ? *m_services.settingsOpener : SettingsOpener::system()).open(SettingsPane::sound);
+        return std::nullopt;
+    case shift | command: return Step{1.0f, sound};
+    case shift | option: return Step{Keys::granularStepSize().get(), sound};
+    case shift: return Step{regular, !sound};
+    default: return Step{regular, sound};
+    }
+}
+
+void AudioModel::setVolume(float volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    const auto d = device();
+    if (d)
+        m_client->setMute(*d, false);
+    postVolumeDidChange();
+    setDisabled(false);
+    if (d) {
+        const auto balance = m_client->balance(*d);
+        m_client->setVolume(*d, std::clamp(volume, 0.0f, 1.0f));
+        if (balance)
+            m_client->setBalance(*d, *balance);
+        if (const auto readBack = m_client->volume(*d))
+            setValue(*readBack);
+    }
+    postVolumeDidChange();
+}
+
+// MARK: Sources
+
+Subscription AudioModel::observeEventSettings()
+{
+    QPointer<AudioModel> weak(this);
+    auto settings = combineLatest(Keys::hideNativeHUDsForAudio().values(), Keys::listenToExternalChanges().values());
+    Subscription sub = settings.subscribe([weak](const std::pair<ExternalSourceSupport, bool> &pair) {
+        if (!weak)
+            return;
+        AudioModel &m = *weak;
+        m.m_keyTask.cancel();
+        m.m_extraTask.cancel();
+        const auto &[source, listen] = pair;
+        if (source.name == ExternalSourceSupport::system().name) {
+            m.m_keyTask = m.listenToSystemChanges(true);
+        } else if (namesApp(source)) {
+            m.m_keyTask = m.listenToMediaKeys();
+            if (listen)
+                m.m_extraTask = m.listenToSystemChanges(false);
+        } else if (source.name == ExternalSourceSupport::lunar().name) {
+            m.m_keyTask = m.listenToLunar();
+            m.m_extraTask = m.listenToSystemChanges(true);
+        } else if (source.name == ExternalSourceSupport::betterDisplay().name) {
+            m.m_keyTask = m.listenToBetterDisplay();
+            m.m_extraTask = m.listenToSystemChanges(true);
+        } else {
+            m.m_keyTask = m.listenToMediaKeys();
+        }
+    });
+    return Subscription([weak, sub = std::make_shared<Subscription>(std::move(sub))] {
+        sub->cancel();
+        if (weak) {
+            weak->m_keyTask.cancel();
+            weak->m_extraTask.cancel();
+        }
+    });
+}
+
+Subscription AudioModel::observeOutputDevice()
+{
+    QPointer<AudioModel> weak(this);
+    // A device coming back after a time without one is followed too: on
+    // Linux output devices come and go (headsets, the sound server itself).
+    return m_client->defaultOutputDeviceChanges().subscribe([weak](const std::optional<AudioDeviceID> &) {
+        if (!weak)
+            return;
+        const auto d = weak->device();
+        if (!d)
+            return;
+        weak->readDevice(*d);
+        weak->m_deviceSystemImage = outputDeviceSystemImage(*weak->m_client, *d, weak->m_services.pairedDevices);
+        emit weak->changed();
+    });
+}
+
+Subscription AudioModel::listenToSystemChanges(bool playSound)
+{
+    QPointer<AudioModel> weak(this);
+    const auto notInput = [](const AudioPropertyChange &c) { return c.scope != AudioScope::input; };
+    auto volume = m_client->volumeChanges()
+                      .throttleLatest(std::chrono::microseconds(500), m_clock)
+                      .filter(notInput)
+                      .subscribe([weak, playSound](const AudioPropertyChange &) {
+                          if (!weak || !weak->isPreferredScreen())
+                              return;
+                          if (const auto d = weak->device()) {
+                              weak->setValue(weak->m_client->volume(*d).value_or(0));
+                              weak->showForExternalChange(playSound);
+                          }
+                      });
+    auto mute = m_client->muteChanges().filter(notInput).subscribe([weak, playSound](const AudioPropertyChange &) {
+        if (!weak || !weak->isPreferredScreen())
+            return;
+        if (const auto d = weak->device()) {
+            weak->setDisabled(weak->m_client->mute(*d).value_or(false));
+            weak->showForExternalChange(playSound);
+        }
+    });
+    return both(std::move(volume), std::move(mute));
+}
+
+void AudioModel::showForExternalChange(bool playSound)
+{
+    if (showsOnTouchbarScrubbing())
+        show(hudDuration());
+    postVolumeDidChange();
+    if (playSound)
+        playFeedbackSound();
+}
+
+void AudioModel::externalVolume(double level)
+{
+    // Outside apps' numbers are checked before they reach the model.
+    if (!std::isfinite(level))
+        return;
+    setDisabled(false);
+    if (showsOnTouchbarScrubbing())
+        show(hudDuration());
+    postVolumeDidChange();
+    setValue(float(std::clamp(level, 0.0, 1.0)));
+    if (showsOnTouchbarScrubbing())
+        show(hudDuration());
+    postVolumeDidChange();
+    playFeedbackSound();
+    show(hudDuration());
+}
+
+void AudioModel::externalMute(bool muted)
+{
+    setDisabled(muted);
+    if (showsOnTouchbarScrubbing())
+        show(hudDuration());
+    postVolumeDidChange();
+    show(hudDuration());
+}
+
+Subscription AudioModel::listenToLunar()
+{
+    QPointer<AudioModel> weak(this);
+    const auto commands = m_services.lunarCommands ? m_services.lunarCommands() : LunarSupport::commands();
+    return commands.subscribe([weak](const LunarCommand &command) {
+        if (!weak || command.display != qint64(weak->screenID()) || !command.kind)
+            return;
+        if (const auto *mute = std::get_if<LunarCommand::Mute>(&*command.kind))
+            weak->externalMute(mute->value);
+        else if (const auto *volume = std::get_if<LunarCommand::Volume>(&*command.kind))
+            weak->externalVolume(volume->value);
+    });
+}
+
+Subscription AudioModel::listenToBetterDisplay()
+{
+    QPointer<AudioModel> weak(this);
+    const auto commands =
+        m_services.betterDisplayCommands ? m_services.betterDisplayCommands() : BetterDisplaySupport::commands();
+    using Kind = BetterDisplaySupport::Command::Kind;
+    return commands.subscribe([weak](const BetterDisplaySupport::DisplayCommand &pair) {
+        const auto &[display, command] = pair;
+        if (!weak || display != qint64(weak->screenID()))
+            return;
+        if (command.kind == Kind::volume && command.value)
+            weak->externalVolume(*command.value);
+        else if (command.kind == Kind::mute)
+            weak->externalMute(true);
+    });
+}
+
+// MARK: Sound
+
+void AudioModel::playFeedbackSound()
+{
+    if (!Keys::volumeHudEnabled().get() || !Keys::playSoundWhenAudioChanged().get()
+        || !namesApp(Keys::hideNativeHUDsForAudio().get()))
+        return;
+    m_playSoundTask.cancel();
+    const Duration wait = seconds(namesApp(Keys::hideNativeHUDsForAudio().get()) ? 0.2 : 0.05);
+    m_playSoundTask = m_clock.schedule(wait, [] {
+        SoundPlayer::shared().stop();
+        playSound();
+    });
+}
+
+void AudioModel::playSoundNow()
+{
+    SoundPlayer::shared().stop();
+    playSound();
+}
+
+void AudioModel::playSound()
+{
+    SoundPlayer::shared().play(soundFileURL(Keys::audioChangedSound().get(), Keys::customAudioChangedSound().get()));
+}
+
+} // namespace orvane

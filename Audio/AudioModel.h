@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Audio/OutputDeviceIdentification.h"
+#include "BetterDisplaySupport/BetterDisplaySupport.h"
+#include "Loggable/Loggable.h"
+#include "LunarSupport/LunarCommand.h"
+#include "OrvaneCore/Hideable.h"
+#include "OrvaneCore/KeyManager.h"
+#include "Platform/AudioSystem/AudioSystem.h"
+#include "Platform/SettingsOpener/SettingsOpener.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+// What the model talks to; what is left unset is the app's shared one.
+struct AudioServices {
+    AudioSystem *audio = nullptr;
+    KeyManager *keys = nullptr;
+    SettingsOpener *settingsOpener = nullptr;
+    std::function<Stream<LunarCommand>()> lunarCommands;
+    std::function<Stream<BetterDisplaySupport::DisplayCommand>()> betterDisplayCommands;
+    std::function<std::vector<Device>()> pairedDevices;
+    Clock *clock = nullptr;
+};
+
+// The volume source of one HUD window: reads and writes the default output
+// device's volume and mute, reacts to the volume keys or to changes made
+// elsewhere (the system, Lunar, BetterDisplay), and decides when its HUD
+// shows. Main thread only; every task it starts holds it weakly and ends
+// with it.
+class AudioModel : public QObject, public HUDInfoProtocol, public Loggable<AudioModel> {
+    Q_OBJECT
+public:
+    static QString identifier() { return QStringLiteral("Audio"); }
+    // volumeUp | volumeDown | mute
+    static MediaKey mediaKeys() { return MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute; }
+
+    using Services = AudioServices;
+
+    // The step a key press takes and whether it plays the feedback sound.
+    struct Step {
+        float step = 0;
+        bool playSound = false;
+        bool operator==(const Step &) const = default;
+    };
+
+    AudioModel(DisplayID screenID, bool isNotch, Services services = {});
+    ~AudioModel() override;
+
+    // Observable state; changed() follows every assignment.
+    float value() const override { return m_value; }
+    // Stores the shown level only (the device is untouched); not-finite
+    // levels are refused.
+    void setValue(float value) override;
+    bool disabled() const { return m_disabled; }
+    bool visible() const override { return m_visible; }
+    void setVisible(bool visible) override;
+    bool overshoot() const { return m_overshoot; }
+    const std::optional<DeviceImage> &deviceSystemImage() const { return m_deviceSystemImage; }
+
+    // Unmutes and sets the output volume clamped to 0...1, keeping the
+    // balance; a level that is not finite is refused.
+    void setVolume(float volume);
+    void handleMediaKey(const KeyManager::MediaKeyEvent &event);
+    // None when the press only opens the sound settings.
+    std::optional<Step> stepSize(std::optional<ModifierFlags> modifiers);
+
+    // The tasks; each runs until its subscription is dropped.
+    [[nodiscard]] Subscription listenToMediaKeys();
+    [[nodiscard]] Subscription observeEventSettings();
+    [[nodiscard]] Subscription observeOutputDevice();
+    [[nodiscard]] Subscription listenToSystemChanges(bool playSound);
+    [[nodiscard]] Subscription listenToLunar();
+    [[nodiscard]] Subscription listenToBetterDisplay();
+    void showForExternalChange(bool playSound);
+
+    // The debounced feedback sound for changes the model learns of.
+    void playFeedbackSound();
+    // Stops the sound playing and plays the chosen one now, ungated.
+    static void playSoundNow();
+    static void playSound();
+
+    AudioSystem &client() const { return *m_client; }
+
+signals:
+    void changed();
+
+private:
+    std::optional<AudioDeviceID> device() const { return m_client->defaultOutputDevice(); }
+    void setDisabled(bool disabled);
+    void setOvershoot(bool overshoot);
+    void readDevice(AudioDeviceID device);
+    void postVolumeDidChange();
+    Duration hudDuration() const;
+    bool showsOnTouchbarScrubbing() const;
+    void externalVolume(double level);
+    void externalMute(bool muted);
+
+    Services m_services;
+    AudioSystem *m_client;
+    Clock &m_clock;
+
+    float m_value = 0;
+    bool m_disabled = false;
+    bool m_visible = false;
+    bool m_overshoot = false;
+    std::optional<DeviceImage> m_deviceSystemImage;
+    // Option + a volume key opens the sound settings once per hold.
+    bool m_soundSettingsOpenedThisHold = false;
+
+    TaskHandle m_playSoundTask;
+    Subscription m_settingsUpdateTask;
+    Subscription m_deviceChangeTask;
+    Subscription m_keyTask;
+    Subscription m_extraTask;
+};
+
+} // namespace orvane
