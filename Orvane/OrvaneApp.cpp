@@ -1,19 +1,28 @@
 #include "Orvane/OrvaneApp.h"
 
+#include "LunarSupport/Lunar.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "OrvaneCore/Display.h"
 
 namespace orvane {
 
-OrvaneApp::OrvaneApp(QObject *parent) : QObject(parent)
+OrvaneApp::OrvaneApp(QObject *parent) : QObject(parent), m_delegate(std::make_unique<AppDelegate>())
 {
+    // The updater's model comes with the About page that shows it.
     runStartupMigrations();
+    Lunar::setSharedDisplayChanges(
+        Display::reconfigurations().map([](const DisplayReconfiguration &change) { return change.flags; }));
     logger().notice(QStringLiteral("Orvane %1 (%2) started")
                         .arg(Bundle::main().shortVersion().value_or("?"), Bundle::main().buildVersion().value_or("?")));
 }
 
+OrvaneApp::~OrvaneApp() = default;
+
 void OrvaneApp::runStartupMigrations()
 {
+    // The classic theme's and the visible-mode migrations come first once
+    // their settings exist.
     migrateCoreSettings();
 }
 

@@ -11,55 +11,177 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 
-// The real executable: starts, migrates the settings it finds, logs, waits
-// quietly, and ends cleanly on SIGTERM.
-TEST(AppLaunch, StartsMigratesLogsAndQuitsOnSigterm)
-{
-    QTemporaryDir home;
-    const QString config = home.path() + "/config", state = home.path() + "/state";
-    QDir().mkpath(config + "/Orvane");
+namespace {
+
+// The real executable, in homes and a runtime folder of its own.
+class AppLaunch : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        QFile f(config + "/Orvane/com.plovix.Orvane.json");
+        QDir().mkpath(config() + "/Orvane");
+        QDir().mkpath(runtime());
+        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    void TearDown() override
+    {
+        for (auto &p : m_processes)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+
+    QString config() const { return m_home.path() + "/config"; }
+    QString state() const { return m_home.path() + "/state"; }
+    QString runtime() const { return m_home.path() + "/runtime"; }
+
+    QProcess &start()
+    {
+        auto process = std::make_unique<QProcess>();
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config());
+        env.insert("XDG_STATE_HOME", state());
+        env.insert("XDG_RUNTIME_DIR", runtime());
+        if (env.value("DISPLAY").isEmpty())
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(env);
+        process->start(ORVANE_EXECUTABLE, {});
+        EXPECT_TRUE(process->waitForStarted(10000));
+        m_processes.push_back(std::move(process));
+        return *m_processes.back();
+    }
+
+    std::vector<orvane::LogEntry> entriesOf(qint64 pid) const
+    {
+        std::vector<orvane::LogEntry> out;
+        for (const auto &e : orvane::FileLogSink::readEntries(state() + "/Orvane/logs"))
+            if (e.pid == pid)
+                out.push_back(e);
+        return out;
+    }
+    bool logged(qint64 pid, const QString &message) const
+    {
+        for (const auto &e : entriesOf(pid))
+            if (e.message == message)
+                return true;
+        return false;
+    }
+    // Waits, with the app running, until it logged message.
+    bool waitForLine(QProcess &app, const QString &message)
+    {
+        const qint64 pid = app.processId();
+        return waitWhileRunning(app, [&] { return logged(pid, message); });
+    }
+    bool waitForStart(QProcess &app)
+    {
+        const qint64 pid = app.processId();
+        return waitWhileRunning(app, [&] {
+            for (const auto &e : entriesOf(pid))
+                if (e.category == "OrvaneAppSubSystem" && e.message.startsWith("Orvane "))
+                    return true;
+            return false;
+        });
+    }
+    static bool waitWhileRunning(QProcess &app, const std::function<bool()> &done)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && app.state() == QProcess::Running) {
+            if (done())
+                return true;
+            app.waitForFinished(50);
+        }
+        return false;
+    }
+    static void quit(QProcess &app)
+    {
+        ::kill(app.processId(), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(10000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+} // namespace
+
+// Starts, migrates the settings it finds, logs, waits quietly, and ends
+// cleanly on SIGTERM.
+TEST_F(AppLaunch, StartsMigratesLogsAndQuitsOnSigterm)
+{
+    {
+        QFile f(config() + "/Orvane/com.plovix.Orvane.json");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(R"({"volumeShowBarOnScrub": false, "theme": "kept"})");
     }
-    QProcess app;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config);
-    env.insert("XDG_STATE_HOME", state);
-    if (env.value("DISPLAY").isEmpty())
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-    app.setProcessEnvironment(env);
-    app.start(ORVANE_EXECUTABLE, {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-
-    // Started: the start-up line is in its log.
-    const QString logs = state + "/Orvane/logs";
-    QDeadlineTimer deadline(20000);
-    std::vector<orvane::LogEntry> entries;
-    while (!deadline.hasExpired()) {
-        entries = orvane::FileLogSink::readEntries(logs);
-        if (!entries.empty())
-            break;
-        app.waitForFinished(50);
-        ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
-    }
-    ASSERT_FALSE(entries.empty());
+    QProcess &app = start();
+    ASSERT_TRUE(waitForStart(app)) << app.readAllStandardError().toStdString();
+    const auto entries = entriesOf(app.processId());
     EXPECT_EQ(entries.front().category, "OrvaneAppSubSystem");
     EXPECT_TRUE(entries.front().message.startsWith("Orvane ")) << entries.front().message.toStdString();
 
-    ::kill(app.processId(), SIGTERM);
-    ASSERT_TRUE(app.waitForFinished(10000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
+    // At quit Lunar's and the desktop's own OSD are restored.
+    const qint64 pid = app.processId();
+    quit(app);
+    QStringList messages;
+    for (const auto &e : entriesOf(pid))
+        messages << e.message;
+    const auto lunar = messages.indexOf("Re-enabling lunar OSD");
+    EXPECT_GE(lunar, 0);
+    EXPECT_GT(messages.lastIndexOf("Disable Hiding Native OSD"), lunar);
     EXPECT_EQ(app.readAllStandardOutput().trimmed(), "Migrating volumeShowBarOnScrub");
 
-    QFile f(config + "/Orvane/com.plovix.Orvane.json");
+    QFile f(config() + "/Orvane/com.plovix.Orvane.json");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QJsonObject stored = QJsonDocument::fromJson(f.readAll()).object();
     EXPECT_EQ(stored.value("showHUDOnTouchbarScrubbing"), QJsonValue(false));
     EXPECT_FALSE(stored.contains("volumeShowBarOnScrub"));
     EXPECT_EQ(stored.value("theme"), QJsonValue("kept"));
     EXPECT_EQ(stored.value("hideNativeHUDsForAudio"), QJsonValue(R"({"name":"Orvane"})"));
+    EXPECT_EQ(stored.value("lastInstalledVersion"), QJsonValue("3.7.0"));
+}
+
+// A second launch starts no second app: it tells the running one, which
+// opens its settings, and leaves with success.
+TEST_F(AppLaunch, ASecondLaunchReopensTheRunningAppAndLeaves)
+{
+    QProcess &running = start();
+    ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
+
+    QProcess &second = start();
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    for (const auto &e : orvane::FileLogSink::readEntries(state() + "/Orvane/logs"))
+        EXPECT_FALSE(e.category == "OrvaneAppSubSystem" && e.pid != running.processId())
+            << "the second launch became an app";
+
+    EXPECT_TRUE(waitForLine(running, "Another launch asked to reopen"));
+    EXPECT_TRUE(waitForLine(running, "No settings window to open"));
+    EXPECT_EQ(running.state(), QProcess::Running);
+    quit(running);
+}
+
+// A run that crashed leaves its socket behind; the next launch is the app,
+// and the one after that reaches it.
+TEST_F(AppLaunch, ACrashedRunDoesNotBlockTheNextLaunch)
+{
+    QProcess &crashed = start();
+    ASSERT_TRUE(waitForStart(crashed));
+    ::kill(crashed.processId(), SIGKILL);
+    ASSERT_TRUE(crashed.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(runtime() + "/Orvane/instance.sock"));
+
+    QProcess &next = start();
+    ASSERT_TRUE(waitForStart(next)) << next.readAllStandardError().toStdString();
+    QProcess &another = start();
+    ASSERT_TRUE(another.waitForFinished(15000));
+    EXPECT_EQ(another.exitCode(), 0);
+    EXPECT_TRUE(waitForLine(next, "Another launch asked to reopen"));
+    quit(next);
 }

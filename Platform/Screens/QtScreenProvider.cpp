@@ -134,6 +134,12 @@ QPointF QtScreenProvider::mouseLocation() const
     return ScreenGeometry::pointToBottomLeft(QCursor::pos(), primary ? QRectF(primary->geometry()) : QRectF());
 }
 
+QRectF QtScreenProvider::desktopRect(const QRectF &frame) const
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return ScreenGeometry::fromBottomLeft(frame, primary ? QRectF(primary->geometry()) : QRectF());
+}
+
 bool QtScreenProvider::isBuiltin(DisplayID display) const
 {
     for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it)

@@ -21,6 +21,7 @@ public:
     QPointF mouseLocation() const override;
     bool isBuiltin(DisplayID display) const override;
     Stream<DisplayReconfiguration> reconfigurations() const override { return m_changes.stream(); }
+    QRectF desktopRect(const QRectF &frame) const override;
 
     static DisplayID displayID(const QScreen *screen);
 

@@ -16,6 +16,13 @@ std::optional<ScreenInfo> ScreenProvider::screen(DisplayID display) const
     return std::nullopt;
 }
 
+QRectF ScreenProvider::desktopRect(const QRectF &frame) const
+{
+    const auto all = screens();
+    const QRectF primary = all.isEmpty() ? QRectF() : all.first().frame;
+    return ScreenGeometry::fromBottomLeft(frame, QRectF(primary.x(), 0, primary.width(), primary.height()));
+}
+
 ScreenProvider &ScreenProvider::current()
 {
     if (g_current)

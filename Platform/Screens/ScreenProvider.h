@@ -68,6 +68,11 @@ public:
 
     std::optional<ScreenInfo> screen(DisplayID display) const;
 
+    // A frame in desktop pixels (origin top left, y down), where windows are
+    // placed. The base rule takes the first screen as the primary one at the
+    // desktop's top edge.
+    virtual QRectF desktopRect(const QRectF &frame) const;
+
     // The provider the app uses: the desktop's, unless a test put another.
     static ScreenProvider &current();
     static void setCurrent(ScreenProvider *provider);

@@ -93,6 +93,18 @@ TEST(FakeScreenProvider, LooksUpScreensAndBuiltInDisplays)
     EXPECT_EQ(fake.mainScreen()->displayID, 2u);
 }
 
+// Windows are placed in desktop pixels: a taller screen right of the primary
+// reaches further down, below the primary's top edge.
+TEST(FakeScreenProvider, FramesTurnIntoDesktopRectanglesAboutThePrimary)
+{
+    FakeScreenProvider fake;
+    fake.setScreens({FakeScreenProvider::makeScreen(1, {0, 0, 1920, 1080}),
+                     FakeScreenProvider::makeScreen(2, {1920, -360, 2560, 1440})});
+    EXPECT_EQ(fake.desktopRect(fake.screen(1)->frame), QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(fake.desktopRect(fake.screen(2)->frame), QRectF(1920, 0, 2560, 1440));
+    EXPECT_EQ(fake.desktopRect({100, 10, 200, 40}), QRectF(100, 1030, 200, 40));
+}
+
 TEST(QtScreenProvider, TheDesktopsScreensPointerAndMainScreen)
 {
     if (QGuiApplication::platformName() != "xcb")
@@ -106,6 +118,7 @@ TEST(QtScreenProvider, TheDesktopsScreensPointerAndMainScreen)
     EXPECT_NE(*screens[0].displayID, 0u);
     EXPECT_EQ(provider.screen(*screens[0].displayID)->name, QGuiApplication::primaryScreen()->name());
     EXPECT_EQ(provider.mainScreen()->displayID, screens[0].displayID);
+    EXPECT_EQ(provider.desktopRect(screens[0].frame), QRectF(g));
 
     QCursor::setPos(100, 200);
     ASSERT_TRUE(test::waitUntil([] { return QCursor::pos() == QPoint(100, 200); }));

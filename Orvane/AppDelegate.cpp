@@ -1,0 +1,127 @@
+#include "Orvane/AppDelegate.h"
+
+#include "LunarSupport/LunarSupport.h"
+#include "Orvane/NativeHUDManager.h"
+#include "Orvane/VersionMigrations.h"
+#include "OrvaneCore/AppActions.h"
+#include "OrvaneCore/Bundle.h"
+#include "OrvaneCore/CoreSettings.h"
+#include "OrvaneCore/Display.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QWidget>
+
+namespace orvane {
+
+namespace {
+constexpr quint32 addingFlags = DisplayChange::add | DisplayChange::enabled | DisplayChange::unmirror;
+constexpr quint32 removingFlags = DisplayChange::remove | DisplayChange::disabled | DisplayChange::mirror;
+
+QString windowIdentifiers()
+{
+    QStringList ids;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        ids << QStringLiteral("\"%1\"").arg(w->objectName());
+    ids.sort();
+    return QStringLiteral("[%1]").arg(ids.join(QStringLiteral(", ")));
+}
+} // namespace
+
+AppDelegate::AppDelegate(Clock &clock, QObject *parent)
+    : QObject(parent), windowCreator(std::make_unique<QtWindowCreator>()), m_clock(clock)
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // First-launch onboarding comes with its window.
+    migrateSettings();
+    // The Focus filter is applied by its intent, which comes later.
+    NativeHUDManager::shared();
+    // The tray icon comes with its menu.
+    for (const ScreenInfo &screen : ScreenProvider::current().screens())
+        windowCreator->createWindow(*this, screen);
+    followDisplayChanges();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool)
+{
+    AppActions::openSettings();
+    return true;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    LunarSupport::restoreLunarOSD();
+    NativeHUDManager::shared().unhide();
+}
+
+void AppDelegate::migrateSettings()
+{
+    VersionMigrations::run(Keys::lastInstalledVersion().get(), VersionMigrations::steps(), logger());
+    Keys::lastInstalledVersion().set(Bundle::main().shortVersion());
+}
+
+// ---- Display changes, one at a time ----
+
+void AppDelegate::followDisplayChanges()
+{
+    m_displayChangesTask = Display::reconfigurations().subscribe([this](const DisplayReconfiguration &change) {
+        if (change.flags & DisplayChange::beginConfiguration)
+            return;
+        m_pendingDisplayChanges.push_back(change);
+        takeNextDisplayChange();
+    });
+}
+
+void AppDelegate::takeNextDisplayChange()
+{
+    while (!m_waitingForDisplay && !m_pendingDisplayChanges.empty()) {
+        const DisplayReconfiguration change = m_pendingDisplayChanges.front();
+        m_pendingDisplayChanges.pop_front();
+        handleDisplayChange(change);
+    }
+}
+
+void AppDelegate::handleDisplayChange(const DisplayReconfiguration &change)
+{
+    logger().notice(QStringLiteral("App Windows %1").arg(windowIdentifiers()));
+    logger().notice(QStringLiteral("Display Change: %1 %2").arg(change.display).arg(Display::description(change.flags)));
+    // No desktop screen reports a camera notch, so there is no notch frame
+    // window to rebuild.
+
+    if ((change.flags & addingFlags) && !windowCreator->hasWindow(change.display)) {
+        if (const auto screen = screenWithDisplayID(change.display)) {
+            logger().notice(QStringLiteral("Adding new window for Display %1").arg(change.display));
+            windowCreator->createWindow(*this, *screen);
+            return;
+        }
+        logger().notice(QStringLiteral("Display with ID %1 not found, trying again in a second...").arg(change.display));
+        m_waitingForDisplay = true;
+        m_displayRetry = m_clock.schedule(seconds(1), this, [this, display = change.display] {
+            addWindowAfterRetry(display);
+            m_waitingForDisplay = false;
+            takeNextDisplayChange();
+        });
+        return;
+    }
+    if (change.flags & removingFlags) {
+        logger().notice(QStringLiteral("Removing window for Display %1").arg(change.display));
+        windowCreator->closeWindow(change.display);
+    }
+}
+
+void AppDelegate::addWindowAfterRetry(DisplayID display)
+{
+    if (const auto screen = screenWithDisplayID(display)) {
+        logger().notice(QStringLiteral("Adding new window for Display %1").arg(display));
+        windowCreator->createWindow(*this, *screen);
+        return;
+    }
+    logger().notice(QStringLiteral("Display with ID %1 not found").arg(display));
+}
+
+} // namespace orvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Orvane/HUDView.h"
+#include "OrvaneCore/HUDEnvironment.h"
+#include "Platform/Screens/ScreenProvider.h"
+#include "ThemeSettings/Theme.h"
+
+#include <functional>
+#include <memory>
+
+namespace orvane {
+
+// A bar-HUD container (volume, display brightness, keyboard backlight) as a
+// HUD window sees it. It owns its model, made for one screen, and turns the
+// environment from above into its content's: the model's value and
+// visibility, its kind, position, edit mode and Focus-filter switch, and the
+// callbacks into the model. It draws nothing.
+class BarHUDContainer {
+public:
+    virtual ~BarHUDContainer() = default;
+
+    // The parent's environment with the container's entries written on it.
+    virtual HUDEnvironment contentEnvironment(const HUDEnvironment &parent) const = 0;
+
+    // To be told whenever contentEnvironment would give something new (the
+    // model or one of the container's settings changed).
+    void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+
+protected:
+    void notifyChange() const
+    {
+        if (m_onChange)
+            m_onChange();
+    }
+
+private:
+    std::function<void()> m_onChange;
+};
+
+// What the HUD windows build their content from: the value sources' bar-HUD
+// containers and the themes' HUD views. A piece that does not exist yet is
+// absent (nullptr), and the windows show nothing for it.
+class HUDComponents {
+public:
+    virtual ~HUDComponents() = default;
+
+    // The container of kind for a screen; isNotch: it lives in the notch area.
+    virtual std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch) = 0;
+    // A new HUD view of the theme, not yet placed anywhere.
+    virtual HUDView *makeThemeView(Theme theme) = 0;
+
+    // The app's own, unless a test installed others (nullptr restores them).
+    static HUDComponents &shared();
+    static void setShared(HUDComponents *components);
+};
+
+// The app's components: the containers and theme views that exist.
+class AppHUDComponents final : public HUDComponents {
+public:
+    std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch) override;
+    HUDView *makeThemeView(Theme theme) override;
+};
+
+} // namespace orvane

@@ -1,0 +1,75 @@
+#include "Orvane/VersionMigrations.h"
+
+#include "ThemeSettings/Theme.h"
+
+namespace orvane::VersionMigrations {
+
+namespace {
+qint64 componentNumber(QStringView component)
+{
+    qsizetype digits = 0;
+    while (digits < component.size() && digits < 18 && component[digits].isDigit())
+        ++digits;
+    return digits ? component.left(digits).toLongLong() : 0;
+}
+
+void migrateIOSThemeSettingsWhenThere()
+{
+    // TODO: the iOS theme's settings bring migrateIOSThemeSettings(); call it here.
+}
+} // namespace
+
+int compareVersions(const QString &a, const QString &b)
+{
+    const auto left = QStringView(a).split(u'.');
+    const auto right = QStringView(b).split(u'.');
+    for (qsizetype i = 0; i < qMax(left.size(), right.size()); ++i) {
+        const qint64 l = i < left.size() ? componentNumber(left[i]) : 0;
+        const qint64 r = i < right.size() ? componentNumber(right[i]) : 0;
+        if (l != r)
+            return l < r ? -1 : 1;
+    }
+    return 0;
+}
+
+const std::vector<Step> &steps()
+{
+    // Steps whose actions come with later features only log their message
+    // for now: the login item ("3.0.0"), the now-playing settings ("3.0.6",
+    // first half of "3.1.0") and the notice about now-playing changes ("3.7.0").
+    static const std::vector<Step> all = {
+        {QStringLiteral("3.0.0"), QStringLiteral("Migrating to v3.0.0"), [] {}},
+        {QStringLiteral("3.0.6"), QStringLiteral("Migrating to v3.0.6"), [] {}},
+        {QStringLiteral("3.1.0"), QStringLiteral("Migrating to v3.1.0"), [] { migrateThemeSetting(); }},
+        {QStringLiteral("3.5.0"), QStringLiteral("Migrating to v3.5.0"), [] { migrateIOSThemeSettingsWhenThere(); }},
+        {QStringLiteral("3.7.0"), QStringLiteral("Migrating to v3.7.0"), [] {}},
+    };
+    return all;
+}
+
+QString newestStepVersion()
+{
+    QString newest = QStringLiteral("0");
+    for (const auto &step : steps())
+        if (compareVersions(step.version, newest) > 0)
+            newest = step.version;
+    return newest;
+}
+
+QStringList run(const std::optional<QString> &storedVersion, const std::vector<Step> &steps, const Logger &log)
+{
+    QStringList ran;
+    if (!storedVersion)
+        return ran;
+    for (const auto &step : steps) {
+        if (compareVersions(step.version, *storedVersion) <= 0)
+            continue;
+        log.notice(step.message);
+        if (step.action)
+            step.action();
+        ran << step.version;
+    }
+    return ran;
+}
+
+} // namespace orvane::VersionMigrations

@@ -1,0 +1,88 @@
+#include "Orvane/WindowEntry.h"
+
+#include "OrvaneCore/CoreSettings.h"
+
+namespace orvane {
+
+namespace {
+// The volume source's switch for its HUD.
+const Key<bool> &volumeHudEnabled()
+{
+    static const Key<bool> key(QStringLiteral("volumeHudEnabled"), true);
+    return key;
+}
+
+// With one shared position, every bar HUD sits there, whatever its own
+// position setting says.
+HUDEnvironment syncedPosition(HUDEnvironment env)
+{
+    if (Keys::syncDisplayPosition().get())
+        env.displayAlignment = Keys::syncedDisplayPosition().get();
+    return env;
+}
+} // namespace
+
+WindowEntry::WindowEntry(AppDelegate &appDelegate, HUDComponents &components, QWidget *parent)
+    : HUDLayer(parent), m_appDelegate(appDelegate), m_components(components)
+{
+    auto rebuildOnChange = [this](const auto &) { rebuild(); };
+    m_settings.push_back(Keys::theme().changes().subscribe(rebuildOnChange));
+    m_settings.push_back(volumeHudEnabled().changes().subscribe(rebuildOnChange));
+    m_settings.push_back(Keys::syncDisplayPosition().changes().subscribe(rebuildOnChange));
+    m_settings.push_back(Keys::syncedDisplayPosition().changes().subscribe(rebuildOnChange));
+}
+
+void WindowEntry::setEnvironment(const HUDEnvironment &environment)
+{
+    m_environment = environment;
+    rebuild();
+}
+
+Theme WindowEntry::resolvedTheme() const
+{
+    const bool notch = m_environment && m_environment->screenHasNotch;
+    return Keys::theme().get().value(notch ? ThemeOption::withNotch : ThemeOption::withoutNotch);
+}
+
+SingleHUDView *WindowEntry::volumeHUD() const
+{
+    return m_volume ? qobject_cast<SingleHUDView *>(m_volume->content()) : nullptr;
+}
+
+void WindowEntry::rebuild()
+{
+    if (!m_environment || !m_environment->screenID) {
+        removeVolumeLayer();
+        return;
+    }
+    const Theme theme = resolvedTheme();
+    if (theme == Theme::notch || !volumeHudEnabled().get()) {
+        removeVolumeLayer();
+        return;
+    }
+    if (!m_volume) {
+        auto container = m_components.makeContainer(BarHUDKind::volume, *m_environment->screenID, false);
+        if (!container)
+            return;
+        m_volume = new BarHUDLayer(std::move(container), new SingleHUDView(m_appDelegate, m_components.makeThemeView(theme)));
+        m_volume->setContentTransform(syncedPosition);
+        m_volumeInsets = new SafeAreaInsetLayer(m_volume);
+        adopt(m_volumeInsets);
+        m_volumeTheme = theme;
+    } else if (m_volumeTheme != theme) {
+        // Another theme: its view replaces the old one; the model stays.
+        volumeHUD()->internal()->setContent(m_components.makeThemeView(theme));
+        m_volumeTheme = theme;
+    }
+    m_volumeInsets->setEnvironment(*m_environment);
+}
+
+void WindowEntry::removeVolumeLayer()
+{
+    delete m_volumeInsets;
+    m_volumeInsets = nullptr;
+    m_volume = nullptr;
+    m_volumeTheme.reset();
+}
+
+} // namespace orvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Orvane/HUDComponents.h"
+#include "Orvane/HUDLayers.h"
+#include "Orvane/SingleHUDView.h"
+
+#include <optional>
+#include <vector>
+
+namespace orvane {
+
+class AppDelegate;
+
+// The content of a screen's HUD window: for that screen it picks the HUD
+// theme (screens with a notch may use another), which HUDs exist, and where
+// they sit, and stacks their layers over the whole screen. The containers it
+// builds own their models, so a model lives exactly as long as its layer.
+//
+// The layers so far: the volume HUD, for every theme but the notch theme.
+class WindowEntry : public HUDLayer {
+    Q_OBJECT
+public:
+    explicit WindowEntry(AppDelegate &appDelegate, HUDComponents &components = HUDComponents::shared(),
+                         QWidget *parent = nullptr);
+
+    void setEnvironment(const HUDEnvironment &environment) override;
+
+    // The theme for this screen.
+    Theme resolvedTheme() const;
+
+    // The volume layer while it exists, and the single HUD inside it.
+    BarHUDLayer *volumeLayer() const { return m_volume; }
+    SingleHUDView *volumeHUD() const;
+
+private:
+    void rebuild();
+    void removeVolumeLayer();
+
+    AppDelegate &m_appDelegate;
+    HUDComponents &m_components;
+    std::optional<HUDEnvironment> m_environment;
+
+    SafeAreaInsetLayer *m_volumeInsets = nullptr;
+    BarHUDLayer *m_volume = nullptr;
+    std::optional<Theme> m_volumeTheme;
+    std::vector<Subscription> m_settings;
+};
+
+} // namespace orvane

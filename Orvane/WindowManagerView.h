@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Async/Clock.h"
+#include "Loggable/Loggable.h"
+#include "Orvane/HUDView.h"
+#include "OrvaneCore/PopupTransition.h"
+#include "OrvaneCore/WindowPreferences.h"
+#include "Platform/Screens/ScreenProvider.h"
+
+#include <QPointer>
+
+namespace orvane {
+
+class HUDWindow;
+
+// A screen's margins that HUDs keep clear of (the panels and the top bar):
+// the screen's frame minus its visible frame. While the screen is locked
+// only the top margin stays.
+EdgeInsets screenSafeAreaInsets(const ScreenInfo &screen, bool locked);
+// "Top: 25.0, Bottom: 70.0, Leading: 0.0, Trailing: 0.0"
+QString insetsText(const EdgeInsets &insets);
+
+// The root of every HUD window's content. It keeps the window on its screen,
+// hands the content the screen's margins, lock state and notch flag and the
+// window operations, and orders the window front or out as the content
+// asks: at once to the front, out after the requested delay, a request to
+// show cancelling a pending order-out.
+//
+// The screen's geometry is read again on every display change of its
+// screen (the desktop's panels changing are display changes here, so there
+// is nothing else to follow), on every lock and unlock, when the view gets
+// its screen, and eleven more times in its first 22 seconds while the
+// desktop settles.
+class WindowManagerView : public HUDView,
+                          public PreferenceHost<WindowVisibilityPreference>,
+                          public Loggable<WindowManagerView> {
+    Q_OBJECT
+public:
+    static QString identifier() { return QStringLiteral("WindowManager"); }
+
+    WindowManagerView(HUDWindow *window, HUDView *content, QWidget *parent = nullptr, Clock &clock = Clock::main());
+    ~WindowManagerView() override;
+
+    // From the root view: screenID and editModeKind.
+    void setEnvironment(const HUDEnvironment &environment) override;
+    PreferenceCollector<WindowVisibilityPreference> &preferences() override { return m_windowVisibility; }
+
+    // The window this view lives in, while it exists.
+    HUDWindow *findWindow() const;
+    void setWindowVisible(bool visible, Duration delay);
+    void updateInsets();
+
+    const EdgeInsets &safeAreaInsets() const { return m_safeAreaInsets; }
+    bool screenIsLocked() const { return m_screenIsLocked; }
+    bool screenHasNotch() const { return m_screenHasNotch; }
+    QSizeF currentSize() const { return m_currentSize; }
+    // The environment last handed to the content.
+    const HUDEnvironment &contentEnvironment() const { return m_contentEnvironment; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void pushEnvironment();
+    void layoutContent();
+    void startTasks();
+    void settle(int remaining);
+
+    QPointer<HUDWindow> m_nswindow;
+    HUDView *m_content;
+    Clock &m_clock;
+
+    TaskHandle m_removeWindowTask;
+    EdgeInsets m_safeAreaInsets;
+    bool m_screenIsLocked = false;
+    bool m_screenHasNotch = false;
+    QSizeF m_currentSize;
+
+    HUDEnvironment m_environment;
+    HUDEnvironment m_contentEnvironment;
+    EnvironmentPush m_push;
+    PreferenceCollector<WindowVisibilityPreference> m_windowVisibility;
+
+    bool m_tasksStarted = false;
+    Subscription m_displayChangeTask;
+    Subscription m_screenLock;
+    ScopedTask m_settleTask;
+};
+
+} // namespace orvane

@@ -1,0 +1,103 @@
+#include "ShellTestSupport.h"
+
+#include "Loggable/FileLogSink.h"
+#include "Orvane/AppDelegate.h"
+#include "Orvane/VersionMigrations.h"
+#include "OrvaneCore/Bundle.h"
+#include "OrvaneCore/CoreSettings.h"
+#include "TestSupport/TestSupport.h"
+#include "ThemeSettings/Theme.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+namespace VM = VersionMigrations;
+
+TEST(VersionMigrations, VersionsCompareComponentByComponentAsNumbers)
+{
+    struct Row {
+        const char *a, *b;
+        int expected;
+    };
+    const Row rows[] = {
+        {"3.10.0", "3.7.0", 1}, // as text it would be older
+        {"3.7.0", "3.10.0", -1},
+        {"3.0.10", "3.0.6", 1},
+        {"3.7.0", "3.7.0", 0},
+        {"3.7", "3.7.0", 0},
+        {"3.7.0.1", "3.7.0", 1},
+        {"10.0", "9.9.9", 1},
+        {"", "3.0.0", -1}, // an empty version is older than any step
+        {"3.x.1", "3.0.1", 0}, // no digits: 0
+        {"3.5.0-beta", "3.5.0", 0},
+        {"99999999999999999999.0", "3.7.0", 1},
+    };
+    for (const auto &r : rows) {
+        const int c = VM::compareVersions(r.a, r.b);
+        EXPECT_EQ((c > 0) - (c < 0), r.expected) << r.a << " vs " << r.b;
+    }
+}
+
+// The app's own version must reach its newest step, or every launch would
+// run that step again.
+TEST(VersionMigrations, TheAppsVersionIsNotBelowItsNewestStep)
+{
+    const auto version = Bundle::main().shortVersion();
+    ASSERT_TRUE(version);
+    EXPECT_GE(VM::compareVersions(*version, VM::newestStepVersion()), 0)
+        << version->toStdString() << " < " << VM::newestStepVersion().toStdString();
+    const auto &steps = VM::steps();
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LT(VM::compareVersions(steps[i - 1].version, steps[i].version), 0) << "steps run oldest first";
+}
+
+class MigrateSettings : public ::testing::Test {
+protected:
+    void SetUp() override { Logger::setSink(logs); }
+    void TearDown() override { Logger::setSink(nullptr); }
+
+    QStringList messages() const { return test::messagesOf(*logs, "AppDelegateSubSystem"); }
+
+    test::TempConfigHome home;
+    std::shared_ptr<MemoryLogSink> logs = std::make_shared<MemoryLogSink>();
+};
+
+TEST_F(MigrateSettings, RunsTheStepsNewerThanTheStoredVersionThenStoresTheAppsVersion)
+{
+    struct Row {
+        std::optional<QString> stored;
+        QStringList ran;
+    };
+    const Row rows[] = {
+        {std::nullopt, {}}, // a fresh install has nothing to upgrade
+        {QStringLiteral("3.0.0"), {"3.0.6", "3.1.0", "3.5.0", "3.7.0"}},
+        {QStringLiteral("3.1.0"), {"3.5.0", "3.7.0"}},
+        {QStringLiteral("3.7.0"), {}},
+        {QStringLiteral("3.10.0"), {}}, // newer, though older as text
+        {QStringLiteral(""), {"3.0.0", "3.0.6", "3.1.0", "3.5.0", "3.7.0"}},
+        {QStringLiteral("2.9"), {"3.0.0", "3.0.6", "3.1.0", "3.5.0", "3.7.0"}},
+    };
+    for (const auto &r : rows) {
+        logs->clear();
+        Keys::lastInstalledVersion().set(r.stored);
+        AppDelegate::migrateSettings();
+        QStringList expected;
+        for (const auto &v : r.ran)
+            expected << "Migrating to v" + v;
+        EXPECT_EQ(messages(), expected) << r.stored.value_or("(none)").toStdString();
+        EXPECT_EQ(Keys::lastInstalledVersion().get(), Bundle::main().shortVersion());
+    }
+}
+
+TEST_F(MigrateSettings, TheThemeSettingOfAnOlderInstallIsMigratedOnce)
+{
+    SettingsStore::standard().setValue("theme", QJsonValue("circular"));
+    Keys::lastInstalledVersion().set(QStringLiteral("3.0.6"));
+    AppDelegate::migrateSettings();
+    EXPECT_EQ(Keys::theme().get(), ThemeDisplayBehavior<Theme>::all(Theme::circular));
+
+    // A later launch of the same version runs nothing.
+    SettingsStore::standard().setValue("theme", QJsonValue("classic"));
+    AppDelegate::migrateSettings();
+    EXPECT_EQ(Keys::theme().get(), ThemeDisplayBehavior<Theme>::all(Theme::ios)); // unreadable: the default
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Loggable/Loggable.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLocalServer;
+
+namespace orvane {
+
+// One running app per user. The first launch takes a lock in a private
+// folder (0700, the user's own) and listens on a Unix socket there; a later
+// launch finds the lock taken, asks the running app to reopen, and leaves.
+// Both ends check that the peer runs as the same user. A crashed run leaves
+// its socket behind but not its lock, so the next launch simply replaces it.
+class SingleInstance : public QObject, public Loggable<SingleInstance> {
+    Q_OBJECT
+public:
+    enum class Claim {
+        primary,     // this process is the app
+        secondary,   // another one is; hand it the reopen request
+        unavailable, // no private folder or lock: run alone, unreachable
+    };
+
+    explicit SingleInstance(QString folder = defaultFolder(), QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Needs no application object, so a second launch leaves before it
+    // connects to the display.
+    Claim claim();
+
+    // The primary's side, once the application object exists: onReopen runs
+    // on the main thread for every request of a later launch.
+    bool listen(std::function<void()> onReopen);
+
+    // The secondary's side: asks the running app to reopen and waits for its
+    // answer; it may still be starting up, so connecting is retried until the
+    // timeout. True when it answered.
+    bool sendReopen(int timeoutMs) const;
+
+    QString socketPath() const { return m_folder + QStringLiteral("/instance.sock"); }
+    QString lockPath() const { return m_folder + QStringLiteral("/instance.lock"); }
+
+    // $XDG_RUNTIME_DIR/Orvane, or a folder of the user's own in the temporary
+    // folder when the session has no runtime folder.
+    static QString defaultFolder();
+    // Makes the folder if needed; true only when it is a real folder (no
+    // link) owned by this user and closed to everyone else.
+    static bool ensurePrivateFolder(const QString &path);
+    // The other end of a connected Unix socket runs as this process's user.
+    static bool peerIsSameUser(int socketFd);
+
+private:
+    void onConnection();
+
+    QString m_folder;
+    int m_lockFd = -1;
+    QLocalServer *m_server = nullptr;
+    std::function<void()> m_onReopen;
+};
+
+} // namespace orvane
