@@ -1,10 +1,39 @@
 #include "Orvane/HUDComponents.h"
 
+#include "Audio/AudioHUD.h"
+
 namespace orvane {
 
 namespace {
 HUDComponents *g_shared = nullptr;
-}
+
+// The volume container as the windows see it: AudioHUD owns the model and
+// writes the entries; its content is drawn by the window's own layers.
+class VolumeContainer final : public BarHUDContainer {
+public:
+    VolumeContainer(DisplayID screenID, bool isNotch) : m_hud(screenID, isNotch, nullptr)
+    {
+        m_hud.model();
+        QObject::connect(&m_hud, &AudioHUD::environmentChanged, &m_hud, [this] {
+            // The window's own push is answered by its return value.
+            if (!m_pushing)
+                notifyChange();
+        });
+    }
+
+    HUDEnvironment contentEnvironment(const HUDEnvironment &parent) const override
+    {
+        m_pushing = true;
+        m_hud.setParentEnvironment(parent);
+        m_pushing = false;
+        return m_hud.environment();
+    }
+
+private:
+    mutable AudioHUD m_hud;
+    mutable bool m_pushing = false;
+};
+} // namespace
 
 HUDComponents &HUDComponents::shared()
 {
@@ -23,8 +52,7 @@ std::unique_ptr<BarHUDContainer> AppHUDComponents::makeContainer(BarHUDKind kind
 {
     switch (kind) {
     case BarHUDKind::volume:
-        // TODO: the volume container (AudioHUD over AudioModel) plugs in here.
-        return nullptr;
+        return std::make_unique<VolumeContainer>(screenID, isNotch);
     case BarHUDKind::brightness:
     case BarHUDKind::keyboardBrightness:
         return nullptr;

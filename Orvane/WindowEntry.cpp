@@ -1,17 +1,11 @@
 #include "Orvane/WindowEntry.h"
 
+#include "Audio/AudioSettings.h"
 #include "OrvaneCore/CoreSettings.h"
 
 namespace orvane {
 
 namespace {
-// The volume source's switch for its HUD.
-const Key<bool> &volumeHudEnabled()
-{
-    static const Key<bool> key(QStringLiteral("volumeHudEnabled"), true);
-    return key;
-}
-
 // With one shared position, every bar HUD sits there, whatever its own
 // position setting says.
 HUDEnvironment syncedPosition(HUDEnvironment env)
@@ -27,7 +21,7 @@ WindowEntry::WindowEntry(AppDelegate &appDelegate, HUDComponents &components, QW
 {
     auto rebuildOnChange = [this](const auto &) { rebuild(); };
     m_settings.push_back(Keys::theme().changes().subscribe(rebuildOnChange));
-    m_settings.push_back(volumeHudEnabled().changes().subscribe(rebuildOnChange));
+    m_settings.push_back(Keys::volumeHudEnabled().changes().subscribe(rebuildOnChange));
     m_settings.push_back(Keys::syncDisplayPosition().changes().subscribe(rebuildOnChange));
     m_settings.push_back(Keys::syncedDisplayPosition().changes().subscribe(rebuildOnChange));
 }
@@ -56,7 +50,7 @@ void WindowEntry::rebuild()
         return;
     }
     const Theme theme = resolvedTheme();
-    if (theme == Theme::notch || !volumeHudEnabled().get()) {
+    if (theme == Theme::notch || !Keys::volumeHudEnabled().get()) {
         removeVolumeLayer();
         return;
     }
