@@ -5,6 +5,8 @@
 #include "Helpers/tests/HUDTestHost.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QCursor>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -251,6 +253,11 @@ struct IOSEventTest : IOSViewTest {
 
     void start(Alignment position)
     {
+        // The pointer is shared on a real X server: out of the way first, so
+        // only the test's own moves hover.
+        const QPoint away = QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(2, 2);
+        QCursor::setPos(away);
+        ASSERT_TRUE(test::waitUntil([&] { return QCursor::pos() == away; }, 3000));
         host.env.displayAlignment = position;
         host.view = &view;
         view.resize(400, 300);
