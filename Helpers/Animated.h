@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Async/Clock.h"
+#include "OrvaneCore/Spring.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+
+namespace orvane {
+
+// Straight-line mixing of the values the views animate.
+inline double mix(double from, double to, double t) { return from + (to - from) * t; }
+inline QPointF mix(QPointF from, QPointF to, double t) { return from + (to - from) * t; }
+QColor mix(const QColor &from, const QColor &to, double t);
+
+// A value that springs to its target. It is a function of the clock's time,
+// so a frame painted at any moment shows where the spring is then; nothing
+// steps it along.
+template <class T>
+class Animated {
+public:
+    Animated() = default;
+    explicit Animated(T value) : m_from(value), m_to(value) {}
+
+    // Moves to target along spring, starting from where it is at now; with no
+    // spring, jumps there.
+    void animateTo(const T &target, const std::optional<Spring> &spring, Duration now)
+    {
+        if (!spring) {
+            jumpTo(target);
+            return;
+        }
+        m_from = value(now);
+        m_to = target;
+        m_start = now;
+        m_spring = spring;
+        m_settle = seconds(spring->settlingDuration());
+    }
+    void jumpTo(const T &target)
+    {
+        m_from = m_to = target;
+        m_spring.reset();
+    }
+
+    T value(Duration now) const
+    {
+        if (!isAnimating(now))
+            return m_to;
+        return mix(m_from, m_to, m_spring->progress(toSeconds(now - m_start)));
+    }
+    const T &target() const { return m_to; }
+    // The spring has not yet come to rest.
+    bool isAnimating(Duration now) const { return m_spring && now - m_start < m_settle; }
+
+private:
+    T m_from{};
+    T m_to{};
+    Duration m_start{0};
+    Duration m_settle{0};
+    std::optional<Spring> m_spring;
+};
+
+// The spring of most HUD changes: response 0.5 s, critically damped.
+const Spring &halfSecondSpring();
+
+} // namespace orvane

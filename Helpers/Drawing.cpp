@@ -1,0 +1,166 @@
+#include "Helpers/Drawing.h"
+
+#include <QPaintDevice>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace orvane {
+
+QColor brightened(const QColor &color, double amount)
+{
+    const QColor c = color.toRgb();
+    auto up = [amount](float v) { return std::clamp(float(v + amount), 0.0f, 1.0f); };
+    return QColor::fromRgbF(up(c.redF()), up(c.greenF()), up(c.blueF()), c.alphaF());
+}
+
+QColor thickMaterialDark()
+{
+    return QColor::fromRgbF(0.16f, 0.16f, 0.17f, 0.92f);
+}
+
+namespace {
+
+// Widths of three box passes whose sum approximates a Gaussian of sigma.
+std::array<int, 3> boxWidths(double sigma)
+{
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const double m = std::round((12 * sigma * sigma - 3 * lower * lower - 4 * 3 * lower - 3 * 3) / (-4 * lower - 4));
+    std::array<int, 3> out{};
+    for (int i = 0; i < 3; ++i)
+        out[i] = i < m ? lower : upper;
+    return out;
+}
+
+// One box pass along a line of n pixels, `stride` apart (in quint32s).
+void boxLine(quint32 *line, int n, int stride, int radius, std::vector<quint32> &scratch)
+{
+    scratch.resize(n);
+    for (int i = 0; i < n; ++i)
+        scratch[i] = line[i * stride];
+    const int width = 2 * radius + 1;
+    std::array<int, 4> sum{};
+    auto add = [&sum](quint32 p, int sign) {
+        sum[0] += sign * int(p >> 24);
+        sum[1] += sign * int((p >> 16) & 0xff);
+        sum[2] += sign * int((p >> 8) & 0xff);
+        sum[3] += sign * int(p & 0xff);
+    };
+    for (int i = 0; i <= std::min(radius, n - 1); ++i)
+        add(scratch[i], 1);
+    for (int i = 0; i < n; ++i) {
+        quint32 out = 0;
+        for (int c = 0; c < 4; ++c)
+            out = (out << 8) | quint32((sum[c] + width / 2) / width);
+        line[i * stride] = out;
+        const int in = i + radius + 1, gone = i - radius;
+        if (in < n)
+            add(scratch[in], 1);
+        if (gone >= 0)
+            add(scratch[gone], -1);
+    }
+}
+
+} // namespace
+
+QImage blurred(const QImage &source, double radius)
+{
+    QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double sigma = radius / 2 * img.devicePixelRatio();
+    if (sigma < 0.3 || img.isNull())
+        return img;
+    const auto widths = boxWidths(sigma);
+    std::vector<quint32> scratch;
+    const int w = img.width(), h = img.height();
+    auto *bits = reinterpret_cast<quint32 *>(img.bits());
+    const int stride = int(img.bytesPerLine() / 4);
+    for (int box : widths) {
+        const int r = (box - 1) / 2;
+        for (int y = 0; y < h; ++y)
+            boxLine(bits + y * stride, w, 1, r, scratch);
+        for (int x = 0; x < w; ++x)
+            boxLine(bits + x, h, stride, r, scratch);
+    }
+    return img;
+}
+
+double paintScale(const QPainter &painter)
+{
+    const QTransform t = painter.combinedTransform();
+    const double deviceScale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The longer of the two axes' lengths: sharp enough along both.
+    return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())) * deviceScale;
+}
+
+OffscreenLayer::OffscreenLayer(const QRectF &bounds, const QPainter &target) : OffscreenLayer(bounds, paintScale(target)) {}
+
+OffscreenLayer::OffscreenLayer(const QRectF &bounds, double scale) : m_bounds(bounds)
+{
+    const double s = std::clamp(scale, 0.05, 16.0);
+    const QSize pixels(std::max(1, int(std::ceil(bounds.width() * s))), std::max(1, int(std::ceil(bounds.height() * s))));
+    m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(s);
+    m_image.fill(Qt::transparent);
+    m_painter = std::make_unique<QPainter>(&m_image);
+    m_painter->setRenderHint(QPainter::Antialiasing);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    m_painter->translate(-bounds.topLeft());
+}
+
+QImage &OffscreenLayer::finish()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+    return m_image;
+}
+
+void OffscreenLayer::drawOnto(QPainter &target, double opacity)
+{
+    finish();
+    target.save();
+    target.setOpacity(target.opacity() * opacity);
+    target.setRenderHint(QPainter::SmoothPixmapTransform);
+    target.drawImage(m_bounds, m_image);
+    target.restore();
+}
+
+namespace {
+struct ShadowCacheKey {
+    QRectF bounds;
+    double radius;
+    double scale;
+    QRgb color;
+    QPainterPath shape;
+    bool operator==(const ShadowCacheKey &) const = default;
+};
+} // namespace
+
+void paintShadow(QPainter &painter, const QPainterPath &shape, double radius, const QColor &color)
+{
+    // The shadow of the same shape at the same scale is the same picture;
+    // HUD frames repeat it constantly.
+    static ShadowCacheKey cachedKey{};
+    static QImage cached;
+    const double margin = radius * 2;
+    const QRectF bounds = shape.boundingRect().adjusted(-margin, -margin, margin, margin);
+    const double scale = paintScale(painter);
+    const ShadowCacheKey key{bounds, radius, scale, color.rgba(), shape};
+    if (!(key == cachedKey) || cached.isNull()) {
+        OffscreenLayer layer(bounds, scale);
+        layer.painter().fillPath(shape, color);
+        cached = blurred(layer.finish(), radius);
+        cachedKey = key;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(bounds, cached);
+    painter.restore();
+}
+
+} // namespace orvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+
+#include <memory>
+
+namespace orvane {
+
+// Brightness as the HUDs use it: adds amount to each colour channel.
+QColor brightened(const QColor &color, double amount);
+
+// The thick material in the dark colour scheme: a translucent dark tint
+// (materials blur nothing behind the window here).
+QColor thickMaterialDark();
+
+// A Gaussian-like blur (three box passes) of a premultiplied image; radius in
+// the image's device-independent pixels. Beyond the edges is transparent.
+QImage blurred(const QImage &image, double radius);
+
+// Draws into an image of its own, to be composited as one group: for
+// knock-outs, masks, group opacity and blur. bounds are in the coordinates of
+// the painter it is drawn back onto; the image follows that painter's scale
+// so it stays sharp.
+class OffscreenLayer {
+public:
+    OffscreenLayer(const QRectF &bounds, const QPainter &target);
+    OffscreenLayer(const QRectF &bounds, double scale);
+
+    QPainter &painter() { return *m_painter; }
+    const QRectF &bounds() const { return m_bounds; }
+    // Ends painting; the layer's pixels.
+    QImage &finish();
+    void drawOnto(QPainter &target, double opacity = 1.0);
+
+private:
+    QRectF m_bounds;
+    QImage m_image;
+    std::unique_ptr<QPainter> m_painter;
+};
+
+// How much a painter's current transform enlarges (device pixels per unit).
+double paintScale(const QPainter &painter);
+
+// A soft shadow of shape, painted below whatever comes next.
+void paintShadow(QPainter &painter, const QPainterPath &shape, double radius, const QColor &color);
+
+} // namespace orvane

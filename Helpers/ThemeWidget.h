@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Async/Clock.h"
+#include "OrvaneCore/HUDEnvironment.h"
+#include "OrvaneCore/Spring.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace orvane {
+
+// The base of every HUD theme view. A theme takes nothing but the HUD
+// environment its container hands it (setEnvironment) and its own settings;
+// its geometry comes from pure layout functions and paintEvent draws what
+// they computed. Animations are functions of the injected clock's time: while
+// one runs the view repaints every frame, and a test's manual clock moves them
+// exactly.
+//
+// A host gives the view the whole area in which the HUD may stand (its
+// screen's usable area); the view places its HUD in it by displayAlignment.
+class ThemeWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThemeWidget(QWidget *parent = nullptr, Clock &clock = Clock::main());
+
+    const HUDEnvironment &environment() const { return m_env; }
+    void setEnvironment(HUDEnvironment env);
+
+    // The spring under which changes of showWindow play (the containers'
+    // window spring); none: the HUD comes and goes at once.
+    void setShowAnimation(std::optional<Spring> spring) { m_showAnimation = std::move(spring); }
+    const std::optional<Spring> &showAnimation() const { return m_showAnimation; }
+
+    Clock &clock() const { return m_clock; }
+    Duration now() const { return m_clock.now(); }
+
+    // Where the view draws now, in its own coordinates (shadows and
+    // transitions included), so a window can shape itself to it. Empty while
+    // nothing is drawn.
+    virtual QRect contentRect() const { return rect(); }
+
+signals:
+    // contentRect() may have changed.
+    void contentChanged();
+
+protected:
+    // The environment has just changed from old. The first one a view is
+    // handed is initial: what it shows then appears without animation, as
+    // when a view first comes into being.
+    virtual void environmentChanged(const HUDEnvironment &old, bool initial)
+    {
+        Q_UNUSED(old);
+        Q_UNUSED(initial);
+    }
+    // Whether anything still moves at the clock's time now.
+    virtual bool isAnimating() const { return false; }
+    // Call after starting an animation: repaints every frame until none runs.
+    void animationStarted();
+
+private:
+    void frame();
+
+    HUDEnvironment m_env;
+    bool m_initial = true;
+    Clock &m_clock;
+    ScopedTask m_frameTask;
+    std::optional<Spring> m_showAnimation = Animation::windowSpring();
+};
+
+// Whether two HUD values are the same for change handlers (two NaNs are).
+bool sameHUDValue(float a, float b);
+// Whether two optional images are the same picture.
+bool sameImage(const std::optional<QIcon> &a, const std::optional<QIcon> &b);
+
+} // namespace orvane

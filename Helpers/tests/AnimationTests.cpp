@@ -1,0 +1,146 @@
+#include "Helpers/Animated.h"
+#include "Helpers/ThemeWidget.h"
+#include "Helpers/Transitions.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+TEST(Animated, SpringsToItsTargetOnTheClocksTime)
+{
+    const Spring spring = halfSecondSpring();
+    Animated<double> a(0.0);
+    a.animateTo(1.0, spring, seconds(10));
+    EXPECT_DOUBLE_EQ(a.value(seconds(10)), 0.0);
+    const double mid = a.value(seconds(10.15));
+    EXPECT_GT(mid, 0.2);
+    EXPECT_LT(mid, 0.95);
+    EXPECT_DOUBLE_EQ(a.value(seconds(10.15)), mix(0.0, 1.0, spring.progress(0.15)));
+    EXPECT_TRUE(a.isAnimating(seconds(10.15)));
+    const Duration rest = seconds(10 + spring.settlingDuration());
+    EXPECT_FALSE(a.isAnimating(rest));
+    EXPECT_DOUBLE_EQ(a.value(rest), 1.0);
+
+    // A new target mid-way starts from where the value is, without a jump.
+    Animated<double> b(0.0);
+    b.animateTo(1.0, spring, seconds(0));
+    const double before = b.value(seconds(0.1));
+    b.animateTo(-1.0, spring, seconds(0.1));
+    EXPECT_DOUBLE_EQ(b.value(seconds(0.1)), before);
+    EXPECT_LT(b.value(seconds(0.3)), before);
+
+    // Without a spring it jumps.
+    b.animateTo(0.25, std::nullopt, seconds(0.2));
+    EXPECT_DOUBLE_EQ(b.value(seconds(0.2)), 0.25);
+    EXPECT_FALSE(b.isAnimating(seconds(0.2)));
+}
+
+TEST(Animated, ColoursMixWithinTheirRange)
+{
+    EXPECT_EQ(mix(QColor(0, 0, 0), QColor(255, 255, 255), 0.5).red(), 128);
+    // An overshooting spring does not leave the colour range.
+    EXPECT_EQ(mix(QColor(0, 0, 0), QColor(255, 255, 255), 1.3), QColor(255, 255, 255));
+}
+
+namespace {
+// A view with one animated number: shows how frames follow the clock.
+class Ticking : public ThemeWidget {
+public:
+    using ThemeWidget::ThemeWidget;
+    Animated<double> value{0.0};
+    void start()
+    {
+        value.animateTo(1.0, halfSecondSpring(), now());
+        animationStarted();
+    }
+
+protected:
+    bool isAnimating() const override { return value.isAnimating(now()); }
+};
+} // namespace
+
+TEST(ThemeWidget, RepaintsEveryFrameWhileAnimatingAndThenStops)
+{
+    ManualClock clock;
+    Ticking view(nullptr, clock);
+    QSignalSpy frames(&view, &ThemeWidget::contentChanged);
+    view.start();
+    EXPECT_EQ(clock.pendingCount(), 1);
+    clock.advance(0.1);
+    EXPECT_GE(frames.count(), 6); // about one per 1/60 s
+    clock.advance(halfSecondSpring().settlingDuration());
+    const int atRest = int(frames.count());
+    EXPECT_EQ(clock.pendingCount(), 0);
+    clock.advance(1.0);
+    EXPECT_EQ(frames.count(), atRest);
+
+    // A new environment is shown at once.
+    HUDEnvironment env;
+    env.hudValue = 0.5f;
+    view.setEnvironment(env);
+    EXPECT_EQ(view.environment().hudValue, 0.5f);
+    EXPECT_EQ(frames.count(), atRest + 1);
+}
+
+TEST(ThemeWidget, ChangeHelpersTreatNaNAndImagesByIdentity)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(sameHUDValue(nan, nan));
+    EXPECT_TRUE(sameHUDValue(0.5f, 0.5f));
+    EXPECT_FALSE(sameHUDValue(0.5f, nan));
+    QPixmap pm(4, 4);
+    pm.fill(Qt::red);
+    const QIcon icon(pm);
+    EXPECT_TRUE(sameImage(std::nullopt, std::nullopt));
+    EXPECT_TRUE(sameImage(icon, QIcon(icon)));
+    EXPECT_FALSE(sameImage(icon, std::nullopt));
+    EXPECT_FALSE(sameImage(icon, QIcon(pm)));
+}
+
+TEST(PresenceAnimation, ComesInAndGoesOutWithTheTransitionOfTheMoment)
+{
+    const Spring spring = Animation::windowSpring();
+    const double settle = spring.settlingDuration();
+    PresenceAnimation p;
+    EXPECT_FALSE(p.isShown(seconds(0)));
+
+    const Transition blurGrow = transition(PopupTransition::blurGrow, Edge::bottom, EdgeInsets{});
+    p.setPresent(true, blurGrow, spring, seconds(0));
+    EXPECT_TRUE(p.isShown(seconds(0)));
+    EXPECT_EQ(p.effect(seconds(0)), blurGrow.insertion);
+    const TransitionEffect mid = p.effect(seconds(0.05));
+    EXPECT_GT(mid.scale, 0.8);
+    EXPECT_GT(mid.blur, 0.0);
+    EXPECT_LT(mid.blur, 10.0);
+    EXPECT_TRUE(p.effect(seconds(settle)).isIdentity());
+
+    const Transition popIn = transition(PopupTransition::popInFadeOut, Edge::bottom, EdgeInsets{});
+    p.setPresent(false, popIn, spring, seconds(10));
+    EXPECT_TRUE(p.isShown(seconds(10)));
+    EXPECT_TRUE(p.effect(seconds(10)).isIdentity());
+    EXPECT_LT(p.effect(seconds(10.1)).opacity, 1.0);
+    EXPECT_DOUBLE_EQ(p.effect(seconds(10.1)).scale, 1.0);
+    EXPECT_FALSE(p.isShown(seconds(10 + settle)));
+
+    // popInFadeOut appears at once; without a spring everything is at once.
+    p.setPresent(true, popIn, spring, seconds(20));
+    EXPECT_TRUE(p.effect(seconds(20)).isIdentity());
+    p.setPresent(false, popIn, std::nullopt, seconds(21));
+    EXPECT_FALSE(p.isShown(seconds(21)));
+}
+
+TEST(PresenceAnimation, AMoveFromAnEdgeTravelsTheViewsOwnSize)
+{
+    const QSizeF view(200, 40);
+    struct Case {
+        std::optional<Edge> edge;
+        double progress;
+        QPointF offset;
+    };
+    for (const Case &c : {Case{Edge::bottom, 0, {0, 40}}, Case{Edge::top, 0, {0, -40}}, Case{Edge::leading, 0.5, {-100, 0}},
+                          Case{Edge::trailing, 0.25, {150, 0}}, Case{Edge::bottom, 1, {0, 0}}, Case{std::nullopt, 0, {0, 0}},
+                          Case{Edge::bottom, 1.4, {0, 0}}})
+        EXPECT_EQ(moveOffset(c.edge, view, c.progress), c.offset) << c.progress;
+}

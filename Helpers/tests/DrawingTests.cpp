@@ -1,0 +1,109 @@
+#include "Helpers/Drawing.h"
+#include "Helpers/Placement.h"
+#include "Helpers/Transitions.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+// A 100 × 100 picture with a white square at (25, 25, 50, 50) drawn through
+// paintTransitioned in the given state.
+QImage squareIn(const TransitionEffect &state, double progress, double dpr = 1)
+{
+    QImage img(QSize(100, 100) * dpr, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    const QRectF square(25, 25, 50, 50);
+    paintTransitioned(p, square, square, state, progress, [&](QPainter &q) { q.fillRect(square, Qt::white); });
+    return img;
+}
+int alphaAt(const QImage &img, double x, double y)
+{
+    const double s = img.devicePixelRatio();
+    return qAlpha(img.pixel(int(x * s), int(y * s)));
+}
+} // namespace
+
+TEST(TransitionPainting, EachEffectActsOnTheContentAsOnePicture)
+{
+    // In place.
+    QImage plain = squareIn({}, 1);
+    EXPECT_EQ(alphaAt(plain, 50, 50), 255);
+    EXPECT_EQ(alphaAt(plain, 20, 50), 0);
+
+    // Group opacity.
+    EXPECT_NEAR(alphaAt(squareIn({.opacity = 0.5}, 0), 50, 50), 128, 2);
+    EXPECT_EQ(alphaAt(squareIn({.opacity = 0}, 0), 50, 50), 0);
+
+    // Scale about the square's centre: its corners stay empty.
+    QImage half = squareIn({.scale = 0.5}, 0);
+    EXPECT_EQ(alphaAt(half, 50, 50), 255);
+    EXPECT_EQ(alphaAt(half, 30, 30), 0);
+    EXPECT_EQ(alphaAt(half, 40, 40), 255);
+
+    // Offset.
+    QImage moved = squareIn({.offset = {0, 20}}, 0);
+    EXPECT_EQ(alphaAt(moved, 50, 30), 0);
+    EXPECT_EQ(alphaAt(moved, 50, 90), 255);
+
+    // A move from the bottom edge by the view's own height at progress 0.
+    QImage fromEdge = squareIn({.moveEdge = Edge::bottom}, 0);
+    EXPECT_EQ(alphaAt(fromEdge, 50, 50), 0);
+    EXPECT_EQ(alphaAt(fromEdge, 50, 85), 255);
+
+    // Blur softens the edges both ways, at any pixel ratio.
+    for (double dpr : {1.0, 2.0}) {
+        QImage soft = squareIn({.blur = 10}, 0, dpr);
+        EXPECT_GT(alphaAt(soft, 22, 50), 20) << dpr;
+        EXPECT_LT(alphaAt(soft, 27, 50), 230) << dpr;
+        EXPECT_GT(alphaAt(soft, 50, 50), 245) << dpr;
+    }
+}
+
+TEST(Drawing, BlurKeepsTheAmountOfInkAndSpreadsIt)
+{
+    QImage dot(40, 40, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    QPainter(&dot).fillRect(QRect(15, 15, 10, 10), Qt::black);
+    const QImage soft = blurred(dot, 6);
+    auto ink = [](const QImage &img) {
+        long sum = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                sum += qAlpha(img.pixel(x, y));
+        return sum;
+    };
+    EXPECT_NEAR(double(ink(soft)), double(ink(dot)), ink(dot) * 0.05);
+    EXPECT_GT(qAlpha(soft.pixel(12, 20)), 0);
+    EXPECT_LT(qAlpha(soft.pixel(20, 20)), 255);
+    // Symmetric about the dot's centre.
+    EXPECT_NEAR(qAlpha(soft.pixel(12, 20)), qAlpha(soft.pixel(27, 20)), 3);
+    // Radius 0 leaves the picture alone.
+    EXPECT_EQ(blurred(dot, 0), dot);
+}
+
+TEST(Drawing, BrightnessAddsToEveryChannel)
+{
+    EXPECT_EQ(brightened(QColor(0, 0, 0), 0.5).red(), 128);
+    EXPECT_EQ(brightened(QColor(0, 122, 255), 0.7).rgb(), QColor(179, 255, 255).rgb());
+    EXPECT_EQ(brightened(QColor(255, 255, 255), -1.0).rgb(), QColor(0, 0, 0).rgb());
+    QColor translucent(100, 100, 100, 100);
+    EXPECT_EQ(brightened(translucent, 0.1).alpha(), 100);
+}
+
+TEST(Drawing, PlacesAFrameByPosition)
+{
+    const QSizeF area(1000, 500), size(200, 40);
+    struct Case {
+        Alignment alignment;
+        QPointF origin;
+    };
+    for (const Case &c : {Case{Alignment::bottom(), {400, 460}}, Case{Alignment::topLeading(), {0, 0}},
+                          Case{Alignment::topTrailing(), {800, 0}}, Case{Alignment::leading(), {0, 230}},
+                          Case{Alignment::bottomTrailing(), {800, 460}},
+                          // "Center": 0.8 of the area's height meets 0.8 of the frame's.
+                          Case{Alignment::oneQuarterCenter(), {400, 400 - 32}}})
+        EXPECT_EQ(placedRect(area, size, c.alignment), QRectF(c.origin, size)) << c.alignment.rawValue().toStdString();
+}

@@ -1,0 +1,402 @@
+#include "IOSTheme/IOSHUDView.h"
+
+#include "Audio/VolumeGlyphs.h"
+#include "Helpers/Drawing.h"
+#include "Helpers/ValueGesture.h"
+#include "OrvaneCore/Mouse.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+constexpr double shadowRadius = 12;
+
+QColor shadowColor()
+{
+    return QColor::fromRgbF(0, 0, 0, 0.33f);
+}
+
+// The value the glyphs draw: a number they can make a shape of.
+double drawableValue(float value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// Advances of the label's characters: every digit as wide as the widest, so
+// the number does not jitter as it changes.
+std::vector<double> labelAdvances(const QString &text, const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    double digit = 0;
+    for (QChar c = u'0'; c <= u'9'; c = QChar(c.unicode() + 1))
+        digit = std::max(digit, fm.horizontalAdvance(c));
+    std::vector<double> out;
+    for (QChar c : text)
+        out.push_back(c.isDigit() ? digit : fm.horizontalAdvance(c));
+    return out;
+}
+} // namespace
+
+IOSHUDView::IOSHUDView(QWidget *parent, Clock &clock) : ThemeWidget(parent, clock)
+{
+    // Makes every key before listening to changes: making one announces its default.
+    m_settings = IOSSettings::read();
+    const IOSFill fill = iosFill(environment().hudValue);
+    m_fillFraction.jumpTo(fill.fraction);
+    m_fillColor.jumpTo(brightened(fill.color, fill.brightness));
+
+    m_hitArea = new QWidget(this);
+    m_hitArea->setObjectName("iOSHUDHitArea");
+    m_hitArea->setAttribute(Qt::WA_NoSystemBackground);
+    m_hitArea->hide();
+    mouseInside(m_hitArea, [this](bool inside) { hover(inside); });
+
+    ValueChanger::Bar bar;
+    bar.dragArea = m_hitArea;
+    bar.scrollArea = this;
+    bar.environment = [this]() -> const HUDEnvironment & { return environment(); };
+    bar.size = [this] {
+        const IOSLayout l = currentLayout();
+        return QSizeF(l.length, l.thickness);
+    };
+    bar.toBar = [this](QPointF p) { return currentLayout().pillToView.inverted().map(p + QPointF(m_hitArea->pos())); };
+    m_changer = new ValueChanger(std::move(bar), this);
+    connect(m_changer, &ValueChanger::draggingChanged, this, [this](bool dragging) {
+        m_state.isDragging = dragging;
+        stateChanged();
+    });
+
+    m_settingsChanges = SettingsStore::standard().changedKeys().subscribe([this](const QString &key) {
+        if (IOSSettings::isKey(key))
+            settingsChanged();
+    });
+    settingsChanged();
+}
+
+IOSHUDView::~IOSHUDView() = default;
+
+IOSLayout IOSHUDView::currentLayout() const
+{
+    const HUDEnvironment &env = environment();
+    IOSLayoutInput in;
+    in.area = size();
+    in.value = env.hudValue;
+    in.alignment = env.displayAlignment;
+    in.overshoot = env.overshoot;
+    in.disabled = env.hudValueDisabled;
+    in.hasAltImage = env.altImage.has_value() && !env.altImage->isNull();
+    in.settings = m_settings;
+    in.state = m_state;
+    in.labelSize = labelSize();
+    return iosLayout(in);
+}
+
+QSize IOSHUDView::sizeHint() const
+{
+    const HUDEnvironment &env = environment();
+    const double t = env.displayAlignment.axis() == Axis::horizontal ? 46 : 40;
+    if (env.displayAlignment.axis() == Axis::horizontal)
+        return QSize(int(std::ceil(1.5 * t)), 200);
+    return QSize(200, int(t));
+}
+
+QRect IOSHUDView::contentRect() const
+{
+    if (!m_presence.isShown(now()))
+        return {};
+    const IOSLayout l = currentLayout();
+    // Room for the stretch, the shadow and a blurred or scaled transition.
+    const double grow = 0.1 * l.length + 2 * shadowRadius + 20;
+    return l.hitRect.adjusted(-grow, -grow, grow, grow).toAlignedRect().intersected(rect());
+}
+
+void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
+{
+    const HUDEnvironment &env = environment();
+    const Duration t = now();
+    // What a view is first handed it shows as it is.
+    auto animation = [initial](const Spring &spring) { return initial ? std::nullopt : std::optional(spring); };
+    if (!sameHUDValue(env.hudValue, old.hudValue) || initial) {
+        if (!initial)
+            m_state.keyPresses = steppedValue(m_state.keyPresses, 1);
+        const IOSFill fill = iosFill(env.hudValue);
+        // While dragging the fill follows the pointer directly.
+        const auto spring = m_state.isDragging ? std::nullopt : animation(Animation::hudSpring());
+        m_fillFraction.animateTo(fill.fraction, spring, t);
+        m_fillColor.animateTo(brightened(fill.color, fill.brightness), spring, t);
+        m_glyphValue.animateTo(drawableValue(env.hudValue), animation(halfSecondSpring()), t);
+    }
+    if (env.showWindow != old.showWindow || initial) {
+        if (!env.showWindow)
+            m_state.keyPresses = 0;
+        const IOSLayout l = currentLayout();
+        m_presence.setPresent(env.showWindow,
+                              transition(env.windowTransition, l.movementEdge, env.screenSafeAreaInsets, l.insetEdge),
+                              initial ? std::nullopt : showAnimation(), t);
+    }
+    if (env.overshoot != old.overshoot || initial)
+        m_overshootScale.animateTo(env.overshoot ? QPointF(1.1, 0.95) : QPointF(1, 1), animation(halfSecondSpring()), t);
+    if (!sameImage(env.altImage, old.altImage))
+        m_pictureCache.clear();
+    if (env.hudValueDisabled != old.hudValueDisabled || initial)
+        m_slash.animateTo(env.hudValueDisabled ? 1.0 : 0.0, animation(halfSecondSpring()), t);
+    m_icon.follow(env, t);
+    stateChanged(initial);
+}
+
+void IOSHUDView::settingsChanged()
+{
+    m_settings = IOSSettings::read();
+    m_changer->setDraggable(m_settings.draggable);
+    m_changer->setTwoFingerDrag(m_settings.twofingerDrag);
+    stateChanged();
+}
+
+// Follows what the state, settings and environment make of the pill: its
+// size, the glyph's branch, the hit area.
+void IOSHUDView::stateChanged(bool initial)
+{
+    const Duration t = now();
+    const IOSLayout l = currentLayout();
+    const auto spring = initial ? std::nullopt : std::optional(halfSecondSpring());
+    const double height = l.expanded ? 1.0 : 0.2;
+    if (height != m_visibleHeight.target() || initial)
+        m_visibleHeight.animateTo(height, spring, t);
+    const double picture = l.outputDeviceGlyph ? 1.0 : 0.0;
+    if (picture != m_pictureShown.target() || initial)
+        m_pictureShown.animateTo(picture, spring, t);
+    if (environment().overshoot)
+        m_overshootAnchor = l.overshootAnchor;
+    placeHitArea();
+    update();
+    if (isAnimating())
+        animationStarted();
+}
+
+void IOSHUDView::hover(bool inside)
+{
+    if (!m_settings.draggable)
+        return;
+    if (!environment().showWindow) {
+        // The pill is gone: leaving its place must not bring the HUD back.
+        m_state.hoverState = false;
+        return;
+    }
+    const auto setHideTimeout = environment().setHUDHideTimeout;
+    setHideTimeout(seconds(inside ? 10 : 1));
+    m_state.hoverState = inside;
+    stateChanged();
+}
+
+void IOSHUDView::placeHitArea()
+{
+    const IOSLayout l = currentLayout();
+    m_hitArea->setGeometry(l.hitRect.toAlignedRect());
+    m_hitArea->setVisible(environment().showWindow);
+}
+
+void IOSHUDView::resizeEvent(QResizeEvent *)
+{
+    placeHitArea();
+    emit contentChanged();
+}
+
+bool IOSHUDView::isAnimating() const
+{
+    const Duration t = now();
+    return m_presence.isAnimating(t) || m_fillFraction.isAnimating(t) || m_fillColor.isAnimating(t) ||
+           m_visibleHeight.isAnimating(t) || m_overshootScale.isAnimating(t) || m_glyphValue.isAnimating(t) ||
+           m_slash.isAnimating(t) || m_pictureShown.isAnimating(t) || m_icon.isAnimating(t);
+}
+
+QFont IOSHUDView::labelFont() const
+{
+    QFont f = font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+QSizeF IOSHUDView::labelSize() const
+{
+    double width = 0;
+    for (double a : labelAdvances(percentageText(environment().hudValue), labelFont()))
+        width += a;
+    return QSizeF(width, QFontMetricsF(labelFont()).height());
+}
+
+void IOSHUDView::paintEvent(QPaintEvent *)
+{
+    const Duration t = now();
+    if (!m_presence.isShown(t))
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const IOSLayout l = currentLayout();
+    p.setTransform(l.pillToView, true);
+    const double margin = 2 * shadowRadius + 0.1 * l.length;
+    const QRectF bounds = l.pillRect.adjusted(-margin, -margin, margin, margin);
+    paintTransitioned(p, l.pillRect, bounds, m_presence.effect(t), m_presence.progress(t),
+                      [&](QPainter &q) { paintPill(q, l); });
+}
+
+void IOSHUDView::paintPill(QPainter &p, const IOSLayout &l) const
+{
+    const Duration t = now();
+    const double W = l.length, H = l.thickness;
+    p.save();
+    // The stretch while the value is pushed past its end, along the pill.
+    const QPointF scale = m_overshootScale.value(t);
+    p.translate(m_overshootAnchor);
+    p.scale(scale.x(), scale.y());
+    p.translate(-m_overshootAnchor);
+
+    const double visibleHeight = m_visibleHeight.value(t) * H;
+    const QRectF visible = l.mirrored ? QRectF(-W / 2, -H / 2, W, visibleHeight)
+                                      : QRectF(-W / 2, H / 2 - visibleHeight, W, visibleHeight);
+    QPainterPath shape;
+    shape.addRoundedRect(visible, l.cornerRadius, l.cornerRadius);
+    paintShadow(p, shape, shadowRadius, shadowColor());
+
+    OffscreenLayer content(l.pillRect, p);
+    QPainter &c = content.painter();
+    // The base shows through the glyph's holes.
+    const QColor material = thickMaterialDark();
+    c.fillRect(l.pillRect, brightened(material, 0.25));
+
+    const double fillWidth = std::clamp(m_fillFraction.value(t), 0.0, 1.0) * W;
+    const QRectF fillRect = l.mirrored ? QRectF(W / 2 - fillWidth, -H / 2, fillWidth, H) : QRectF(-W / 2, -H / 2, fillWidth, H);
+    {
+        OffscreenLayer inner(l.pillRect, c);
+        QPainter &i = inner.painter();
+        QColor track = brightened(material, -0.1);
+        track.setAlphaF(float(track.alphaF() * l.trackOpacity));
+        i.fillRect(l.pillRect, track);
+        i.fillRect(fillRect, m_fillColor.value(t));
+        i.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        paintGlyphRow(i, l, Qt::black);
+        inner.drawOnto(c);
+    }
+    {
+        // The light glyph over the part of the track the fill leaves free
+        // (a layer, not a clip: the glyphs set clips of their own).
+        OffscreenLayer overlay(l.pillRect, c);
+        QPainter &o = overlay.painter();
+        paintGlyphRow(o, l, QColor::fromRgbF(1, 1, 1, 0.5f));
+        o.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        o.fillRect(fillRect, Qt::black);
+        overlay.drawOnto(c);
+    }
+
+    // Masked to the pill's shape: everything around it is cleared.
+    QPainterPath outside;
+    outside.addRect(l.pillRect.adjusted(-1, -1, 1, 1));
+    outside.addPath(shape);
+    outside.setFillRule(Qt::OddEvenFill);
+    c.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    c.fillPath(outside, Qt::black);
+    content.drawOnto(p);
+
+    if (m_settings.bordered) {
+        QColor tertiary = palette().color(QPalette::WindowText);
+        tertiary.setAlphaF(0.26f);
+        QPen pen(tertiary, 0.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        QPainterPath inset;
+        inset.addRoundedRect(visible.adjusted(0.25, 0.25, -0.25, -0.25), l.cornerRadius - 0.25, l.cornerRadius - 0.25);
+        p.drawPath(inset);
+    }
+    p.restore();
+}
+
+void IOSHUDView::paintGlyphRow(QPainter &p, const IOSLayout &l, const QColor &color) const
+{
+    const Duration t = now();
+    const HUDEnvironment &env = environment();
+    const double picture = std::clamp(m_pictureShown.value(t), 0.0, 1.0);
+    const double slash = m_slash.value(t);
+    // Between the two glyphs they cross-fade, scaling from 0.2.
+    auto branch = [&](double shown, const std::function<void(QPainter &)> &draw) {
+        if (shown <= 0.0)
+            return;
+        p.save();
+        p.setOpacity(p.opacity() * shown);
+        const QPointF c = l.glyphRect.center();
+        const double s = mix(0.2, 1.0, shown);
+        p.translate(c);
+        p.scale(s, s);
+        p.translate(-c);
+        draw(p);
+        p.restore();
+    };
+    branch(1.0 - picture, [&](QPainter &q) {
+        m_icon.paint(q, l.glyphRect, env.hudKind, float(m_glyphValue.value(t)), slash, color, t);
+    });
+    branch(picture, [&](QPainter &q) {
+        const QPointF c = l.glyphRect.center();
+        q.translate(c);
+        q.rotate(l.glyphTurn);
+        q.translate(-c);
+        paintAudioOutputIcon(q, l.glyphRect, tintedPicture(color, paintScale(q)), slash, color);
+    });
+    if (l.showsLabel)
+        paintLabel(p, l, color);
+}
+
+void IOSHUDView::paintLabel(QPainter &p, const IOSLayout &l, const QColor &color) const
+{
+    const QString text = percentageText(environment().hudValue);
+    const QFont font = labelFont();
+    p.save();
+    const QPointF c = l.labelRect.center();
+    p.translate(c);
+    p.rotate(l.glyphTurn);
+    p.translate(-c);
+    p.setFont(font);
+    p.setPen(color);
+    const QFontMetricsF fm(font);
+    double x = l.labelRect.left();
+    const double baseline = l.labelRect.top() + fm.ascent();
+    const auto advances = labelAdvances(text, font);
+    for (int i = 0; i < text.size(); ++i) {
+        const double glyph = fm.horizontalAdvance(text[i]);
+        p.drawText(QPointF(x + (advances[i] - glyph) / 2, baseline), QString(text[i]));
+        x += advances[i];
+    }
+    p.restore();
+}
+
+QImage IOSHUDView::tintedPicture(const QColor &color, double scale) const
+{
+    const auto &image = environment().altImage;
+    if (!image || image->isNull())
+        return {};
+    // Half-pixel steps of scale: a scaled transition does not make a new
+    // picture every frame.
+    const double steppedScale = std::ceil(scale * 2) / 2;
+    const QString key = QStringLiteral("%1/%2").arg(color.rgba()).arg(steppedScale);
+    auto it = m_pictureCache.constFind(key);
+    if (it != m_pictureCache.constEnd())
+        return *it;
+    if (m_pictureCache.size() > 8)
+        m_pictureCache.clear();
+    // Pictures are drawn like symbols: their shape in the glyph's colour.
+    QImage img = image->pixmap(QSize(30, 30), steppedScale).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter tint(&img);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(img.rect(), color);
+    }
+    m_pictureCache.insert(key, img);
+    return img;
+}
+
+} // namespace orvane

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Helpers/Animated.h"
+#include "Helpers/IconView.h"
+#include "Helpers/ThemeWidget.h"
+#include "Helpers/Transitions.h"
+#include "IOSTheme/IOSLayout.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+
+namespace orvane {
+
+class ValueChanger;
+
+// The iOS-like HUD: a pill-shaped slider with a dark translucent track, a
+// white fill that grows with the value and the HUD's glyph (and optionally
+// the value as a number) knocked out of the fill. Upright at the left and
+// right middle of the screen, filling from the bottom there. It can shrink to
+// a thin strip after a number of changes, stretches while the value is pushed
+// past its end, stays up while the pointer rests on it, and lets the user
+// drag or scroll the value.
+class IOSHUDView : public ThemeWidget {
+    Q_OBJECT
+public:
+    explicit IOSHUDView(QWidget *parent = nullptr, Clock &clock = Clock::main());
+    ~IOSHUDView() override;
+
+    // The smallest area that holds the whole pill at the current position.
+    QSize sizeHint() const override;
+    QRect contentRect() const override;
+
+    // The layout of this moment (targets, not the in-between of animations).
+    IOSLayout currentLayout() const;
+    const IOSViewState &state() const { return m_state; }
+    const IOSSettings &settings() const { return m_settings; }
+    // Where the pill's hit area is (hover and drag), for tests and hosts.
+    QWidget *hitArea() const { return m_hitArea; }
+
+protected:
+    void environmentChanged(const HUDEnvironment &old, bool initial) override;
+    bool isAnimating() const override;
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void settingsChanged();
+    void stateChanged(bool initial = false);
+    void hover(bool inside);
+    void placeHitArea();
+    QFont labelFont() const;
+    QSizeF labelSize() const;
+
+    void paintPill(QPainter &p, const IOSLayout &l) const;
+    void paintGlyphRow(QPainter &p, const IOSLayout &l, const QColor &color) const;
+    void paintLabel(QPainter &p, const IOSLayout &l, const QColor &color) const;
+    QImage tintedPicture(const QColor &color, double scale) const;
+
+    IOSSettings m_settings;
+    IOSViewState m_state;
+    IconView m_icon{true};
+    PresenceAnimation m_presence;
+    Animated<double> m_fillFraction{0.0};
+    Animated<QColor> m_fillColor;
+    Animated<double> m_visibleHeight{1.0}; // of the thickness: 1, or 0.2 for the strip
+    Animated<QPointF> m_overshootScale{QPointF(1, 1)};
+    QPointF m_overshootAnchor;
+    Animated<double> m_glyphValue{0.0};
+    Animated<double> m_slash{0.0};
+    Animated<double> m_pictureShown{0.0}; // 0 the icon view, 1 the output device's picture
+
+    QWidget *m_hitArea = nullptr;
+    ValueChanger *m_changer = nullptr;
+    Subscription m_settingsChanges;
+    mutable QHash<QString, QImage> m_pictureCache;
+};
+
+} // namespace orvane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Platform/Settings/Key.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace orvane {
+
+// The iOS-like theme's settings. "iOSThemeDraggable" and
+// "iOSThemeTwofingerDrag" are shared with the notch theme (one stored value
+// per key).
+namespace Keys {
+const Key<bool> &iOSThemeShrink();
+const Key<int> &iOSThemeShrinkAfter();
+const Key<bool> &iOSThemeDraggable();
+const Key<bool> &iOSThemeTwofingerDrag();
+const Key<int> &iOSThemeHighContrast();
+const Key<bool> &iOSThemeBordered();
+const Key<bool> &iOSThemeShowOutputDeviceIcon();
+const Key<bool> &iOSThemeShowPercentage();
+} // namespace Keys
+
+// The eight settings as the HUD reads them.
+struct IOSSettings {
+    bool shrinkEnabled = false;
+    int shrinkAfter = 4;
+    bool draggable = true;
+    bool twofingerDrag = false;
+    int highContrast = 2;
+    bool bordered = false;
+    bool outputDeviceIcon = true;
+    bool showPercentage = false;
+
+    static IOSSettings read();
+    // Whether a settings key by this name is one of them.
+    static bool isKey(const QString &name);
+    bool operator==(const IOSSettings &) const = default;
+};
+
+// An earlier release stored "iOSThemeShowOutputDeviceIcon" as an integer;
+// turns a stored integer into the Bool (non-zero is true).
+void migrateIOSThemeSettings();
+
+// One step of a stepper: value + step, held at the ends of the integer range.
+int steppedValue(int value, int step);
+
+// The theme's settings page: nine rows without a container of their own (the
+// page around supplies heading and spacing). The "Use Liquid Glass" row does
+// not exist here, and the glass style is never in use, so "Contrast" and
+// "Bordered" are always enabled.
+class IOSThemeSettings : public QWidget {
+    Q_OBJECT
+public:
+    explicit IOSThemeSettings(QWidget *parent = nullptr);
+
+private:
+    void refresh();
+
+    QLabel *m_shrinkAfterLabel = nullptr;
+    QPushButton *m_shrinkAfterMinus = nullptr;
+    QPushButton *m_shrinkAfterPlus = nullptr;
+    QPushButton *m_contrastMinus = nullptr;
+    QPushButton *m_contrastValue = nullptr;
+    QPushButton *m_contrastPlus = nullptr;
+    std::vector<std::pair<QCheckBox *, const Key<bool> *>> m_toggles;
+    QWidget *m_contrastRow = nullptr;
+    Subscription m_changes;
+};
+
+} // namespace orvane

@@ -1,0 +1,422 @@
+#include "IOSTheme/IOSHUDView.h"
+
+#include "Helpers/OffscreenRender.h"
+#include "Helpers/ValueGesture.h"
+#include "Helpers/tests/HUDTestHost.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QCursor>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace orvane;
+
+namespace {
+const QColor desktop(70, 100, 140);
+constexpr double dpr = 2;
+
+QColor pixelAt(const QImage &img, QPointF viewPoint)
+{
+    return img.pixelColor(int(viewPoint.x() * dpr), int(viewPoint.y() * dpr));
+}
+
+int distance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+std::string describe(const QColor &c)
+{
+    return c.name().toStdString();
+}
+
+// What a probe on the fill of a value should see.
+bool looksLikeFill(float value, const QColor &c)
+{
+    if (value < 0) // red, a little brighter
+        return c.red() > 220 && c.green() < 150 && c.blue() < 140;
+    if (value > 1) // blue, much brighter
+        return c.green() > 220 && c.blue() > 220 && c.red() > 140 && c.red() < 215;
+    return std::min({c.red(), c.green(), c.blue()}) > 220; // white
+}
+
+bool looksLikeTrack(const QColor &c)
+{
+    return std::max({c.red(), c.green(), c.blue()}) < 100;
+}
+
+std::string positionName(Alignment a)
+{
+    QString s = a.rawValue().toLower();
+    s.replace(' ', '-');
+    return s.toStdString();
+}
+
+struct IOSViewTest : ::testing::Test {
+    test::TempConfigHome home;
+    ManualClock clock;
+};
+} // namespace
+
+TEST_F(IOSViewTest, PillsAtEachPositionValueAndSize)
+{
+    Keys::iOSThemeShrinkAfter().set(0);
+    for (Alignment position : {Alignment::bottom(), Alignment::leading(), Alignment::trailing(), Alignment::topLeading()}) {
+        for (float value : {-0.25f, 0.5f, 1.3f}) {
+            for (bool shrunk : {false, true}) {
+                Keys::iOSThemeShrink().set(shrunk);
+                IOSHUDView view(nullptr, clock);
+                HUDEnvironment env;
+                env.hudKind = BarHUDKind::brightness;
+                env.hudValue = value;
+                env.displayAlignment = position;
+                env.showWindow = true;
+                view.setEnvironment(env);
+                clock.advance(2.0);
+                const std::string name = positionName(position) + "-" + std::to_string(int(std::round(value * 100))) +
+                                         (shrunk ? "-shrunk" : "-expanded");
+                const QImage img = renderOffscreen(view, QSize(320, 260), dpr, desktop);
+                img.save(QStringLiteral(ORVANE_TEST_OUTPUT "/ios-%1.png").arg(QString::fromStdString(name)));
+
+                const IOSLayout l = view.currentLayout();
+                ASSERT_EQ(l.expanded, !shrunk) << name;
+                const double H = l.thickness;
+                // The middle of the strip, and the same distance on the other side.
+                const double stripY = l.mirrored ? -0.4 * H : 0.4 * H;
+                auto at = [&](double x, double y) { return pixelAt(img, l.pillToView.map(QPointF(x, y))); };
+                const QColor fill = at(l.fillRect.center().x(), stripY);
+                EXPECT_TRUE(looksLikeFill(value, fill)) << name << " fill " << describe(fill);
+                const double trackX = l.mirrored ? (-l.length / 2 + l.fillRect.left()) / 2 : (l.fillRect.right() + l.length / 2) / 2;
+                const QColor track = at(trackX, stripY);
+                EXPECT_TRUE(looksLikeTrack(track)) << name << " track " << describe(track);
+
+                const QColor across = at(l.fillRect.center().x(), -stripY);
+                const QColor glyph = at(l.glyphRect.center().x(), l.glyphRect.center().y());
+                if (shrunk) {
+                    // Outside the strip the desktop shows.
+                    EXPECT_LT(distance(across, desktop), 24) << name << " beside the strip " << describe(across);
+                    EXPECT_LT(distance(glyph, desktop), 24) << name << " glyph place " << describe(glyph);
+                } else {
+                    EXPECT_TRUE(looksLikeFill(value, across)) << name << " fill " << describe(across);
+                    // The sun's disc is a hole in the fill: the grey base shows.
+                    EXPECT_GT(distance(glyph, fill), 100) << name << " glyph " << describe(glyph);
+                    EXPECT_GT(distance(glyph, desktop), 40) << name << " glyph " << describe(glyph);
+                    EXPECT_LT(std::abs(glyph.red() - glyph.blue()), 12) << name << " glyph " << describe(glyph);
+                    EXPECT_GT(glyph.red(), 80) << name;
+                    EXPECT_LT(glyph.red(), 140) << name;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(IOSViewTest, GlyphAndLabelStayUprightAndTheLabelShowsTheNumber)
+{
+    Keys::iOSThemeShowPercentage().set(true);
+    for (Alignment position : {Alignment::leading(), Alignment::trailing(), Alignment::bottom()}) {
+        IOSHUDView view(nullptr, clock);
+        HUDEnvironment env;
+        env.hudKind = BarHUDKind::keyboardBrightness;
+        env.hudValue = 0.3f;
+        env.displayAlignment = position;
+        env.showWindow = true;
+        view.setEnvironment(env);
+        clock.advance(2.0);
+        const QImage img = renderOffscreen(view, QSize(320, 260), dpr, desktop);
+        img.save(QStringLiteral(ORVANE_TEST_OUTPUT "/ios-label-%1.png").arg(QString::fromStdString(positionName(position))));
+        const IOSLayout l = view.currentLayout();
+        EXPECT_TRUE(l.showsLabel);
+        // On screen the glyph is nearer the fill's start than the label: at
+        // the bottom of an upright pill, at the left of a lying one.
+        const QPointF glyph = l.pillToView.map(l.glyphRect.center());
+        const QPointF label = l.pillToView.map(l.labelRect.center());
+        if (l.angle != 0)
+            EXPECT_GT(glyph.y(), label.y()) << positionName(position);
+        else
+            EXPECT_LT(glyph.x(), label.x());
+        // The label's text box: light ink over the unfilled track.
+        int light = 0;
+        const QRectF box = l.pillToView.mapRect(l.labelRect);
+        for (double y = box.top(); y < box.bottom(); y += 0.5)
+            for (double x = box.left(); x < box.right(); x += 0.5)
+                light += pixelAt(img, QPointF(x, y)).lightness() > 120;
+        EXPECT_GT(light, 20) << positionName(position);
+    }
+}
+
+TEST_F(IOSViewTest, TheOutputDevicesPictureIsKnockedOutLikeTheGlyph)
+{
+    QPixmap disc(64, 64);
+    disc.fill(Qt::transparent);
+    {
+        QPainter p(&disc);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::red); // pictures draw as shapes in the glyph's colour
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(4, 4, 56, 56));
+    }
+    HUDEnvironment env;
+    env.hudKind = BarHUDKind::volume;
+    env.hudValue = 1.0f;
+    env.altImage = QIcon(disc);
+    env.showWindow = true;
+    for (bool setting : {true, false}) {
+        Keys::iOSThemeShowOutputDeviceIcon().set(setting);
+        IOSHUDView view(nullptr, clock);
+        view.setEnvironment(env);
+        clock.advance(2.0);
+        const QImage img = renderOffscreen(view, QSize(320, 120), dpr, desktop);
+        img.save(QStringLiteral(ORVANE_TEST_OUTPUT "/ios-picture-%1.png").arg(setting ? "on" : "off"));
+        const IOSLayout l = view.currentLayout();
+        EXPECT_EQ(l.outputDeviceGlyph, setting);
+        const QColor centre = pixelAt(img, l.pillToView.map(l.glyphRect.center()));
+        const QColor fill = pixelAt(img, l.pillToView.map(QPointF(0, 16)));
+        // With the picture its disc is a grey hole in the white fill; the
+        // speaker leaves the middle of its box to the fill.
+        EXPECT_EQ(distance(centre, fill) > 100, setting) << describe(centre);
+    }
+
+    // Muted: the slash joins the glyph.
+    Keys::iOSThemeShowOutputDeviceIcon().set(false);
+    env.hudValueDisabled = true;
+    IOSHUDView view(nullptr, clock);
+    view.setEnvironment(env);
+    clock.advance(2.0);
+    renderOffscreen(view, QSize(320, 120), dpr, desktop).save(ORVANE_TEST_OUTPUT "/ios-muted.png");
+}
+
+TEST_F(IOSViewTest, OddValuesPaintWithAPlaceholderLabel)
+{
+    Keys::iOSThemeShowPercentage().set(true);
+    IOSHUDView view(nullptr, clock);
+    for (float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f, 1e30f}) {
+        HUDEnvironment env;
+        env.hudKind = BarHUDKind::brightness;
+        env.hudValue = value;
+        env.showWindow = true;
+        view.setEnvironment(env);
+        clock.advance(2.0);
+        const QImage img = renderOffscreen(view, QSize(320, 120), dpr, desktop);
+        EXPECT_FALSE(img.isNull());
+        EXPECT_EQ(percentageText(value), QStringLiteral("–"));
+    }
+}
+
+TEST_F(IOSViewTest, ComesAndGoesWithItsTransition)
+{
+    IOSHUDView view(nullptr, clock);
+    HUDEnvironment env;
+    env.hudValue = 0.5f;
+    view.setEnvironment(env);
+    EXPECT_TRUE(view.contentRect().isEmpty());
+    auto drawn = [&] {
+        const QImage img = renderOffscreen(view, QSize(400, 120), dpr, Qt::transparent);
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                n += qAlpha(img.pixel(x, y)) > 20;
+        return n;
+    };
+    EXPECT_EQ(drawn(), 0);
+
+    env.showWindow = true; // the default blurGrow: from nothing, small and blurred
+    view.setEnvironment(env);
+    EXPECT_EQ(drawn(), 0);
+    clock.advance(0.08);
+    const int midway = drawn();
+    renderOffscreen(view, QSize(400, 120), dpr, desktop).save(ORVANE_TEST_OUTPUT "/ios-coming-in.png");
+    clock.advance(2.0);
+    const int full = drawn();
+    EXPECT_GT(midway, 0);
+    EXPECT_GT(full, midway);
+    EXPECT_FALSE(view.contentRect().isEmpty());
+
+    env.showWindow = false;
+    view.setEnvironment(env);
+    EXPECT_EQ(drawn(), full); // still all there as it starts to go
+    clock.advance(2.0);
+    EXPECT_EQ(drawn(), 0);
+    EXPECT_TRUE(view.contentRect().isEmpty());
+}
+
+namespace {
+// A shown view, driven by a stand-in container at a position.
+struct IOSEventTest : IOSViewTest {
+    test::HUDTestHost host{clock};
+    IOSHUDView view{nullptr, clock};
+
+    void start(Alignment position)
+    {
+        // The pointer is shared on a real X server: out of the way first, so
+        // only the test's own moves hover.
+        const QPoint away = QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(2, 2);
+        QCursor::setPos(away);
+        ASSERT_TRUE(test::waitUntil([&] { return QCursor::pos() == away; }, 3000));
+        host.env.displayAlignment = position;
+        host.view = &view;
+        view.resize(400, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        host.model.setValue(0.5f);
+        host.model.show(seconds(1.3));
+        ASSERT_TRUE(view.hitArea()->isVisible());
+    }
+    QPoint hitCentre() const { return view.hitArea()->rect().center(); }
+};
+} // namespace
+
+TEST_F(IOSEventTest, HoverKeepsTheHUDUpTenSecondsAndOneAfterLeaving)
+{
+    Keys::iOSThemeShrink().set(true);
+    Keys::iOSThemeShrinkAfter().set(0);
+    start(Alignment::bottom());
+    EXPECT_FALSE(view.currentLayout().expanded);
+
+    QTest::mouseMove(view.hitArea(), hitCentre());
+    ASSERT_TRUE(test::waitUntil([&] { return !host.timeouts.empty(); }, 3000));
+    EXPECT_EQ(host.timeouts, std::vector<double>{10});
+    EXPECT_TRUE(view.state().hoverState);
+    EXPECT_TRUE(view.currentLayout().expanded); // the strip comes back full size
+    clock.advance(9.9);
+    EXPECT_TRUE(host.model.visible());
+
+    QTest::mouseMove(&view, QPoint(5, 5));
+    ASSERT_TRUE(test::waitUntil([&] { return host.timeouts.size() == 2; }, 3000));
+    EXPECT_EQ(host.timeouts.back(), 1.0);
+    EXPECT_FALSE(view.currentLayout().expanded);
+    clock.advance(0.99);
+    EXPECT_TRUE(host.model.visible());
+    clock.advance(0.01);
+    EXPECT_FALSE(host.model.visible());
+    EXPECT_FALSE(view.hitArea()->isVisible());
+    EXPECT_EQ(view.state().keyPresses, 0);
+
+    // The hover time is not renewed while the pointer rests there.
+    host.model.show(seconds(1.3));
+    QTest::mouseMove(view.hitArea(), hitCentre());
+    ASSERT_TRUE(test::waitUntil([&] { return host.timeouts.size() == 3; }, 3000));
+    clock.advance(10.0);
+    EXPECT_FALSE(host.model.visible());
+    test::drainEvents();
+    EXPECT_EQ(host.timeouts.size(), 3u); // the pill went; nothing brought it back
+}
+
+TEST_F(IOSEventTest, WithoutDraggingHoverChangesNothing)
+{
+    Keys::iOSThemeDraggable().set(false);
+    Keys::iOSThemeShrink().set(true);
+    Keys::iOSThemeShrinkAfter().set(0);
+    start(Alignment::bottom());
+    QTest::mouseMove(view.hitArea(), hitCentre());
+    test::drainEvents();
+    QTest::mouseMove(&view, QPoint(5, 5));
+    test::drainEvents();
+    EXPECT_TRUE(host.timeouts.empty());
+    EXPECT_FALSE(view.state().hoverState);
+    EXPECT_FALSE(view.currentLayout().expanded);
+    // Nor does a drag.
+    QTest::mousePress(view.hitArea(), Qt::LeftButton, {}, hitCentre());
+    QTest::mouseMove(view.hitArea(), hitCentre() + QPoint(50, 0));
+    QTest::mouseRelease(view.hitArea(), Qt::LeftButton, {}, hitCentre() + QPoint(50, 0));
+    EXPECT_TRUE(host.values.empty());
+}
+
+TEST_F(IOSEventTest, DragOnScreenRaisesTowardsTheFillsEnd)
+{
+    struct Case {
+        Alignment position;
+        QPoint drag; // on screen
+    };
+    for (const Case &c : {Case{Alignment::bottom(), {50, 0}}, Case{Alignment::topLeading(), {50, 0}},
+                          Case{Alignment::leading(), {0, -50}}, Case{Alignment::trailing(), {0, -50}}}) {
+        SCOPED_TRACE(positionName(c.position));
+        host.values.clear();
+        host.timeouts.clear();
+        start(c.position);
+        const QPoint from = hitCentre();
+        QTest::mousePress(view.hitArea(), Qt::LeftButton, {}, from);
+        EXPECT_TRUE(view.state().isDragging);
+        QTest::mouseMove(view.hitArea(), from + c.drag);
+        EXPECT_FLOAT_EQ(host.values.back(), 0.75f);
+        EXPECT_FLOAT_EQ(view.environment().hudValue, 0.75f);
+        EXPECT_EQ(host.timeouts.back(), 2.0);
+        QTest::mouseRelease(view.hitArea(), Qt::LeftButton, {}, from + c.drag);
+        EXPECT_FALSE(view.state().isDragging);
+        EXPECT_EQ(host.timeouts.back(), 1.0);
+        clock.advance(0.99);
+        EXPECT_TRUE(host.model.visible());
+        clock.advance(0.01);
+        EXPECT_FALSE(host.model.visible());
+    }
+}
+
+TEST_F(IOSEventTest, TwoFingerScrollingMovesTheValueAndHoldsTheHUDTwoSeconds)
+{
+    Keys::iOSThemeTwofingerDrag().set(true);
+    start(Alignment::leading());
+    auto scroll = [&](QPoint pixels) {
+        QWheelEvent e(QPointF(hitCentre()), view.mapToGlobal(QPointF(hitCentre())), pixels, pixels * 8, Qt::NoButton,
+                      Qt::NoModifier, Qt::ScrollUpdate, false);
+        QApplication::sendEvent(&view, &e);
+    };
+    scroll(QPoint(0, 20)); // at the side only the vertical delta counts, inverted
+    EXPECT_NEAR(view.environment().hudValue, 0.4f, 1e-6);
+    EXPECT_EQ(host.timeouts, std::vector<double>{2});
+    clock.advance(1.99);
+    EXPECT_TRUE(host.model.visible());
+    clock.advance(0.01);
+    EXPECT_FALSE(host.model.visible());
+
+    Keys::iOSThemeTwofingerDrag().set(false);
+    host.model.show(seconds(1.3));
+    scroll(QPoint(0, 20));
+    EXPECT_NEAR(view.environment().hudValue, 0.4f, 1e-6);
+}
+
+TEST_F(IOSEventTest, ChangesCountTowardsMinimizingUntilTheHUDHides)
+{
+    Keys::iOSThemeShrink().set(true);
+    start(Alignment::bottom()); // what the view is first handed is no change
+    EXPECT_EQ(view.state().keyPresses, 0);
+    host.model.setValue(0.6f);
+    host.model.setValue(0.7f);
+    host.model.setValue(0.8f);
+    EXPECT_TRUE(view.currentLayout().expanded);
+    host.model.setValue(0.9f); // the fourth change since it showed
+    EXPECT_EQ(view.state().keyPresses, 4);
+    EXPECT_FALSE(view.currentLayout().expanded);
+    host.model.setValue(0.9f); // the same value again is no change
+    EXPECT_EQ(view.state().keyPresses, 4);
+
+    host.env.hudValueDisabled = true; // muted keeps it full size
+    host.publish();
+    EXPECT_TRUE(view.currentLayout().expanded);
+    host.env.hudValueDisabled = false;
+    host.env.overshoot = true; // pushing past the end shrinks at once
+    host.publish();
+    EXPECT_FALSE(view.currentLayout().expanded);
+    host.env.overshoot = false;
+
+    host.model.show(Duration::zero()); // hidden: the count starts again
+    EXPECT_EQ(view.state().keyPresses, 0);
+    host.model.show(seconds(1.3));
+    host.model.setValue(0.5f);
+    EXPECT_TRUE(view.currentLayout().expanded);
+}
+
+TEST_F(IOSViewTest, SettingsAreReadLive)
+{
+    IOSHUDView view(nullptr, clock);
+    EXPECT_EQ(view.settings(), IOSSettings{});
+    Keys::iOSThemeHighContrast().set(5);
+    Keys::iOSThemeBordered().set(true);
+    ASSERT_TRUE(test::waitUntil([&] { return view.settings().highContrast == 5; }, 2000));
+    EXPECT_TRUE(view.settings().bordered);
+    EXPECT_DOUBLE_EQ(view.currentLayout().trackOpacity, 0.9);
+}

@@ -1,0 +1,132 @@
+#include "Platform/Symbols/SymbolCatalogue.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+
+namespace orvane {
+
+namespace {
+
+const QHash<QString, QStringList> &themeNames()
+{
+    // The HUD glyphs, and the output devices the volume HUD shows.
+    static const QHash<QString, QStringList> table = {
+        {"speaker.3", {"audio-volume-high-symbolic", "audio-volume-high"}},
+        {"speaker.fill", {"audio-volume-high-symbolic", "audio-volume-high"}},
+        {"speaker.slash.fill", {"audio-volume-muted-symbolic", "audio-volume-muted"}},
+        {"sun.max", {"display-brightness-symbolic", "display-brightness"}},
+        {"sun.min", {"display-brightness-low-symbolic", "display-brightness-symbolic", "display-brightness"}},
+        {"light.max", {"keyboard-brightness-symbolic", "keyboard-brightness"}},
+        {"light.min", {"keyboard-brightness-low-symbolic", "keyboard-brightness-symbolic", "keyboard-brightness"}},
+        {"headphones", {"audio-headphones-symbolic", "audio-headphones"}},
+        {"display", {"video-display-symbolic", "video-display"}},
+        {"airplayaudio", {"network-wireless-symbolic", "network-wireless"}},
+    };
+    return table;
+}
+
+QHash<QString, Symbols::Drawing> &drawings()
+{
+    static QHash<QString, Symbols::Drawing> table;
+    return table;
+}
+
+const SymbolCatalogue *g_shared = nullptr;
+
+// Paints a symbol by name: our drawing, or nothing.
+class DrawnEngine final : public QIconEngine {
+public:
+    explicit DrawnEngine(QString name) : m_name(std::move(name)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const auto it = drawings().constFind(m_name);
+        if (it == drawings().constEnd())
+            return;
+        QColor color = Qt::black;
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            color = QGuiApplication::palette().color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
+                                                     QPalette::WindowText);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        (*it)(*painter, QRectF(rect), color);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pm(size * scale);
+        pm.setDevicePixelRatio(scale);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+
+    QIconEngine *clone() const override { return new DrawnEngine(m_name); }
+    QString key() const override { return QStringLiteral("orvane.drawn"); }
+    QString iconName() override { return m_name; }
+    bool isNull() override { return m_name.isEmpty(); }
+
+private:
+    QString m_name;
+};
+
+} // namespace
+
+const SymbolCatalogue &SymbolCatalogue::shared()
+{
+    static const IconThemeSymbolCatalogue desktop;
+    return g_shared ? *g_shared : desktop;
+}
+
+void SymbolCatalogue::setShared(const SymbolCatalogue *catalogue)
+{
+    g_shared = catalogue;
+}
+
+QStringList Symbols::iconThemeNames(const QString &symbolName)
+{
+    return themeNames().value(symbolName);
+}
+
+void Symbols::registerDrawing(const QString &symbolName, Drawing drawing)
+{
+    drawings().insert(symbolName, std::move(drawing));
+}
+
+bool Symbols::hasDrawing(const QString &symbolName)
+{
+    return drawings().contains(symbolName);
+}
+
+QIcon Symbols::drawnIcon(const QString &symbolName)
+{
+    return QIcon(new DrawnEngine(symbolName));
+}
+
+QIcon IconThemeSymbolCatalogue::image(const QString &symbolName) const
+{
+    for (const QString &name : Symbols::iconThemeNames(symbolName))
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    if (Symbols::hasDrawing(symbolName))
+        return Symbols::drawnIcon(symbolName);
+    return {};
+}
+
+QIcon NamedSymbolCatalogue::image(const QString &symbolName) const
+{
+    requested << symbolName;
+    return Symbols::drawnIcon(symbolName);
+}
+
+} // namespace orvane
