@@ -17,7 +17,12 @@ void ThemeWidget::setEnvironment(HUDEnvironment env)
 {
     const HUDEnvironment old = std::exchange(m_env, std::move(env));
     environmentChanged(old, std::exchange(m_initial, false));
-    update();
+    // A new value is drawn at once rather than at the window's next frame
+    // tick, so a key press reaches the screen within the frame it came in.
+    if (isVisible())
+        repaint(dirtyContent());
+    else
+        update();
     emit contentChanged();
 }
 
@@ -27,9 +32,17 @@ void ThemeWidget::animationStarted()
         frame();
 }
 
+QRegion ThemeWidget::dirtyContent()
+{
+    const QRect now = contentRect();
+    QRegion dirty = QRegion(now) + QRegion(m_lastContent);
+    m_lastContent = now;
+    return dirty;
+}
+
 void ThemeWidget::frame()
 {
-    update();
+    update(dirtyContent());
     emit contentChanged();
     if (!isAnimating())
         return;

@@ -4,6 +4,7 @@
 #include "OrvaneCore/HUDEnvironment.h"
 #include "OrvaneCore/Spring.h"
 
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -60,11 +61,15 @@ protected:
 
 private:
     void frame();
+    // The part of the view whose drawing may have changed: what the HUD
+    // covers now and what it covered at the last repaint.
+    QRegion dirtyContent();
 
     HUDEnvironment m_env;
     bool m_initial = true;
     Clock &m_clock;
     ScopedTask m_frameTask;
+    QRect m_lastContent;
     std::optional<Spring> m_showAnimation = Animation::windowSpring();
 };
 

@@ -1,6 +1,7 @@
 #include "Orvane/HUDComponents.h"
 
 #include "Audio/AudioHUD.h"
+#include "Orvane/ThemeHUDView.h"
 
 namespace orvane {
 
@@ -62,16 +63,9 @@ std::unique_ptr<BarHUDContainer> AppHUDComponents::makeContainer(BarHUDKind kind
 
 HUDView *AppHUDComponents::makeThemeView(Theme theme)
 {
-    switch (theme) {
-    case Theme::ios:
-        // TODO: the iOS-like theme's view (IOSHUDView) plugs in here.
-        return nullptr;
-    case Theme::classic:
-    case Theme::circular:
-    case Theme::notch:
-        return nullptr;
-    }
-    return nullptr;
+    // The classic, circular and notch themes draw as the iOS-like one until
+    // they exist (the theme registry decides).
+    return new ThemeHUDView(theme);
 }
 
 } // namespace orvane

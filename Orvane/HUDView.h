@@ -17,6 +17,17 @@ class HUDView : public QWidget {
 public:
     explicit HUDView(QWidget *parent = nullptr) : QWidget(parent) {}
     virtual void setEnvironment(const HUDEnvironment &environment) = 0;
+
+    // A view that places its HUD itself (by displayAlignment) is given the
+    // whole area a HUD may stand in; others are placed at their size hint.
+    virtual bool placesItself() const { return false; }
+    // What of the view is drawn on, in its own coordinates; the window is
+    // shaped to it. Empty: nothing.
+    virtual QRegion visibleShape() const { return QRegion(rect()); }
+
+signals:
+    // visibleShape() may have changed.
+    void shapeChanged();
 };
 
 // Runs a push of the environment down the tree. A push asked for while one

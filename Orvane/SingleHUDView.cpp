@@ -32,13 +32,19 @@ bool shouldShow(const Inputs &in)
     return in.editMode || in.visibleInFocus;
 }
 
+QRectF hudArea(const QRectF &bounds, const EdgeInsets &insets, double compactHUDInset)
+{
+    const double width = qMax(0.0, bounds.width() - insets.leading - insets.trailing - 2 * compactHUDInset);
+    const double height = qMax(0.0, bounds.height() - insets.top - insets.bottom - 2 * compactHUDInset);
+    return QRectF(bounds.left() + insets.leading + compactHUDInset, bounds.top() + insets.top + compactHUDInset, width,
+                  height);
+}
+
 QRectF hudFrame(const QRectF &bounds, const QSizeF &size, Alignment alignment, const EdgeInsets &insets,
                 double compactHUDInset)
 {
-    const double left = bounds.left() + insets.leading + compactHUDInset;
-    const double top = bounds.top() + insets.top + compactHUDInset;
-    const double width = qMax(0.0, bounds.width() - insets.leading - insets.trailing - 2 * compactHUDInset);
-    const double height = qMax(0.0, bounds.height() - insets.top - insets.bottom - 2 * compactHUDInset);
+    const QRectF area = hudArea(bounds, insets, compactHUDInset);
+    const double left = area.left(), top = area.top(), width = area.width(), height = area.height();
 
     double x = left;
     switch (alignment.horizontal) {
@@ -108,8 +114,23 @@ void SingleHUDViewInternal::setContent(HUDView *content)
         m_content->setGeometry(rect());
         m_content->show();
         m_content->setEnvironment(m_contentEnvironment);
+        connect(m_content, &HUDView::shapeChanged, this, &SingleHUDViewInternal::updateShape);
     }
     updateGeometry();
+    updateShape();
+}
+
+void SingleHUDViewInternal::updateShape()
+{
+    if (contentPlacesItself()) {
+        // Only what the theme draws on belongs to the window; a region
+        // outside the view stands for "nothing" (an empty mask is no mask).
+        const QRegion shape = m_content->visibleShape().translated(m_content->pos()) & QRegion(rect());
+        setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
+    } else if (!mask().isEmpty()) {
+        clearMask();
+    }
+    HUDWindow::shapeChanged(this);
 }
 
 void SingleHUDViewInternal::setEnvironment(const HUDEnvironment &environment)
@@ -166,7 +187,7 @@ void SingleHUDViewInternal::resizeEvent(QResizeEvent *event)
 {
     if (m_content)
         m_content->setGeometry(rect());
-    HUDWindow::shapeChanged(this);
+    updateShape();
     HUDView::resizeEvent(event);
 }
 
@@ -223,8 +244,11 @@ QRect SingleHUDView::hudRect() const
 
 void SingleHUDView::place()
 {
-    const QRectF frame = SingleHUD::hudFrame(rect(), m_internal->sizeHint(), m_environment.displayAlignment,
-                                             m_environment.screenSafeAreaInsets, Keys::compactHUDInset().get());
+    const double inset = Keys::compactHUDInset().get();
+    const QRectF frame = m_internal->contentPlacesItself()
+        ? SingleHUD::hudArea(rect(), m_environment.screenSafeAreaInsets, inset)
+        : SingleHUD::hudFrame(rect(), m_internal->sizeHint(), m_environment.displayAlignment,
+                              m_environment.screenSafeAreaInsets, inset);
     m_internal->setGeometry(frame.toRect());
 }
 

@@ -38,8 +38,11 @@ struct Inputs {
 // without a value change and past the Focus filter.
 bool shouldShow(const Inputs &inputs);
 
-// Where a HUD of size sits in bounds (y down): at alignment, inside the
-// screen's insets and a further compactHUDInset on every edge.
+// Where a HUD may stand in bounds (y down): inside the screen's insets and a
+// further compactHUDInset on every edge.
+QRectF hudArea(const QRectF &bounds, const EdgeInsets &insets, double compactHUDInset);
+
+// Where a HUD of size sits in bounds (y down): at alignment in hudArea.
 QRectF hudFrame(const QRectF &bounds, const QSizeF &size, Alignment alignment, const EdgeInsets &insets,
                 double compactHUDInset);
 
@@ -70,6 +73,7 @@ public:
     const HUDEnvironment &contentEnvironment() const { return m_contentEnvironment; }
 
     QSize sizeHint() const override;
+    bool contentPlacesItself() const { return m_content && m_content->placesItself(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -80,6 +84,7 @@ protected:
 
 private:
     void refresh();
+    void updateShape();
 
     AppDelegate &m_appDelegate;
     const bool m_isAlwaysVisible;

@@ -1,5 +1,6 @@
 #include "Orvane/VersionMigrations.h"
 
+#include "IOSTheme/IOSThemeSettings.h"
 #include "ThemeSettings/Theme.h"
 
 namespace orvane::VersionMigrations {
@@ -11,11 +12,6 @@ qint64 componentNumber(QStringView component)
     while (digits < component.size() && digits < 18 && component[digits].isDigit())
         ++digits;
     return digits ? component.left(digits).toLongLong() : 0;
-}
-
-void migrateIOSThemeSettingsWhenThere()
-{
-    // TODO: the iOS theme's settings bring migrateIOSThemeSettings(); call it here.
 }
 } // namespace
 
@@ -41,7 +37,7 @@ const std::vector<Step> &steps()
         {QStringLiteral("3.0.0"), QStringLiteral("Migrating to v3.0.0"), [] {}},
         {QStringLiteral("3.0.6"), QStringLiteral("Migrating to v3.0.6"), [] {}},
         {QStringLiteral("3.1.0"), QStringLiteral("Migrating to v3.1.0"), [] { migrateThemeSetting(); }},
-        {QStringLiteral("3.5.0"), QStringLiteral("Migrating to v3.5.0"), [] { migrateIOSThemeSettingsWhenThere(); }},
+        {QStringLiteral("3.5.0"), QStringLiteral("Migrating to v3.5.0"), [] { migrateIOSThemeSettings(); }},
         {QStringLiteral("3.7.0"), QStringLiteral("Migrating to v3.7.0"), [] {}},
     };
     return all;

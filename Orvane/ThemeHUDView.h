@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Orvane/HUDView.h"
+#include "ThemeSettings/Theme.h"
+
+namespace orvane {
+
+class ThemeWidget;
+
+// A theme's HUD view in a HUD window: it fills the area a HUD may stand in,
+// places its HUD there itself, and shapes the window to what it draws.
+class ThemeHUDView final : public HUDView {
+    Q_OBJECT
+public:
+    explicit ThemeHUDView(Theme theme, QWidget *parent = nullptr);
+
+    void setEnvironment(const HUDEnvironment &environment) override;
+    bool placesItself() const override { return true; }
+    QRegion visibleShape() const override;
+    QSize sizeHint() const override;
+
+    ThemeWidget *theme() const { return m_theme; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    ThemeWidget *m_theme;
+};
+
+} // namespace orvane

@@ -1,0 +1,198 @@
+// The whole road on real services: the README's run command starts Orvane on
+// the test script's X server and pulseaudio, XTest presses the volume-up key,
+// and another X client watches the HUD window come and go.
+#include "Loggable/FileLogSink.h"
+#include "Platform/KeySource/tests/X11TestKeyboard.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QRegion>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+using namespace orvane;
+
+namespace {
+
+template <class T>
+struct Reply {
+    T *p;
+    explicit Reply(T *r) : p(r) {}
+    ~Reply() { std::free(p); }
+    T *operator->() const { return p; }
+    explicit operator bool() const { return p; }
+};
+
+// Another X client that looks at Orvane's windows.
+class Observer {
+public:
+    Observer() : c(xcb_connect(nullptr, nullptr)) {}
+    ~Observer() { xcb_disconnect(c); }
+    bool ok() const { return !xcb_connection_has_error(c); }
+    xcb_screen_t *screen() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data; }
+
+    // The shape of the first viewable override-redirect window that covers
+    // the screen (a HUD window), in root coordinates; empty when none shows.
+    QRegion visibleHUD() const
+    {
+        Reply tree(xcb_query_tree_reply(c, xcb_query_tree(c, screen()->root), nullptr));
+        if (!tree)
+            return {};
+        const xcb_window_t *children = xcb_query_tree_children(tree.p);
+        for (int i = 0; i < xcb_query_tree_children_length(tree.p); ++i) {
+            const xcb_window_t w = children[i];
+            Reply attrs(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+            Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+            if (!attrs || !geometry || !attrs->override_redirect || attrs->map_state != XCB_MAP_STATE_VIEWABLE
+                || geometry->width != screen()->width_in_pixels)
+                continue;
+            Reply rects(xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_BOUNDING), nullptr));
+            if (!rects)
+                continue;
+            QRegion shape;
+            const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(rects.p);
+            for (int k = 0; k < xcb_shape_get_rectangles_rectangles_length(rects.p); ++k)
+                shape += QRect(r[k].x, r[k].y, r[k].width, r[k].height);
+            shape &= QRect(0, 0, geometry->width, geometry->height);
+            if (!shape.isEmpty())
+                return shape.translated(geometry->x, geometry->y);
+        }
+        return {};
+    }
+
+    // Out of the way: a pointer resting on the HUD would keep it up.
+    void movePointerTo(int x, int y) const
+    {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen()->root, qint16(x), qint16(y), 0);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
+    QImage grab(const QRect &area) const
+    {
+        Reply image(xcb_get_image_reply(c,
+                                        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen()->root, area.x(), area.y(),
+                                                      area.width(), area.height(), ~0u),
+                                        nullptr));
+        if (!image || image->depth != 24)
+            return {};
+        const QImage view(xcb_get_image_data(image.p), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32);
+        return view.copy();
+    }
+
+private:
+    xcb_connection_t *c;
+};
+
+std::optional<int> sinkVolumePercent()
+{
+    QProcess pactl;
+    pactl.start("pactl", {"get-sink-volume", "@DEFAULT_SINK@"});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        return std::nullopt;
+    const auto m = QRegularExpression("(\\d+)%").match(QString::fromUtf8(pactl.readAllStandardOutput()));
+    return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
+}
+
+bool logged(const QString &folder, const QString &message)
+{
+    for (const auto &e : FileLogSink::readEntries(folder))
+        if (e.message.startsWith(message))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "needs the X server and pulseaudio that scripts/test.sh starts";
+    Observer x;
+    test::X11TestKeyboard keyboard;
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(keyboard.isConnected());
+    QProcess setVolume;
+    setVolume.start("pactl", {"set-sink-volume", "@DEFAULT_SINK@", "50%"});
+    ASSERT_TRUE(setVolume.waitForFinished(5000));
+    ASSERT_EQ(sinkVolumePercent(), 50);
+    x.movePointerTo(0, 0);
+
+    // The README's run command, in homes of its own.
+    QTemporaryDir home;
+    QDir().mkpath(home.path() + "/runtime");
+    QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString logs = home.path() + "/state/Orvane/logs";
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_STATE_HOME", home.path() + "/state");
+    env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(ORVANE_SOURCE_DIR);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start("bash", {"scripts/run.sh"});
+    ASSERT_TRUE(run.waitForStarted(5000));
+    auto stop = qScopeGuard([&] {
+        if (run.state() != QProcess::NotRunning) {
+            ::kill(pid_t(run.processId()), SIGTERM);
+            run.waitForFinished(10000);
+        }
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return logged(logs, "Following the audio server's default output device"); }, 60000))
+        << run.readAll().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return logged(logs, "Listening to keyboard keys"); }, 10000));
+    EXPECT_TRUE(x.visibleHUD().isEmpty()) << "the window starts ordered out";
+
+    // A short press, released before the key would repeat.
+    keyboard.press(test::Keysym::volumeUp);
+    ASSERT_TRUE(test::waitUntil([&] { return !x.visibleHUD().isEmpty(); }, 5000)) << "a HUD window maps";
+    QElapsedTimer sinceRelease;
+    keyboard.release(test::Keysym::volumeUp);
+    sinceRelease.start();
+    EXPECT_TRUE(test::waitUntil([&] { return sinkVolumePercent() == 56; }, 5000)) << "50% + 1/16";
+
+    // Bottom centre of the screen: the window's shape (the pill with room for
+    // its shadow) is centred, and the 200 × 40 pill stands 10 points (the HUD
+    // inset) above the bottom edge.
+    ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().boundingRect().width() >= 200; }, 5000));
+    const QRect shape = x.visibleHUD().boundingRect();
+    const int screenWidth = x.screen()->width_in_pixels, screenHeight = x.screen()->height_in_pixels;
+    EXPECT_NEAR(shape.center().x(), screenWidth / 2, 2);
+    EXPECT_GT(shape.center().y(), screenHeight * 3 / 4);
+    const QRect pill(screenWidth / 2 - 100, screenHeight - 10 - 40, 200, 40);
+    EXPECT_TRUE(shape.contains(pill)) << "the pill is inside the window's shape";
+
+    // Once the grow-in has settled (the HUD stays 1.3 s after the release):
+    // a light fill and a dark track.
+    test::waitUntil([] { return false; }, 600);
+    const QRect area = pill.adjusted(-90, -60, 90, 10) & QRect(0, 0, screenWidth, screenHeight);
+    const QImage shot = x.grab(area);
+    ASSERT_FALSE(shot.isNull());
+    const QString outDir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::current().absoluteFilePath("test-output"));
+    QDir().mkpath(outDir);
+    EXPECT_TRUE(shot.save(outDir + "/volume-hud.png"));
+    const QPoint origin = pill.topLeft() - area.topLeft();
+    const QColor filled = shot.pixelColor(origin + QPoint(70, 20));
+    const QColor track = shot.pixelColor(origin + QPoint(170, 20));
+    EXPECT_GT(filled.lightness(), 180) << "the fill, 56 % of the pill from the left";
+    EXPECT_LT(track.lightness(), 120) << "the track beyond the fill";
+
+    // After the release: hidden 1.3 s later, ordered out 1 s after that.
+    ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 8000));
+    EXPECT_GE(sinceRelease.elapsed(), 2000);
+    EXPECT_LE(sinceRelease.elapsed(), 5000);
+    EXPECT_TRUE(logged(logs, "Ordering out"));
+    EXPECT_EQ(sinkVolumePercent(), 56) << "one press, one step";
+}
