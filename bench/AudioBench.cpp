@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,27 +24,9 @@
 #include <cstdio>
 
 using namespace orvane;
+using bench::percentile;
+using bench::waitFor;
 
-namespace {
-
-bool waitFor(const std::function<bool()> &pred, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[size_t(std::lround(double(v.size() - 1) * p))];
-}
-
-} // namespace
 
 static void VolumeKeyToServerAndEnvironment(benchmark::State &state)
 {

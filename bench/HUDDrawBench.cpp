@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,11 +20,7 @@
 using namespace orvane;
 
 namespace {
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[size_t(double(v.size() - 1) * p)];
-}
+using bench::percentile;
 
 // Paints frames of the view at device pixel ratio 2, one per iteration, and
 // reports the median and 99th percentile of the single frames.

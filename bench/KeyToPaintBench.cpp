@@ -17,31 +17,19 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 
 using namespace orvane;
+using bench::percentile;
+using bench::waitFor;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &pred, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[size_t(std::lround(double(v.size() - 1) * p))];
-}
 
 // Paints the watched widget itself, so the time taken is the end of its
 // paint, and counts the paints.

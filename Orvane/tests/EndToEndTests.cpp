@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "XcbReply.h"
+
 #include <gtest/gtest.h>
 
 #include <xcb/shape.h>
@@ -26,14 +28,7 @@ using namespace orvane;
 
 namespace {
 
-template <class T>
-struct Reply {
-    T *p;
-    explicit Reply(T *r) : p(r) {}
-    ~Reply() { std::free(p); }
-    T *operator->() const { return p; }
-    explicit operator bool() const { return p; }
-};
+using test::Reply;
 
 // Another X client that looks at Orvane's windows.
 class Observer {

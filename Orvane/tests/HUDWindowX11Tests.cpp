@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "XcbReply.h"
+
 #include <gtest/gtest.h>
 
 #include <xcb/shape.h>
@@ -25,14 +27,7 @@ using namespace orvane;
 // window manager), seen from another client.
 namespace {
 
-template <class T>
-struct Reply {
-    T *p;
-    explicit Reply(T *r) : p(r) {}
-    ~Reply() { std::free(p); }
-    T *operator->() const { return p; }
-    explicit operator bool() const { return p; }
-};
+using test::Reply;
 
 class X11Observer {
 public:

@@ -1,0 +1,34 @@
+#pragma once
+
+// Small helpers the benchmarks share.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace orvane::bench {
+
+// Runs the event loop until pred holds; false after timeoutMs.
+inline bool waitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+// The p-quantile (0…1) of individual samples.
+inline double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[size_t(std::lround(double(v.size() - 1) * p))];
+}
+
+} // namespace orvane::bench
