@@ -48,6 +48,13 @@ Stream<DistributedNotification> DBusDistributedCenter::notifications(const QStri
                                                relay.get(), SLOT(deliver(QString, QString)));
             if (!connected)
                 logger().error(QStringLiteral("Cannot observe %1 on the session bus").arg(name));
+            else
+                // The bus learns of the match rule asynchronously; one round trip
+                // makes sure notifications posted from now on reach us.
+                bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                        QStringLiteral("/org/freedesktop/DBus"),
+                                                        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+                         QDBus::Block, 1000);
             return Subscription([bus, name, relay, connected]() mutable {
                 if (connected)
                     bus.disconnect(QString(), objectPath, interfaceName, signalName, QStringList{name}, QStringLiteral("ss"),
