@@ -92,10 +92,13 @@ QImage blurred(const QImage &source, double radius)
 
 double paintScale(const QPainter &painter)
 {
+    // The painter's transform already carries the device's pixel ratio (a
+    // painter on a 2× image or widget starts scaled by 2), so it alone tells
+    // how many device pixels a point covers; multiplying by the ratio again
+    // doubled the resolution at every nested layer.
     const QTransform t = painter.combinedTransform();
-    const double deviceScale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    // The longer of the two axes' lengths: sharp enough along both.
-    return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())) * deviceScale;
+    const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    return scale > 0 ? scale : 1.0;
 }
 
 OffscreenLayer::OffscreenLayer(const QRectF &bounds, const QPainter &target) : OffscreenLayer(bounds, paintScale(target)) {}
