@@ -16,6 +16,8 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // As a running event loop would: objects let go with deleteLater go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(1);
     }
     return true;
@@ -23,8 +25,10 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
 
 void drainEvents()
 {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TempConfigHome::TempConfigHome() : m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))

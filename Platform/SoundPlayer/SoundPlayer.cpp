@@ -7,6 +7,7 @@ namespace orvane {
 
 namespace {
 SoundPlayer *installed = nullptr;
+int g_effectsAlive = 0; // main thread only
 
 QString pathOf(const QUrl &url)
 {
@@ -44,12 +45,32 @@ bool SoundPlayer::isReadableSound(const QUrl &url)
 QtSoundPlayer::QtSoundPlayer() = default;
 QtSoundPlayer::~QtSoundPlayer() = default;
 
+int QtSoundPlayer::effectsAlive()
+{
+    return g_effectsAlive;
+}
+
+void QtSoundPlayer::Retire::operator()(QSoundEffect *effect) const
+{
+    effect->stop();
+    if (effect->status() != QSoundEffect::Loading) {
+        effect->deleteLater();
+        return;
+    }
+    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
+        if (effect->status() != QSoundEffect::Loading)
+            effect->deleteLater();
+    });
+}
+
 void QtSoundPlayer::play(const QUrl &url)
 {
     m_effect.reset();
     if (!isReadableSound(url))
         return;
-    m_effect = std::make_unique<QSoundEffect>();
+    m_effect.reset(new QSoundEffect);
+    ++g_effectsAlive;
+    QObject::connect(m_effect.get(), &QObject::destroyed, [] { --g_effectsAlive; });
     m_effect->setSource(url);
     m_effect->setVolume(1.0f);
     // Starts as soon as the file is loaded.

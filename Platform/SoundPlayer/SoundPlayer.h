@@ -42,9 +42,17 @@ public:
     bool hasPlayer() const override { return bool(m_effect); }
     // The current player, for a look at its state.
     QSoundEffect *effect() const { return m_effect.get(); }
+    // Players not yet gone, the retired ones included; they go once they
+    // have finished loading and the event loop has run.
+    static int effectsAlive();
 
 private:
-    std::unique_ptr<QSoundEffect> m_effect;
+    // Lets an effect go without deleting it under its own loading or
+    // playing: Qt Multimedia's sample loader may still call back into it.
+    struct Retire {
+        void operator()(QSoundEffect *effect) const;
+    };
+    std::unique_ptr<QSoundEffect, Retire> m_effect;
 };
 
 // Remembers what it was asked to do.

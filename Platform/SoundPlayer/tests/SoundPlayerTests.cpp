@@ -56,13 +56,18 @@ TEST(SoundPlayer, OnlyWaveFilesMakeAPlayer)
         {QUrl::fromLocalFile(dir.filePath("missing.wav")), false},
         {QUrl("https://example.invalid/sound.wav"), false},
     };
-    QtSoundPlayer player;
-    for (const auto &[url, readable] : cases) {
-        EXPECT_EQ(SoundPlayer::isReadableSound(url), readable) << url.toString().toStdString();
-        player.play(url);
-        EXPECT_EQ(player.hasPlayer(), readable) << url.toString().toStdString();
+    {
+        QtSoundPlayer player;
+        for (const auto &[url, readable] : cases) {
+            EXPECT_EQ(SoundPlayer::isReadableSound(url), readable) << url.toString().toStdString();
+            player.play(url);
+            EXPECT_EQ(player.hasPlayer(), readable) << url.toString().toStdString();
+        }
+        player.stop(); // without a player: nothing happens
     }
-    player.stop(); // without a player: nothing happens
+    // A player let go while its sound still loads is deleted only once the
+    // loading is over, never under Qt's sample loader.
+    EXPECT_TRUE(test::waitUntil([] { return QtSoundPlayer::effectsAlive() == 0; }, 5000));
 }
 
 TEST(SoundPlayer, PlaysThroughTheAudioServerAndStops)
@@ -75,15 +80,20 @@ TEST(SoundPlayer, PlaysThroughTheAudioServerAndStops)
     const QUrl tone = QUrl::fromLocalFile(writeTone(dir.filePath("tone.wav"), 3));
     const int before = streamsOnServer(server);
 
-    QtSoundPlayer player;
-    player.play(tone);
-    ASSERT_TRUE(player.effect());
-    ASSERT_TRUE(test::waitUntil([&] { return player.effect()->isPlaying(); }));
-    EXPECT_TRUE(test::waitUntil([&] { return streamsOnServer(server) > before; }));
+    {
+        QtSoundPlayer player;
+        player.play(tone);
+        ASSERT_TRUE(player.effect());
+        ASSERT_TRUE(test::waitUntil([&] { return player.effect()->isPlaying(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return streamsOnServer(server) > before; }));
 
-    player.stop();
-    EXPECT_FALSE(player.effect()->isPlaying());
-    // A new sound replaces the player and starts from the beginning.
-    player.play(tone);
-    EXPECT_TRUE(test::waitUntil([&] { return player.effect()->isPlaying(); }));
+        player.stop();
+        EXPECT_FALSE(player.effect()->isPlaying());
+        // A new sound replaces the player and starts from the beginning.
+        player.play(tone);
+        EXPECT_TRUE(test::waitUntil([&] { return player.effect()->isPlaying(); }));
+    }
+    // Letting the player go stops its sound and frees it; its stream leaves the server.
+    EXPECT_TRUE(test::waitUntil([] { return QtSoundPlayer::effectsAlive() == 0; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return streamsOnServer(server) <= before; }, 5000));
 }
