@@ -24,7 +24,6 @@
 #include <cstdio>
 
 using namespace orvane;
-using bench::percentile;
 using bench::waitFor;
 
 
@@ -90,11 +89,7 @@ static void VolumeKeyToServerAndEnvironment(benchmark::State &state)
         level = target;
         up = !up;
     }
-    if (!samples.empty()) {
-        state.counters["median_us"] = percentile(samples, 0.5);
-        state.counters["p99_us"] = percentile(samples, 0.99);
-        state.counters["presses"] = double(samples.size());
-    }
+    bench::reportPresses(state, samples);
 }
 BENCHMARK(VolumeKeyToServerAndEnvironment)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -29,6 +31,16 @@ inline double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
     return v[size_t(std::lround(double(v.size() - 1) * p))];
+}
+
+// Reports the median and 99th percentile of per-press samples (µs).
+inline void reportPresses(benchmark::State &state, const std::vector<double> &samples)
+{
+    if (samples.empty())
+        return;
+    state.counters["median_us"] = percentile(samples, 0.5);
+    state.counters["p99_us"] = percentile(samples, 0.99);
+    state.counters["presses"] = double(samples.size());
 }
 
 } // namespace orvane::bench

@@ -25,7 +25,6 @@
 #include <cmath>
 
 using namespace orvane;
-using bench::percentile;
 using bench::waitFor;
 
 namespace {
@@ -124,11 +123,7 @@ static void VolumeKeyToFirstPaint(benchmark::State &state)
         level = target;
         up = !up;
     }
-    if (!samples.empty()) {
-        state.counters["median_us"] = percentile(samples, 0.5);
-        state.counters["p99_us"] = percentile(samples, 0.99);
-        state.counters["presses"] = double(samples.size());
-    }
+    bench::reportPresses(state, samples);
 }
 BENCHMARK(VolumeKeyToFirstPaint)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
