@@ -23,7 +23,7 @@ TEST(BacklightWriter, SessionPathIsTheEscapedIdOrAuto)
         EXPECT_EQ(BacklightWriter::sessionPath(c.id), c.path) << qPrintable(c.id);
 }
 
-class BacklightWriterWithLogind : public ::testing::Test {
+class BacklightWriterOnTestBed : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -48,7 +48,7 @@ protected:
     BacklightDevice device{"backlight", "intel_backlight"};
 };
 
-TEST_F(BacklightWriterWithLogind, WritesThroughTheSessionsSetBrightness)
+TEST_F(BacklightWriterOnTestBed, WritesThroughTheSessionsSetBrightness)
 {
     LogindMock logind;
     if (QString why = logind.start("c1"); !why.isEmpty())
@@ -58,7 +58,7 @@ TEST_F(BacklightWriterWithLogind, WritesThroughTheSessionsSetBrightness)
     EXPECT_EQ(bed->attribute(sysPath, "brightness"), "620");
 }
 
-TEST_F(BacklightWriterWithLogind, WritesTheFileWhenLogindHasNoWayToSetIt)
+TEST_F(BacklightWriterOnTestBed, WritesTheFileWhenLogindHasNoWayToSetIt)
 {
     LogindMock logind;
     if (QString why = logind.start("c1", false); !why.isEmpty())
@@ -68,7 +68,7 @@ TEST_F(BacklightWriterWithLogind, WritesTheFileWhenLogindHasNoWayToSetIt)
     EXPECT_EQ(bed->attribute(sysPath, "brightness"), "80");
 }
 
-TEST_F(BacklightWriterWithLogind, WritesTheFileWithoutLogind)
+TEST_F(BacklightWriterOnTestBed, WritesTheFileWithoutLogind)
 {
     if (QString why = PrivateSystemBus::shared().unavailableReason(); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);

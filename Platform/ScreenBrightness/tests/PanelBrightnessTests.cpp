@@ -1,7 +1,6 @@
 #include "Platform/ScreenBrightness/PanelBrightness.h"
 
-#include "Platform/Backlight/tests/SysfsTestBed.h"
-#include "Platform/Backlight/tests/SystemBusMock.h"
+#include "Platform/Backlight/tests/SysfsWithLogind.h"
 #include "Platform/Screens/FakeScreenProvider.h"
 
 #include "Loggable/FileLogSink.h"
@@ -21,20 +20,17 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 } // namespace
 
-class PanelBrightnessOnTestBed : public ::testing::Test {
+class PanelBrightnessOnTestBed : public SysfsWithLogind {
 protected:
     void SetUp() override
     {
-        if (QString why = SysfsTestBed::unavailableReason(); !why.isEmpty())
-            GTEST_SKIP() << qPrintable(why);
-        qputenv("XDG_SESSION_ID", "c1");
-        bed = std::make_unique<SysfsTestBed>();
+        SysfsWithLogind::SetUp();
+        if (IsSkipped())
+            return;
         sysPath = bed->addDevice("backlight", "intel_backlight",
                                  {{"brightness", "500"}, {"max_brightness", "1000"}, {"type", "raw"}});
         screens.setScreens({FakeScreenProvider::makeScreen(external, {0, 0, 1920, 1080}),
                             FakeScreenProvider::makeScreen(builtIn, {1920, 0, 1280, 800}, true)});
-        if (QString why = logind.start("c1"); !why.isEmpty())
-            GTEST_SKIP() << qPrintable(why);
         Logger::setSink(log);
     }
     void TearDown() override { Logger::setSink(nullptr); }
@@ -51,10 +47,8 @@ protected:
         return n;
     }
 
-    std::unique_ptr<SysfsTestBed> bed;
     QString sysPath;
     FakeScreenProvider screens;
-    LogindMock logind;
     std::shared_ptr<MemoryLogSink> log = std::make_shared<MemoryLogSink>();
 };
 

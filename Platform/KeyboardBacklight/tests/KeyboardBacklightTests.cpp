@@ -1,0 +1,132 @@
+#include "Platform/KeyboardBacklight/SysfsKeyboardBacklight.h"
+#include "Platform/KeyboardBacklight/UPowerKeyboardBacklight.h"
+#include "Platform/KeyboardBacklight/tests/InMemoryKeyboardBacklight.h"
+
+#include "Platform/Backlight/tests/SysfsWithLogind.h"
+
+#include "TestSupport/StreamRecorder.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+} // namespace
+
+TEST(KeyboardBacklight, EveryPressMovesTheFewStepsAKeyboardHas)
+{
+    struct Case {
+        int max, start;
+        float delta;
+        std::optional<float> level;
+        int raw;
+    } cases[] = {
+        {2, 0, 1 / 16.0f, 0.5f, 1},
+        {2, 1, 1 / 64.0f, 1.0f, 2},
+        {3, 3, -1 / 16.0f, 2 / 3.0f, 2},
+        {3, 3, 1 / 16.0f, 1.0f, 3},
+        {3, 0, -1 / 16.0f, 0.0f, 0},
+        {3, 1, inf, 1.0f, 3},
+        {4, 3, -inf, 0.0f, 0},
+        {255, 100, 1 / 16.0f, 116 / 255.0f, 116},
+        {3, 1, notANumber, std::nullopt, 1},
+    };
+    for (const auto &c : cases) {
+        InMemoryKeyboardBacklight light(c.max, c.start);
+        EXPECT_EQ(light.step(c.delta), c.level) << c.start << "/" << c.max << " by " << c.delta;
+        EXPECT_EQ(light.rawLevel(), c.raw) << c.start << "/" << c.max << " by " << c.delta;
+    }
+    InMemoryKeyboardBacklight light(3, 1);
+    EXPECT_FALSE(light.setBrightness(notANumber));
+    EXPECT_TRUE(light.setBrightness(0.9f));
+    EXPECT_EQ(light.rawLevel(), 3);
+}
+
+class UPowerKeyboard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QString why = upower.start(); !why.isEmpty())
+            GTEST_SKIP() << qPrintable(why);
+    }
+    int mockLevel() const
+    {
+        return upower.call(path, interface, "GetBrightness").arguments().value(0).toInt();
+    }
+    const QString path = "/org/freedesktop/UPower/KbdBacklight";
+    const QString interface = "org.freedesktop.UPower.KbdBacklight";
+    SystemBusMock upower{KBD_TEMPLATE, "org.freedesktop.UPower", {{"max_brightness", 3}, {"brightness", 1}}};
+};
+
+TEST_F(UPowerKeyboard, StepsAreWrittenAndReadBack)
+{
+    auto light = UPowerKeyboardBacklight::connect();
+    ASSERT_TRUE(light);
+    EXPECT_EQ(light->maxLevel(), 3);
+    EXPECT_EQ(light->brightness(), 1 / 3.0f);
+    Recorder<float> changes;
+    auto sub = changes.subscribe(light->changes());
+    EXPECT_EQ(light->step(1 / 16.0f), 2 / 3.0f);
+    EXPECT_EQ(light->step(inf), 1.0f);
+    ASSERT_TRUE(waitUntil([&] { return light->writesInFlight() == 0; }, 3000));
+    drainEvents(); // UPower's own reports of both writes
+    EXPECT_EQ(mockLevel(), 3);
+    EXPECT_EQ(light->rawLevel(), 3);
+    EXPECT_EQ(changes.values, (std::vector<float>{2 / 3.0f, 1.0f}));
+}
+
+TEST_F(UPowerKeyboard, BrightnessChangedFromTheFirmwareArrives)
+{
+    auto light = UPowerKeyboardBacklight::connect();
+    ASSERT_TRUE(light);
+    Recorder<float> changes;
+    auto sub = changes.subscribe(light->changes());
+    // The firmware's own key: upowerd reports it.
+    upower.call(path, "org.freedesktop.DBus.Mock", "EmitSignal",
+                {interface, "BrightnessChanged", "i", QVariantList{QVariant::fromValue(QDBusVariant(0))}});
+    ASSERT_TRUE(waitUntil([&] { return !changes.values.empty(); }, 3000));
+    EXPECT_EQ(changes.values, std::vector<float>{0.0f});
+    EXPECT_EQ(light->rawLevel(), 0);
+}
+
+TEST(UPowerKeyboardAbsent, NoUPowerNoClient)
+{
+    if (QString why = PrivateSystemBus::shared().unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    EXPECT_EQ(UPowerKeyboardBacklight::connect(), nullptr);
+}
+
+using SysfsKeyboard = SysfsWithLogind;
+
+TEST_F(SysfsKeyboard, TheLedIsSteppedThroughLogindAndUdevReportsOthers)
+{
+    const QString led = bed->addDevice("leds", "tpacpi::kbd_backlight", {{"brightness", "0"}, {"max_brightness", "2"}});
+    auto light = SysfsKeyboardBacklight::find();
+    ASSERT_TRUE(light);
+    Recorder<float> changes;
+    auto sub = changes.subscribe(light->changes());
+    EXPECT_EQ(light->step(1 / 16.0f), 0.5f);
+    ASSERT_TRUE(waitUntil([&] { return light->writesInFlight() == 0; }, 5000));
+    EXPECT_EQ(bed->attribute(led, "brightness"), "1");
+    EXPECT_EQ(logind.brightnessCalls(), QStringList{"leds tpacpi::kbd_backlight 1"});
+    bed->setAttribute(led, "brightness", "2");
+    bed->changeEvent(led);
+    ASSERT_TRUE(waitUntil([&] { return changes.values.size() == 2; }, 3000));
+    EXPECT_EQ(changes.values, (std::vector<float>{0.5f, 1.0f}));
+}
+
+TEST_F(SysfsKeyboard, NoKeyboardLightNoClient)
+{
+    bed->addDevice("leds", "input3::capslock", {{"brightness", "0"}, {"max_brightness", "1"}});
+    EXPECT_EQ(SysfsKeyboardBacklight::find(), nullptr);
+}
