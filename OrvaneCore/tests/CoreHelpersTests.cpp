@@ -13,8 +13,10 @@
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,30 @@ TEST(WindowHelpers, SettingsWindowAndTitleButtons)
 TEST(Mouse, GlobalClicksAreNotOfferedOnX11)
 {
     EXPECT_FALSE(Mouse::clicks(Mouse::Kind::global));
+}
+
+// A click already queued when the subscription is dropped never reaches the
+// subscriber, who may be gone by then.
+TEST(Mouse, AClickQueuedBeforeLettingGoIsNotDelivered)
+{
+    QWindow window;
+    window.resize(300, 200);
+    auto stream = Mouse::clicks(Mouse::Kind::local);
+    ASSERT_TRUE(stream);
+    std::vector<QPointF> clicks;
+    auto sub = stream->subscribe([&](QPointF p) { clicks.push_back(p); });
+    const auto queueClick = [&] {
+        QCoreApplication::postEvent(&window, new QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 20), QPointF(10, 20),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    };
+    queueClick();
+    test::drainEvents();
+    ASSERT_EQ(clicks, std::vector<QPointF>{QPointF(10, 180)});
+
+    queueClick();
+    sub.cancel();
+    test::drainEvents();
+    EXPECT_EQ(clicks.size(), 1u);
 }
 
 TEST(Mouse, LocalClicksAndPointerInsideOnARealWindow)
