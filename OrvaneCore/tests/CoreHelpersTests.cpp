@@ -124,6 +124,31 @@ TEST(WindowHelpers, TheKeypadModifierMarksAnAlternateItem)
     EXPECT_EQ(plain.shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_Comma));
 }
 
+// The mask is kept on its own: modifiers set before the key, or kept while
+// the key changes or goes, are not lost.
+TEST(WindowHelpers, TheModifierMaskIsKeptApartFromTheKey)
+{
+    QAction beforeKey("Before"), alternate("Alternate"), changing("Changing");
+    setKeyEquivalentModifierMask(beforeKey, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(beforeKey.shortcut().isEmpty());
+    setKeyEquivalent(beforeKey, Qt::Key_Q);
+    EXPECT_EQ(beforeKey.shortcut(), QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Q));
+
+    setKeyEquivalentModifierMask(alternate, Qt::AltModifier | Qt::KeypadModifier);
+    setKeyEquivalent(alternate, Qt::Key_Comma);
+    EXPECT_TRUE(alternate.property(alternateMenuItemProperty).toBool());
+    EXPECT_EQ(alternate.shortcut(), QKeySequence(Qt::AltModifier | Qt::Key_Comma));
+
+    changing.setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_W));
+    setKeyEquivalent(changing, Qt::Key_E); // the shortcut's own modifiers stay
+    EXPECT_EQ(changing.shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_E));
+    setKeyEquivalent(changing, Qt::Key(0));
+    EXPECT_TRUE(changing.shortcut().isEmpty());
+    EXPECT_EQ(keyEquivalentModifierMask(changing), Qt::ControlModifier);
+    setKeyEquivalent(changing, Qt::Key_R);
+    EXPECT_EQ(changing.shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_R));
+}
+
 TEST(WindowHelpers, AnimatedFrameKeepsTheCentreAndBottomWithoutAnOrigin)
 {
     struct Case {
