@@ -83,13 +83,16 @@ bool PrivatePulseServer::start()
 {
     stop();
     // A home and runtime folder of its own, so it shares nothing with the
-    // session's server (it may run as root).
+    // session's server (it may run as root). No display either: through it
+    // D-Bus would be autolaunched, and the session's server may already own
+    // its name there, which makes this one quit.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_dir.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
     env.remove(QStringLiteral("PULSE_SERVER"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.remove(QStringLiteral("DISPLAY"));
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(env);
     m_process->setStandardErrorFile(m_dir.path() + QStringLiteral("/pulseaudio.log"), QIODevice::Append);
