@@ -331,23 +331,35 @@ protected:
 };
 } // namespace
 
+// Whatever the theme, the screen has its volume layer, and with it the
+// model that takes the keys; the theme only picks the view that draws it.
 TEST_F(WindowEntryTest, TheVolumeLayerFollowsTheThemeOfItsKindOfScreen)
 {
     screens.setScreens({FakeScreenProvider::makeScreen(builtIn, {0, 0, 1920, 1080})});
+    components.themes = {Theme::ios, Theme::classic, Theme::notch};
     Keys::theme().set(ThemeDisplayBehavior<Theme>::separate(Theme::notch, Theme::ios));
     WindowEntry &plain = entry(builtIn);
     WindowEntry &notched = entry(external, true);
+    auto themeOf = [](const WindowEntry &e) {
+        return static_cast<StandInThemeView *>(e.volumeHUD()->internal()->content())->theme;
+    };
     ASSERT_TRUE(plain.volumeLayer());
     EXPECT_EQ(plain.resolvedTheme(), Theme::ios);
-    EXPECT_EQ(static_cast<StandInThemeView *>(plain.volumeHUD()->internal()->content())->theme, Theme::ios);
-    EXPECT_FALSE(notched.volumeLayer()) << "the notch theme's HUDs live in the notch layer";
+    EXPECT_EQ(themeOf(plain), Theme::ios);
+    // Until the notch layer exists, the notch theme draws in the plain layers.
+    ASSERT_TRUE(notched.volumeLayer());
+    EXPECT_EQ(notched.resolvedTheme(), Theme::notch);
+    EXPECT_EQ(themeOf(notched), Theme::notch);
 
-    // Another theme for plain screens: a new view, the same container (and model).
+    // Another theme: a new view, the same container (and model).
     StandInContainer *container = components.container(builtIn);
+    StandInContainer *notchedContainer = components.container(external);
     Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::classic));
     EXPECT_EQ(components.container(builtIn), container);
-    EXPECT_EQ(static_cast<StandInThemeView *>(plain.volumeHUD()->internal()->content())->theme, Theme::classic);
-    ASSERT_TRUE(notched.volumeLayer());
+    EXPECT_EQ(components.container(external), notchedContainer);
+    EXPECT_EQ(components.made, 2);
+    EXPECT_EQ(themeOf(plain), Theme::classic);
+    EXPECT_EQ(themeOf(notched), Theme::classic);
 
     // A theme with no view yet: the layer stays, drawing nothing.
     Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::circular));
