@@ -245,6 +245,65 @@ TEST_F(IOSViewTest, ComesAndGoesWithItsTransition)
     EXPECT_TRUE(view.contentRect().isEmpty());
 }
 
+// What a window shows of the view: without a compositor the pill as it is
+// this moment and nothing around it; with one, everything it draws. It takes
+// the pointer on the full pill's place.
+TEST_F(IOSViewTest, ItsShapesAreThePillAsItShows)
+{
+    struct Case {
+        const char *name;
+        Alignment position;
+        float value;
+        bool shrunk, overshoot;
+        double after; // seconds since it was asked to show
+    } cases[] = {
+        {"at rest", Alignment::bottom(), 0.5f, false, false, 2.0},
+        {"upright at the left", Alignment::leading(), 0.5f, false, false, 2.0},
+        {"the strip", Alignment::bottom(), 0.5f, true, false, 2.0},
+        {"stretched", Alignment::bottom(), 1.0f, false, true, 2.0},
+        {"coming in", Alignment::bottom(), 0.5f, false, false, 0.08},
+    };
+    Keys::iOSThemeShrinkAfter().set(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Keys::iOSThemeShrink().set(c.shrunk);
+        IOSHUDView view(nullptr, clock);
+        view.resize(400, 300);
+        HUDEnvironment env;
+        env.hudValue = c.value;
+        env.displayAlignment = c.position;
+        env.overshoot = c.overshoot;
+        env.windowTransition = PopupTransition::shrink; // larger than the pill at first
+        view.setEnvironment(env);
+        env.showWindow = true;
+        view.setEnvironment(env);
+        clock.advance(c.after);
+        const QImage img = renderOffscreen(view, QSize(400, 300), 1);
+        const QRegion body = view.drawnShape(false), all = view.drawnShape(true);
+
+        // The pill's own pixels, told from its fainter shadow.
+        int maxAlpha = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                maxAlpha = std::max(maxAlpha, qAlpha(img.pixel(x, y)));
+        auto solid = [&](int x, int y) { return qAlpha(img.pixel(x, y)) > 0.6 * maxAlpha; };
+        auto nearBody = [&](int x, int y) { return !(body & QRect(x - 1, y - 1, 3, 3)).isEmpty(); };
+        int solidOutside = 0, emptyInside = 0, drawnOutside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                solidOutside += solid(x, y) && !nearBody(x, y);
+                emptyInside += body.contains(QPoint(x, y)) && !solid(x, y);
+                drawnOutside += qAlpha(img.pixel(x, y)) > 0 && !all.contains(QPoint(x, y));
+            }
+        const QRect bounds = body.boundingRect();
+        EXPECT_FALSE(body.isEmpty());
+        EXPECT_EQ(solidOutside, 0) << "all of the pill is in the shape";
+        EXPECT_LE(emptyInside, bounds.width() + bounds.height()) << "little but its soft edge is not the pill";
+        EXPECT_EQ(drawnOutside, 0) << "the shadow is in the shape with shadows";
+        EXPECT_EQ(view.hitShape(), QRegion(view.currentLayout().hitRect.toAlignedRect()));
+    }
+}
+
 namespace {
 // A shown view, driven by a stand-in container at a position.
 struct IOSEventTest : IOSViewTest {
