@@ -12,7 +12,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # real services the tests start, and a display for machines without one
-  xvfb xauth dbus-daemon dbus-bin pulseaudio pulseaudio-utils xdotool x11-utils
+  xvfb xauth dbus-daemon dbus-bin pulseaudio pulseaudio-utils xdotool x11-utils x11-xserver-utils
 )
 
 missing=()
