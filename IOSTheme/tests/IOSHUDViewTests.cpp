@@ -182,29 +182,61 @@ TEST_F(IOSViewTest, TheOutputDevicesPictureIsKnockedOutLikeTheGlyph)
         EXPECT_EQ(distance(centre, fill) > 100, setting) << describe(centre);
     }
 
-    // Muted: the slash joins the glyph.
+    // Muted: the slash joins the glyph, and nothing else changes.
     Keys::iOSThemeShowOutputDeviceIcon().set(false);
-    env.hudValueDisabled = true;
-    IOSHUDView view(nullptr, clock);
-    view.setEnvironment(env);
-    clock.advance(2.0);
-    renderOffscreen(view, QSize(320, 120), dpr, desktop).save(ORVANE_TEST_OUTPUT "/ios-muted.png");
+    auto render = [&](bool muted) {
+        env.hudValueDisabled = muted;
+        IOSHUDView view(nullptr, clock);
+        view.setEnvironment(env);
+        clock.advance(2.0);
+        const QImage img = renderOffscreen(view, QSize(320, 120), dpr, desktop);
+        return std::pair(img, view.currentLayout());
+    };
+    const auto [sounding, l] = render(false);
+    const QImage muted = render(true).first;
+    muted.save(ORVANE_TEST_OUTPUT "/ios-muted.png");
+    const QRectF box = l.pillToView.mapRect(l.glyphRect);
+    const QRect glyphBox = QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect();
+    int inGlyph = 0, elsewhere = 0;
+    for (int y = 0; y < muted.height(); ++y)
+        for (int x = 0; x < muted.width(); ++x)
+            if (distance(muted.pixelColor(x, y), sounding.pixelColor(x, y)) > 100)
+                ++(glyphBox.contains(x, y) ? inGlyph : elsewhere);
+    EXPECT_GT(inGlyph, 100) << "the slash";
+    EXPECT_EQ(elsewhere, 0);
 }
 
 TEST_F(IOSViewTest, OddValuesPaintWithAPlaceholderLabel)
 {
-    Keys::iOSThemeShowPercentage().set(true);
     IOSHUDView view(nullptr, clock);
+    auto showLabel = [&](bool on) {
+        Keys::iOSThemeShowPercentage().set(on);
+        return test::waitUntil([&] { return view.settings().showPercentage == on; }, 2000);
+    };
     for (float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f, 1e30f}) {
+        SCOPED_TRACE(value);
         HUDEnvironment env;
         env.hudKind = BarHUDKind::brightness;
         env.hudValue = value;
         env.showWindow = true;
         view.setEnvironment(env);
         clock.advance(2.0);
-        const QImage img = renderOffscreen(view, QSize(320, 120), dpr, desktop);
-        EXPECT_FALSE(img.isNull());
         EXPECT_EQ(percentageText(value), QStringLiteral("–"));
+        ASSERT_TRUE(showLabel(true));
+        const QImage labelled = renderOffscreen(view, QSize(320, 120), dpr, desktop);
+        const IOSLayout l = view.currentLayout();
+        ASSERT_TRUE(showLabel(false));
+        const QImage plain = renderOffscreen(view, QSize(320, 120), dpr, desktop);
+
+        // The pill is there, fill or track, and the label box holds the dash.
+        const QColor middle = pixelAt(labelled, l.pillToView.map(QPointF(0, 0)));
+        EXPECT_TRUE(looksLikeTrack(middle) || looksLikeFill(value, middle)) << describe(middle);
+        int ink = 0;
+        const QRectF box = l.pillToView.mapRect(l.labelRect);
+        for (double y = box.top(); y < box.bottom(); y += 0.5)
+            for (double x = box.left(); x < box.right(); x += 0.5)
+                ink += distance(pixelAt(labelled, QPointF(x, y)), pixelAt(plain, QPointF(x, y))) > 60;
+        EXPECT_GT(ink, 6);
     }
 }
 
