@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # real services the tests start, and a display for machines without one
   xvfb xauth dbus-daemon dbus-bin pulseaudio pulseaudio-utils xdotool x11-utils x11-xserver-utils
+  # system services (logind, the screen saver) mocked on a private bus
+  python3-dbusmock
 )
 
 missing=()

@@ -83,15 +83,15 @@ bool PrivatePulseServer::start()
 {
     stop();
     // A home and runtime folder of its own, so it shares nothing with the
-    // session's server (it may run as root). No display either: through it
-    // D-Bus would be autolaunched, and the session's server may already own
-    // its name there, which makes this one quit.
+    // session's server (it may run as root).
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_dir.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
     env.remove(QStringLiteral("PULSE_SERVER"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // Without a display libdbus can't start a session bus for it either, one
+    // that every pulseaudio on the display would share (and fight over).
     env.remove(QStringLiteral("DISPLAY"));
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(env);
