@@ -1,6 +1,6 @@
 #include "Platform/Backlight/BacklightWriter.h"
 #include "Platform/Backlight/tests/SysfsTestBed.h"
-#include "Platform/Backlight/tests/SystemBusMock.h"
+#include "Platform/Backlight/tests/LogindMock.h"
 
 #include "TestSupport/TestSupport.h"
 
@@ -36,13 +36,14 @@ protected:
     }
     std::optional<bool> write(int raw)
     {
-        BacklightWriter writer;
+        BacklightWriter writer(bus.connection());
         std::optional<bool> result;
         writer.write(device, raw, [&](bool ok) { result = ok; });
         EXPECT_FALSE(result) << "done ran inside write()";
         waitUntil([&] { return result.has_value(); }, 5000);
         return result;
     }
+    PrivateBus bus;
     std::unique_ptr<SysfsTestBed> bed;
     QString sysPath;
     BacklightDevice device{"backlight", "intel_backlight"};
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(BacklightWriterOnTestBed, WritesThroughTheSessionsSetBrightness)
 {
-    LogindMock logind;
+    LogindMock logind(bus);
     if (QString why = logind.start("c1"); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
     EXPECT_EQ(write(620), true);
@@ -60,7 +61,7 @@ TEST_F(BacklightWriterOnTestBed, WritesThroughTheSessionsSetBrightness)
 
 TEST_F(BacklightWriterOnTestBed, WritesTheFileWhenLogindHasNoWayToSetIt)
 {
-    LogindMock logind;
+    LogindMock logind(bus);
     if (QString why = logind.start("c1", false); !why.isEmpty())
         GTEST_SKIP() << qPrintable(why);
     EXPECT_EQ(write(80), true);
@@ -70,8 +71,7 @@ TEST_F(BacklightWriterOnTestBed, WritesTheFileWhenLogindHasNoWayToSetIt)
 
 TEST_F(BacklightWriterOnTestBed, WritesTheFileWithoutLogind)
 {
-    if (QString why = PrivateSystemBus::shared().unavailableReason(); !why.isEmpty())
-        GTEST_SKIP() << qPrintable(why);
+    ASSERT_TRUE(bus.isRunning());
     EXPECT_EQ(write(7), true);
     EXPECT_EQ(bed->attribute(sysPath, "brightness"), "7");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Platform/Backlight/tests/LogindMock.h"
 #include "Platform/Backlight/tests/SysfsTestBed.h"
-#include "Platform/Backlight/tests/SystemBusMock.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,9 @@
 
 namespace orvane::test {
 
-// A test on umockdev's /sys with logind on the private system bus, our
-// session "c1" able to set brightness. Skips where either can't run.
+// A test on umockdev's /sys with logind on a private system bus, our session
+// "c1" able to set brightness; the code under test gets bus.connection().
+// Skips where either can't run.
 class SysfsWithLogind : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,8 +26,9 @@ protected:
     }
 
     bool logindSetsBrightness = true;
+    PrivateBus bus;
     std::unique_ptr<SysfsTestBed> bed;
-    LogindMock logind;
+    LogindMock logind{bus};
 };
 
 } // namespace orvane::test

@@ -7,9 +7,6 @@
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 
 #include <gtest/gtest.h>
 
@@ -56,21 +53,24 @@ class UPowerKeyboard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QString why = upower.start(); !why.isEmpty())
-            GTEST_SKIP() << qPrintable(why);
+        if (!DBusMock::isAvailable())
+            GTEST_SKIP() << "python3-dbusmock is not installed";
+        upower = std::make_unique<DBusMock>(bus, "org.freedesktop.UPower", "/org/freedesktop/UPower",
+                                            QStringList{"--template", KBD_TEMPLATE, "-p",
+                                                        R"({"max_brightness": 3, "brightness": 1})"});
+        ASSERT_TRUE(upower->isRunning());
     }
-    int mockLevel() const
-    {
-        return upower.call(path, interface, "GetBrightness").arguments().value(0).toInt();
-    }
+    int mockLevel() const { return upower->call(path, interface, "GetBrightness", {}).arguments().value(0).toInt(); }
+
     const QString path = "/org/freedesktop/UPower/KbdBacklight";
     const QString interface = "org.freedesktop.UPower.KbdBacklight";
-    SystemBusMock upower{KBD_TEMPLATE, "org.freedesktop.UPower", {{"max_brightness", 3}, {"brightness", 1}}};
+    PrivateBus bus;
+    std::unique_ptr<DBusMock> upower;
 };
 
 TEST_F(UPowerKeyboard, StepsAreWrittenAndReadBack)
 {
-    auto light = UPowerKeyboardBacklight::connect();
+    auto light = UPowerKeyboardBacklight::connect(bus.connection());
     ASSERT_TRUE(light);
     EXPECT_EQ(light->maxLevel(), 3);
     EXPECT_EQ(light->brightness(), 1 / 3.0f);
@@ -87,13 +87,12 @@ TEST_F(UPowerKeyboard, StepsAreWrittenAndReadBack)
 
 TEST_F(UPowerKeyboard, BrightnessChangedFromTheFirmwareArrives)
 {
-    auto light = UPowerKeyboardBacklight::connect();
+    auto light = UPowerKeyboardBacklight::connect(bus.connection());
     ASSERT_TRUE(light);
     Recorder<float> changes;
     auto sub = changes.subscribe(light->changes());
     // The firmware's own key: upowerd reports it.
-    upower.call(path, "org.freedesktop.DBus.Mock", "EmitSignal",
-                {interface, "BrightnessChanged", "i", QVariantList{QVariant::fromValue(QDBusVariant(0))}});
+    upower->emitSignal(path, interface, "BrightnessChanged", "i", {0});
     ASSERT_TRUE(waitUntil([&] { return !changes.values.empty(); }, 3000));
     EXPECT_EQ(changes.values, std::vector<float>{0.0f});
     EXPECT_EQ(light->rawLevel(), 0);
@@ -101,9 +100,9 @@ TEST_F(UPowerKeyboard, BrightnessChangedFromTheFirmwareArrives)
 
 TEST(UPowerKeyboardAbsent, NoUPowerNoClient)
 {
-    if (QString why = PrivateSystemBus::shared().unavailableReason(); !why.isEmpty())
-        GTEST_SKIP() << qPrintable(why);
-    EXPECT_EQ(UPowerKeyboardBacklight::connect(), nullptr);
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    EXPECT_EQ(UPowerKeyboardBacklight::connect(bus.connection()), nullptr);
 }
 
 using SysfsKeyboard = SysfsWithLogind;
@@ -111,7 +110,7 @@ using SysfsKeyboard = SysfsWithLogind;
 TEST_F(SysfsKeyboard, TheLedIsSteppedThroughLogindAndUdevReportsOthers)
 {
     const QString led = bed->addDevice("leds", "tpacpi::kbd_backlight", {{"brightness", "0"}, {"max_brightness", "2"}});
-    auto light = SysfsKeyboardBacklight::find();
+    auto light = SysfsKeyboardBacklight::find(bus.connection());
     ASSERT_TRUE(light);
     Recorder<float> changes;
     auto sub = changes.subscribe(light->changes());
@@ -128,5 +127,5 @@ TEST_F(SysfsKeyboard, TheLedIsSteppedThroughLogindAndUdevReportsOthers)
 TEST_F(SysfsKeyboard, NoKeyboardLightNoClient)
 {
     bed->addDevice("leds", "input3::capslock", {{"brightness", "0"}, {"max_brightness", "1"}});
-    EXPECT_EQ(SysfsKeyboardBacklight::find(), nullptr);
+    EXPECT_EQ(SysfsKeyboardBacklight::find(bus.connection()), nullptr);
 }

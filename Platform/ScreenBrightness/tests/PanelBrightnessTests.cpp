@@ -73,7 +73,7 @@ TEST_F(PanelBrightnessOnTestBed, ChangesAreClampedWrittenThroughLogindAndReadBac
     };
     for (const auto &c : cases) {
         bed->setAttribute(sysPath, "brightness", "500");
-        PanelBrightness panel(screens);
+        PanelBrightness panel(screens, bus.connection());
         const bool accepted = c.set ? panel.setBrightness(builtIn, c.value) : panel.changeBrightness(builtIn, c.value);
         EXPECT_EQ(accepted, c.accepted) << c.what;
         const float asked = c.file.toFloat() / 1000;
@@ -87,7 +87,7 @@ TEST_F(PanelBrightnessOnTestBed, ChangesAreClampedWrittenThroughLogindAndReadBac
 
 TEST_F(PanelBrightnessOnTestBed, OwnChangesAreAnnouncedOnceAndUdevReportsOthers)
 {
-    PanelBrightness panel(screens);
+    PanelBrightness panel(screens, bus.connection());
     Recorder<BrightnessChange> changes;
     auto sub = changes.subscribe(panel.changes());
     ASSERT_TRUE(panel.changeBrightness(builtIn, 0.1f));
@@ -104,7 +104,7 @@ TEST_F(PanelBrightnessOnTestBed, OwnChangesAreAnnouncedOnceAndUdevReportsOthers)
 
 TEST_F(PanelBrightnessOnTestBed, AChangeNobodyReportedIsLoggedOnce)
 {
-    PanelBrightness panel(screens);
+    PanelBrightness panel(screens, bus.connection());
     bed->setAttribute(sysPath, "brightness", "300");
     EXPECT_EQ(panel.brightness(builtIn), 0.3f);
     bed->setAttribute(sysPath, "brightness", "200");
@@ -124,19 +124,19 @@ TEST_F(PanelBrightnessOnTestBed, ThePanelLightsTheBuiltInScreenElseThePrimary)
     };
     for (const auto &c : cases) {
         screens.setScreens(c.screens);
-        PanelBrightness panel(screens);
+        PanelBrightness panel(screens, bus.connection());
         EXPECT_EQ(panel.panelDisplay(), c.panel);
         for (DisplayID id : {builtIn, external})
             EXPECT_EQ(panel.canChange(id), c.panel == id) << id;
     }
-    EXPECT_FALSE(PanelBrightness(screens).setBrightness(external, 0.5f));
+    EXPECT_FALSE(PanelBrightness(screens, bus.connection()).setBrightness(external, 0.5f));
 }
 
 TEST_F(PanelBrightnessOnTestBed, WithoutABacklightNothingCanChange)
 {
     bed.reset();
     bed = std::make_unique<SysfsTestBed>();
-    PanelBrightness panel(screens);
+    PanelBrightness panel(screens, bus.connection());
     EXPECT_FALSE(panel.canChange(builtIn));
     EXPECT_EQ(panel.brightness(builtIn), std::nullopt);
     EXPECT_FALSE(panel.changeBrightness(builtIn, 0.1f));
