@@ -29,12 +29,15 @@ BetterDisplayStatusView::BetterDisplayStatusView(QWidget *parent, Workspace &wor
 
 QString BetterDisplayStatusView::noteText()
 {
+    // The text's key writes the arrows as HTML entities; a plain-text label
+    // would show them as typed.
     return QCoreApplication::translate("BetterDisplaySupport",
                                        "Note: Orvane will change the following BetterDisplay settings to enable "
                                        "compatibility:\n"
                                        "- Application &rarr; Dispatch OSD Notifications (On)\n"
                                        "- Keyboard &rarr; Show brightness, volume, mute OSD (Off)\n"
-                                       "- Keyboard &rarr; Show custom OSD icons (Off)");
+                                       "- Keyboard &rarr; Show custom OSD icons (Off)")
+        .replace(QStringLiteral("&rarr;"), QStringLiteral("\u2192"));
 }
 
 QFont BetterDisplayStatusView::captionFont(const QFont &body)

@@ -37,12 +37,22 @@ public:
     Duration now() const { return m_clock.now(); }
 
     // Where the view draws now, in its own coordinates (shadows and
-    // transitions included), so a window can shape itself to it. Empty while
-    // nothing is drawn.
+    // transitions included): what a repaint covers. Empty while nothing is
+    // drawn.
     virtual QRect contentRect() const { return rect(); }
+    // What the view draws on now, so a window can shape itself to it:
+    // withShadow, everything; without, only the HUD itself, for a desktop
+    // that cannot blend a soft shadow over what lies below.
+    virtual QRegion drawnShape(bool withShadow) const
+    {
+        Q_UNUSED(withShadow);
+        return contentRect();
+    }
+    // Where the view takes the pointer now.
+    virtual QRegion hitShape() const { return drawnShape(false); }
 
 signals:
-    // contentRect() may have changed.
+    // contentRect(), drawnShape() or hitShape() may have changed.
     void contentChanged();
 
 protected:

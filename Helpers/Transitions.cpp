@@ -41,20 +41,27 @@ QPointF moveOffset(std::optional<Edge> edge, const QSizeF &viewSize, double prog
     return {};
 }
 
+QTransform transitionTransform(const QRectF &viewRect, const TransitionEffect &state, double progress)
+{
+    const QPointF shift = state.offset + moveOffset(state.moveEdge, viewRect.size(), progress);
+    QTransform t;
+    t.translate(shift.x(), shift.y());
+    if (state.scale != 1.0) {
+        const QPointF c = viewRect.center();
+        t.translate(c.x(), c.y());
+        t.scale(state.scale, state.scale);
+        t.translate(-c.x(), -c.y());
+    }
+    return t;
+}
+
 void paintTransitioned(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, const TransitionEffect &state,
                        double progress, const std::function<void(QPainter &)> &paint)
 {
-    const QPointF move = moveOffset(state.moveEdge, viewRect.size(), progress);
     if (state.opacity <= 0.0)
         return;
     painter.save();
-    painter.translate(state.offset + move);
-    if (state.scale != 1.0) {
-        const QPointF c = viewRect.center();
-        painter.translate(c);
-        painter.scale(state.scale, state.scale);
-        painter.translate(-c);
-    }
+    painter.setTransform(transitionTransform(viewRect, state, progress), true);
     if (state.opacity >= 1.0 && state.blur <= 0.0) {
         paint(painter);
     } else {

@@ -34,6 +34,10 @@ private:
 // whole view size towards the edge, 1 = in place).
 QPointF moveOffset(std::optional<Edge> edge, const QSizeF &viewSize, double progress);
 
+// Where a transition state puts what is drawn in viewRect: scaled about its
+// centre, offset, moved from its edge by its size.
+QTransform transitionTransform(const QRectF &viewRect, const TransitionEffect &state, double progress);
+
 // Paints content as it looks in a transition state: scaled about the centre
 // of viewRect, offset, moved from its edge by viewRect's size, with group
 // opacity and blur. paint draws in view coordinates inside bounds.

@@ -116,6 +116,27 @@ QRect IOSHUDView::contentRect() const
     return l.hitRect.adjusted(-grow, -grow, grow, grow).toAlignedRect().intersected(rect());
 }
 
+QRegion IOSHUDView::drawnShape(bool withShadow) const
+{
+    if (withShadow)
+        return contentRect();
+    const Duration t = now();
+    if (!m_presence.isShown(t))
+        return {};
+    const TransitionEffect effect = m_presence.effect(t);
+    if (effect.opacity <= 0.0)
+        return {};
+    const IOSLayout l = currentLayout();
+    const QTransform toView =
+        overshootTransform(t) * transitionTransform(l.pillRect, effect, m_presence.progress(t)) * l.pillToView;
+    return QRegion(pillShape(l, t).toFillPolygon(toView).toPolygon()) & rect();
+}
+
+QRegion IOSHUDView::hitShape() const
+{
+    return m_hitArea->isVisibleTo(this) ? QRegion(m_hitArea->geometry()) : QRegion();
+}
+
 void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
 {
     const HUDEnvironment &env = environment();
@@ -175,6 +196,7 @@ void IOSHUDView::stateChanged(bool initial)
         m_overshootAnchor = l.overshootAnchor;
     placeHitArea();
     update();
+    emit contentChanged();
     if (isAnimating())
         animationStarted();
 }
@@ -246,22 +268,41 @@ void IOSHUDView::paintEvent(QPaintEvent *)
                       [&](QPainter &q) { paintPill(q, l); });
 }
 
+// The stretch while the value is pushed past its end, along the pill.
+QTransform IOSHUDView::overshootTransform(Duration t) const
+{
+    const QPointF scale = m_overshootScale.value(t);
+    QTransform m;
+    m.translate(m_overshootAnchor.x(), m_overshootAnchor.y());
+    m.scale(scale.x(), scale.y());
+    m.translate(-m_overshootAnchor.x(), -m_overshootAnchor.y());
+    return m;
+}
+
+// Full size, or the strip along the bottom (the top when mirrored).
+QRectF IOSHUDView::visibleRect(const IOSLayout &l, Duration t) const
+{
+    const double W = l.length, H = l.thickness;
+    const double visibleHeight = m_visibleHeight.value(t) * H;
+    return l.mirrored ? QRectF(-W / 2, -H / 2, W, visibleHeight) : QRectF(-W / 2, H / 2 - visibleHeight, W, visibleHeight);
+}
+
+QPainterPath IOSHUDView::pillShape(const IOSLayout &l, Duration t) const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(visibleRect(l, t), l.cornerRadius, l.cornerRadius);
+    return shape;
+}
+
 void IOSHUDView::paintPill(QPainter &p, const IOSLayout &l) const
 {
     const Duration t = now();
     const double W = l.length, H = l.thickness;
     p.save();
-    // The stretch while the value is pushed past its end, along the pill.
-    const QPointF scale = m_overshootScale.value(t);
-    p.translate(m_overshootAnchor);
-    p.scale(scale.x(), scale.y());
-    p.translate(-m_overshootAnchor);
+    p.setTransform(overshootTransform(t), true);
 
-    const double visibleHeight = m_visibleHeight.value(t) * H;
-    const QRectF visible = l.mirrored ? QRectF(-W / 2, -H / 2, W, visibleHeight)
-                                      : QRectF(-W / 2, H / 2 - visibleHeight, W, visibleHeight);
-    QPainterPath shape;
-    shape.addRoundedRect(visible, l.cornerRadius, l.cornerRadius);
+    const QRectF visible = visibleRect(l, t);
+    const QPainterPath shape = pillShape(l, t);
     paintShadow(p, shape, shadowRadius, shadowColor());
 
     OffscreenLayer content(l.pillRect, p);

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QPainterPath>
 
 namespace orvane {
 
@@ -30,6 +31,11 @@ public:
     // The smallest area that holds the whole pill at the current position.
     QSize sizeHint() const override;
     QRect contentRect() const override;
+    // Without the shadow: the pill as it shows this moment (full or the
+    // strip, stretched, in its transition). The hit area: the full pill's
+    // place while the HUD shows.
+    QRegion drawnShape(bool withShadow) const override;
+    QRegion hitShape() const override;
 
     // The layout of this moment (targets, not the in-between of animations).
     IOSLayout currentLayout() const;
@@ -52,6 +58,9 @@ private:
     QFont labelFont() const;
     QSizeF labelSize() const;
 
+    QTransform overshootTransform(Duration t) const;
+    QRectF visibleRect(const IOSLayout &l, Duration t) const;
+    QPainterPath pillShape(const IOSLayout &l, Duration t) const;
     void paintPill(QPainter &p, const IOSLayout &l) const;
     void paintGlyphRow(QPainter &p, const IOSLayout &l, const QColor &color) const;
     void paintLabel(QPainter &p, const IOSLayout &l, const QColor &color) const;

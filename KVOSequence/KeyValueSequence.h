@@ -16,8 +16,10 @@ namespace orvane {
 // Observing a Qt property (its value plus its notify signal) as a stream of
 // changes. Every subscriber gets an observation of its own, which lives as
 // long as its subscription. The stream ends when the observed object is
-// destroyed. Notifications from other threads reach the subscriber on the
-// main thread, in order; none is dropped or merged.
+// destroyed. Each value is read in the object's own thread, where its change
+// is announced, and reaches the subscriber on the main thread, in order; none
+// is dropped or merged. For an object of another thread the observation
+// starts once that thread gets to it, so its first element comes later.
 namespace KeyValueObservingOptions {
 enum Option : int {
     New = 0x1,     // elements carry the new value
@@ -34,7 +36,8 @@ struct KeyValueChange {
 };
 
 namespace detail {
-// Relays one notify signal to a callback, on the main thread.
+// Relays one notify signal to a callback, in the thread it lives in (the
+// observed object's).
 class PropertyRelay : public QObject {
     Q_OBJECT
 public:

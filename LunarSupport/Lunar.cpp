@@ -152,12 +152,12 @@ void Lunar::listenersChanged()
             return;
         startWatching();
         logger().notice(QStringLiteral("Hiding lunar OSD"));
-        LunarSupport::hideOSD().set(true);
+        LunarSupport::setLunarOSDHidden(true);
         return;
     }
     stopWatching();
     logger().notice(QStringLiteral("Re-enabling lunar OSD"));
-    LunarSupport::hideOSD().set(false);
+    LunarSupport::setLunarOSDHidden(false);
 }
 
 void Lunar::startWatching()
@@ -175,9 +175,16 @@ void Lunar::startWatching()
     const auto running = AppStatus::reports(appChanges, LunarSupport::bundleIdentifier())
                              .map([](const bool &r) { return LunarChange::runningApplicationChange(r); });
     const auto displays = m_displayChanges.map([](const quint32 &f) { return LunarChange::displayChange(f); });
+    m_watcherRunning = true;
     m_configurationWatcherTask = merge(running, displays).subscribe(
-        [this](const LunarChange &c) { handleChange(c); },
-        [this] { logger().notice(QStringLiteral("Stop watching Lunar running state.")); });
+        [this](const LunarChange &c) { handleChange(c); }, [this] { watcherEnded(); });
+}
+
+void Lunar::watcherEnded()
+{
+    if (!std::exchange(m_watcherRunning, false))
+        return;
+    logger().notice(QStringLiteral("Stop watching Lunar running state."));
 }
 
 void Lunar::stopWatching()
@@ -193,7 +200,7 @@ void Lunar::stopWatching()
         if (auto then = std::exchange(m_afterWait, {}))
             then();
     }
-    logger().notice(QStringLiteral("Stop watching Lunar running state."));
+    watcherEnded();
 }
 
 void Lunar::handleChange(const LunarChange &change)

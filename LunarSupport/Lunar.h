@@ -93,6 +93,8 @@ private:
     void cancelRootTask();
 
     void stopWatching();
+    // Logs the end of the watcher once, however it ends.
+    void watcherEnded();
     void handleChange(const LunarChange &change);
     void handleNextChange();
     void waitThen(std::function<void()> then);
@@ -107,6 +109,7 @@ private:
     int m_retries = 3;
 
     bool m_watching = false;
+    bool m_watcherRunning = false;
     Subscription m_configurationWatcherTask;
     std::deque<LunarChange> m_pendingChanges;
     ScopedTask m_changeWait;

@@ -21,12 +21,20 @@ public:
     // A view that places its HUD itself (by displayAlignment) is given the
     // whole area a HUD may stand in; others are placed at their size hint.
     virtual bool placesItself() const { return false; }
-    // What of the view is drawn on, in its own coordinates; the window is
-    // shaped to it. Empty: nothing.
-    virtual QRegion visibleShape() const { return QRegion(rect()); }
+    // What of the view is drawn on, in its own coordinates; the window shows
+    // that and nothing else. withShadow: soft shadows too, which only a
+    // compositing manager can show. Empty: nothing.
+    virtual QRegion visibleShape(bool withShadow) const
+    {
+        Q_UNUSED(withShadow);
+        return QRegion(rect());
+    }
+    // Where the view takes the pointer, in its own coordinates; elsewhere a
+    // click goes to the window below.
+    virtual QRegion inputShape() const { return visibleShape(false); }
 
 signals:
-    // visibleShape() may have changed.
+    // visibleShape() or inputShape() may have changed.
     void shapeChanged();
 };
 

@@ -2,8 +2,10 @@
 
 #include "Orvane/AppDelegate.h"
 #include "Orvane/WindowManagerView.h"
+#include "Platform/WindowShape/InputShape.h"
 
 #include <QResizeEvent>
+#include <QWindow>
 
 namespace orvane {
 
@@ -11,14 +13,16 @@ namespace {
 constexpr const char *shapedProperty = "orvaneHUDShape";
 }
 
-HUDWindow::HUDWindow(const QRect &geometry)
+HUDWindow::HUDWindow(const QRect &geometry, CompositingState &compositing)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
-                           | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+                           | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+      m_compositing(compositing)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setGeometry(geometry);
+    m_compositingChanges = m_compositing.changes().subscribe([this](bool) { updateShape(); });
     updateShape();
 }
 
@@ -40,35 +44,68 @@ void HUDWindow::orderFrontRegardless()
     raise();
 }
 
-void HUDWindow::markShaped(QWidget *widget)
+void HUDWindow::markShaped(HUDView *view)
 {
-    widget->setProperty(shapedProperty, true);
+    view->setProperty(shapedProperty, true);
 }
 
-void HUDWindow::shapeChanged(QWidget *widget)
+void HUDWindow::shapeChanged(QWidget *view)
 {
-    if (auto *window = qobject_cast<HUDWindow *>(widget->window()))
+    if (auto *window = qobject_cast<HUDWindow *>(view->window()))
         window->updateShape();
 }
 
-QRegion HUDWindow::contentShape() const
+QRegion HUDWindow::shapedUnion(const std::function<QRegion(const HUDView &)> &shape) const
 {
-    QRegion shape;
-    for (const QWidget *w : findChildren<QWidget *>()) {
-        if (!w->property(shapedProperty).toBool() || !w->isVisibleTo(this))
-            continue;
-        const QRegion own = w->mask().isEmpty() ? QRegion(w->rect()) : w->mask();
-        shape += own.translated(w->mapTo(this, QPoint(0, 0)));
+    QRegion out;
+    for (const HUDView *v : findChildren<HUDView *>()) {
+        if (v->property(shapedProperty).toBool() && v->isVisibleTo(this))
+            out += shape(*v).translated(v->mapTo(this, QPoint(0, 0)));
     }
-    return shape & QRegion(rect());
+    return out & QRegion(rect());
+}
+
+QRegion HUDWindow::boundingShape() const
+{
+    const bool withShadow = m_compositing.isActive();
+    return shapedUnion([withShadow](const HUDView &v) { return v.visibleShape(withShadow); });
+}
+
+QRegion HUDWindow::inputShape() const
+{
+    return shapedUnion([](const HUDView &v) { return v.inputShape(); });
 }
 
 void HUDWindow::updateShape()
 {
-    const QRegion shape = contentShape();
+    const QRegion shape = boundingShape();
     // An empty region would lift the mask altogether; a pixel outside the
     // window leaves nothing of it.
     setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
+    applyInputShape();
+}
+
+// Qt shapes only what a window shows; where it takes the pointer is set
+// here, on the native window once it exists.
+void HUDWindow::applyInputShape()
+{
+    if (!windowHandle() || !windowHandle()->handle())
+        return;
+    const QRegion shape = inputShape();
+    if (m_appliedInputShape == shape)
+        return;
+    setInputShape(windowHandle(), shape);
+    m_appliedInputShape = shape;
+}
+
+bool HUDWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WinIdChange) {
+        // A new native window starts taking the pointer everywhere.
+        m_appliedInputShape.reset();
+        applyInputShape();
+    }
+    return QWidget::event(event);
 }
 
 void HUDWindow::resizeEvent(QResizeEvent *event)

@@ -2,9 +2,13 @@
 
 #include "Loggable/Loggable.h"
 #include "Orvane/HUDView.h"
+#include "Platform/WindowShape/CompositingState.h"
 
 #include <QRegion>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 namespace orvane {
 
@@ -15,9 +19,11 @@ class WindowManagerView;
 // sits above other windows, is on every workspace and never takes focus:
 // an override-redirect X11 window, which the window manager neither moves,
 // decorates, focuses nor keeps to one workspace, and which stacks over the
-// windows it manages, with or without a window manager. It is shaped to the
-// HUDs it shows, so input outside them reaches the windows below and an X
-// server without compositing shows no black screen-sized rectangle.
+// windows it manages, with or without a window manager. Its shape is what
+// its HUDs draw, their soft shadows only while a compositing manager runs
+// (without one the X server shows a translucent window's empty pixels as
+// black); it takes the pointer only on the HUDs' hit areas, so a click
+// anywhere else reaches the window below.
 //
 // Its identifier (the object name) is its screen's display id in decimal.
 class HUDWindow : public QWidget, public Loggable<HUDWindow> {
@@ -26,29 +32,42 @@ public:
     static QString identifier() { return QStringLiteral("Windowing"); }
 
     // geometry: the screen's frame in desktop pixels.
-    explicit HUDWindow(const QRect &geometry);
+    explicit HUDWindow(const QRect &geometry, CompositingState &compositing = CompositingState::current());
 
     void orderFront();
     void orderOut();
     // As orderFront, without the log line.
     void orderFrontRegardless();
 
-    // The union of the visible content marked as shaped, in window
-    // coordinates; empty when nothing shows.
-    QRegion contentShape() const;
+    // What the views marked as shaped draw, in window coordinates, with
+    // their shadows while a compositing manager runs: the window's (X
+    // bounding) shape. Empty when nothing shows.
+    QRegion boundingShape() const;
+    // Where those views take the pointer: the window's input shape.
+    QRegion inputShape() const;
     void updateShape();
 
-    // A widget whose area belongs to the window's shape while it is visible.
-    static void markShaped(QWidget *widget);
-    // A marked widget moved, resized, showed or hid.
-    static void shapeChanged(QWidget *widget);
+    // A view whose shapes belong to the window's while it is visible.
+    static void markShaped(HUDView *view);
+    // A marked view moved, resized, showed or hid, or its shapes changed.
+    static void shapeChanged(QWidget *view);
 
     // The root of every HUD window's view tree: hands the window host the
     // screen and the app delegate's editMode.
     class RootView;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QRegion shapedUnion(const std::function<QRegion(const HUDView &)> &shape) const;
+    void applyInputShape();
+
+    CompositingState &m_compositing;
+    Subscription m_compositingChanges;
+    // As the X server has it; none: not set on this native window yet.
+    std::optional<QRegion> m_appliedInputShape;
 };
 
 class HUDWindow::RootView : public HUDView {

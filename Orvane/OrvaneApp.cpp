@@ -1,9 +1,14 @@
 #include "Orvane/OrvaneApp.h"
 
 #include "LunarSupport/Lunar.h"
+#include "LunarSupport/LunarSupport.h"
+#include "Orvane/ScreenLockRelay.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
+#include "Platform/DistributedCenter/DistributedCenter.h"
+
+#include <QDBusConnection>
 
 namespace orvane {
 
@@ -11,6 +16,8 @@ OrvaneApp::OrvaneApp(QObject *parent) : QObject(parent), m_delegate(std::make_un
 {
     // The updater's model comes with the About page that shows it.
     runStartupMigrations();
+    // Before anything listens to Lunar and hides its OSD again.
+    LunarSupport::restoreAfterUncleanExit();
     Lunar::setSharedDisplayChanges(
         Display::reconfigurations().map([](const DisplayReconfiguration &change) { return change.flags; }));
     logger().notice(QStringLiteral("Orvane %1 (%2) started")
@@ -18,6 +25,12 @@ OrvaneApp::OrvaneApp(QObject *parent) : QObject(parent), m_delegate(std::make_un
 }
 
 OrvaneApp::~OrvaneApp() = default;
+
+void OrvaneApp::followScreenLock()
+{
+    m_screenLock = std::make_unique<SessionScreenLock>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    m_screenLockRelay = relayScreenLock(*m_screenLock, DistributedCenter::shared());
+}
 
 void OrvaneApp::runStartupMigrations()
 {

@@ -2,6 +2,7 @@
 
 #include "Loggable/Loggable.h"
 #include "Orvane/AppDelegate.h"
+#include "Platform/ScreenLock/SessionScreenLock.h"
 
 #include <QObject>
 
@@ -10,9 +11,10 @@
 namespace orvane {
 
 // The app itself: created once in main, before any window. It makes the app
-// delegate, runs the start-up settings migrations and hands the display
-// changes to Lunar's connection; the delegate's launch follows once the
-// event loop runs.
+// delegate, runs the start-up settings migrations, gives Lunar back an OSD
+// that a run which ended without its quit path left hidden, and hands the
+// display changes to Lunar's connection; the delegate's launch follows once
+// the event loop runs, and then the session's lock state is followed.
 class OrvaneApp : public QObject, public Loggable<OrvaneApp> {
     Q_OBJECT
 public:
@@ -21,11 +23,17 @@ public:
 
     AppDelegate &delegate() const { return *m_delegate; }
 
+    // Posts the screen-lock notifications from the session's lock state
+    // (logind, the screen saver) from now on.
+    void followScreenLock();
+
     // The settings migrations every launch runs first, in order.
     static void runStartupMigrations();
 
 private:
     std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<SessionScreenLock> m_screenLock;
+    Subscription m_screenLockRelay;
 };
 
 } // namespace orvane

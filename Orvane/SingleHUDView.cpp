@@ -122,15 +122,22 @@ void SingleHUDViewInternal::setContent(HUDView *content)
 
 void SingleHUDViewInternal::updateShape()
 {
-    if (contentPlacesItself()) {
-        // Only what the theme draws on belongs to the window; a region
-        // outside the view stands for "nothing" (an empty mask is no mask).
-        const QRegion shape = m_content->visibleShape().translated(m_content->pos()) & QRegion(rect());
-        setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
-    } else if (!mask().isEmpty()) {
-        clearMask();
-    }
     HUDWindow::shapeChanged(this);
+}
+
+QRegion SingleHUDViewInternal::visibleShape(bool withShadow) const
+{
+    if (!contentPlacesItself())
+        return QRegion(rect());
+    // Only what the theme draws on belongs to the window.
+    return m_content->visibleShape(withShadow).translated(m_content->pos()) & QRegion(rect());
+}
+
+QRegion SingleHUDViewInternal::inputShape() const
+{
+    if (!contentPlacesItself())
+        return QRegion(rect());
+    return m_content->inputShape().translated(m_content->pos()) & QRegion(rect());
 }
 
 void SingleHUDViewInternal::setEnvironment(const HUDEnvironment &environment)

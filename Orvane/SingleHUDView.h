@@ -55,8 +55,8 @@ AxisSet safeAreaIgnoreAxis(Alignment alignment);
 
 // Decides whether one HUD is shown now, tells its theme view (showWindow,
 // windowTransition, overshoot) and asks its window to come and go. It is as
-// large as its theme view, and it is part of the window's shape while its
-// HUD shows and for the out-transition after.
+// large as its theme view, and its view's shapes are part of the window's
+// while its HUD shows and for the out-transition after.
 class SingleHUDViewInternal : public HUDView {
     Q_OBJECT
 public:
@@ -74,6 +74,9 @@ public:
 
     QSize sizeHint() const override;
     bool contentPlacesItself() const { return m_content && m_content->placesItself(); }
+    // A theme that places itself gives its own; any other view is all drawn on.
+    QRegion visibleShape(bool withShadow) const override;
+    QRegion inputShape() const override;
 
 protected:
     bool event(QEvent *event) override;

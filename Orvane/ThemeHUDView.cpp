@@ -19,10 +19,14 @@ void ThemeHUDView::setEnvironment(const HUDEnvironment &environment)
     m_theme->setEnvironment(environment);
 }
 
-QRegion ThemeHUDView::visibleShape() const
+QRegion ThemeHUDView::visibleShape(bool withShadow) const
 {
-    const QRect content = m_theme->contentRect();
-    return content.isEmpty() ? QRegion() : QRegion(content.translated(m_theme->pos()));
+    return m_theme->drawnShape(withShadow).translated(m_theme->pos());
+}
+
+QRegion ThemeHUDView::inputShape() const
+{
+    return m_theme->hitShape().translated(m_theme->pos());
 }
 
 QSize ThemeHUDView::sizeHint() const

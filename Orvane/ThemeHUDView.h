@@ -16,7 +16,8 @@ public:
 
     void setEnvironment(const HUDEnvironment &environment) override;
     bool placesItself() const override { return true; }
-    QRegion visibleShape() const override;
+    QRegion visibleShape(bool withShadow) const override;
+    QRegion inputShape() const override;
     QSize sizeHint() const override;
 
     ThemeWidget *theme() const { return m_theme; }

@@ -49,8 +49,11 @@ void WindowEntry::rebuild()
         removeVolumeLayer();
         return;
     }
+    // Every theme, the notch theme too, has its volume HUD here until the
+    // notch layer exists: the model, and with it the keys, must not depend
+    // on which view draws it.
     const Theme theme = resolvedTheme();
-    if (theme == Theme::notch || !Keys::volumeHudEnabled().get()) {
+    if (!Keys::volumeHudEnabled().get()) {
         removeVolumeLayer();
         return;
     }

@@ -16,7 +16,8 @@ class AppDelegate;
 // they sit, and stacks their layers over the whole screen. The containers it
 // builds own their models, so a model lives exactly as long as its layer.
 //
-// The layers so far: the volume HUD, for every theme but the notch theme.
+// The layers so far: the volume HUD, for every theme (the notch theme's
+// view draws as the iOS-like one in these plain layers).
 class WindowEntry : public HUDLayer {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "Loggable/Logger.h"
 #include "Orvane/OrvaneApp.h"
 #include "Orvane/QuitOnSignal.h"
+#include "Orvane/QuitPath.h"
 #include "OrvaneCore/Bundle.h"
 #include "Platform/SingleInstance/SingleInstance.h"
 
@@ -9,6 +10,27 @@
 
 #include <cstdio>
 
+namespace {
+
+// Without the single-instance check a second launch would become a second
+// app that can't take the keys, so the app does not start at all.
+int refuseToStart(const orvane::SingleInstance &instance)
+{
+    std::fprintf(stderr, "orvane: not starting, since it cannot make sure that only one Orvane runs: %s\n",
+                 qPrintable(instance.refusal()));
+    return 1;
+}
+
+bool anyWindowVisible()
+{
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            return true;
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     orvane::AppIdentity::setBundleIdentifier(QString::fromLatin1(orvane::AppIdentity::appBundleIdentifier));
@@ -16,13 +38,16 @@ int main(int argc, char **argv)
     // A second launch hands its request to the running app and leaves,
     // before it ever connects to the display.
     orvane::SingleInstance instance;
-    const auto claim = instance.claim();
-    if (claim == orvane::SingleInstance::Claim::secondary) {
+    switch (instance.claim()) {
+    case orvane::SingleInstance::Claim::primary:
+        break;
+    case orvane::SingleInstance::Claim::secondary:
         if (instance.sendReopen(10000))
             return 0;
-        std::fprintf(stderr, "orvane: another instance holds %s but does not answer\n",
-                     qPrintable(instance.lockPath()));
+        std::fprintf(stderr, "orvane: another instance holds %s but does not answer\n", qPrintable(instance.lockPath()));
         return 1;
+    case orvane::SingleInstance::Claim::refused:
+        return refuseToStart(instance);
     }
 
     QApplication app(argc, argv);
@@ -32,16 +57,24 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     orvane::quitOnTerminationSignals(app);
 
+    orvane::AppDelegate *delegate = nullptr;
+    if (!instance.listen([&delegate] {
+            if (delegate)
+                delegate->applicationShouldHandleReopen(anyWindowVisible());
+        }))
+        return refuseToStart(instance);
+
     orvane::OrvaneApp orvaneApp;
-    orvane::AppDelegate &delegate = orvaneApp.delegate();
-    if (claim == orvane::SingleInstance::Claim::primary)
-        instance.listen([&delegate] {
-            bool anyVisible = false;
-            for (const QWidget *w : QApplication::topLevelWidgets())
-                anyVisible = anyVisible || w->isVisible();
-            delegate.applicationShouldHandleReopen(anyVisible);
-        });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
-    QMetaObject::invokeMethod(&delegate, [&delegate] { delegate.applicationDidFinishLaunching(); }, Qt::QueuedConnection);
+    delegate = &orvaneApp.delegate();
+    orvane::QuitPath quitPath([delegate] { delegate->applicationWillTerminate(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&quitPath] { quitPath.run(); });
+    QMetaObject::invokeMethod(
+        delegate,
+        [delegate, &orvaneApp] {
+            delegate->applicationDidFinishLaunching();
+            // Once the windows exist, so that they hear a session locked already.
+            orvaneApp.followScreenLock();
+        },
+        Qt::QueuedConnection);
     return app.exec();
 }

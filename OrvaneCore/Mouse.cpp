@@ -13,11 +13,21 @@ class ClickMonitor : public QObject {
 public:
     explicit ClickMonitor(std::function<void(QPointF)> onClick) : m_onClick(std::move(onClick)) {}
 
+    // Stops at once: clicks already queued never reach the subscriber. The
+    // monitor itself goes later, as it may be inside its own filter now.
+    void remove()
+    {
+        if (auto *app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+        m_removed = true;
+        deleteLater();
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // Each click reaches the filter once, on its window.
-        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+        if (!m_removed && event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
             auto *e = static_cast<QMouseEvent *>(event);
             auto *window = static_cast<QWindow *>(watched);
             if (e->button() == Qt::LeftButton)
@@ -28,6 +38,7 @@ protected:
 
 private:
     std::function<void(QPointF)> m_onClick;
+    bool m_removed = false;
 };
 
 class EnterLeaveWatcher : public QObject {
@@ -64,7 +75,7 @@ std::optional<Stream<QPointF>> Mouse::clicks(Kind kind)
         QPointer<ClickMonitor> guard(monitor);
         return Subscription([guard] {
             if (guard)
-                guard->deleteLater();
+                guard->remove();
         });
     });
 }

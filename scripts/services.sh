@@ -77,8 +77,10 @@ start_pulseaudio() {
   fi
   local dir="$ORVANE_SERVICE_DIR/pulse"
   mkdir -p -m 0700 "$dir"
+  # No display either: with no session bus, libdbus (with dbus-x11, which
+  # python3-dbusmock brings) would start one shared by the display's clients.
   HOME="$dir" XDG_RUNTIME_DIR="$dir" XDG_CONFIG_HOME="$dir/config" PULSE_SERVER= DBUS_SESSION_BUS_ADDRESS= \
-    setsid pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
+    setsid env -u DISPLAY pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
       --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
       --load="module-null-sink sink_name=orvane_null sink_properties=device.description=Orvane-Null" \
       >"$dir/pulseaudio.log" 2>&1 &

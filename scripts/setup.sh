@@ -7,12 +7,17 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-multimedia-dev qt6-qpa-plugins
-  libpulse-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xkb-dev libxcb-shape0-dev libgl-dev
+  libpulse-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xkb-dev libxcb-shape0-dev libxcb-xfixes0-dev libgl-dev
+  libudev-dev libddcutil-dev libxcb-randr0-dev
   fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # real services the tests start, and a display for machines without one
-  xvfb xauth dbus-daemon dbus-bin pulseaudio pulseaudio-utils xdotool x11-utils
+  xvfb xauth dbus-daemon dbus-bin pulseaudio pulseaudio-utils xdotool x11-utils x11-xserver-utils
+  # system services (logind, UPower, the screen saver) mocked on a private bus
+  python3-dbusmock
+  # /sys and udev as a test bed of devices
+  umockdev libumockdev-dev
 )
 
 missing=()

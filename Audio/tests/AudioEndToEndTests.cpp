@@ -84,3 +84,30 @@ TEST_F(AudioOnPulseTest, ADefaultSinkSwitchRefreshesTheModelsDevice)
     EXPECT_TRUE(followed);
     EXPECT_FALSE(model->visible());
 }
+
+TEST_F(AudioOnPulseTest, VolumeUpLeavesAnAmplifiedSinkAsLoudAndVolumeDownStepsDownFromFull)
+{
+    ASSERT_TRUE(test::pactl(server, {"set-sink-volume", sink, "150%", "120%"}));
+    ASSERT_TRUE(test::pactl(server, {"set-sink-mute", sink, "0"}));
+    const auto device = *pulse->defaultOutputDevice();
+    ASSERT_TRUE(test::waitUntil([&] { return pulse->mute(device) == false && pulse->balance(device) < 0.45f; }));
+    auto model = std::make_unique<AudioModel>(1, false, pulseServices());
+    EXPECT_EQ(model->value(), 1.0f);
+
+    desk.sendMediaKey(soundUp, true);
+    ASSERT_TRUE(test::waitUntil([&] { return model->visible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return pulse->writesInFlight() == 0; }));
+    EXPECT_TRUE(model->overshoot());
+    EXPECT_EQ(model->value(), 1.0f);
+    EXPECT_EQ(test::pactlChannelPercents(server, sink), (std::vector<int>{150, 120}));
+    desk.sendMediaKey(soundUp, false);
+
+    desk.sendMediaKey(soundDown, true);
+    ASSERT_TRUE(test::waitUntil([&] { return model->value() < 1.0f; }));
+    ASSERT_TRUE(test::waitUntil([&] { return pulse->writesInFlight() == 0; }));
+    EXPECT_FALSE(model->overshoot());
+    EXPECT_FLOAT_EQ(model->value(), 0.9375f);
+    // Each channel by the same factor: the balance is kept.
+    EXPECT_EQ(test::pactlChannelPercents(server, sink), (std::vector<int>{94, 75}));
+    desk.sendMediaKey(soundDown, false);
+}

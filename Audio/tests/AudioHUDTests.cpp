@@ -95,6 +95,27 @@ TEST_F(AudioHUDTest, SettingsAndFocusChangesArePublishedOnceEach)
     EXPECT_EQ(seen.values.size(), before + 2);
 }
 
+// The Focus filter hides the HUD only: the model never asks it, the keys
+// still change the device, and the view is told to hide what it shows.
+TEST_F(AudioHUDTest, WithTheFocusFiltersShowVolumeOffAVolumeKeyStillChangesTheVolume)
+{
+    focus.showVolume = false;
+    auto hud = makeHUD();
+    ASSERT_TRUE(desk.isRunning());
+    desk.sendMediaKey(soundUp, true);
+    test::drainEvents();
+    EXPECT_FLOAT_EQ(*audio.volume(speakers), 0.5625f);
+    EXPECT_FLOAT_EQ(seen.values.back().hudValue, 0.5625f);
+    EXPECT_FALSE(seen.values.back().focusVisibility);
+    desk.sendMediaKey(soundUp, false);
+
+    desk.sendMediaKey(muteKey, true);
+    test::drainEvents();
+    EXPECT_EQ(audio.mute(speakers), true);
+    EXPECT_TRUE(seen.values.back().hudValueDisabled);
+    EXPECT_FALSE(seen.values.back().focusVisibility);
+}
+
 TEST_F(AudioHUDTest, TheOutputDeviceGlyphBecomesTheAltImage)
 {
     InMemoryAudioSystem::Device headset;

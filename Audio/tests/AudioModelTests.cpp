@@ -128,6 +128,38 @@ TEST_F(AudioModelTest, EndsOfTheRangeOvershootClampAndMute)
     EXPECT_EQ(audio.mute(speakers), false);
 }
 
+// An output amplified above full (150 %) reads as full: volume up leaves it
+// as loud as it is and pushes against the end; volume down steps down from
+// full.
+TEST_F(AudioModelTest, AnAmplifiedOutputIsFullAndNeverLoweredByVolumeUp)
+{
+    struct Case {
+        const char *what;
+        float from;
+        MediaKey key;
+        std::optional<quint64> modifiers;
+        float level; // the device's own level afterwards
+        bool overshoot;
+    };
+    const std::vector<Case> cases = {
+        {"up from 150 %", 1.5f, MediaKey::volumeUp, std::nullopt, 1.5f, true},
+        {"Shift + Command up from 150 %", 1.5f, MediaKey::volumeUp, shift | command, 1.5f, true},
+        {"down from 150 %", 1.5f, MediaKey::volumeDown, std::nullopt, 1.0f - 1.0f / 16, false},
+        {"up from full", 1.0f, MediaKey::volumeUp, std::nullopt, 1.0f, true},
+        {"up to full", 0.97f, MediaKey::volumeUp, std::nullopt, 1.0f, false},
+    };
+    for (const auto &c : cases) {
+        audio.changeVolumeElsewhere(speakers, c.from);
+        auto model = makeModel();
+        EXPECT_EQ(model->value(), std::min(c.from, 1.0f)) << c.what;
+        model->handleMediaKey(down(c.key, c.modifiers));
+        EXPECT_FLOAT_EQ(*audio.device(speakers)->volume, c.level) << c.what;
+        EXPECT_FLOAT_EQ(model->value(), std::min(c.level, 1.0f)) << c.what;
+        EXPECT_EQ(model->overshoot(), c.overshoot) << c.what;
+        EXPECT_EQ(audio.balance(speakers), 0.3f) << c.what;
+    }
+}
+
 TEST_F(AudioModelTest, ADeviceWithoutMuteStillTogglesTheShownMuteState)
 {
     InMemoryAudioSystem::Device d;

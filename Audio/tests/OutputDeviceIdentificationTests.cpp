@@ -49,34 +49,37 @@ TEST(OutputDeviceIdentification, GlyphByModelPairedClassOrTransport)
         {Minor::hifi, Device::MajorDeviceClass::audioVideo, "AA:BB:CC:00:00:05"},
         {std::nullopt, std::nullopt, "AA:BB:CC:00:00:06"},
     };
+    // pairing: the paired devices were looked at (once, afresh) because the
+    // glyph depends on them; a known model or the transport alone never asks.
     struct Case {
         const char *what;
         std::optional<TransportType> transport;
         std::optional<QString> modelUID;
         std::optional<QString> deviceUID;
         std::optional<DeviceImage> image;
+        bool pairing;
     };
     const auto symbol = DeviceImage::symbol;
     const auto logo = DeviceImage::appImage("logo.bluetooth");
     const std::vector<Case> cases = {
-        {"AirPods Pro 3", TransportType::bluetooth, "2027:004c", "AA:BB:CC:00:00:01:output", symbol("airpodspro")},
-        {"unknown model, paired headphones", TransportType::bluetooth, "2004", "AA:BB:CC:00:00:01:output", symbol("headphones")},
-        {"not hex, no pairing", TransportType::bluetooth, "WXYZ", "11:22:33:44:55:66:output", logo},
-        {"paired loudspeaker, LE", TransportType::bluetoothLE, std::nullopt, "aa:bb:cc:00:00:02:output", symbol("hifispeaker")},
-        {"car", TransportType::bluetooth, "Car Kit", "AA:BB:CC:00:00:03:output", symbol("car")},
-        {"microphone class", TransportType::bluetooth, std::nullopt, "AA:BB:CC:00:00:04:output", logo},
-        {"hifi", TransportType::bluetooth, std::nullopt, "AA:BB:CC:00:00:05:output", symbol("hifispeaker")},
-        {"no class", TransportType::bluetooth, std::nullopt, "AA:BB:CC:00:00:06:output", logo},
-        {"no device UID", TransportType::bluetooth, std::nullopt, std::nullopt, logo},
-        {"headphone jack", TransportType::builtIn, "Codec Output", "jack", symbol("headphones")},
-        {"built-in speakers", TransportType::builtIn, std::nullopt, "speakers", std::nullopt},
-        {"EarPods on USB", TransportType::usb, "110b:05ac:Apple EARPODS", "usb", symbol("earpods")},
-        {"other USB", TransportType::usb, "0a44:046d:Headset", "usb", std::nullopt},
-        {"HDMI", TransportType::hdmi, std::nullopt, "hdmi", symbol("display")},
-        {"DisplayPort", TransportType::displayPort, std::nullopt, "dp", symbol("display")},
-        {"AirPlay", TransportType::airPlay, std::nullopt, "raop", symbol("airplayaudio")},
-        {"virtual", TransportType::virtualDevice, std::nullopt, "null", std::nullopt},
-        {"unreadable", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"AirPods Pro 3", TransportType::bluetooth, "2027:004c", "AA:BB:CC:00:00:01:output", symbol("airpodspro"), false},
+        {"unknown model, paired headphones", TransportType::bluetooth, "2004", "AA:BB:CC:00:00:01:output", symbol("headphones"), true},
+        {"not hex, no pairing", TransportType::bluetooth, "WXYZ", "11:22:33:44:55:66:output", logo, true},
+        {"paired loudspeaker, LE", TransportType::bluetoothLE, std::nullopt, "aa:bb:cc:00:00:02:output", symbol("hifispeaker"), true},
+        {"car", TransportType::bluetooth, "Car Kit", "AA:BB:CC:00:00:03:output", symbol("car"), true},
+        {"microphone class", TransportType::bluetooth, std::nullopt, "AA:BB:CC:00:00:04:output", logo, true},
+        {"hifi", TransportType::bluetooth, std::nullopt, "AA:BB:CC:00:00:05:output", symbol("hifispeaker"), true},
+        {"no class", TransportType::bluetooth, std::nullopt, "AA:BB:CC:00:00:06:output", logo, true},
+        {"no device UID", TransportType::bluetooth, std::nullopt, std::nullopt, logo, false},
+        {"headphone jack", TransportType::builtIn, "Codec Output", "jack", symbol("headphones"), false},
+        {"built-in speakers", TransportType::builtIn, std::nullopt, "speakers", std::nullopt, false},
+        {"EarPods on USB", TransportType::usb, "110b:05ac:Apple EARPODS", "usb", symbol("earpods"), false},
+        {"other USB", TransportType::usb, "0a44:046d:Headset", "usb", std::nullopt, false},
+        {"HDMI", TransportType::hdmi, std::nullopt, "hdmi", symbol("display"), false},
+        {"DisplayPort", TransportType::displayPort, std::nullopt, "dp", symbol("display"), false},
+        {"AirPlay", TransportType::airPlay, std::nullopt, "raop", symbol("airplayaudio"), false},
+        {"virtual", TransportType::virtualDevice, std::nullopt, "null", std::nullopt, false},
+        {"unreadable", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
     };
     for (const auto &c : cases) {
         InMemoryAudioSystem audio;
@@ -91,7 +94,17 @@ TEST(OutputDeviceIdentification, GlyphByModelPairedClassOrTransport)
             return paired;
         });
         EXPECT_EQ(image, c.image) << c.what;
+        EXPECT_EQ(reads, c.pairing ? 1 : 0) << c.what;
     }
+
+    // Afresh on every call: a pairing made since counts at once.
+    InMemoryAudioSystem audio;
+    audio.addDevice(1, {0.5f, 0.5f, false, TransportType::bluetooth, std::nullopt, "DD:EE:FF:00:00:07:output"});
+    std::vector<Device> now;
+    const auto current = [&] { return now; };
+    EXPECT_EQ(outputDeviceSystemImage(audio, 1, current), logo);
+    now.push_back({Minor::headset, Device::MajorDeviceClass::audioVideo, "dd:ee:ff:00:00:07"});
+    EXPECT_EQ(outputDeviceSystemImage(audio, 1, current), symbol("headphones"));
 }
 
 TEST(OutputDeviceIdentification, TheBluetoothLogoIsOurOwnPicture)

@@ -126,9 +126,9 @@ TEST_F(BetterDisplaySettings, StatusViewShowsTheDotAboveTheNote)
     EXPECT_EQ(view.status()->text(), "BetterDisplay is running");
     EXPECT_EQ(view.note()->text(),
               "Note: Orvane will change the following BetterDisplay settings to enable compatibility:\n"
-              "- Application &rarr; Dispatch OSD Notifications (On)\n"
-              "- Keyboard &rarr; Show brightness, volume, mute OSD (Off)\n"
-              "- Keyboard &rarr; Show custom OSD icons (Off)");
+              "- Application → Dispatch OSD Notifications (On)\n"
+              "- Keyboard → Show brightness, volume, mute OSD (Off)\n"
+              "- Keyboard → Show custom OSD icons (Off)");
     EXPECT_LT(view.note()->font().pointSizeF(), view.font().pointSizeF());
     EXPECT_LT(view.status()->geometry().top(), view.note()->geometry().top());
 }

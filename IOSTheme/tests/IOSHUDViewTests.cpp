@@ -182,29 +182,61 @@ TEST_F(IOSViewTest, TheOutputDevicesPictureIsKnockedOutLikeTheGlyph)
         EXPECT_EQ(distance(centre, fill) > 100, setting) << describe(centre);
     }
 
-    // Muted: the slash joins the glyph.
+    // Muted: the slash joins the glyph, and nothing else changes.
     Keys::iOSThemeShowOutputDeviceIcon().set(false);
-    env.hudValueDisabled = true;
-    IOSHUDView view(nullptr, clock);
-    view.setEnvironment(env);
-    clock.advance(2.0);
-    renderOffscreen(view, QSize(320, 120), dpr, desktop).save(ORVANE_TEST_OUTPUT "/ios-muted.png");
+    auto render = [&](bool muted) {
+        env.hudValueDisabled = muted;
+        IOSHUDView view(nullptr, clock);
+        view.setEnvironment(env);
+        clock.advance(2.0);
+        const QImage img = renderOffscreen(view, QSize(320, 120), dpr, desktop);
+        return std::pair(img, view.currentLayout());
+    };
+    const auto [sounding, l] = render(false);
+    const QImage muted = render(true).first;
+    muted.save(ORVANE_TEST_OUTPUT "/ios-muted.png");
+    const QRectF box = l.pillToView.mapRect(l.glyphRect);
+    const QRect glyphBox = QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect();
+    int inGlyph = 0, elsewhere = 0;
+    for (int y = 0; y < muted.height(); ++y)
+        for (int x = 0; x < muted.width(); ++x)
+            if (distance(muted.pixelColor(x, y), sounding.pixelColor(x, y)) > 100)
+                ++(glyphBox.contains(x, y) ? inGlyph : elsewhere);
+    EXPECT_GT(inGlyph, 100) << "the slash";
+    EXPECT_EQ(elsewhere, 0);
 }
 
 TEST_F(IOSViewTest, OddValuesPaintWithAPlaceholderLabel)
 {
-    Keys::iOSThemeShowPercentage().set(true);
     IOSHUDView view(nullptr, clock);
+    auto showLabel = [&](bool on) {
+        Keys::iOSThemeShowPercentage().set(on);
+        return test::waitUntil([&] { return view.settings().showPercentage == on; }, 2000);
+    };
     for (float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f, 1e30f}) {
+        SCOPED_TRACE(value);
         HUDEnvironment env;
         env.hudKind = BarHUDKind::brightness;
         env.hudValue = value;
         env.showWindow = true;
         view.setEnvironment(env);
         clock.advance(2.0);
-        const QImage img = renderOffscreen(view, QSize(320, 120), dpr, desktop);
-        EXPECT_FALSE(img.isNull());
         EXPECT_EQ(percentageText(value), QStringLiteral("–"));
+        ASSERT_TRUE(showLabel(true));
+        const QImage labelled = renderOffscreen(view, QSize(320, 120), dpr, desktop);
+        const IOSLayout l = view.currentLayout();
+        ASSERT_TRUE(showLabel(false));
+        const QImage plain = renderOffscreen(view, QSize(320, 120), dpr, desktop);
+
+        // The pill is there, fill or track, and the label box holds the dash.
+        const QColor middle = pixelAt(labelled, l.pillToView.map(QPointF(0, 0)));
+        EXPECT_TRUE(looksLikeTrack(middle) || looksLikeFill(value, middle)) << describe(middle);
+        int ink = 0;
+        const QRectF box = l.pillToView.mapRect(l.labelRect);
+        for (double y = box.top(); y < box.bottom(); y += 0.5)
+            for (double x = box.left(); x < box.right(); x += 0.5)
+                ink += distance(pixelAt(labelled, QPointF(x, y)), pixelAt(plain, QPointF(x, y))) > 60;
+        EXPECT_GT(ink, 6);
     }
 }
 
@@ -243,6 +275,65 @@ TEST_F(IOSViewTest, ComesAndGoesWithItsTransition)
     clock.advance(2.0);
     EXPECT_EQ(drawn(), 0);
     EXPECT_TRUE(view.contentRect().isEmpty());
+}
+
+// What a window shows of the view: without a compositor the pill as it is
+// this moment and nothing around it; with one, everything it draws. It takes
+// the pointer on the full pill's place.
+TEST_F(IOSViewTest, ItsShapesAreThePillAsItShows)
+{
+    struct Case {
+        const char *name;
+        Alignment position;
+        float value;
+        bool shrunk, overshoot;
+        double after; // seconds since it was asked to show
+    } cases[] = {
+        {"at rest", Alignment::bottom(), 0.5f, false, false, 2.0},
+        {"upright at the left", Alignment::leading(), 0.5f, false, false, 2.0},
+        {"the strip", Alignment::bottom(), 0.5f, true, false, 2.0},
+        {"stretched", Alignment::bottom(), 1.0f, false, true, 2.0},
+        {"coming in", Alignment::bottom(), 0.5f, false, false, 0.08},
+    };
+    Keys::iOSThemeShrinkAfter().set(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Keys::iOSThemeShrink().set(c.shrunk);
+        IOSHUDView view(nullptr, clock);
+        view.resize(400, 300);
+        HUDEnvironment env;
+        env.hudValue = c.value;
+        env.displayAlignment = c.position;
+        env.overshoot = c.overshoot;
+        env.windowTransition = PopupTransition::shrink; // larger than the pill at first
+        view.setEnvironment(env);
+        env.showWindow = true;
+        view.setEnvironment(env);
+        clock.advance(c.after);
+        const QImage img = renderOffscreen(view, QSize(400, 300), 1);
+        const QRegion body = view.drawnShape(false), all = view.drawnShape(true);
+
+        // The pill's own pixels, told from its fainter shadow.
+        int maxAlpha = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                maxAlpha = std::max(maxAlpha, qAlpha(img.pixel(x, y)));
+        auto solid = [&](int x, int y) { return qAlpha(img.pixel(x, y)) > 0.6 * maxAlpha; };
+        auto nearBody = [&](int x, int y) { return !(body & QRect(x - 1, y - 1, 3, 3)).isEmpty(); };
+        int solidOutside = 0, emptyInside = 0, drawnOutside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                solidOutside += solid(x, y) && !nearBody(x, y);
+                emptyInside += body.contains(QPoint(x, y)) && !solid(x, y);
+                drawnOutside += qAlpha(img.pixel(x, y)) > 0 && !all.contains(QPoint(x, y));
+            }
+        const QRect bounds = body.boundingRect();
+        EXPECT_FALSE(body.isEmpty());
+        EXPECT_EQ(solidOutside, 0) << "all of the pill is in the shape";
+        EXPECT_LE(emptyInside, bounds.width() + bounds.height()) << "little but its soft edge is not the pill";
+        EXPECT_EQ(drawnOutside, 0) << "the shadow is in the shape with shadows";
+        EXPECT_EQ(view.hitShape(), QRegion(view.currentLayout().hitRect.toAlignedRect()));
+    }
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -16,7 +18,12 @@ class Dial : public QObject {
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
     Q_PROPERTY(int quiet READ quiet CONSTANT)
 public:
-    int level() const { return m_level; }
+    int level() const
+    {
+        if (QThread::currentThread() != thread())
+            readElsewhere = true;
+        return m_level;
+    }
     void setLevel(int v)
     {
         m_level = v;
@@ -29,6 +36,7 @@ public:
         Q_EMIT labelChanged();
     }
     int quiet() const { return 1; }
+    mutable std::atomic<bool> readElsewhere = false;
 Q_SIGNALS:
     void levelChanged();
     void labelChanged();
@@ -122,30 +130,48 @@ TEST(KeyValueSequence, EndsWhenTheSubjectIsDestroyed)
     EXPECT_TRUE(r.finished);
 }
 
+// Each value is taken where its change is announced: the main thread never
+// reads the property while the other thread writes it, and no value is lost.
 TEST(KeyValueSequence, ChangesOnAnotherThreadArriveOnTheMainThreadInOrder)
 {
     QThread worker;
     worker.start();
     auto *dial = new Dial;
     dial->moveToThread(&worker);
-    Recorder<int> r;
+    Recorder<int> byName, typed;
     bool offMain = false;
-    auto sub = observeProperty<int>(dial, "level", Opt::New).subscribe([&](const KeyValueChange<int> &c) {
-        offMain |= QThread::currentThread() != QCoreApplication::instance()->thread();
-        r.changes.push_back(c);
-    });
+    const auto record = [&](Recorder<int> &r) {
+        return [&](const KeyValueChange<int> &c) {
+            offMain |= QThread::currentThread() != QCoreApplication::instance()->thread();
+            r.changes.push_back(c);
+        };
+    };
+    const int options = Opt::New | Opt::Old | Opt::Initial;
+    auto a = observeProperty<int>(dial, "level", options).subscribe(record(byName));
+    auto b = observe(dial, &Dial::level, &Dial::levelChanged, options).subscribe(record(typed));
     QMetaObject::invokeMethod(dial, [dial] {
         for (int i = 1; i <= 50; ++i)
             dial->setLevel(i);
     });
-    ASSERT_TRUE(test::waitUntil([&] { return r.changes.size() == 50; }));
+    ASSERT_TRUE(test::waitUntil([&] { return byName.changes.size() == 51 && typed.changes.size() == 51; }));
+    std::vector<KeyValueChange<int>> expected = {{0, std::nullopt}};
+    for (int i = 1; i <= 50; ++i)
+        expected.push_back({i, i - 1});
+    EXPECT_EQ(byName.changes, expected);
+    EXPECT_EQ(typed.changes, expected);
     EXPECT_FALSE(offMain);
-    for (int i = 0; i < 50; ++i)
-        EXPECT_TRUE(r.changes[i].newValue.has_value());
-    sub.cancel();
+    EXPECT_FALSE(dial->readElsewhere);
+
+    // Let go while the other thread keeps changing it: nothing more arrives.
+    a.cancel();
+    b.cancel();
+    QMetaObject::invokeMethod(dial, [dial] { dial->setLevel(99); });
     QMetaObject::invokeMethod(dial, &QObject::deleteLater);
     worker.quit();
     worker.wait();
+    test::drainEvents();
+    EXPECT_EQ(byName.changes.size(), 51u);
+    EXPECT_EQ(typed.changes.size(), 51u);
 }
 
 #include "KeyValueSequenceTests.moc"

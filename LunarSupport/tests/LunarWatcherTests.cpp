@@ -22,6 +22,7 @@ TEST_F(LunarWatcherTest, HideOSDWhileAnyoneListensAndAtQuit)
 
     auto first = std::make_unique<CommandRecorder>(lunar->commands());
     EXPECT_TRUE(hideOSD.get());
+    EXPECT_TRUE(LunarSupport::hidOSDRecord().get()) << "a run cut short from here on leaves the record";
     EXPECT_TRUE(lunar->isWatching());
     auto second = std::make_unique<CommandRecorder>(lunar->commands());
     EXPECT_EQ(writes, std::vector<bool>{true});
@@ -31,6 +32,7 @@ TEST_F(LunarWatcherTest, HideOSDWhileAnyoneListensAndAtQuit)
     EXPECT_TRUE(hideOSD.get());
     second.reset();
     EXPECT_FALSE(hideOSD.get());
+    EXPECT_FALSE(LunarSupport::hidOSDRecord().get());
     EXPECT_FALSE(lunar->isWatching());
     EXPECT_EQ(writes, (std::vector<bool>{true, false}));
     EXPECT_EQ(logged("Re-enabling lunar OSD"), 1);
@@ -45,6 +47,60 @@ TEST_F(LunarWatcherTest, HideOSDWhileAnyoneListensAndAtQuit)
     EXPECT_EQ(entries.back().subsystem, "LunarSupport");
     EXPECT_EQ(entries.back().category, "OSD");
     EXPECT_EQ(entries.back().message, "Re-enabling lunar OSD");
+}
+
+// A run that ended without its quit path (killed, or gone with its X
+// server) leaves our record behind; the next start gives Lunar its OSD back,
+// and only then: an OSD the user hid in Lunar stays hidden.
+TEST_F(LunarWatcherTest, AtStartTheOSDComesBackOnlyWhenTheLastRunLeftItHidden)
+{
+    struct Row {
+        const char *name;
+        bool record, hidden;
+        bool hiddenAfter;
+    };
+    const Row rows[] = {
+        {"the last run hid it and was cut short", true, true, false},
+        {"the user hid it in Lunar", false, true, true},
+        {"cut short after showing it again", true, false, false},
+        {"nothing hidden", false, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        LunarSupport::hidOSDRecord().set(row.record);
+        LunarSupport::hideOSD().set(row.hidden);
+        logs->clear();
+        LunarSupport::restoreAfterUncleanExit();
+        EXPECT_EQ(LunarSupport::hideOSD().get(), row.hiddenAfter);
+        EXPECT_FALSE(LunarSupport::hidOSDRecord().get());
+        EXPECT_EQ(logged("Re-enabling lunar OSD"), row.record ? 1 : 0);
+    }
+}
+
+// A workspace whose running-application changes end when the test says so.
+struct EndingWorkspace : InMemoryWorkspace {
+    Stream<RunningApplicationsChange> runningApplicationChanges() const override { return changes.stream(); }
+    Channel<RunningApplicationsChange> changes;
+};
+
+// Both of the watcher's inputs can end (the session bus going away, say);
+// the last subscriber leaving still hands Lunar its OSD back.
+TEST_F(LunarWatcherTest, TheLastSubscriberRestoresTheOSDAfterTheWatcherEnded)
+{
+    EndingWorkspace endingWorkspace;
+    Lunar lunar(displays.stream(), endingWorkspace, clock, LunarOptions{{"127.0.0.1", peer.port()}, [] { return testSerial; }});
+    auto commands = std::make_unique<CommandRecorder>(lunar.commands());
+    ASSERT_TRUE(LunarSupport::hideOSD().get());
+
+    displays.finish();
+    endingWorkspace.changes.finish();
+    EXPECT_EQ(logged("Stop watching Lunar running state."), 1);
+
+    commands.reset();
+    EXPECT_FALSE(LunarSupport::hideOSD().get());
+    EXPECT_EQ(logged("Re-enabling lunar OSD"), 1);
+    EXPECT_EQ(logged("Stop watching Lunar running state."), 1) << "the watcher ends once";
+    EXPECT_FALSE(lunar.isWatching());
 }
 
 TEST_F(LunarWatcherTest, ConnectsOneSecondAfterLunarIsSeenRunning)

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "XcbReply.h"
@@ -23,6 +24,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 using namespace orvane;
 
@@ -74,6 +76,14 @@ public:
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 
+    bool compositorRuns() const
+    {
+        static const char name[] = "_NET_WM_CM_S0";
+        Reply atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
+        Reply owner(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom ? atom->atom : XCB_NONE), nullptr));
+        return owner && owner->owner != XCB_NONE;
+    }
+
     QImage grab(const QRect &area) const
     {
         Reply image(xcb_get_image_reply(c,
@@ -123,6 +133,12 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     ASSERT_TRUE(setVolume.waitForFinished(5000));
     ASSERT_EQ(sinkVolumePercent(), 50);
     x.movePointerTo(0, 0);
+    if (x.compositorRuns())
+        GTEST_SKIP() << "a compositing manager runs on this display; the test script's Xvfb has none";
+    // A coloured desktop, so that what the HUD window covers shows as a user sees it.
+    const QColor desktop(0x3a, 0x5a, 0x7a);
+    ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", desktop.name()}), 0) << "xsetroot (x11-xserver-utils)";
+    auto blackDesktop = qScopeGuard([] { QProcess::execute("xsetroot", {"-solid", "black"}); });
 
     // The README's run command, in homes of its own.
     QTemporaryDir home;
@@ -156,33 +172,37 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     QElapsedTimer sinceRelease;
     keyboard.release(test::Keysym::volumeUp);
     sinceRelease.start();
-    EXPECT_TRUE(test::waitUntil([&] { return sinkVolumePercent() == 56; }, 5000)) << "50% + 1/16";
 
-    // Bottom centre of the screen: the window's shape (the pill with room for
-    // its shadow) is centred, and the 200 × 40 pill stands 10 points (the HUD
-    // inset) above the bottom edge.
-    ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().boundingRect().width() >= 200; }, 5000));
-    const QRect shape = x.visibleHUD().boundingRect();
+    // Bottom centre of the screen, the 200 × 40 pill 10 points (the HUD inset)
+    // above the bottom edge. Without a compositor the window shows the pill
+    // and nothing else: no shadow, no black box around it.
     const int screenWidth = x.screen()->width_in_pixels, screenHeight = x.screen()->height_in_pixels;
-    EXPECT_NEAR(shape.center().x(), screenWidth / 2, 2);
-    EXPECT_GT(shape.center().y(), screenHeight * 3 / 4);
     const QRect pill(screenWidth / 2 - 100, screenHeight - 10 - 40, 200, 40);
-    EXPECT_TRUE(shape.contains(pill)) << "the pill is inside the window's shape";
+    ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().boundingRect() == pill; }, 5000))
+        << "the window's shape is the pill's";
 
-    // Once the grow-in has settled (the HUD stays 1.3 s after the release):
-    // a light fill and a dark track.
-    test::waitUntil([] { return false; }, 600);
+    // Once the grow-in has settled (the HUD stays 1.3 s after the release,
+    // the screen no longer changes): a light fill 56 % of the pill from the
+    // left, a dark track beyond it, and the desktop right outside the pill.
     const QRect area = pill.adjusted(-90, -60, 90, 10) & QRect(0, 0, screenWidth, screenHeight);
-    const QImage shot = x.grab(area);
+    const QPoint origin = pill.topLeft() - area.topLeft();
+    QImage shot;
+    const bool settled = test::waitUntil([&] {
+        const QImage previous = std::exchange(shot, x.grab(area));
+        return !shot.isNull() && shot == previous && shot.pixelColor(origin + QPoint(70, 20)).lightness() > 180;
+    }, 3000);
     ASSERT_FALSE(shot.isNull());
     const QString outDir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::current().absoluteFilePath("test-output"));
     QDir().mkpath(outDir);
     EXPECT_TRUE(shot.save(outDir + "/volume-hud.png"));
-    const QPoint origin = pill.topLeft() - area.topLeft();
-    const QColor filled = shot.pixelColor(origin + QPoint(70, 20));
+    ASSERT_TRUE(settled) << "a still pill with a light fill; the last picture is " << outDir.toStdString() << "/volume-hud.png";
     const QColor track = shot.pixelColor(origin + QPoint(170, 20));
-    EXPECT_GT(filled.lightness(), 180) << "the fill, 56 % of the pill from the left";
     EXPECT_LT(track.lightness(), 120) << "the track beyond the fill";
+    for (const QPoint &outside : {QPoint(100, -3), QPoint(-3, 20), QPoint(203, 20), QPoint(100, 43), QPoint(1, 1)}) {
+        const QColor c = shot.pixelColor(origin + outside);
+        EXPECT_EQ(c, desktop) << outside.x() << "," << outside.y() << " " << c.name().toStdString();
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return sinkVolumePercent() == 56; }, 5000)) << "50% + 1/16";
 
     // After the release: hidden 1.3 s later, ordered out 1 s after that.
     ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 8000));

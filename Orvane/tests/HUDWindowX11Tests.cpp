@@ -1,7 +1,9 @@
 #include "HUDStandIns.h"
 
+#include "IOSTheme/IOSHUDView.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/HUDWindow.h"
+#include "Orvane/ThemeHUDView.h"
 #include "Orvane/WindowCreator.h"
 #include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
 #include "Platform/Screens/ScreenProvider.h"
@@ -57,11 +59,12 @@ public:
             return std::nullopt;
         return hints[1] != 0;
     }
-    // The window's bounding shape as the server holds it, cut to the window.
-    QRegion shape(xcb_window_t w) const
+    // The window's bounding (what shows) or input shape as the server holds
+    // it, cut to the window.
+    QRegion shape(xcb_window_t w, xcb_shape_kind_t kind = XCB_SHAPE_SK_BOUNDING) const
     {
         Reply g(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
-        Reply r(xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_BOUNDING), nullptr));
+        Reply r(xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, kind), nullptr));
         QRegion region;
         if (!r || !g)
             return region;
@@ -96,7 +99,38 @@ public:
         xcb_flush(c);
     }
 
+    // What a compositing manager does: own the screen's _NET_WM_CM_S0
+    // selection, with a window of this client; and no longer.
+    xcb_window_t compositorSelectionOwner() const
+    {
+        Reply r(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, compositorSelection()), nullptr));
+        return r ? r->owner : XCB_NONE;
+    }
+    void startCompositor()
+    {
+        m_compositor = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_compositor, root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c, m_compositor, compositorSelection(), XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+    void stopCompositor()
+    {
+        xcb_destroy_window(c, m_compositor);
+        xcb_flush(c);
+    }
+
     xcb_connection_t *c;
+
+private:
+    xcb_atom_t compositorSelection() const
+    {
+        static const char name[] = "_NET_WM_CM_S0";
+        Reply r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
+        return r ? r->atom : XCB_NONE;
+    }
+
+    xcb_window_t m_compositor = XCB_NONE;
 };
 
 class ClickCounter : public QWidget {
@@ -107,82 +141,155 @@ protected:
     void mousePressEvent(QMouseEvent *) override { ++presses; }
 };
 
-class ClickableTheme : public test::StandInThemeView {
+// Counts the presses that reach the widget it watches.
+class PressCounter : public QObject {
 public:
-    ClickableTheme() : StandInThemeView(Theme::ios) {}
     int presses = 0;
 
 protected:
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
 };
 
-struct ClickableComponents : test::StandInComponents {
-    HUDView *makeThemeView(Theme) override { return theme = new ClickableTheme; }
-    ClickableTheme *theme = nullptr;
+// The real iOS-like theme over a stand-in volume container.
+struct IOSComponents : test::StandInComponents {
+    HUDView *makeThemeView(Theme theme) override { return view = new ThemeHUDView(theme); }
+    IOSHUDView *iosView() const { return static_cast<IOSHUDView *>(view->theme()); }
+    ThemeHUDView *view = nullptr;
+};
+
+// One screen's HUD window on the X server, made by the app's window creator
+// and hidden; a window of another app lies under where the HUD will show.
+class HUDWindowOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (DISPLAY); the test script starts Xvfb";
+        ASSERT_TRUE(x.ok());
+        DistributedCenter::setShared(&center);
+        HUDComponents::setShared(&components);
+        const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+        pill = QRect((size.width() - 200) / 2, size.height() - 10 - 40, 200, 40); // bottom centre
+        below.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        below.setGeometry(QRect(pill.center() - QPoint(300, 150), QSize(600, 300)));
+        below.show();
+        ASSERT_TRUE(test::waitUntil([&] { return x.viewable(below.winId()); }));
+
+        delegate = std::make_unique<AppDelegate>(time.clock);
+        screen = *ScreenProvider::current().screens().first().displayID;
+        delegate->windowCreator->createWindow(*delegate, *ScreenProvider::current().screen(screen));
+        window = static_cast<QtWindowCreator &>(*delegate->windowCreator).window(screen);
+        ASSERT_TRUE(window);
+        id = xcb_window_t(window->winId());
+    }
+    void TearDown() override
+    {
+        delegate.reset();
+        HUDComponents::setShared(nullptr);
+        DistributedCenter::setShared(nullptr);
+    }
+
+    // A key press: the volume HUD shows, and its grow-in ends.
+    void showHUD()
+    {
+        components.container(screen)->setVisible(true);
+        ASSERT_TRUE(test::waitUntil([&] { return x.viewable(id); }));
+        time.clock.advance(2.0);
+    }
+    QPoint aboveThePill() const { return QPoint(pill.center().x(), pill.top() - 30); }
+
+    X11Observer x;
+    ManualClockScope time;
+    test::TempConfigHome home;
+    InMemoryDistributedCenter center;
+    IOSComponents components;
+    ClickCounter below; // another app's window
+    QRect pill;
+    std::unique_ptr<AppDelegate> delegate;
+    DisplayID screen = 0;
+    HUDWindow *window = nullptr;
+    xcb_window_t id = XCB_NONE;
 };
 
 } // namespace
 
-TEST(HUDWindowOnX11, AboveEverythingNeverFocusedAndShapedToItsHUD)
+TEST_F(HUDWindowOnX11, AboveEverythingAndNeverFocused)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X server (DISPLAY); the test script starts Xvfb";
-    X11Observer x;
-    ASSERT_TRUE(x.ok());
-    ManualClockScope time;
-    test::TempConfigHome home;
-    InMemoryDistributedCenter center;
-    DistributedCenter::setShared(&center);
-    ClickableComponents components;
-    HUDComponents::setShared(&components);
+    EXPECT_TRUE(x.overrideRedirect(id));
+    EXPECT_EQ(x.acceptsFocus(id), false);
+    EXPECT_FALSE(x.viewable(id)) << "made hidden";
 
-    // A window of another app, under where the HUD's window will be.
-    ClickCounter below;
-    below.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    below.setGeometry(100, 100, 400, 300);
-    below.show();
-    ASSERT_TRUE(test::waitUntil([&] { return x.viewable(below.winId()); }));
+    ASSERT_NO_FATAL_FAILURE(showHUD());
+    EXPECT_EQ(x.stack().back(), id) << "above every other window";
+    EXPECT_NE(x.focus(), id);
+    EXPECT_FALSE(QGuiApplication::focusWindow() == window->windowHandle());
 
-    {
-        AppDelegate delegate(time.clock);
-        const ScreenInfo screen = ScreenProvider::current().screens().first();
-        delegate.windowCreator->createWindow(delegate, screen);
-        HUDWindow *window = static_cast<QtWindowCreator &>(*delegate.windowCreator).window(*screen.displayID);
-        ASSERT_TRUE(window);
-        const xcb_window_t id = window->winId();
-        EXPECT_TRUE(x.overrideRedirect(id));
-        EXPECT_EQ(x.acceptsFocus(id), false);
-        EXPECT_FALSE(x.viewable(id)) << "made hidden";
+    // Nothing to show, yet the window asked to the front: it covers nothing.
+    components.container(screen)->setVisible(false);
+    time.clock.advance(1.0);
+    ASSERT_TRUE(test::waitUntil([&] { return !x.viewable(id); }));
+    window->orderFront();
+    ASSERT_TRUE(test::waitUntil([&] { return x.viewable(id); }));
+    EXPECT_TRUE(test::waitUntil([&] { return x.shape(id).isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return x.shape(id, XCB_SHAPE_SK_INPUT).isEmpty(); }));
+    x.click(pill.center());
+    EXPECT_TRUE(test::waitUntil([&] { return below.presses == 1; }));
+}
 
-        // A key press: the volume HUD shows.
-        components.container(*screen.displayID)->setVisible(true);
-        ASSERT_TRUE(test::waitUntil([&] { return x.viewable(id); }));
-        const QRect hud = window->contentShape().boundingRect();
-        const QSize size = QGuiApplication::primaryScreen()->geometry().size();
-        EXPECT_EQ(hud, QRect((size.width() - 200) / 2, size.height() - 10 - 40, 200, 40)) << "bottom centre";
-        EXPECT_TRUE(test::waitUntil([&] { return x.shape(id) == QRegion(hud); }))
-            << "the server's shape is the HUD and nothing else";
-        EXPECT_EQ(x.stack().back(), id) << "above every other window";
-        EXPECT_NE(x.focus(), id);
-        EXPECT_FALSE(QGuiApplication::focusWindow() == window->windowHandle());
+// Without a compositing manager the server shows a translucent window's
+// empty pixels black: the window shows the pill and nothing around it, and
+// takes the pointer on the pill alone.
+TEST_F(HUDWindowOnX11, ShowsThePillAloneAndTakesThePointerOnlyOnIt)
+{
+    if (x.compositorSelectionOwner() != XCB_NONE)
+        GTEST_SKIP() << "a compositing manager runs on this display";
+    ASSERT_NO_FATAL_FAILURE(showHUD());
+    IOSHUDView *view = components.iosView();
+    ASSERT_TRUE(view);
+    const QRect hitArea(view->hitArea()->mapTo(window, QPoint(0, 0)), view->hitArea()->size());
+    EXPECT_EQ(hitArea, pill);
 
-        // Outside the HUD a click reaches the window below; on it, the HUD.
-        x.click(QPoint(200, 200));
-        EXPECT_TRUE(test::waitUntil([&] { return below.presses == 1; }));
-        x.click(hud.center());
-        EXPECT_TRUE(test::waitUntil([&] { return components.theme->presses == 1; }));
-        EXPECT_EQ(below.presses, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return x.shape(id, XCB_SHAPE_SK_INPUT) == QRegion(pill); }))
+        << "the input shape is the hit area";
+    ASSERT_TRUE(test::waitUntil([&] { return !x.shape(id).isEmpty(); }));
+    const QRegion shown = x.shape(id);
+    EXPECT_TRUE((shown - QRegion(pill)).isEmpty()) << "nothing outside the pill shows";
+    EXPECT_TRUE((QRegion(pill.adjusted(13, 0, -13, 0)) - shown).isEmpty()) << "the pill shows";
+    EXPECT_TRUE((QRegion(pill.adjusted(0, 13, 0, -13)) - shown).isEmpty()) << "the pill shows";
+    EXPECT_FALSE(shown.contains(pill.topLeft())) << "outside its rounded corner";
 
-        // Nothing to show, yet the window asked to the front: it covers nothing.
-        components.container(*screen.displayID)->setVisible(false);
-        time.clock.advance(1.0);
-        ASSERT_TRUE(test::waitUntil([&] { return !x.viewable(id); }));
-        window->orderFront();
-        ASSERT_TRUE(test::waitUntil([&] { return x.viewable(id); }));
-        EXPECT_TRUE(test::waitUntil([&] { return x.shape(id).isEmpty(); }));
-        x.click(QPoint(300, 300));
-        EXPECT_TRUE(test::waitUntil([&] { return below.presses == 2; }));
-    }
-    HUDComponents::setShared(nullptr);
-    DistributedCenter::setShared(nullptr);
+    // 30 px above the pill the window below gets the click; on the pill, the HUD.
+    PressCounter onPill;
+    view->hitArea()->installEventFilter(&onPill);
+    x.click(aboveThePill());
+    EXPECT_TRUE(test::waitUntil([&] { return below.presses == 1; }));
+    x.click(pill.center());
+    EXPECT_TRUE(test::waitUntil([&] { return onPill.presses == 1; }));
+    EXPECT_EQ(below.presses, 1);
+}
+
+// With one, the pill's shadow shows around it, while the pointer still goes
+// through everywhere but on the pill; the shape follows the compositor as it
+// starts and stops.
+TEST_F(HUDWindowOnX11, ShowsTheShadowWhileACompositorRuns)
+{
+    if (x.compositorSelectionOwner() != XCB_NONE)
+        GTEST_SKIP() << "a compositing manager runs on this display";
+    ASSERT_NO_FATAL_FAILURE(showHUD());
+    ASSERT_TRUE(test::waitUntil([&] { return x.shape(id) != QRegion() && (x.shape(id) - QRegion(pill)).isEmpty(); }));
+
+    x.startCompositor();
+    // The shadow's room: 12 px around the pill (below it the HUD's area ends).
+    const QRegion shadow(pill.adjusted(-12, -12, 12, 0));
+    EXPECT_TRUE(test::waitUntil([&] { return (shadow - x.shape(id)).isEmpty(); })) << "the shadow shows";
+    EXPECT_EQ(x.shape(id, XCB_SHAPE_SK_INPUT), QRegion(pill)) << "the input shape is still the hit area";
+    x.click(aboveThePill());
+    EXPECT_TRUE(test::waitUntil([&] { return below.presses == 1; }));
+
+    x.stopCompositor();
+    EXPECT_TRUE(test::waitUntil([&] { return (x.shape(id) - QRegion(pill)).isEmpty(); })) << "the pill alone again";
 }

@@ -87,10 +87,22 @@ TEST_F(NativeHUDManagerTest, EveryCallReachesTheHandler)
     EXPECT_EQ(recorder->calls, (QStringList{"hide", "unhide", "unhide", "hide"}));
 }
 
+// A live manager decides beside the gone one; every manager logs each of
+// its decisions, so a gone one that still decided would show in the count.
 TEST_F(NativeHUDManagerTest, AManagerThatIsGoneDecidesNothing)
 {
-    auto manager = makeManager();
-    manager.reset();
-    audio().set(ExternalSourceSupport::system()); // nothing to crash into
-    SUCCEED();
+    NativeHUDManager::shared(); // lives on in this process, deciding too
+    auto live = makeManager();
+    RecordingOSDHandler *liveRecorder = recorder;
+    auto gone = makeManager();
+    gone.reset();
+    liveRecorder->calls.clear();
+    logs->clear();
+
+    audio().set(ExternalSourceSupport::system());
+    brightness().set(ExternalSourceSupport::lunar());
+    test::drainEvents();
+    ASSERT_EQ(liveRecorder->calls, (QStringList{"hide", "hide"}));
+    EXPECT_EQ(messages().count("Hiding Native OSD"), 2 * liveRecorder->calls.size()) << "the shared and the live manager";
+    EXPECT_EQ(messages().size(), messages().count("Hiding Native OSD"));
 }

@@ -13,6 +13,7 @@
 #include "OrvaneCore/Hideable.h"
 #include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
 #include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/WindowShape/CompositingState.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,8 @@ protected:
     ScreenProviderScope screenScope{screens};
     InMemoryDistributedCenter center;
     StandInComponents components;
+    InMemoryCompositingState compositing;
+    CompositingStateScope compositingScope{compositing};
     std::shared_ptr<MemoryLogSink> logs = std::make_shared<MemoryLogSink>();
     AppDelegate delegate{time.clock};
     std::map<DisplayID, Screen> screensByID;
@@ -272,7 +275,7 @@ TEST_F(HUDScreens, TheHUDKeepsClearOfBottomPanelsButStaysCentred)
     SingleHUDView *hud = a.huds[BarHUDKind::volume];
     EXPECT_EQ(hud->hudRect(), QRect(860, 1080 - 70 - 10 - 40, 200, 40));
     // The window's shape is the HUD and nothing else.
-    EXPECT_EQ(a.window->contentShape(), QRegion(860, 960, 200, 40));
+    EXPECT_EQ(a.window->boundingShape(), QRegion(860, 960, 200, 40));
 
     Keys::compactHUDInset().set(20);
     EXPECT_EQ(hud->hudRect(), QRect(860, 1080 - 70 - 20 - 40, 200, 40));
@@ -291,24 +294,26 @@ TEST_F(HUDScreens, TheWindowIsShapedToTheHUDWhileItShows)
 {
     screens.setScreens({FakeScreenProvider::makeScreen(builtIn, {0, 0, 1920, 1080})});
     Screen &a = addScreen(builtIn, {BarHUDKind::volume});
-    EXPECT_TRUE(a.window->contentShape().isEmpty());
+    EXPECT_TRUE(a.window->boundingShape().isEmpty());
     a.containers[BarHUDKind::volume]->setVisible(true);
-    EXPECT_EQ(a.window->contentShape(), QRegion(860, 1030, 200, 40));
+    EXPECT_EQ(a.window->boundingShape(), QRegion(860, 1030, 200, 40));
+    EXPECT_EQ(a.window->inputShape(), QRegion(860, 1030, 200, 40));
 
     // The theme shrinks: the HUD is placed anew and the shape follows.
     auto *view = const_cast<StandInThemeView *>(theme(a, BarHUDKind::volume));
     view->setHUDSize({100, 20});
     ASSERT_TRUE(test::waitUntil([&] { return a.huds[BarHUDKind::volume]->hudRect() == QRect(910, 1050, 100, 20); }));
     EXPECT_EQ(view->geometry(), QRect(0, 0, 100, 20));
-    EXPECT_EQ(a.window->contentShape(), QRegion(910, 1050, 100, 20));
+    EXPECT_EQ(a.window->boundingShape(), QRegion(910, 1050, 100, 20));
     view->setHUDSize({200, 40});
-    ASSERT_TRUE(test::waitUntil([&] { return a.window->contentShape() == QRegion(860, 1030, 200, 40); }));
+    ASSERT_TRUE(test::waitUntil([&] { return a.window->boundingShape() == QRegion(860, 1030, 200, 40); }));
 
     a.containers[BarHUDKind::volume]->setVisible(false);
     time.clock.advance(0.5);
-    EXPECT_EQ(a.window->contentShape(), QRegion(860, 1030, 200, 40));
+    EXPECT_EQ(a.window->boundingShape(), QRegion(860, 1030, 200, 40));
     time.clock.advance(0.5);
-    EXPECT_TRUE(a.window->contentShape().isEmpty());
+    EXPECT_TRUE(a.window->boundingShape().isEmpty());
+    EXPECT_TRUE(a.window->inputShape().isEmpty());
     EXPECT_FALSE(a.window->isVisible());
 }
 
@@ -331,23 +336,35 @@ protected:
 };
 } // namespace
 
+// Whatever the theme, the screen has its volume layer, and with it the
+// model that takes the keys; the theme only picks the view that draws it.
 TEST_F(WindowEntryTest, TheVolumeLayerFollowsTheThemeOfItsKindOfScreen)
 {
     screens.setScreens({FakeScreenProvider::makeScreen(builtIn, {0, 0, 1920, 1080})});
+    components.themes = {Theme::ios, Theme::classic, Theme::notch};
     Keys::theme().set(ThemeDisplayBehavior<Theme>::separate(Theme::notch, Theme::ios));
     WindowEntry &plain = entry(builtIn);
     WindowEntry &notched = entry(external, true);
+    auto themeOf = [](const WindowEntry &e) {
+        return static_cast<StandInThemeView *>(e.volumeHUD()->internal()->content())->theme;
+    };
     ASSERT_TRUE(plain.volumeLayer());
     EXPECT_EQ(plain.resolvedTheme(), Theme::ios);
-    EXPECT_EQ(static_cast<StandInThemeView *>(plain.volumeHUD()->internal()->content())->theme, Theme::ios);
-    EXPECT_FALSE(notched.volumeLayer()) << "the notch theme's HUDs live in the notch layer";
+    EXPECT_EQ(themeOf(plain), Theme::ios);
+    // Until the notch layer exists, the notch theme draws in the plain layers.
+    ASSERT_TRUE(notched.volumeLayer());
+    EXPECT_EQ(notched.resolvedTheme(), Theme::notch);
+    EXPECT_EQ(themeOf(notched), Theme::notch);
 
-    // Another theme for plain screens: a new view, the same container (and model).
+    // Another theme: a new view, the same container (and model).
     StandInContainer *container = components.container(builtIn);
+    StandInContainer *notchedContainer = components.container(external);
     Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::classic));
     EXPECT_EQ(components.container(builtIn), container);
-    EXPECT_EQ(static_cast<StandInThemeView *>(plain.volumeHUD()->internal()->content())->theme, Theme::classic);
-    ASSERT_TRUE(notched.volumeLayer());
+    EXPECT_EQ(components.container(external), notchedContainer);
+    EXPECT_EQ(components.made, 2);
+    EXPECT_EQ(themeOf(plain), Theme::classic);
+    EXPECT_EQ(themeOf(notched), Theme::classic);
 
     // A theme with no view yet: the layer stays, drawing nothing.
     Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::circular));

@@ -2,9 +2,11 @@
 
 #include "Loggable/FileLogSink.h"
 #include "Orvane/HUDWindow.h"
+#include "Orvane/ScreenLockRelay.h"
 #include "Orvane/WindowManagerView.h"
 #include "OrvaneCore/Hideable.h"
 #include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
+#include "Platform/ScreenLock/InMemoryScreenLock.h"
 #include "Platform/Screens/FakeScreenProvider.h"
 #include "TestSupport/TestSupport.h"
 
@@ -223,6 +225,30 @@ TEST_F(WindowHost, LockingKeepsOnlyTheTopMarginUntilUnlocked)
     center.post({ScreenLockNotification::unlocked, std::nullopt});
     EXPECT_FALSE(probe->last.systemIsLocked);
     EXPECT_EQ(probe->last.screenSafeAreaInsets, (EdgeInsets{25, 0, 70, 0}));
+    EXPECT_EQ(lines("Screen is"), (QStringList{"Screen is locked", "Screen is unlocked"}));
+}
+
+// The session's lock state reaches the host as the lock notifications: a
+// session locked at start at once, then each change once.
+TEST_F(WindowHost, TheSessionsLockStateReachesTheHostThroughTheNotifications)
+{
+    giveScreen();
+    InMemoryScreenLock session;
+    {
+        auto relay = relayScreenLock(session, center);
+        EXPECT_TRUE(lines("Screen is").isEmpty()) << "unlocked at start: nothing to say";
+    }
+
+    session.setLocked(true);
+    auto relay = relayScreenLock(session, center);
+    EXPECT_TRUE(probe->last.systemIsLocked);
+    EXPECT_EQ(probe->last.screenSafeAreaInsets, (EdgeInsets{25, 0, 0, 0}));
+    session.setLocked(true);
+    session.setLocked(false);
+    EXPECT_FALSE(probe->last.systemIsLocked);
+    EXPECT_EQ(probe->last.screenSafeAreaInsets, (EdgeInsets{25, 0, 70, 0}));
+    relay.cancel();
+    session.setLocked(true);
     EXPECT_EQ(lines("Screen is"), (QStringList{"Screen is locked", "Screen is unlocked"}));
 }
 

@@ -13,8 +13,10 @@
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,31 @@ TEST(WindowHelpers, TheKeypadModifierMarksAnAlternateItem)
     EXPECT_EQ(plain.shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_Comma));
 }
 
+// The mask is kept on its own: modifiers set before the key, or kept while
+// the key changes or goes, are not lost.
+TEST(WindowHelpers, TheModifierMaskIsKeptApartFromTheKey)
+{
+    QAction beforeKey("Before"), alternate("Alternate"), changing("Changing");
+    setKeyEquivalentModifierMask(beforeKey, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(beforeKey.shortcut().isEmpty());
+    setKeyEquivalent(beforeKey, Qt::Key_Q);
+    EXPECT_EQ(beforeKey.shortcut(), QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Q));
+
+    setKeyEquivalentModifierMask(alternate, Qt::AltModifier | Qt::KeypadModifier);
+    setKeyEquivalent(alternate, Qt::Key_Comma);
+    EXPECT_TRUE(alternate.property(alternateMenuItemProperty).toBool());
+    EXPECT_EQ(alternate.shortcut(), QKeySequence(Qt::AltModifier | Qt::Key_Comma));
+
+    changing.setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_W));
+    setKeyEquivalent(changing, Qt::Key_E); // the shortcut's own modifiers stay
+    EXPECT_EQ(changing.shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_E));
+    setKeyEquivalent(changing, Qt::Key(0));
+    EXPECT_TRUE(changing.shortcut().isEmpty());
+    EXPECT_EQ(keyEquivalentModifierMask(changing), Qt::ControlModifier);
+    setKeyEquivalent(changing, Qt::Key_R);
+    EXPECT_EQ(changing.shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_R));
+}
+
 TEST(WindowHelpers, AnimatedFrameKeepsTheCentreAndBottomWithoutAnOrigin)
 {
     struct Case {
@@ -153,6 +180,30 @@ TEST(WindowHelpers, SettingsWindowAndTitleButtons)
 TEST(Mouse, GlobalClicksAreNotOfferedOnX11)
 {
     EXPECT_FALSE(Mouse::clicks(Mouse::Kind::global));
+}
+
+// A click already queued when the subscription is dropped never reaches the
+// subscriber, who may be gone by then.
+TEST(Mouse, AClickQueuedBeforeLettingGoIsNotDelivered)
+{
+    QWindow window;
+    window.resize(300, 200);
+    auto stream = Mouse::clicks(Mouse::Kind::local);
+    ASSERT_TRUE(stream);
+    std::vector<QPointF> clicks;
+    auto sub = stream->subscribe([&](QPointF p) { clicks.push_back(p); });
+    const auto queueClick = [&] {
+        QCoreApplication::postEvent(&window, new QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 20), QPointF(10, 20),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    };
+    queueClick();
+    test::drainEvents();
+    ASSERT_EQ(clicks, std::vector<QPointF>{QPointF(10, 180)});
+
+    queueClick();
+    sub.cancel();
+    test::drainEvents();
+    EXPECT_EQ(clicks.size(), 1u);
 }
 
 TEST(Mouse, LocalClicksAndPointerInsideOnARealWindow)

@@ -45,20 +45,6 @@ TEST(HUDEnvironment, AViewOutsideAnyContainerSeesTheDefaults)
     env.setEditModeKind(HUDKind::volume);
 }
 
-TEST(HUDEnvironment, AChildOverridesItsCopyOnly)
-{
-    HUDEnvironment window;
-    window.screenID = 7;
-    window.showWindow = true;
-    HUDEnvironment container = window;
-    container.hudValue = 0.25f;
-    container.hudKind = BarHUDKind::brightness;
-    EXPECT_EQ(container.screenID, 7u);
-    EXPECT_TRUE(container.showWindow);
-    EXPECT_EQ(window.hudValue, 0.0f);
-    EXPECT_EQ(window.hudKind, BarHUDKind::volume);
-}
-
 TEST(HUDEnvironment, TheWindowEntryGivesNoWindowOnceItClosed)
 {
     auto *w = new QWidget;

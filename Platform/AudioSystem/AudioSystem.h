@@ -44,10 +44,12 @@ struct AudioPropertyChange {
 };
 
 // The audio server as the volume feature sees it. Volume, balance and mute
-// are those of the output side. Volume is 0...1, the loudest channel;
-// balance is 0...1 with 0.5 the centre. A property a device does not have
-// reads as none and ignores writes; so does a device that is gone. Writes
-// of a value that is not finite are ignored. Main thread only.
+// are those of the output side. Volume is 0...1, the loudest channel; a
+// device amplified above full reads as 1, and writing 1 leaves it as loud
+// as it is (a lower level still scales it down). Balance is 0...1 with 0.5
+// the centre. A property a device does not have reads as none and ignores
+// writes; so does a device that is gone. Writes of a value that is not
+// finite are ignored. Main thread only.
 class AudioSystem {
 public:
     virtual ~AudioSystem() = default;

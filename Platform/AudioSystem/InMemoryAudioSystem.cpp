@@ -20,7 +20,9 @@ const InMemoryAudioSystem::Device *InMemoryAudioSystem::device(AudioDeviceID id)
 std::optional<float> InMemoryAudioSystem::volume(AudioDeviceID id) const
 {
     const Device *d = device(id);
-    return d ? d->volume : std::nullopt;
+    if (!d || !d->volume)
+        return std::nullopt;
+    return std::min(*d->volume, 1.0f);
 }
 
 void InMemoryAudioSystem::setVolume(AudioDeviceID id, float volume)
@@ -28,7 +30,10 @@ void InMemoryAudioSystem::setVolume(AudioDeviceID id, float volume)
     Device *d = find(id);
     if (!d || !d->volume || !std::isfinite(volume))
         return;
-    d->volume = std::clamp(volume, 0.0f, 1.0f);
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (volume == 1.0f && *d->volume > 1.0f)
+        return;
+    d->volume = volume;
     m_writes.push_back({id, Write::Property::volume, *d->volume});
 }
 

@@ -12,6 +12,7 @@ namespace orvane {
 class InMemoryAudioSystem final : public AudioSystem {
 public:
     struct Device {
+        // Above 1: amplified beyond full.
         std::optional<float> volume = 0.5f;
         std::optional<float> balance = 0.5f;
         std::optional<bool> mute = false;

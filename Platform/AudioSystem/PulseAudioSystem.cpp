@@ -330,6 +330,9 @@ void PulseAudioSystem::setVolume(AudioDeviceID device, float volume)
         return;
     Sink &s = it->second;
     pa_cvolume cv = s.volume;
+    // An amplified sink reads as full; full is not a reason to lower it.
+    if (fromLevel(volume) == PA_VOLUME_NORM && pa_cvolume_max(&cv) >= PA_VOLUME_NORM)
+        return;
     // From silence, the channels come back in the proportions they had.
     if (pa_cvolume_max(&cv) == PA_VOLUME_MUTED && s.lastAudible && s.lastAudible->channels == cv.channels)
         cv = *s.lastAudible;

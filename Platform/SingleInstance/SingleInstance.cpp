@@ -34,10 +34,16 @@ public:
             ::close(m_fd);
     }
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
 };
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 bool fillAddress(sockaddr_un &address, const QString &path)
 {
@@ -81,18 +87,43 @@ QString SingleInstance::defaultFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
         return runtime + QStringLiteral("/Orvane");
-    return QDir::tempPath() + QStringLiteral("/orvane-%1").arg(::geteuid());
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    const QString folder = cache + QStringLiteral("/Orvane/runtime");
+    logger().notice(QStringLiteral("XDG_RUNTIME_DIR is not set; the running app is found through %1").arg(folder));
+    return folder;
 }
 
-bool SingleInstance::ensurePrivateFolder(const QString &path)
+bool SingleInstance::ensurePrivateFolder(const QString &path, QString *why)
 {
-    const QByteArray p = QFile::encodeName(path);
-    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+    const auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    if (!QDir::isAbsolutePath(path))
+        return fail(QStringLiteral("it is not an absolute path"));
+    // Missing parents are made as private as the folder itself.
+    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString prefix;
+    for (const QString &part : parts) {
+        prefix += QLatin1Char('/') + part;
+        if (::mkdir(QFile::encodeName(prefix).constData(), 0700) != 0 && errno != EEXIST)
+            return fail(QStringLiteral("it cannot be made (%1: %2)").arg(prefix, errorText(errno)));
+    }
     struct stat st{};
-    if (::lstat(p.constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return fail(errorText(errno));
+    if (S_ISLNK(st.st_mode))
+        return fail(QStringLiteral("it is a symbolic link"));
+    if (!S_ISDIR(st.st_mode))
+        return fail(QStringLiteral("it is not a folder"));
+    if (st.st_uid != ::geteuid())
+        return fail(QStringLiteral("it belongs to user %1, not to user %2").arg(st.st_uid).arg(::geteuid()));
+    if ((st.st_mode & 077) != 0)
+        return fail(QStringLiteral("its mode is %1, not 0700").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+    return true;
 }
 
 bool SingleInstance::peerIsSameUser(int socketFd)
@@ -104,44 +135,76 @@ bool SingleInstance::peerIsSameUser(int socketFd)
     return credentials.uid == ::geteuid();
 }
 
+SingleInstance::Claim SingleInstance::refuse(const QString &why)
+{
+    m_refusal = why;
+    logger().error(why);
+    return Claim::refused;
+}
+
 SingleInstance::Claim SingleInstance::claim()
 {
     if (m_lockFd >= 0)
         return Claim::primary;
-    if (!ensurePrivateFolder(m_folder)) {
-        logger().error(QStringLiteral("No private folder at %1; running without the single-instance check").arg(m_folder));
-        return Claim::unavailable;
-    }
-    const int fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        logger().error(QStringLiteral("Cannot open %1: %2").arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno))));
-        return Claim::unavailable;
-    }
+    QString why;
+    if (!ensurePrivateFolder(m_folder, &why))
+        return refuse(QStringLiteral("%1 is not a private folder of this user: %2").arg(m_folder, why));
+    // Not blocking: a FIFO put there must not hold the launch.
+    const int fd = ::open(QFile::encodeName(lockPath()).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return refuse(errno == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(lockPath())
+                                     : QStringLiteral("%1 cannot be opened: %2").arg(lockPath(), errorText(errno)));
+    FileDescriptor lock(fd);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("%1 is not a regular file").arg(lockPath()));
+    if (st.st_uid != ::geteuid())
+        return refuse(QStringLiteral("%1 belongs to user %2").arg(lockPath()).arg(st.st_uid));
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        m_lockFd = fd;
+        m_lockFd = lock.release();
         return Claim::primary;
     }
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK)
+    if (errno == EWOULDBLOCK)
         return Claim::secondary;
-    logger().error(QStringLiteral("Cannot lock %1: %2").arg(lockPath(), QString::fromLocal8Bit(std::strerror(error))));
-    return Claim::unavailable;
+    return refuse(QStringLiteral("%1 cannot be locked: %2").arg(lockPath(), errorText(errno)));
+}
+
+// We hold the lock in our own folder, so whatever is at the socket path was
+// left by a run that ended without cleaning up: a socket, or anything else.
+bool SingleInstance::clearSocketPath()
+{
+    const QByteArray path = QFile::encodeName(socketPath());
+    struct stat st{};
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        refuse(QStringLiteral("%1: %2").arg(socketPath(), errorText(errno)));
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        refuse(QStringLiteral("%1 belongs to user %2").arg(socketPath()).arg(st.st_uid));
+        return false;
+    }
+    // A folder is emptied without following the links inside it.
+    const bool removed = S_ISDIR(st.st_mode) ? QDir(socketPath()).removeRecursively() : ::unlink(path.constData()) == 0;
+    if (!removed)
+        refuse(QStringLiteral("%1 is in the way and cannot be removed").arg(socketPath()));
+    return removed;
 }
 
 bool SingleInstance::listen(std::function<void()> onReopen)
 {
     if (m_lockFd < 0)
         return false;
+    if (!clearSocketPath())
+        return false;
     m_onReopen = std::move(onReopen);
-    // We hold the lock, so whatever is at the path was left by a run that
-    // ended without cleaning up.
-    QLocalServer::removeServer(socketPath());
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
     if (!m_server->listen(socketPath())) {
-        logger().error(QStringLiteral("Cannot listen at %1: %2").arg(socketPath(), m_server->errorString()));
+        refuse(QStringLiteral("Cannot listen at %1: %2").arg(socketPath(), m_server->errorString()));
         delete m_server;
         m_server = nullptr;
         return false;
@@ -199,7 +262,7 @@ bool SingleInstance::sendReopen(int timeoutMs) const
                 ::usleep(50'000);
                 continue;
             }
-            logger().error(QStringLiteral("Cannot reach the running app: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            logger().error(QStringLiteral("Cannot reach the running app: %1").arg(errorText(errno)));
             return false;
         }
         if (!peerIsSameUser(fd.get())) {

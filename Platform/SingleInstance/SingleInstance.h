@@ -16,13 +16,17 @@ namespace orvane {
 // launch finds the lock taken, asks the running app to reopen, and leaves.
 // Both ends check that the peer runs as the same user. A crashed run leaves
 // its socket behind but not its lock, so the next launch simply replaces it.
+//
+// It fails closed: a folder or lock that is not ours alone refuses the claim
+// (with the reason for the user), since an app running without the check
+// would become a second app that can't take the keys.
 class SingleInstance : public QObject, public Loggable<SingleInstance> {
     Q_OBJECT
 public:
     enum class Claim {
-        primary,     // this process is the app
-        secondary,   // another one is; hand it the reopen request
-        unavailable, // no private folder or lock: run alone, unreachable
+        primary,   // this process is the app
+        secondary, // another one is; hand it the reopen request
+        refused,   // no place of our own to meet in; refusal() says why
     };
 
     explicit SingleInstance(QString folder = defaultFolder(), QObject *parent = nullptr);
@@ -33,8 +37,13 @@ public:
     Claim claim();
 
     // The primary's side, once the application object exists: onReopen runs
-    // on the main thread for every request of a later launch.
+    // on the main thread for every request of a later launch. Whatever a
+    // run that ended left at the socket path is replaced. False (with
+    // refusal() saying why) when nobody could reach this process.
     bool listen(std::function<void()> onReopen);
+
+    // Why the claim or listen() failed, in words for the user.
+    const QString &refusal() const { return m_refusal; }
 
     // The secondary's side: asks the running app to reopen and waits for its
     // answer; it may still be starting up, so connecting is retried until the
@@ -44,19 +53,25 @@ public:
     QString socketPath() const { return m_folder + QStringLiteral("/instance.sock"); }
     QString lockPath() const { return m_folder + QStringLiteral("/instance.lock"); }
 
-    // $XDG_RUNTIME_DIR/Orvane, or a folder of the user's own in the temporary
-    // folder when the session has no runtime folder.
+    // $XDG_RUNTIME_DIR/Orvane. A session without a runtime folder gets a
+    // folder of the user's own in the cache home instead (never in the
+    // shared temporary folder, where another user could make it first).
     static QString defaultFolder();
-    // Makes the folder if needed; true only when it is a real folder (no
-    // link) owned by this user and closed to everyone else.
-    static bool ensurePrivateFolder(const QString &path);
+    // Makes the folder (and its missing parents, 0700) if needed; true only
+    // when it is a real folder (no link) owned by this user and closed to
+    // everyone else. Otherwise why says what is wrong.
+    static bool ensurePrivateFolder(const QString &path, QString *why = nullptr);
     // The other end of a connected Unix socket runs as this process's user.
     static bool peerIsSameUser(int socketFd);
 
 private:
+    Claim refuse(const QString &why);
+    bool takeLock();
+    bool clearSocketPath();
     void onConnection();
 
     QString m_folder;
+    QString m_refusal;
     int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
     std::function<void()> m_onReopen;

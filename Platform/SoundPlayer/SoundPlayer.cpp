@@ -3,18 +3,93 @@
 #include <QFile>
 #include <QSoundEffect>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orvane {
 
+// The file Qt loads the sound from: a compiled-in resource, or a regular
+// file held open and named by its descriptor.
+struct QtSoundPlayer::OpenedSound {
+    QUrl source;
+    int descriptor = -1;
+
+    OpenedSound(QUrl source, int descriptor) : source(std::move(source)), descriptor(descriptor) {}
+    OpenedSound(const OpenedSound &) = delete;
+    OpenedSound &operator=(const OpenedSound &) = delete;
+    ~OpenedSound()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+};
+
 namespace {
+using OpenedSound = QtSoundPlayer::OpenedSound;
+
 SoundPlayer *installed = nullptr;
 int g_effectsAlive = 0; // main thread only
 
-QString pathOf(const QUrl &url)
+bool isWave(const QByteArray &head)
+{
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
+std::shared_ptr<OpenedSound> openResource(const QUrl &url)
+{
+    QFile file(QLatin1Char(':') + url.path());
+    if (!file.open(QIODevice::ReadOnly) || !isWave(file.read(12)))
+        return nullptr;
+    return std::make_shared<OpenedSound>(url, -1);
+}
+
+bool isRegularFile(const struct stat &info)
+{
+    return S_ISREG(info.st_mode);
+}
+
+// A FIFO or a device is never opened: opening one may block or act on the
+// device. Opened without blocking, and checked again once open, in case the
+// name was given to something else meanwhile.
+std::shared_ptr<OpenedSound> openLocalFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0 || !isRegularFile(info))
+        return nullptr;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    auto sound = std::make_shared<OpenedSound>(QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(fd)), fd);
+    if (::fstat(fd, &info) != 0 || !isRegularFile(info))
+        return nullptr;
+    char head[12];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    if (n != ssize_t(sizeof head) || !isWave(QByteArray(head, int(n))))
+        return nullptr;
+    return sound;
+}
+
+std::shared_ptr<OpenedSound> openSound(const QUrl &url)
 {
     if (url.scheme() == QLatin1String("qrc"))
-        return QLatin1Char(':') + url.path();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+        return openResource(url);
+    if (url.isLocalFile())
+        return openLocalFile(url.toLocalFile());
+    return nullptr;
 }
+
+// Keeps a checked file open as long as the player that loads from it: the
+// descriptor's number, and with it the name Qt caches the sound under, is
+// not reused meanwhile.
+class OpenFileKeeper : public QObject {
+public:
+    OpenFileKeeper(std::shared_ptr<OpenedSound> sound, QObject *player) : QObject(player), m_sound(std::move(sound)) {}
+
+private:
+    std::shared_ptr<OpenedSound> m_sound;
+};
 } // namespace
 
 SoundPlayer &SoundPlayer::shared()
@@ -32,18 +107,19 @@ void SoundPlayer::setShared(SoundPlayer *player)
 
 bool SoundPlayer::isReadableSound(const QUrl &url)
 {
-    const QString path = pathOf(url);
-    if (path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(12);
-    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+    return bool(openSound(url));
 }
 
-QtSoundPlayer::QtSoundPlayer() = default;
-QtSoundPlayer::~QtSoundPlayer() = default;
+QtSoundPlayer::QtSoundPlayer()
+{
+    // One check at a time; the newest result is the one that counts.
+    m_checks.setMaxThreadCount(1);
+}
+
+QtSoundPlayer::~QtSoundPlayer()
+{
+    m_checks.waitForDone();
+}
 
 int QtSoundPlayer::effectsAlive()
 {
@@ -66,19 +142,35 @@ void QtSoundPlayer::Retire::operator()(QSoundEffect *effect) const
 void QtSoundPlayer::play(const QUrl &url)
 {
     m_effect.reset();
-    if (!isReadableSound(url))
+    const int generation = ++m_generation;
+    ++m_checksRunning;
+    QObject *receiver = &m_receiver;
+    m_checks.start([this, receiver, url, generation] {
+        auto sound = openSound(url);
+        // The receiver outlives every check: the destructor waits for them.
+        QMetaObject::invokeMethod(receiver, [this, generation, sound] { checked(generation, sound); }, Qt::QueuedConnection);
+    });
+}
+
+void QtSoundPlayer::checked(int generation, const std::shared_ptr<OpenedSound> &sound)
+{
+    --m_checksRunning;
+    if (generation != m_generation || !sound)
         return;
     m_effect.reset(new QSoundEffect);
     ++g_effectsAlive;
     QObject::connect(m_effect.get(), &QObject::destroyed, [] { --g_effectsAlive; });
-    m_effect->setSource(url);
+    new OpenFileKeeper(sound, m_effect.get());
+    m_effect->setSource(sound->source);
     m_effect->setVolume(1.0f);
-    // Starts as soon as the file is loaded.
+    // Starts as soon as Qt's loader has read the file, off this thread.
     m_effect->play();
 }
 
 void QtSoundPlayer::stop()
 {
+    // A sound still being checked is not to start after this.
+    ++m_generation;
     if (m_effect)
         m_effect->stop();
 }

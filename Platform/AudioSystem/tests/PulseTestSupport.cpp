@@ -90,6 +90,9 @@ bool PrivatePulseServer::start()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
     env.remove(QStringLiteral("PULSE_SERVER"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // Without a display libdbus can't start a session bus for it either, one
+    // that every pulseaudio on the display would share (and fight over).
+    env.remove(QStringLiteral("DISPLAY"));
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(env);
     m_process->setStandardErrorFile(m_dir.path() + QStringLiteral("/pulseaudio.log"), QIODevice::Append);

@@ -1,11 +1,15 @@
 #include "Platform/Screens/FakeScreenProvider.h"
 #include "Platform/Screens/QtScreenProvider.h"
 
+#include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +128,52 @@ TEST(QtScreenProvider, TheDesktopsScreensPointerAndMainScreen)
     ASSERT_TRUE(test::waitUntil([] { return QCursor::pos() == QPoint(100, 200); }));
     EXPECT_EQ(provider.mouseLocation(), QPointF(100, g.height() - 200));
     EXPECT_TRUE(G::mouseInRect(provider.mouseLocation(), screens[0].frame));
+}
+
+// A monitor set on the X server (RandR's monitors, which Qt reads) comes as
+// a screen of its own with an add, and goes with a remove of the same id.
+TEST(QtScreenProvider, AMonitorAddedAndRemovedOnTheXServerComesAndGoes)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server (DISPLAY); the test script starts Xvfb";
+    if (QStandardPaths::findExecutable("xrandr").isEmpty())
+        GTEST_SKIP() << "needs xrandr (x11-xserver-utils)";
+    auto xrandr = [](const QStringList &args) {
+        QProcess p;
+        p.start("xrandr", args);
+        return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    QtScreenProvider provider;
+    test::Recorder<DisplayReconfiguration> changes;
+    const Subscription sub = changes.subscribe(provider.reconfigurations());
+    const QString name = QStringLiteral("ORVANE-TEST");
+    auto find = [&]() -> std::optional<ScreenInfo> {
+        for (const ScreenInfo &s : provider.screens())
+            if (s.name == name)
+                return s;
+        return std::nullopt;
+    };
+    ASSERT_FALSE(find());
+
+    // 800 × 600 pixels (200 × 150 mm) right of the primary screen, on no output.
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    const QRectF desktop(primary.right() + 1, 0, 800, 600);
+    auto remove = qScopeGuard([&] { xrandr({"--delmonitor", name}); });
+    ASSERT_TRUE(xrandr({"--setmonitor", name, QStringLiteral("800/200x600/150+%1+0").arg(desktop.x()), "none"}));
+    ASSERT_TRUE(test::waitUntil([&] { return find().has_value(); }));
+    const ScreenInfo added = *find();
+    ASSERT_TRUE(added.displayID);
+    EXPECT_NE(added.displayID, provider.screens().first().displayID);
+    EXPECT_EQ(added.frame, G::toBottomLeft(desktop, primary));
+    EXPECT_EQ(provider.desktopRect(added.frame), desktop);
+    EXPECT_FALSE(added.builtIn);
+    EXPECT_EQ(provider.screen(*added.displayID), added);
+    ASSERT_FALSE(changes.values.empty());
+    EXPECT_EQ(changes.values.back(), (DisplayReconfiguration{*added.displayID, DisplayChange::add}));
+
+    remove.dismiss();
+    ASSERT_TRUE(xrandr({"--delmonitor", name}));
+    ASSERT_TRUE(test::waitUntil([&] { return !find(); }));
+    EXPECT_EQ(changes.values.back(), (DisplayReconfiguration{*added.displayID, DisplayChange::remove}));
+    EXPECT_FALSE(provider.screen(*added.displayID));
 }

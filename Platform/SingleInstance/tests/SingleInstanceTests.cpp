@@ -1,12 +1,15 @@
 #include "Platform/SingleInstance/SingleInstance.h"
+#include "TestSupport/EnvironmentScope.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <future>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -64,6 +67,7 @@ int connectedSocket(const QString &path)
 }
 
 constexpr uid_t nobody = 65534;
+
 
 } // namespace
 
@@ -140,7 +144,7 @@ TEST(SingleInstance, AFolderOthersCanReachIsNotUsed)
     ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
     ::chmod(path.constData(), 0755);
     SingleInstance open(runtime.folder());
-    EXPECT_EQ(open.claim(), SingleInstance::Claim::unavailable);
+    EXPECT_EQ(open.claim(), SingleInstance::Claim::refused);
 
     // A link to a private folder is not the folder itself.
     RuntimeFolder other;
@@ -148,6 +152,164 @@ TEST(SingleInstance, AFolderOthersCanReachIsNotUsed)
     const QString link = runtime.dir.path() + "/link";
     ASSERT_EQ(::symlink(QFile::encodeName(other.folder()).constData(), QFile::encodeName(link).constData()), 0);
     EXPECT_FALSE(SingleInstance::ensurePrivateFolder(link));
+}
+
+// A place that is not ours alone refuses the claim, and says why: running
+// without the check would make a second app that can't take the keys.
+TEST(SingleInstance, APlaceNotOursAloneRefusesTheClaimWithTheReason)
+{
+    struct Row {
+        const char *name;
+        std::function<void(const SingleInstance &, const QString &folder)> prepare;
+        const char *reason;
+        bool needsRoot = false;
+    };
+    const auto mkdirMode = [](const QString &path, mode_t mode) {
+        ASSERT_EQ(::mkdir(QFile::encodeName(path).constData(), mode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    const Row rows[] = {
+        {"folder open to the group", [&](auto &, const QString &f) { mkdirMode(f, 0750); }, "its mode is 0750, not 0700"},
+        {"folder open to all", [&](auto &, const QString &f) { mkdirMode(f, 0777); }, "its mode is 0777, not 0700"},
+        {"folder is a file",
+         [](auto &, const QString &f) { QFile file(f); ASSERT_TRUE(file.open(QIODevice::WriteOnly)); },
+         "it is not a folder"},
+        {"folder is a link to a private folder",
+         [](auto &, const QString &f) {
+             const QString target = f + "-target";
+             ASSERT_TRUE(SingleInstance::ensurePrivateFolder(target));
+             ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(f).constData()), 0);
+         },
+         "it is a symbolic link"},
+        {"folder of another user",
+         [&](auto &, const QString &f) {
+             mkdirMode(f, 0700);
+             ASSERT_EQ(::chown(QFile::encodeName(f).constData(), nobody, nobody), 0);
+         },
+         "it belongs to user 65534", true},
+        {"lock is a link",
+         [](const SingleInstance &s, const QString &f) {
+             ASSERT_TRUE(SingleInstance::ensurePrivateFolder(f));
+             ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(s.lockPath()).constData()), 0);
+         },
+         "instance.lock is a symbolic link"},
+        {"lock is a folder",
+         [&](const SingleInstance &s, const QString &f) {
+             ASSERT_TRUE(SingleInstance::ensurePrivateFolder(f));
+             mkdirMode(s.lockPath(), 0700);
+         },
+         "instance.lock cannot be opened"},
+        {"lock is a FIFO",
+         [](const SingleInstance &s, const QString &f) {
+             ASSERT_TRUE(SingleInstance::ensurePrivateFolder(f));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(s.lockPath()).constData(), 0600), 0);
+         },
+         "instance.lock is not a regular file"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && ::geteuid() != 0)
+            continue; // giving a folder away needs root
+        RuntimeFolder runtime;
+        SingleInstance instance(runtime.folder());
+        row.prepare(instance, runtime.folder());
+        EXPECT_EQ(instance.claim(), SingleInstance::Claim::refused);
+        EXPECT_TRUE(instance.refusal().contains(row.reason)) << instance.refusal().toStdString();
+        EXPECT_FALSE(instance.listen([] {}));
+    }
+}
+
+// A run that ended without cleaning up may have left anything at the socket
+// path; once we hold the lock it is replaced, and a later launch is answered
+// at once instead of waiting out its timeout.
+TEST(SingleInstance, WhateverIsLeftAtTheSocketPathIsReplaced)
+{
+    struct Row {
+        const char *name;
+        std::function<void(const QString &socket)> leave;
+    };
+    const Row rows[] = {
+        {"a stale socket", [](const QString &p) { ::close(listeningSocket(p)); }},
+        {"a folder with things in it",
+         [](const QString &p) {
+             ASSERT_TRUE(QDir().mkpath(p + "/inner"));
+             QFile f(p + "/inner/file");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+        {"a regular file", [](const QString &p) { QFile f(p); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }},
+        {"a FIFO", [](const QString &p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RuntimeFolder runtime;
+        SingleInstance running(runtime.folder());
+        ASSERT_EQ(running.claim(), SingleInstance::Claim::primary);
+        row.leave(running.socketPath());
+        int reopened = 0;
+        ASSERT_TRUE(running.listen([&] { ++reopened; })) << running.refusal().toStdString();
+        SingleInstance later(runtime.folder());
+        ASSERT_EQ(later.claim(), SingleInstance::Claim::secondary);
+        EXPECT_TRUE(reopenFromAnotherThread(later, 1000));
+        EXPECT_TRUE(test::waitUntil([&] { return reopened == 1; }));
+    }
+
+    // A link there is removed, not what it points to.
+    QTemporaryDir elsewhere;
+    QFile kept(elsewhere.path() + "/kept");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    RuntimeFolder runtime;
+    SingleInstance running(runtime.folder());
+    ASSERT_EQ(running.claim(), SingleInstance::Claim::primary);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(running.socketPath()).constData()), 0);
+    ASSERT_TRUE(running.listen([] {}));
+    EXPECT_TRUE(QFile::exists(elsewhere.path() + "/kept"));
+}
+
+TEST(SingleInstance, SomethingOfAnotherUserAtTheSocketPathIsLeftAndSaid)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file away needs root";
+    RuntimeFolder runtime;
+    SingleInstance running(runtime.folder());
+    ASSERT_EQ(running.claim(), SingleInstance::Claim::primary);
+    {
+        QFile f(running.socketPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(running.socketPath()).constData(), nobody, nobody), 0);
+    EXPECT_FALSE(running.listen([] {}));
+    EXPECT_TRUE(running.refusal().contains("belongs to user 65534")) << running.refusal().toStdString();
+    EXPECT_TRUE(QFile::exists(running.socketPath()));
+}
+
+// Without a runtime folder, the place is a folder of our own in the cache
+// home, made private, never one in the shared temporary folder.
+TEST(SingleInstance, WithoutARuntimeFolderThePlaceIsPrivateInTheCacheHome)
+{
+    QTemporaryDir home;
+    test::EnvironmentScope runtimeScope("XDG_RUNTIME_DIR"), cacheScope("XDG_CACHE_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));
+    const QString folder = SingleInstance::defaultFolder();
+    EXPECT_EQ(folder, home.path() + "/cache/Orvane/runtime");
+
+    SingleInstance running(folder);
+    ASSERT_EQ(running.claim(), SingleInstance::Claim::primary);
+    ASSERT_TRUE(running.listen([] {}));
+    for (const QString &made : {home.path() + "/cache", home.path() + "/cache/Orvane", folder}) {
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &st), 0) << made.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made.toStdString();
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+    SingleInstance later(folder);
+    EXPECT_EQ(later.claim(), SingleInstance::Claim::secondary);
+    EXPECT_TRUE(reopenFromAnotherThread(later, 1000));
+
+    // A relative runtime folder is no runtime folder either.
+    qputenv("XDG_RUNTIME_DIR", "relative/run");
+    EXPECT_EQ(SingleInstance::defaultFolder(), folder);
 }
 
 // Both ends check who is on the other side. The private folder already keeps

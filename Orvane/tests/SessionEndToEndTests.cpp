@@ -1,0 +1,312 @@
+// The real app in the life of a desktop session: its X server going away,
+// being killed, launches that must not become a second app, and the
+// session's lock. Each test gives the app an X server of its own, so none
+// takes keys from another test's.
+#include "Loggable/FileLogSink.h"
+#include "TestSupport/DBusMock.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orvane;
+
+// Stored values read in failure messages.
+void PrintTo(const QJsonValue &value, std::ostream *os)
+{
+    *os << (value.isUndefined() ? "(absent)" : QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString());
+}
+
+namespace {
+
+const QString lunarSource = QStringLiteral(R"({"name":"Lunar"})");
+const QString appSource = QStringLiteral(R"({"name":"Orvane"})");
+
+// An Xvfb of the test's own, on a display number it picks itself.
+class PrivateXServer {
+public:
+    PrivateXServer()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_server.waitForStarted(5000))
+            return;
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
+        }
+        const QString number = QString::fromUtf8(m_server.readLine()).trimmed();
+        if (!number.isEmpty())
+            m_display = QLatin1Char(':') + number;
+    }
+    ~PrivateXServer() { stop(); }
+
+    const QString &display() const { return m_display; }
+    // As at the end of a session: the server closes every connection.
+    void stop()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+class SessionEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
+        QDir().mkpath(config());
+        QDir().mkpath(runtime());
+        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
+        environment.insert("XDG_STATE_HOME", m_home.path() + "/state");
+        environment.insert("XDG_CACHE_HOME", m_home.path() + "/cache");
+        environment.insert("XDG_RUNTIME_DIR", runtime());
+        environment.insert("DISPLAY", x.display());
+        environment.remove("QT_QPA_PLATFORM");
+        // No real session: no system bus, no session to follow.
+        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
+        environment.remove("XDG_SESSION_ID");
+    }
+    void TearDown() override
+    {
+        for (auto &p : m_processes)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+
+    QString home() const { return m_home.path(); }
+    QString config() const { return m_home.path() + "/config/Orvane"; }
+    QString runtime() const { return m_home.path() + "/runtime"; }
+
+    QProcess &start()
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->start(ORVANE_EXECUTABLE, {});
+        EXPECT_TRUE(process->waitForStarted(10000));
+        m_processes.push_back(std::move(process));
+        return *m_processes.back();
+    }
+
+    QStringList messagesOf(qint64 pid) const
+    {
+        QStringList out;
+        for (const auto &e : FileLogSink::readEntries(m_home.path() + "/state/Orvane/logs"))
+            if (e.pid == pid)
+                out << e.message;
+        return out;
+    }
+    static bool waitWhileRunning(QProcess &app, const std::function<bool()> &done, int timeoutMs = 20000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired() && app.state() == QProcess::Running) {
+            if (done())
+                return true;
+            app.waitForFinished(50);
+        }
+        return false;
+    }
+    bool waitForLine(QProcess &app, const QString &message)
+    {
+        const qint64 pid = app.processId();
+        return waitWhileRunning(app, [&] { return messagesOf(pid).contains(message); });
+    }
+    bool waitForStart(QProcess &app)
+    {
+        const qint64 pid = app.processId();
+        return waitWhileRunning(app, [&] {
+            for (const QString &m : messagesOf(pid))
+                if (m.startsWith("Orvane "))
+                    return true;
+            return false;
+        });
+    }
+
+    QJsonObject domain(const QString &name) const
+    {
+        QFile f(config() + "/" + name + ".json");
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    void writeDomain(const QString &name, const QJsonObject &values)
+    {
+        QFile f(config() + "/" + name + ".json");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(values).toJson());
+    }
+    QJsonValue lunarHideOSD() const { return domain("fyi.lunar.Lunar").value("hideOSD"); }
+    QJsonValue hidOSDRecord() const { return domain("com.plovix.Orvane").value("lunarOSDHiddenByOrvane"); }
+
+    PrivateXServer x;
+    QProcessEnvironment environment;
+
+private:
+    QTemporaryDir m_home;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+} // namespace
+
+// Qt's X11 plugin ends the app with exit(1) when its X connection breaks
+// (a logout), past the event loop's quit path.
+TEST_F(SessionEndToEnd, WhenItsXServerGoesAwayLunarGetsItsOSDBack)
+{
+    writeDomain("com.plovix.Orvane", {{"hideNativeHUDsForAudio", lunarSource}});
+    QProcess &app = start();
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(waitWhileRunning(app, [&] { return lunarHideOSD() == QJsonValue(true); }))
+        << app.readAllStandardError().toStdString();
+    EXPECT_EQ(hidOSDRecord(), QJsonValue(true));
+
+    x.stop();
+    ASSERT_TRUE(app.waitForFinished(10000)) << "the app outlived its X server";
+    EXPECT_EQ(lunarHideOSD(), QJsonValue(false));
+    EXPECT_EQ(hidOSDRecord(), QJsonValue(QJsonValue::Undefined));
+    const QStringList messages = messagesOf(pid);
+    EXPECT_TRUE(messages.contains("Re-enabling lunar OSD"));
+    EXPECT_TRUE(messages.contains("Disable Hiding Native OSD"));
+}
+
+// A run that gets no chance at all (SIGKILL) leaves Lunar's OSD hidden; the
+// next start gives it back, before it decides anew.
+TEST_F(SessionEndToEnd, ARunKilledWhileHidingLunarsOSDIsMadeUpForAtTheNextStart)
+{
+    writeDomain("com.plovix.Orvane", {{"hideNativeHUDsForAudio", lunarSource}});
+    QProcess &killed = start();
+    ASSERT_TRUE(waitWhileRunning(killed, [&] { return lunarHideOSD() == QJsonValue(true); }));
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    ASSERT_EQ(lunarHideOSD(), QJsonValue(true));
+
+    QJsonObject settings = domain("com.plovix.Orvane");
+    settings.insert("hideNativeHUDsForAudio", appSource);
+    writeDomain("com.plovix.Orvane", settings);
+    QProcess &next = start();
+    ASSERT_TRUE(waitForStart(next)) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(lunarHideOSD(), QJsonValue(false));
+    EXPECT_EQ(hidOSDRecord(), QJsonValue(QJsonValue::Undefined));
+    EXPECT_TRUE(messagesOf(next.processId()).contains("The last run ended with lunar OSD hidden"));
+}
+
+// A place to meet that is not ours alone stops the launch with the reason,
+// instead of starting an app that a second launch can't find.
+TEST_F(SessionEndToEnd, ARuntimeFolderNotOursAloneStopsTheLaunchWithTheReason)
+{
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime() + "/Orvane").constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime() + "/Orvane").constData(), 0755), 0);
+    QProcess &app = start();
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(app.readAllStandardError());
+    EXPECT_TRUE(said.contains("cannot make sure that only one Orvane runs")) << said.toStdString();
+    EXPECT_TRUE(said.contains(runtime() + "/Orvane is not a private folder of this user: its mode is 0755, not 0700"))
+        << said.toStdString();
+    for (const QString &m : messagesOf(app.processId()))
+        EXPECT_FALSE(m.startsWith("Orvane ")) << "it started anyway";
+}
+
+// What a run left at the socket path (here a folder) is replaced, and a
+// second launch, with or without a runtime folder, is answered at once.
+TEST_F(SessionEndToEnd, ASecondLaunchIsAnsweredAtOnce)
+{
+    struct Row {
+        const char *name;
+        std::function<QString()> prepare; // the folder the app meets in
+    };
+    const Row rows[] = {
+        {"a folder at the socket path",
+         [this] {
+             const QString folder = runtime() + "/Orvane";
+             EXPECT_TRUE(QDir().mkpath(folder + "/instance.sock/left"));
+             ::chmod(QFile::encodeName(folder).constData(), 0700);
+             return folder;
+         }},
+        {"no runtime folder",
+         [this] {
+             environment.remove("XDG_RUNTIME_DIR");
+             return home() + "/cache/Orvane/runtime";
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = row.prepare();
+        QProcess &running = start();
+        ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+
+        QElapsedTimer answered;
+        answered.start();
+        QProcess &second = start();
+        ASSERT_TRUE(second.waitForFinished(15000));
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        EXPECT_LT(answered.elapsed(), 3000);
+        EXPECT_TRUE(waitForLine(running, "Another launch asked to reopen"));
+        ::kill(pid_t(running.processId()), SIGTERM);
+        ASSERT_TRUE(running.waitForFinished(10000));
+    }
+}
+
+// logind (python3-dbusmock's template on a private bus) locks the session:
+// the HUD windows hear of it through the lock notifications.
+TEST_F(SessionEndToEnd, TheSessionsLockReachesTheHUDWindows)
+{
+    if (!test::DBusMock::isAvailable())
+        GTEST_SKIP() << "needs python3-dbusmock (scripts/setup.sh installs it)";
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs the session bus that scripts/test.sh starts";
+    test::PrivateBus systemBus;
+    ASSERT_TRUE(systemBus.isRunning());
+    test::DBusMock logind(systemBus, "org.freedesktop.login1", "/org/freedesktop/login1", {"--template", "logind"});
+    ASSERT_TRUE(logind.isRunning());
+    const QDBusMessage added = logind.control("AddSession", {"c7", "seat0", uint(::getuid()), "user", true});
+    ASSERT_EQ(added.type(), QDBusMessage::ReplyMessage) << added.errorMessage().toStdString();
+    const auto setLockedHint = [&](bool locked) {
+        const QDBusMessage reply = logind.call("/org/freedesktop/login1/session/c7", "org.freedesktop.login1.Session",
+                                               "SetLockedHint", {locked});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    };
+
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address());
+    environment.insert("XDG_SESSION_ID", "c7");
+    QProcess &app = start();
+    ASSERT_TRUE(waitForLine(app, "Following the lock state of session /org/freedesktop/login1/session/c7"))
+        << app.readAllStandardError().toStdString();
+    setLockedHint(true);
+    EXPECT_TRUE(waitForLine(app, "Screen is locked"));
+    setLockedHint(false);
+    EXPECT_TRUE(waitForLine(app, "Screen is unlocked"));
+    ::kill(pid_t(app.processId()), SIGTERM);
+    EXPECT_TRUE(app.waitForFinished(10000));
+}

@@ -1,0 +1,146 @@
+#include "Platform/ScreenBrightness/LibddcutilBus.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <ddcutil_c_api.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace orvane {
+
+namespace {
+
+// The library whose header we were built with.
+#if DDCUTIL_VMAJOR == 1
+constexpr const char *libraryName = "libddcutil.so.4";
+#else
+constexpr const char *libraryName = "libddcutil.so.5";
+#endif
+
+constexpr DDCA_Vcp_Feature_Code brightnessFeature = 0x10;
+
+template <class F>
+bool resolve(void *handle, const char *name, F *&out)
+{
+    out = reinterpret_cast<F *>(::dlsym(handle, name));
+    return out != nullptr;
+}
+
+} // namespace
+
+struct LibddcutilBus::Library {
+    void *handle = nullptr;
+    decltype(&ddca_get_display_info_list2) displayList = nullptr;
+    decltype(&ddca_free_display_info_list) freeDisplayList = nullptr;
+    decltype(&ddca_open_display2) openDisplay = nullptr;
+    decltype(&ddca_close_display) closeDisplay = nullptr;
+    decltype(&ddca_get_non_table_vcp_value) getValue = nullptr;
+    decltype(&ddca_set_non_table_vcp_value) setValue = nullptr;
+
+    ~Library()
+    {
+        if (handle)
+            ::dlclose(handle);
+    }
+
+    bool load()
+    {
+        handle = ::dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+        return handle && resolve(handle, "ddca_get_display_info_list2", displayList)
+               && resolve(handle, "ddca_free_display_info_list", freeDisplayList)
+               && resolve(handle, "ddca_open_display2", openDisplay)
+               && resolve(handle, "ddca_close_display", closeDisplay)
+               && resolve(handle, "ddca_get_non_table_vcp_value", getValue)
+               && resolve(handle, "ddca_set_non_table_vcp_value", setValue);
+    }
+
+    // Runs fn with the monitor opened; false when it can't be opened.
+    template <class F>
+    bool withDisplay(void *ref, F fn)
+    {
+        DDCA_Display_Handle display = nullptr;
+        if (openDisplay(ref, true, &display) != 0)
+            return false;
+        const bool ok = fn(display);
+        closeDisplay(display);
+        return ok;
+    }
+};
+
+LibddcutilBus::LibddcutilBus() = default;
+LibddcutilBus::~LibddcutilBus() = default;
+
+QString LibddcutilBus::i2cProblem(const QStringList &devices, const QStringList &usable)
+{
+    if (devices.isEmpty())
+        return QStringLiteral("no I2C devices (/dev/i2c-*); the i2c-dev module is not loaded");
+    if (usable.isEmpty())
+        return QStringLiteral("no permission to use %1 (the user needs the i2c group)").arg(devices.join(QStringLiteral(", ")));
+    return {};
+}
+
+QString LibddcutilBus::open()
+{
+    QStringList devices, usable;
+    for (const QFileInfo &f : QDir(QStringLiteral("/dev")).entryInfoList({QStringLiteral("i2c-*")}, QDir::System)) {
+        devices << f.filePath();
+        if (::access(f.filePath().toLocal8Bit().constData(), R_OK | W_OK) == 0)
+            usable << f.filePath();
+    }
+    if (QString problem = i2cProblem(devices, usable); !problem.isEmpty())
+        return problem;
+    auto library = std::make_unique<Library>();
+    if (!library->load())
+        return QStringLiteral("%1 is not installed").arg(QLatin1String(libraryName));
+    m_library = std::move(library);
+    return {};
+}
+
+std::vector<DdcMonitor> LibddcutilBus::monitors()
+{
+    std::vector<DdcMonitor> out;
+    m_refs.clear();
+    DDCA_Display_Info_List *list = nullptr;
+    if (!m_library || m_library->displayList(false, &list) != 0 || !list)
+        return out;
+    for (int i = 0; i < list->ct; ++i) {
+        const DDCA_Display_Info &info = list->info[i];
+        out.push_back({int(m_refs.size()), QByteArray(reinterpret_cast<const char *>(info.edid_bytes), sizeof info.edid_bytes)});
+        m_refs.push_back(info.dref);
+    }
+    m_library->freeDisplayList(list);
+    return out;
+}
+
+std::optional<DdcLevel> LibddcutilBus::readBrightness(int monitor)
+{
+    if (!m_library || monitor < 0 || monitor >= int(m_refs.size()))
+        return std::nullopt;
+    DDCA_Non_Table_Vcp_Value value{};
+    const bool ok = m_library->withDisplay(m_refs[monitor], [&](DDCA_Display_Handle display) {
+        return m_library->getValue(display, brightnessFeature, &value) == 0;
+    });
+    if (!ok)
+        return std::nullopt;
+    return DdcLevel{(value.sh << 8) | value.sl, (value.mh << 8) | value.ml};
+}
+
+bool LibddcutilBus::writeBrightness(int monitor, int value)
+{
+    if (!m_library || monitor < 0 || monitor >= int(m_refs.size()) || value < 0 || value > 0xFFFF)
+        return false;
+    return m_library->withDisplay(m_refs[monitor], [&](DDCA_Display_Handle display) {
+        return m_library->setValue(display, brightnessFeature, quint8(value >> 8), quint8(value & 0xFF)) == 0;
+    });
+}
+
+std::unique_ptr<DdcBus> DdcBus::system()
+{
+    return std::make_unique<LibddcutilBus>();
+}
+
+} // namespace orvane
