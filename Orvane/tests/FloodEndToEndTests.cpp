@@ -1,12 +1,14 @@
 // Floods from the outside apps, on the real app: Lunar's report channel and
 // BetterDisplay's notifications on the session bus pour in values while the
 // app must still answer a second launch and quit on SIGTERM, each within a
-// second, and its log must keep what came before.
+// second, and its log must keep what came before. Each test gives the app a
+// session bus of its own, so no other test's app hears the flood or sees
+// Lunar run.
 #include "Loggable/FileLogSink.h"
 #include "Platform/Screens/ScreenProvider.h"
+#include "TestSupport/DBusMock.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -127,14 +129,15 @@ private:
     std::thread m_thread;
 };
 
-// The real executable in homes and a runtime folder of its own, its volume
-// source set to one of the outside apps.
+// The real executable in homes, a runtime folder and a session bus of its
+// own, its volume source set to one of the outside apps.
 class FloodEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || !QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "needs the X server and the private session bus that scripts/test.sh starts";
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs the X server that scripts/test.sh starts";
+        ASSERT_TRUE(m_bus.isRunning()) << "no dbus-daemon for a session bus of the test's own";
         QDir().mkpath(m_home.path() + "/config/Orvane");
         QDir().mkpath(runtime());
         QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -164,6 +167,7 @@ protected:
         env.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
         env.insert("XDG_STATE_HOME", m_home.path() + "/state");
         env.insert("XDG_RUNTIME_DIR", runtime());
+        env.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(ORVANE_EXECUTABLE, {});
@@ -243,6 +247,7 @@ protected:
         std::printf("%s: %s kB resident, %.1f s of processor time\n", when, qPrintable(rss.captured(1)), cpu);
     }
 
+    test::PrivateBus m_bus;
     QTemporaryDir m_home;
     QProcess m_app;
     qint64 m_pid = 0;
@@ -256,9 +261,7 @@ TEST_F(FloodEndToEnd, HundredThousandLunarLinesInOneBurst)
     // Lunar "runs" (it owns its name on the session bus) and listens on its port.
     FakeLunar lunar;
     ASSERT_TRUE(lunar.listen()) << "port 23803 stays taken";
-    auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "flood-lunar");
-    ASSERT_TRUE(bus.registerService("fyi.lunar.Lunar"));
-    auto unregister = qScopeGuard([] { QDBusConnection::disconnectFromBus("flood-lunar"); });
+    ASSERT_TRUE(m_bus.connection().registerService("fyi.lunar.Lunar"));
 
     useVolumeSource("Lunar");
     start(m_app);
@@ -294,8 +297,7 @@ TEST_F(FloodEndToEnd, HundredThousandBetterDisplaySignalsInTenSeconds)
     start(m_app);
     const auto screen = display();
     ASSERT_TRUE(screen) << m_app.readAll().toStdString();
-    auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "flood-betterdisplay");
-    auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus("flood-betterdisplay"); });
+    QDBusConnection bus = m_bus.connection();
     const auto notification = [&](int value) {
         QDBusMessage signal = QDBusMessage::createSignal("/com/plovix/DistributedNotificationCenter",
                                                          "com.plovix.DistributedNotificationCenter", "Notification");
