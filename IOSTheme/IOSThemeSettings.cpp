@@ -12,22 +12,23 @@
 
 namespace orvane {
 
-// The keys: type, name (also the stored key) and default.
+// The keys: type, name (also the stored key), default and, for numbers, the
+// range the settings page steps through.
 #define ORVANE_IOS_THEME_KEYS(X)                                                                                       \
     X(bool, iOSThemeShrink, false)                                                                                     \
-    X(int, iOSThemeShrinkAfter, 4)                                                                                     \
+    X(int, iOSThemeShrinkAfter, 4, ValueRange<int>{0, 10})                                                             \
     X(bool, iOSThemeDraggable, true)                                                                                   \
     X(bool, iOSThemeTwofingerDrag, false)                                                                              \
-    X(int, iOSThemeHighContrast, 2)                                                                                    \
+    X(int, iOSThemeHighContrast, 2, ValueRange<int>{1, 5})                                                             \
     X(bool, iOSThemeBordered, false)                                                                                   \
     X(bool, iOSThemeShowOutputDeviceIcon, true)                                                                        \
     X(bool, iOSThemeShowPercentage, false)
 
 namespace Keys {
-#define ORVANE_DEFINE_KEY(Type, name, defaultValue)                                                                     \
+#define ORVANE_DEFINE_KEY(Type, name, defaultValue, ...)                                                                \
     const Key<Type> &name()                                                                                            \
     {                                                                                                                  \
-        static const Key<Type> key(#name, defaultValue);                                                               \
+        static const Key<Type> key(#name, defaultValue __VA_OPT__(, ) __VA_ARGS__);                                    \
         return key;                                                                                                    \
     }
 ORVANE_IOS_THEME_KEYS(ORVANE_DEFINE_KEY)
@@ -46,7 +47,7 @@ bool IOSSettings::isKey(const QString &name)
 {
     // Plain names: making the keys here would announce their defaults to the
     // very change handlers that ask.
-#define ORVANE_KEY_NAME(Type, name, defaultValue) QStringLiteral(#name),
+#define ORVANE_KEY_NAME(Type, name, ...) QStringLiteral(#name),
     static const QStringList names = {ORVANE_IOS_THEME_KEYS(ORVANE_KEY_NAME)};
 #undef ORVANE_KEY_NAME
     return names.contains(name);
@@ -140,9 +141,9 @@ IOSThemeSettings::IOSThemeSettings(QWidget *parent) : QWidget(parent)
     m_shrinkAfterMinus = stepButton(mainText("-"), "shrinkAfterMinus", 25, this);
     m_shrinkAfterPlus = stepButton(mainText("+"), "shrinkAfterPlus", 25, this);
     connect(m_shrinkAfterMinus, &QPushButton::clicked, this,
-            [] { Keys::iOSThemeShrinkAfter().set(steppedValue(Keys::iOSThemeShrinkAfter().get(), -1)); });
+            [] { Keys::iOSThemeShrinkAfter().set(steppedValue(Keys::iOSThemeShrinkAfter().unbounded(), -1)); });
     connect(m_shrinkAfterPlus, &QPushButton::clicked, this,
-            [] { Keys::iOSThemeShrinkAfter().set(steppedValue(Keys::iOSThemeShrinkAfter().get(), +1)); });
+            [] { Keys::iOSThemeShrinkAfter().set(steppedValue(Keys::iOSThemeShrinkAfter().unbounded(), +1)); });
     rows->addWidget(labelledRow(m_shrinkAfterLabel, controlGroup({m_shrinkAfterMinus, m_shrinkAfterPlus}, 50, this), this));
 
     m_contrastMinus = stepButton(mainText("-"), "contrastMinus", 30, this);
@@ -150,9 +151,9 @@ IOSThemeSettings::IOSThemeSettings(QWidget *parent) : QWidget(parent)
     m_contrastValue->setFlat(true);
     m_contrastPlus = stepButton(mainText("+"), "contrastPlus", 30, this);
     connect(m_contrastMinus, &QPushButton::clicked, this,
-            [] { Keys::iOSThemeHighContrast().set(steppedValue(Keys::iOSThemeHighContrast().get(), -1)); });
+            [] { Keys::iOSThemeHighContrast().set(steppedValue(Keys::iOSThemeHighContrast().unbounded(), -1)); });
     connect(m_contrastPlus, &QPushButton::clicked, this,
-            [] { Keys::iOSThemeHighContrast().set(steppedValue(Keys::iOSThemeHighContrast().get(), +1)); });
+            [] { Keys::iOSThemeHighContrast().set(steppedValue(Keys::iOSThemeHighContrast().unbounded(), +1)); });
     m_contrastRow = labelledRow(new QLabel(text("Contrast"), this),
                                 controlGroup({m_contrastMinus, m_contrastValue, m_contrastPlus}, 70, this), this);
     m_contrastRow->setObjectName("contrastRow");
@@ -174,13 +175,15 @@ void IOSThemeSettings::refresh()
         const QSignalBlocker block(box);
         box->setChecked(key->get());
     }
-    const int shrinkAfter = Keys::iOSThemeShrinkAfter().get();
+    // The page shows a stored value as it is, even one outside the range the
+    // HUD reads it within.
+    const int shrinkAfter = Keys::iOSThemeShrinkAfter().unbounded();
     m_shrinkAfterLabel->setText(text("Minimize after %lld changes").replace("%lld", QLocale().toString(shrinkAfter)));
     // Disabled only at exactly the ends; a value from elsewhere stays steppable.
     m_shrinkAfterMinus->setEnabled(shrinkAfter != 0);
     m_shrinkAfterPlus->setEnabled(shrinkAfter != 10);
 
-    const int contrast = Keys::iOSThemeHighContrast().get();
+    const int contrast = Keys::iOSThemeHighContrast().unbounded();
     m_contrastValue->setText(mainText("%lld").replace("%lld", QLocale().toString(contrast)));
     m_contrastMinus->setEnabled(contrast != 1);
     m_contrastPlus->setEnabled(contrast != 5);

@@ -2,16 +2,17 @@
 
 namespace orvane::Keys {
 
-#define ORVANE_KEY(Type, fn, name, def)       \
-    const Key<Type> &fn()                      \
-    {                                          \
-        static const Key<Type> key(name, def); \
-        return key;                            \
+// An optional last argument is the key's range.
+#define ORVANE_KEY(Type, fn, name, def, ...)                            \
+    const Key<Type> &fn()                                               \
+    {                                                                   \
+        static const Key<Type> key(name, def __VA_OPT__(, ) __VA_ARGS__); \
+        return key;                                                     \
     }
 
 ORVANE_KEY(LockscreenMode, compactHUDVisibilityMode, "compactHUDVisibilityMode", LockscreenMode::always)
 ORVANE_KEY(bool, overshooting, "overshooting", true)
-ORVANE_KEY(int, compactHUDInset, "compactHUDInset", 10)
+ORVANE_KEY(int, compactHUDInset, "compactHUDInset", 10, ValueRange<int>{0, 100}) // the stepper's range
 ORVANE_KEY(bool, showMenuBarIcon, "showMenuBarIcon", true)
 ORVANE_KEY(bool, hasLaunchedBefore, "hasLaunchedBefore", false)
 #undef ORVANE_KEY

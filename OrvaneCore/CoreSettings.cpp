@@ -5,16 +5,18 @@
 namespace orvane {
 
 namespace Keys {
-#define ORVANE_KEY(Type, fn, name, def)          \
-    const Key<Type> &fn()                         \
-    {                                             \
-        static const Key<Type> key(name, def);    \
-        return key;                               \
+// An optional last argument is the key's range.
+#define ORVANE_KEY(Type, fn, name, def, ...)                            \
+    const Key<Type> &fn()                                               \
+    {                                                                   \
+        static const Key<Type> key(name, def __VA_OPT__(, ) __VA_ARGS__); \
+        return key;                                                     \
     }
 
 ORVANE_KEY(PopupTransition, popupTransition, "popupTransition", PopupTransition::blurGrow)
-ORVANE_KEY(float, granularStepSize, "granularStepSize", 1.0f / 64)
-ORVANE_KEY(float, regularStepSize, "regularStepSize", 1.0f / 16)
+// The step sizes and the duration have the ranges their settings' sliders offer.
+ORVANE_KEY(float, granularStepSize, "granularStepSize", 1.0f / 64, ValueRange<float>{1.0f / 128, 1.0f / 16})
+ORVANE_KEY(float, regularStepSize, "regularStepSize", 1.0f / 16, ValueRange<float>{0.01f, 0.1f})
 ORVANE_KEY(bool, reduceTranslucency, "reduceTranslucency", false)
 ORVANE_KEY(Alignment, syncedDisplayPosition, "syncedDisplayPosition", Alignment::bottom())
 ORVANE_KEY(bool, syncDisplayPosition, "syncDisplayPosition", true)
@@ -25,7 +27,7 @@ ORVANE_KEY(bool, ignoreDock, "ignoreDock", false)
 ORVANE_KEY(bool, extendedKeyboardSupport, "extendedKeyboardSupport", true)
 ORVANE_KEY(bool, nowPlayingAlwaysUseNotchScreen, "nowPlayingAlwaysUseNotchScreen", false)
 ORVANE_KEY(bool, liquidGlass, "liquidGlass", true)
-ORVANE_KEY(double, systemHUDVisibilityDuration, "systemHUDVisibilityDuration", 1.3)
+ORVANE_KEY(double, systemHUDVisibilityDuration, "systemHUDVisibilityDuration", 1.3, ValueRange<double>{0.5, 5.0})
 ORVANE_KEY(ShowOnScreenBehavior, showOnScreenBehavior, "showOnScreenBehavior", ShowOnScreenBehavior::activeDisplay)
 #undef ORVANE_KEY
 

@@ -172,14 +172,18 @@ TEST_F(IOSSettingsTest, ThePageShowsAndEditsTheSettings)
     EXPECT_EQ(button(page, "contrastValue")->text(), "1");
 
     // A value from elsewhere outside the range stays steppable both ways,
-    // and at the integer's end the step saturates instead of wrapping.
+    // and at the integer's end the step saturates instead of wrapping. The
+    // page shows it as stored; the HUD reads the range's end.
     Keys::iOSThemeShrinkAfter().set(std::numeric_limits<int>::max());
     ASSERT_TRUE(test::waitUntil([&] { return button(page, "shrinkAfterPlus")->isEnabled(); }, 2000));
     button(page, "shrinkAfterPlus")->click();
-    EXPECT_EQ(Keys::iOSThemeShrinkAfter().get(), std::numeric_limits<int>::max());
+    EXPECT_EQ(Keys::iOSThemeShrinkAfter().unbounded(), std::numeric_limits<int>::max());
+    EXPECT_EQ(IOSSettings::read().shrinkAfter, 10);
     Keys::iOSThemeHighContrast().set(std::numeric_limits<int>::min());
     ASSERT_TRUE(test::waitUntil([&] { return button(page, "contrastMinus")->isEnabled(); }, 2000));
     button(page, "contrastMinus")->click();
-    EXPECT_EQ(Keys::iOSThemeHighContrast().get(), std::numeric_limits<int>::min());
+    EXPECT_EQ(Keys::iOSThemeHighContrast().unbounded(), std::numeric_limits<int>::min());
+    EXPECT_EQ(button(page, "contrastValue")->text(), QLocale().toString(std::numeric_limits<int>::min()));
+    EXPECT_EQ(IOSSettings::read().highContrast, 1);
     QLocale::setDefault(QLocale::c());
 }

@@ -112,3 +112,15 @@ TEST_F(MigrationTest, GenericMigrationsMoveTransformOrProjectTheOldValue)
     EXPECT_EQ(lines, (QStringList{"Migrating oldSize", "Migrating oldCount"}));
     EXPECT_TRUE(defaults.persistentValue("oldBroken")); // left for the user
 }
+
+// The key-path form writes the named property of the old value, here the
+// name of a structured source, and removes the old entry.
+TEST_F(MigrationTest, TheKeyPathFormWritesThePropertyTheKeyPathNames)
+{
+    const Key<QString> sourceName("newSourceName", "none");
+    defaults.setValue("oldSource", R"({"name":"Lunar"})");
+    migrateSetting(OptionalKey<ExternalSourceSupport>("oldSource"), sourceName, &ExternalSourceSupport::name);
+    EXPECT_EQ(defaults.persistentValue("newSourceName"), QJsonValue("Lunar"));
+    EXPECT_FALSE(defaults.persistentValue("oldSource"));
+    EXPECT_EQ(lines, QStringList{"Migrating oldSource"});
+}

@@ -4,14 +4,27 @@
 #include "Platform/Settings/SettingCodec.h"
 #include "Platform/Settings/SettingsDomain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <type_traits>
 
 namespace orvane {
+
+// The values a numeric setting can take, ends included.
+template <class T>
+struct ValueRange {
+    T min;
+    T max;
+};
 
 // A typed setting. Creating the key registers its default's stored form in
 // the domain's registration layer. Reading gives the stored value, or the
 // default when nothing is stored or the stored value can't be read back.
+//
+// A numeric key may have a range: a stored value outside it reads as the
+// nearer end (one its type can't hold, NaN or infinite, reads as the default,
+// as any unreadable value does). The stored value stays as it was written.
 template <class T>
 class Key {
 public:
@@ -21,12 +34,22 @@ public:
         if (auto stored = SettingCodec<T>::encode(m_default))
             m_domain->registerDefault(m_name, *stored);
     }
+    Key(QString name, T defaultValue, ValueRange<T> range, SettingsDomain &domain = SettingsStore::standard())
+        requires std::is_arithmetic_v<T>
+        : Key(std::move(name), std::move(defaultValue), domain)
+    {
+        m_range = range;
+    }
 
     const QString &name() const { return m_name; }
     const T &defaultValue() const { return m_default; }
     SettingsDomain &domain() const { return *m_domain; }
 
-    T get() const
+    T get() const { return bounded(unbounded()); }
+
+    // The stored value without the range applied, for a settings page that
+    // shows a stray value as it is.
+    T unbounded() const
     {
         if (auto stored = m_domain->value(m_name))
             if (auto v = SettingCodec<T>::decode(*stored))
@@ -62,9 +85,20 @@ public:
     }
 
 private:
+    T bounded(const T &value) const
+    {
+        // The codecs refuse NaN and infinities, so value is a real number.
+        if constexpr (std::is_arithmetic_v<T>) {
+            return m_range ? std::clamp(value, m_range->min, m_range->max) : value;
+        } else {
+            return value;
+        }
+    }
+
     QString m_name;
     T m_default;
     SettingsDomain *m_domain;
+    std::optional<ValueRange<T>> m_range;
 };
 
 // A setting with no default: absent reads as none, and nothing is registered.

@@ -1,6 +1,7 @@
 #include "Platform/Settings/SettingsDomain.h"
 
 #include "Async/MainThread.h"
+#include "Platform/Settings/SettingsFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -21,8 +21,9 @@ SettingsDomain::SettingsDomain(QString name, QString filePath)
 {
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { reload(); });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { reload(); });
-    bool readable = true;
-    m_persistent = readFile(&readable);
+    const FileRead read = readFile();
+    report(read);
+    m_persistent = read.values;
     watch();
 }
 
@@ -83,29 +84,86 @@ void SettingsDomain::relocate(const QString &filePath)
 
 void SettingsDomain::reload()
 {
-    bool readable = true;
-    const QJsonObject fresh = readFile(&readable);
-    applyPersistent(fresh);
+    const FileRead read = readFile();
+    {
+        std::lock_guard lock(m_mutex);
+        report(read);
+    }
+    if (read.state != FileState::leftAlone)
+        applyPersistent(read.values);
     watch();
 }
 
-QJsonObject SettingsDomain::readFile(bool *readable) const
+SettingsDomain::FileRead SettingsDomain::readFile() const
 {
-    *readable = true;
-    QFile file(m_filePath);
-    if (!file.exists())
+    using Status = SettingsFileContent::Status;
+    const SettingsFileContent file = readSettingsFile(m_filePath, maxFileSize);
+    switch (file.status) {
+    case Status::absent:
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        *readable = false;
-        return {};
+    case Status::notRegular:
+        return {FileState::leftAlone, {},
+                QStringLiteral("Settings file %1 is not a regular file: not read, left as it is, and changes stay "
+                               "in memory for this run").arg(m_filePath)};
+    case Status::unopenable:
+        return {FileState::leftAlone, {},
+                QStringLiteral("Settings file %1 cannot be opened (%2): not read, left as it is, and changes stay "
+                               "in memory for this run").arg(m_filePath, file.reason)};
+    case Status::tooLarge:
+        return {FileState::setAside, {},
+                QStringLiteral("Settings file %1 is larger than %2 bytes: not read, and kept aside at the next change")
+                    .arg(m_filePath).arg(maxFileSize)};
+    case Status::read:
+        break;
     }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        *readable = false;
-        return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.text, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return {FileState::setAside, {},
+                QStringLiteral("Settings file %1 is not a JSON object: its values read as defaults, and it is kept "
+                               "aside at the next change").arg(m_filePath)};
+    return {FileState::usable, doc.object(), {}};
+}
+
+void SettingsDomain::report(const FileRead &read)
+{
+    // Every write re-reads the file; say each problem once, not per write.
+    if (read.problem == m_reportedProblem)
+        return;
+    m_reportedProblem = read.problem;
+    if (!read.problem.isEmpty())
+        logger().error(read.problem);
+}
+
+bool SettingsDomain::setFileAside()
+{
+    const QString aside =
+        m_filePath + ".unreadable-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss");
+    QFile::remove(aside);
+    QFile file(m_filePath);
+    if (!file.rename(aside)) {
+        logger().error(QStringLiteral("Cannot keep settings file %1 aside, so it is not written: %2")
+                           .arg(m_filePath, file.errorString()));
+        return false;
     }
-    return doc.object();
+    logger().error(QStringLiteral("Settings file %1 kept aside as %2").arg(m_filePath, aside));
+    return true;
+}
+
+bool SettingsDomain::save(const QJsonObject &values)
+{
+    // Nothing stored and nothing to store: no file needed.
+    if (values.isEmpty() && !QFileInfo::exists(m_filePath))
+        return true;
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile out(m_filePath);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+        if (out.commit())
+            return true;
+    }
+    logger().error(QStringLiteral("Cannot write settings file %1: %2").arg(m_filePath, out.errorString()));
+    return false;
 }
 
 void SettingsDomain::write(const QString &key, const std::optional<QJsonValue> &value)
@@ -114,52 +172,25 @@ void SettingsDomain::write(const QString &key, const std::optional<QJsonValue> &
     {
         std::lock_guard lock(m_mutex);
         // Start from what is on disk now, so a value another process wrote
-        // meanwhile is kept.
-        bool readable = true;
-        QJsonObject onDisk = readFile(&readable);
-        if (!readable) {
-            // Keep the unreadable file aside instead of overwriting it.
-            const QString aside = m_filePath + ".unreadable-"
-                + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss");
-            QFile::remove(aside);
-            if (!QFile::rename(m_filePath, aside)) {
-                std::fprintf(stderr, "Orvane: cannot move aside unreadable settings file %s\n",
-                             qPrintable(m_filePath));
-                return;
-            }
-            std::fprintf(stderr, "Orvane: settings file %s was not readable; kept as %s\n",
-                         qPrintable(m_filePath), qPrintable(aside));
-            onDisk = {};
-        }
+        // meanwhile is kept; a file left alone is never read, so memory is all.
+        const FileRead onDisk = readFile();
+        report(onDisk);
+        QJsonObject values = onDisk.state == FileState::leftAlone ? m_persistent : onDisk.values;
         if (value)
-            onDisk.insert(key, *value);
+            values.insert(key, *value);
         else
-            onDisk.remove(key);
-
-        if (!value && !QFile::exists(m_filePath) && onDisk.isEmpty()) {
-            // Nothing stored and nothing to store: no file needed.
-        } else {
-            QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-            QSaveFile out(m_filePath);
-            if (!out.open(QIODevice::WriteOnly)) {
-                std::fprintf(stderr, "Orvane: cannot write settings file %s: %s\n", qPrintable(m_filePath),
-                             qPrintable(out.errorString()));
-                return;
-            }
-            out.write(QJsonDocument(onDisk).toJson(QJsonDocument::Indented));
-            if (!out.commit()) {
-                std::fprintf(stderr, "Orvane: cannot write settings file %s: %s\n", qPrintable(m_filePath),
-                             qPrintable(out.errorString()));
-                return;
-            }
-        }
-        for (auto it = onDisk.constBegin(); it != onDisk.constEnd(); ++it)
+            values.remove(key);
+        if (onDisk.state == FileState::setAside && !setFileAside())
+            return;
+        if (onDisk.state != FileState::leftAlone && !save(values))
+            return;
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             if (m_persistent.value(it.key()) != it.value() || !m_persistent.contains(it.key()))
                 changed << it.key();
         for (auto it = m_persistent.constBegin(); it != m_persistent.constEnd(); ++it)
-            if (!onDisk.contains(it.key()))
+            if (!values.contains(it.key()))
                 changed << it.key();
-        m_persistent = onDisk;
+        m_persistent = values;
     }
     watch();
     announce(changed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Async/Stream.h"
+#include "Loggable/Loggable.h"
 
 #include <QFileSystemWatcher>
 #include <QJsonObject>
@@ -22,9 +23,19 @@ namespace orvane {
 // process reach this one. A write re-reads the file first and changes only the
 // key written: whatever else the file holds, even values this process cannot
 // read, stays as it was.
-class SettingsDomain : public QObject {
+//
+// A file that is not ours to read is never lost. Text that opens but is not a
+// JSON object, or a file over maxFileSize, reads as no values and is kept
+// aside (renamed) at the next write. A file that cannot be opened, or that is
+// not a regular file (a FIFO, a device, a folder), is not read, moved or
+// written: its values read as defaults and changes stay in memory for as long
+// as it stays so. Reading never blocks. Each problem is logged once.
+class SettingsDomain : public QObject, public Loggable<SettingsDomain> {
     Q_OBJECT
 public:
+    // A domain holds a few dozen small values; anything this large is not one.
+    static constexpr qint64 maxFileSize = 4 * 1024 * 1024;
+
     SettingsDomain(QString name, QString filePath);
 
     const QString &name() const { return m_name; }
@@ -51,7 +62,22 @@ signals:
     void valueChanged(const QString &key);
 
 private:
-    QJsonObject readFile(bool *readable) const;
+    enum class FileState {
+        absent,
+        usable,
+        setAside,   // unparsable or too large: kept aside at the next write
+        leftAlone,  // unopenable or not a regular file: never touched
+    };
+    struct FileRead {
+        FileState state = FileState::absent;
+        QJsonObject values;
+        QString problem; // for the log; empty when the file is fine
+    };
+
+    FileRead readFile() const;
+    void report(const FileRead &read);
+    bool setFileAside();
+    bool save(const QJsonObject &values);
     void write(const QString &key, const std::optional<QJsonValue> &value);
     void applyPersistent(const QJsonObject &fresh);
     void watch();
@@ -62,6 +88,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     QJsonObject m_persistent;
     QJsonObject m_registered;
+    QString m_reportedProblem;
     QFileSystemWatcher m_watcher;
     Channel<QString> m_changes;
 };

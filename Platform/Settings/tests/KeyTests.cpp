@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace orvane;
 
 namespace {
@@ -106,4 +109,42 @@ TEST_F(KeyTest, ValuesGiveTheCurrentValueThenEachChangeOfThisKeyOnly)
     b.set(5);
     a.reset();
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 1}));
+}
+
+TEST_F(KeyTest, ARangedKeyReadsAStrayStoredNumberAsTheNearerEndAndKeepsWhatWasStored)
+{
+    struct Case {
+        const char *what;
+        QJsonValue stored;
+        double step, duration, count; // as read by the float, double and int key
+    };
+    const Key<float> step("step", 0.0625f, ValueRange<float>{0.01f, 0.1f}, domain);
+    const Key<double> duration("duration", 1.3, ValueRange<double>{0.5, 5.0}, domain);
+    const Key<int> count("count", 4, ValueRange<int>{0, 10}, domain);
+    const std::vector<Case> cases = {
+        {"inside", 2, 0.1f, 2.0, 2},
+        {"negative", -5, 0.01f, 0.5, 0},
+        {"zero", 0, 0.01f, 0.5, 0},
+        {"denormal", 1e-45, 0.01f, 0.5, 4}, // not whole: the int key's default
+        {"huge", 1e10, 0.1f, 5.0, 4},       // beyond an int
+        {"beyond a float", 1e39, 0.0625f, 5.0, 4},
+        {"an end", 10, 0.1f, 5.0, 10},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), 0.0625f, 1.3, 4},
+        {"infinite", -std::numeric_limits<double>::infinity(), 0.0625f, 1.3, 4},
+    };
+    for (const auto &c : cases) {
+        for (const char *name : {"step", "duration", "count"})
+            store(name, c.stored);
+        EXPECT_FLOAT_EQ(step.get(), float(c.step)) << c.what;
+        EXPECT_DOUBLE_EQ(duration.get(), c.duration) << c.what;
+        EXPECT_EQ(count.get(), int(c.count)) << c.what;
+        if (std::isfinite(c.stored.toDouble()))
+            EXPECT_EQ(domain.persistentValue("duration"), c.stored) << c.what;
+    }
+    store("duration", 1e10);
+    EXPECT_DOUBLE_EQ(duration.unbounded(), 1e10);
+    std::vector<double> seen;
+    auto sub = duration.values().subscribe([&](const double &v) { seen.push_back(v); });
+    store("duration", -1);
+    EXPECT_EQ(seen, (std::vector<double>{5.0, 0.5}));
 }

@@ -1,3 +1,4 @@
+#include "Loggable/FileLogSink.h"
 #include "Platform/Settings/Key.h"
 #include "Platform/Settings/SettingsDomain.h"
 
@@ -10,6 +11,13 @@
 #include <QSaveFile>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace orvane;
 
@@ -36,6 +44,64 @@ struct SettingsDomainTest : ::testing::Test {
     test::TempConfigHome home;
     SettingsDomain &domain = SettingsStore::domain("test.domain");
     QString file = home.settingsFile("test.domain");
+    std::shared_ptr<MemoryLogSink> log = std::make_shared<MemoryLogSink>();
+
+    SettingsDomainTest() { Logger::setSink(log); }
+    ~SettingsDomainTest() override { Logger::setSink(nullptr); }
+
+    QStringList keptAside() const
+    {
+        return QDir(QFileInfo(file).absolutePath()).entryList({"test.domain.json.unreadable-*"});
+    }
+    int logLinesAbout(const QString &what) const
+    {
+        int n = 0;
+        for (const auto &e : log->entries())
+            n += e.message.contains(file) && e.message.contains(what);
+        return n;
+    }
+};
+
+// What the path is, without following a link: same inode, type, mode, size
+// and link target means the thing was not touched.
+struct PathIdentity {
+    ino_t inode = 0;
+    mode_t mode = 0;
+    off_t size = 0;
+    QString linkTarget;
+    bool operator==(const PathIdentity &) const = default;
+    friend void PrintTo(const PathIdentity &p, std::ostream *out)
+    {
+        *out << "inode " << p.inode << ", mode " << std::oct << p.mode << std::dec << ", size " << p.size << ", link "
+             << p.linkTarget.toStdString();
+    }
+
+    static PathIdentity of(const QString &path)
+    {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return {};
+        return {info.st_ino, info.st_mode, S_ISREG(info.st_mode) ? info.st_size : 0, QFile::symLinkTarget(path)};
+    }
+};
+
+// Takes from this thread the power root has to open any file whatever its
+// mode, so that a mode-000 file fails to open here as it does for a user.
+// Capabilities belong to a thread; the domain reads on this one.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride()
+    {
+        syscall(SYS_capget, &m_header, m_saved);
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &m_header, reduced);
+    }
+    ~WithoutReadOverride() { syscall(SYS_capset, &m_header, m_saved); }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
 };
 } // namespace
 
@@ -65,6 +131,82 @@ TEST_F(SettingsDomainTest, AFileThatIsNotJsonReadsDefaultsAndIsKeptAsideOnTheNex
     const QStringList aside = QDir(QFileInfo(file).absolutePath()).entryList({"test.domain.json.unreadable-*"});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readRaw(QFileInfo(file).absolutePath() + "/" + aside[0]), "this is { not json");
+}
+
+// A settings path that is no regular file we can open (the user's own FIFO, a
+// link to a device, a folder, a file without read permission) never blocks the
+// read, is never moved or written, and is said once in the log; changes made
+// meanwhile hold in memory.
+TEST_F(SettingsDomainTest, APathThatIsNoReadableRegularFileIsLeftAsItIsAndChangesStayInMemory)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        const char *logged;
+    };
+    const QByteArray path = QFile::encodeName(file);
+    const std::vector<Case> cases = {
+        {"a file that can't be opened",
+         [&] {
+             writeRaw(file, R"({"step":0.5})");
+             ::chmod(path.constData(), 0);
+         },
+         "cannot be opened"},
+        {"a folder", [&] { ::mkdir(path.constData(), 0700); }, "not a regular file"},
+        {"a link to /dev/zero", [&] { ::symlink("/dev/zero", path.constData()); }, "not a regular file"},
+        {"a FIFO", [&] { ::mkfifo(path.constData(), 0600); }, "not a regular file"},
+    };
+    const WithoutReadOverride asAUser;
+    for (const auto &c : cases) {
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+        c.make();
+        log->clear();
+        const PathIdentity before = PathIdentity::of(file);
+        ASSERT_NE(before, PathIdentity{}) << c.what;
+
+        SettingsDomain atStart("test.domain", file);
+        Key<double> step("step", 0.25, atStart);
+        EXPECT_DOUBLE_EQ(step.get(), 0.25) << c.what;
+        step.set(0.75);
+        step.set(0.8);
+        atStart.reload();
+        EXPECT_DOUBLE_EQ(step.get(), 0.8) << c.what;
+
+        EXPECT_EQ(PathIdentity::of(file), before) << c.what;
+        EXPECT_TRUE(keptAside().isEmpty()) << c.what << ": " << keptAside().join(' ').toStdString();
+        EXPECT_EQ(logLinesAbout(c.logged), 1) << c.what;
+    }
+}
+
+// A file larger than any settings domain is refused unread, then kept aside
+// whole (as text that does not parse is) once something is written.
+TEST_F(SettingsDomainTest, AnOversizedFileReadsDefaultsAndIsKeptAsideWholeAtTheNextWrite)
+{
+    auto jsonOfSize = [](qint64 size) {
+        const QByteArray head = R"({"step":0.5,"padding":")", tail = "\"}";
+        return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+    };
+    Key<double> step("step", 0.25, domain);
+    Key<bool> flag("flag", true, domain);
+    writeRaw(file, jsonOfSize(SettingsDomain::maxFileSize));
+    domain.reload();
+    EXPECT_DOUBLE_EQ(step.get(), 0.5); // at the limit: read
+
+    const QByteArray oversized = jsonOfSize(SettingsDomain::maxFileSize + 1);
+    writeRaw(file, oversized);
+    domain.reload();
+    EXPECT_DOUBLE_EQ(step.get(), 0.25);
+    EXPECT_EQ(logLinesAbout("larger than"), 1);
+    const PathIdentity before = PathIdentity::of(file);
+
+    flag.set(false);
+    EXPECT_EQ(readJson(file), (QJsonObject{{"flag", false}}));
+    ASSERT_EQ(keptAside().size(), 1);
+    const QString aside = QFileInfo(file).absolutePath() + "/" + keptAside()[0];
+    EXPECT_EQ(PathIdentity::of(aside), before);
+    EXPECT_EQ(readRaw(aside), oversized);
+    EXPECT_EQ(logLinesAbout("kept aside as"), 1);
 }
 
 TEST_F(SettingsDomainTest, AValueOfTheWrongTypeReadsTheDefaultAndSurvivesOtherWrites)
