@@ -2,22 +2,25 @@
 
 #include "Async/MainThread.h"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <ctime>
+#include <ratio>
 
 namespace orvane {
 
 Duration seconds(double s)
 {
-    if (!std::isfinite(s))
-        return s > 0 ? Duration::max() : Duration::zero();
-    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
+    if (std::isnan(s))
+        return Duration::zero();
+    // A double holds 2^63 exactly; the nanoseconds of a Duration stop just short.
+    const double ns = s * double(std::nano::den);
+    if (ns >= 0x1p63)
+        return Duration::max();
+    if (ns <= -0x1p63)
+        return Duration::min();
+    return Duration(Duration::rep(ns));
 }
 
 double toSeconds(Duration d)
@@ -27,10 +30,12 @@ double toSeconds(Duration d)
 
 void TaskHandle::cancel()
 {
-    if (m_state && !m_state->ran) {
-        m_state->cancelled = true;
-        m_state->body = nullptr;
-    }
+    if (!m_state || m_state->ran || m_state->cancelled)
+        return;
+    m_state->cancelled = true;
+    m_state->body = nullptr;
+    if (auto release = std::exchange(m_state->release, {}))
+        release();
 }
 
 bool TaskHandle::isCancelled() const { return m_state && m_state->cancelled; }
@@ -59,6 +64,7 @@ void Clock::runTask(const std::shared_ptr<TaskHandle::State> &state)
     if (state->cancelled || state->ran)
         return;
     state->ran = true;
+    state->release = nullptr;
     auto body = std::move(state->body);
     state->body = nullptr;
     if (body)
@@ -84,51 +90,34 @@ void Clock::setMain(Clock *clock)
     g_main = clock;
 }
 
-Duration RealClock::now() const
+Duration Clock::deadlineAfter(Duration now, Duration delay)
 {
-    timespec ts{};
-    clock_gettime(CLOCK_BOOTTIME, &ts);
-    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
-}
-
-void RealClock::enqueue(Duration delay, std::shared_ptr<TaskHandle::State> state)
-{
-    auto *app = QCoreApplication::instance();
-    if (!app)
-        return; // no loop: nothing can ever run it
-    // Round up: a task must never run before its deadline.
-    // QTimer counts in int milliseconds; longer delays wait the longest it can.
-    constexpr std::chrono::milliseconds longest{std::numeric_limits<int>::max()};
-    const auto clamped = std::clamp<Duration>(delay, Duration::zero(), longest);
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(clamped);
-    auto arm = [ms, app, state] {
-        QTimer::singleShot(ms, Qt::PreciseTimer, app, [state] { runTask(state); });
-    };
-    if (isMainThread())
-        arm();
-    else
-        runOnMain(std::move(arm));
+    if (delay <= Duration::zero())
+        return now;
+    return delay > Duration::max() - now ? Duration::max() : now + delay;
 }
 
 void ManualClock::enqueue(Duration delay, std::shared_ptr<TaskHandle::State> state)
 {
-    Duration deadline = m_now;
-    if (delay > Duration::zero())
-        deadline = delay > Duration::max() - m_now ? Duration::max() : m_now + delay;
-    m_tasks.emplace(std::make_pair(deadline, m_sequence++), std::move(state));
+    const auto key = std::make_pair(deadlineAfter(m_now, delay), m_sequence++);
+    state->release = [weak = std::weak_ptr<Tasks>(m_tasks), key] {
+        if (auto tasks = weak.lock())
+            tasks->erase(key);
+    };
+    m_tasks->emplace(key, std::move(state));
 }
 
 void ManualClock::advance(Duration d)
 {
     const Duration step = std::max(d, Duration::zero());
     const Duration target = step > Duration::max() - m_now ? Duration::max() : m_now + step;
-    while (!m_tasks.empty()) {
-        auto it = m_tasks.begin();
+    while (!m_tasks->empty()) {
+        auto it = m_tasks->begin();
         if (it->first.first > target)
             break;
         auto state = it->second;
         m_now = std::max(m_now, it->first.first);
-        m_tasks.erase(it);
+        m_tasks->erase(it);
         runTask(state);
     }
     m_now = target;
@@ -136,10 +125,8 @@ void ManualClock::advance(Duration d)
 
 int ManualClock::pendingCount() const
 {
-    int n = 0;
-    for (const auto &[key, state] : m_tasks)
-        n += (!state->cancelled && !state->ran) ? 1 : 0;
-    return n;
+    // Cancelled tasks leave the queue as they are cancelled.
+    return int(m_tasks->size());
 }
 
 } // namespace orvane

@@ -13,12 +13,15 @@ namespace orvane {
 
 using Duration = std::chrono::nanoseconds;
 
-// Seconds as the settings store them (e.g. 1.3) to a Duration.
+// Seconds as the settings store them (e.g. 1.3) to a Duration. Values beyond
+// what a Duration holds (either way, infinities included) give its largest or
+// smallest value; NaN gives zero.
 Duration seconds(double s);
 double toSeconds(Duration d);
 
 // A delayed task's shared state. The handle can be copied; cancel() from any
-// copy stops the task if it has not run yet.
+// copy stops the task if it has not run yet, and the clock lets go of it at
+// once.
 class TaskHandle {
 public:
     TaskHandle() = default;
@@ -35,6 +38,8 @@ public:
         std::function<void()> body;
         bool cancelled = false;
         bool ran = false;
+        // Set by the clock that queued the task: takes it out of the queue.
+        std::function<void()> release;
     };
     explicit TaskHandle(std::shared_ptr<State> s) : m_state(std::move(s)) {}
     const std::shared_ptr<State> &state() const { return m_state; }
@@ -93,15 +98,32 @@ public:
 protected:
     virtual void enqueue(Duration delay, std::shared_ptr<TaskHandle::State> state) = 0;
     static void runTask(const std::shared_ptr<TaskHandle::State> &state);
+    // now + delay, never earlier than now and never past the largest time.
+    static Duration deadlineAfter(Duration now, Duration delay);
 };
 
-// Monotonic time that keeps counting while the machine sleeps; tasks on QTimer.
+// Monotonic time that keeps counting while the machine sleeps
+// (CLOCK_BOOTTIME). Timed tasks wait in one deadline-ordered queue behind a
+// single boot-time timer armed for the nearest deadline, so a suspend does
+// not stretch a wait and a cancelled task leaves nothing armed. Zero-delay
+// tasks run on the next turn of the loop, in order with other queued work.
+// Tasks scheduled from other threads join the queue on the main thread.
 class RealClock final : public Clock {
 public:
+    RealClock();
+    ~RealClock() override;
+
     Duration now() const override;
+    // Tasks neither run nor cancelled.
+    int pendingCount() const;
+
+    struct Queue;
 
 protected:
     void enqueue(Duration delay, std::shared_ptr<TaskHandle::State> state) override;
+
+private:
+    std::shared_ptr<Queue> m_queue;
 };
 
 class ManualClock final : public Clock {
@@ -122,9 +144,10 @@ protected:
     void enqueue(Duration delay, std::shared_ptr<TaskHandle::State> state) override;
 
 private:
+    using Tasks = std::map<std::pair<Duration, std::uint64_t>, std::shared_ptr<TaskHandle::State>>;
     Duration m_now{0};
     std::uint64_t m_sequence = 0;
-    std::map<std::pair<Duration, std::uint64_t>, std::shared_ptr<TaskHandle::State>> m_tasks;
+    std::shared_ptr<Tasks> m_tasks = std::make_shared<Tasks>();
 };
 
 // Installs a manual clock as Clock::main() for one scope.

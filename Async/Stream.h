@@ -6,6 +6,7 @@
 
 #include <QUuid>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -197,6 +198,69 @@ public:
                 });
             return Subscription([st] {
                 st->timer.cancel();
+                st->upstream.cancel();
+            });
+        });
+    }
+
+    // Values that arrive within one turn of the event loop pass on together
+    // at the next turn: for each key only the latest, in the order those
+    // latest values arrived. Held values are delivered before the end. A
+    // burst thus costs the subscriber one value per key and turn.
+    template <class KeyFn>
+    Stream coalesceLatest(KeyFn keyOf) const
+    {
+        using K = std::decay_t<std::invoke_result_t<KeyFn, const T &>>;
+        auto self = *this;
+        return Stream([self, keyOf](ValueFn onValue, FinishFn onFinished) {
+            struct State {
+                std::map<K, std::uint64_t> orderOf;
+                std::map<std::uint64_t, T> held; // by arrival of each key's latest value
+                std::uint64_t next = 0;
+                bool flushQueued = false;
+                bool active = true;
+                Subscription upstream;
+
+                void flush(const ValueFn &onValue)
+                {
+                    flushQueued = false;
+                    auto values = std::exchange(held, {});
+                    orderOf.clear();
+                    for (const auto &[order, v] : values)
+                        if (active) // the subscriber may let go meanwhile
+                            onValue(v);
+                }
+            };
+            auto st = std::make_shared<State>();
+            std::weak_ptr<State> weak = st;
+            st->upstream = self.subscribe(
+                [weak, keyOf, onValue](const T &v) {
+                    auto st = weak.lock();
+                    if (!st)
+                        return;
+                    auto [it, added] = st->orderOf.try_emplace(keyOf(v), st->next);
+                    if (!added) {
+                        st->held.erase(it->second);
+                        it->second = st->next;
+                    }
+                    st->held.emplace(st->next++, v);
+                    if (std::exchange(st->flushQueued, true))
+                        return;
+                    runOnMain([weak, onValue] {
+                        if (auto st = weak.lock(); st && st->flushQueued)
+                            st->flush(onValue);
+                    });
+                },
+                [weak, onValue, onFinished] {
+                    if (auto st = weak.lock())
+                        st->flush(onValue);
+                    if (onFinished)
+                        onFinished();
+                });
+            return Subscription([st] {
+                st->active = false;
+                st->held.clear();
+                st->flushQueued = false;
                 st->upstream.cancel();
             });
         });

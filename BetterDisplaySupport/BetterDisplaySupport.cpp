@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace orvane {
 
@@ -91,7 +92,10 @@ Stream<BetterDisplaySupport::DisplayCommand> BetterDisplaySupport::commands(Dist
             return std::nullopt;
         })
         .filter([](const std::optional<DisplayCommand> &c) { return c.has_value(); })
-        .map([](const std::optional<DisplayCommand> &c) { return *c; });
+        .map([](const std::optional<DisplayCommand> &c) { return *c; })
+        .coalesceLatest([](const DisplayCommand &c) {
+            return std::make_tuple(c.first, int(c.second.kind), c.second.icon);
+        });
 }
 
 void BetterDisplaySupport::applyCompatibilitySettings()

@@ -55,7 +55,9 @@ struct BetterDisplaySupport : Loggable<BetterDisplaySupport> {
     static Key<bool> osdIntegrationNotification();
 
     // (display ID, command) for every usable notification; each subscriber
-    // observes on its own. Never ends from this side.
+    // observes on its own. Never ends from this side. Notifications that come
+    // within one turn of the event loop arrive at the next, only the latest
+    // of each display and kind.
     static Stream<DisplayCommand> commands(DistributedCenter &center = DistributedCenter::shared());
 
     // The command a decoded notification stands for, if any. A maximum of 0

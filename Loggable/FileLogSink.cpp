@@ -7,13 +7,27 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane {
 
-FileLogSink::FileLogSink(QString folder, qint64 maxFileSize) : m_folder(std::move(folder)), m_maxFileSize(maxFileSize) {}
+FileLogSink::FileLogSink(QString folder, qint64 maxFileSize, LogRateLimiter limiter)
+    : m_folder(std::move(folder)), m_maxFileSize(maxFileSize), m_limiter(std::move(limiter))
+{
+}
+
+FileLogSink::~FileLogSink()
+{
+    std::lock_guard lock(m_mutex);
+    // Late in the exit Qt may have let go of its clock data; the system clock stays.
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    for (const LogEntry &note : m_limiter.flush(QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC)))
+        writeLocked(note);
+}
 
 QString FileLogSink::defaultFolder()
 {
@@ -51,8 +65,14 @@ bool FileLogSink::openLocked()
 
 void FileLogSink::write(const LogEntry &entry)
 {
-    const QByteArray line = encode(entry) + '\n';
     std::lock_guard lock(m_mutex);
+    for (const LogEntry &e : m_limiter.admit(entry))
+        writeLocked(e);
+}
+
+void FileLogSink::writeLocked(const LogEntry &entry)
+{
+    const QByteArray line = encode(entry) + '\n';
     if (!openLocked())
         return;
     if (m_file.size() + line.size() > m_maxFileSize) {
@@ -70,10 +90,29 @@ void FileLogSink::write(const LogEntry &entry)
                      qPrintable(entry.message));
 }
 
+namespace {
+// ISO 8601 in UTC with milliseconds, as Qt writes it, but without Qt's
+// calendar, which is gone by the time the last notes are written at exit.
+QString isoTime(const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const time_t secs = time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    tm utc{};
+    if (!gmtime_r(&secs, &utc))
+        return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, int(ms - qint64(secs) * 1000));
+    return QString::fromLatin1(text);
+}
+} // namespace
+
 QByteArray FileLogSink::encode(const LogEntry &entry)
 {
     QJsonObject o{
-        {"time", entry.time.toUTC().toString(Qt::ISODateWithMs)},
+        {"time", isoTime(entry.time)},
         {"pid", entry.pid},
         {"process", entry.process},
         {"subsystem", entry.subsystem},

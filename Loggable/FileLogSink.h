@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Loggable/LogRateLimiter.h"
 #include "Loggable/Logger.h"
 
 #include <QFile>
@@ -14,9 +15,13 @@ namespace orvane {
 // Writes one JSON line per entry to <folder>/<process>.log. The folder is
 // made private to the user (0700) and so is every file (0600). A file that
 // grows past its limit moves to <process>.log.1, replacing the older one.
+// Floods of like lines are thinned first (LogRateLimiter), so that a burst
+// cannot push the rest of the log out.
 class FileLogSink : public LogSink {
 public:
-    explicit FileLogSink(QString folder = defaultFolder(), qint64 maxFileSize = 4 * 1024 * 1024);
+    explicit FileLogSink(QString folder = defaultFolder(), qint64 maxFileSize = 4 * 1024 * 1024,
+                         LogRateLimiter limiter = LogRateLimiter());
+    ~FileLogSink() override;
 
     void write(const LogEntry &entry) override;
 
@@ -35,10 +40,12 @@ public:
 
 private:
     bool openLocked();
+    void writeLocked(const LogEntry &entry);
 
     QString m_folder;
     qint64 m_maxFileSize;
     std::mutex m_mutex;
+    LogRateLimiter m_limiter;
     QFile m_file;
 };
 

@@ -49,7 +49,11 @@ void Lunar::setSharedDisplayChanges(Stream<quint32> flags)
 
 Stream<LunarCommand> Lunar::commands()
 {
-    return m_registeredConnections.stream();
+    // A burst reaches a subscriber as the latest command of each display and
+    // kind.
+    return m_registeredConnections.stream().coalesceLatest([](const LunarCommand &c) {
+        return std::make_pair(c.display, c.kind ? int(c.kind->index()) : -1);
+    });
 }
 
 bool Lunar::isLunarRunning() const

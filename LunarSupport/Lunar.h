@@ -64,7 +64,9 @@ public:
     static void setSharedDisplayChanges(Stream<quint32> flags);
 
     // A stream of its own for every subscriber; it never ends from this side
-    // and carries commands only while a connection is up.
+    // and carries commands only while a connection is up. Commands that come
+    // within one turn of the event loop arrive at the next, only the latest
+    // of each display and kind.
     Stream<LunarCommand> commands();
 
     // Replaces the connection with a new one.

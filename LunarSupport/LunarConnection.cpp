@@ -8,7 +8,10 @@ namespace orvane {
 
 namespace {
 constexpr double connectTimeout = 5.0;
-}
+// What the socket may hold unread; beyond it the peer waits for us.
+constexpr qint64 readBufferSize = 256 * 1024;
+constexpr qint64 readChunk = 64 * 1024;
+} // namespace
 
 LunarConnection::LunarConnection(LunarEndpoint endpoint, std::function<QByteArray()> makeRequest, Clock &clock,
                                  QObject *parent)
@@ -17,6 +20,7 @@ LunarConnection::LunarConnection(LunarEndpoint endpoint, std::function<QByteArra
     connect(&m_socket, &QTcpSocket::connected, this, &LunarConnection::onConnected);
     connect(&m_socket, &QTcpSocket::readyRead, this, &LunarConnection::onReadyRead);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &LunarConnection::onError);
+    m_socket.setReadBufferSize(readBufferSize);
 }
 
 LunarConnection::~LunarConnection()
@@ -68,32 +72,75 @@ void LunarConnection::onConnected()
 
 void LunarConnection::onReadyRead()
 {
+    // A pending turn reads on from where the last one stopped.
+    if (!m_readQueued)
+        readLines();
+}
+
+// Hands on at most linesPerTurn lines, then lets the loop run before the rest.
+void LunarConnection::readLines()
+{
+    m_readQueued = false;
+    for (int n = 0; n < linesPerTurn && !m_done; ++n) {
+        const auto line = nextLine();
+        if (!line)
+            break;
+        Q_EMIT lineReceived(*line);
+    }
     if (m_done)
         return;
-    m_buffer += m_socket.readAll();
-    qsizetype end;
-    while (!m_done && (end = m_buffer.indexOf('\n')) >= 0) {
-        QByteArray line = m_buffer.left(end);
-        m_buffer.remove(0, end + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        Q_EMIT lineReceived(line);
-    }
-    if (!m_done && m_buffer.size() > maxLineLength)
+    if (m_buffer.size() - m_lineStart > maxLineLength) {
         fail(Failure::other, QStringLiteral("A line from Lunar is longer than %1 bytes").arg(maxLineLength));
+        return;
+    }
+    if (hasMoreToRead()) {
+        m_readQueued = true;
+        QMetaObject::invokeMethod(this, &LunarConnection::readLines, Qt::QueuedConnection);
+        return;
+    }
+    if (const auto end = std::exchange(m_endOfStream, std::nullopt))
+        fail(end->first, end->second);
+}
+
+std::optional<QByteArray> LunarConnection::nextLine()
+{
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n', m_lineStart);
+        if (end >= 0) {
+            QByteArray line = m_buffer.mid(m_lineStart, end - m_lineStart);
+            m_lineStart = end + 1;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            return line;
+        }
+        // Only part of a line is left: keep it and read on behind it.
+        m_buffer.remove(0, m_lineStart);
+        m_lineStart = 0;
+        if (m_buffer.size() > maxLineLength)
+            return std::nullopt;
+        const QByteArray more = m_socket.read(readChunk);
+        if (more.isEmpty())
+            return std::nullopt;
+        m_buffer += more;
+    }
+}
+
+bool LunarConnection::hasMoreToRead() const
+{
+    return m_buffer.indexOf('\n', m_lineStart) >= 0 || m_socket.bytesAvailable() > 0;
 }
 
 void LunarConnection::onError(QAbstractSocket::SocketError error)
 {
-    if (m_done)
+    if (m_done || m_endOfStream)
         return;
-    // Lines that arrived before the peer closed still count.
-    if (m_socket.bytesAvailable() > 0)
-        onReadyRead();
-    if (m_done)
-        return;
-    fail(error == QAbstractSocket::RemoteHostClosedError ? Failure::disconnected : Failure::socket,
-         m_socket.errorString());
+    // Lines that arrived before the peer closed still count: the end is
+    // reported after them.
+    m_endOfStream.emplace(error == QAbstractSocket::RemoteHostClosedError ? Failure::disconnected : Failure::socket,
+                          m_socket.errorString());
+    m_buffer += m_socket.readAll();
+    if (!m_readQueued)
+        readLines();
 }
 
 void LunarConnection::fail(Failure failure, const QString &description)

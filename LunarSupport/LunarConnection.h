@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -22,6 +24,9 @@ struct LunarEndpoint {
 // One TCP connection to Lunar: connects within 5 seconds, makes sure the
 // listener belongs to this user before the request (which carries the
 // access key) goes out, writes it once, then hands on every line it reads.
+// A flood of lines is read a bounded number per turn of the event loop, and
+// the socket buffers only a bounded amount, so the sender waits rather than
+// the app.
 class LunarConnection : public QObject, public Loggable<LunarConnection> {
     Q_OBJECT
 public:
@@ -33,6 +38,8 @@ public:
     Q_ENUM(Failure)
 
     static constexpr qsizetype maxLineLength = 64 * 1024;
+    // Lines handed on in one turn of the event loop; the rest wait for the next.
+    static constexpr int linesPerTurn = 200;
 
     // makeRequest is called once, only when the listener is our own.
     LunarConnection(LunarEndpoint endpoint, std::function<QByteArray()> makeRequest, Clock &clock,
@@ -56,6 +63,9 @@ Q_SIGNALS:
 private:
     void onConnected();
     void onReadyRead();
+    void readLines();
+    std::optional<QByteArray> nextLine();
+    bool hasMoreToRead() const;
     void onError(QAbstractSocket::SocketError error);
     void fail(Failure failure, const QString &description);
 
@@ -65,6 +75,10 @@ private:
     QTcpSocket m_socket;
     ScopedTask m_timeout;
     QByteArray m_buffer;
+    qsizetype m_lineStart = 0; // where the unread part of m_buffer begins
+    bool m_readQueued = false;
+    // The peer's close, reported once the lines before it are handed on.
+    std::optional<std::pair<Failure, QString>> m_endOfStream;
     bool m_open = false;
     bool m_done = false; // failed or closed: nothing more is reported
     bool m_closed = false;

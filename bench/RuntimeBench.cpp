@@ -1,6 +1,7 @@
 // The runtime's hot paths: a value fanned out to the subscribers of a channel
-// (every media key goes through one), and a typed settings read (models read
-// step sizes and durations at every key press).
+// (every media key goes through one), a typed settings read (models read
+// step sizes and durations at every key press), and a hide restarted on the
+// real clock (a model does it for every value an outside app reports).
 #include "Async/Stream.h"
 #include "Platform/Settings/Key.h"
 
@@ -40,6 +41,19 @@ static void SettingsKeyRead(benchmark::State &state)
     benchmark::DoNotOptimize(total);
 }
 BENCHMARK(SettingsKeyRead);
+
+// Cancel the pending hide and schedule a new one, as show() does; the
+// cancelled ones must not pile up, so the cost stays flat however many went
+// before.
+static void RealClockRestartedHide(benchmark::State &state)
+{
+    RealClock clock;
+    ScopedTask hide;
+    for (auto _ : state)
+        hide = clock.schedule(std::chrono::milliseconds(1300), [] {});
+    state.counters["pending"] = clock.pendingCount();
+}
+BENCHMARK(RealClockRestartedHide)->Iterations(100'000);
 
 int main(int argc, char **argv)
 {

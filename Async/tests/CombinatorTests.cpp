@@ -1,6 +1,7 @@
 #include "Async/Stream.h"
 
 #include "TestSupport/StreamRecorder.h"
+#include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,46 @@ TEST(TimedOperators, CancellingStopsPendingDelivery)
     EXPECT_TRUE(debounced.values.empty());
     EXPECT_EQ(channel.subscriberCount(), 0);
     EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+// One burst, then the loop turns: the latest of each key, in the order those
+// latest values came.
+TEST(CoalesceLatest, PassesTheLatestOfEachKeyOncePerTurnOfTheLoop)
+{
+    using P = std::pair<char, int>; // (key, value)
+    Channel<P> channel;
+    Recorder<P> r;
+    auto sub = r.subscribe(channel.stream().coalesceLatest([](const P &p) { return p.first; }));
+    for (int i = 1; i <= 1000; ++i)
+        channel.send({'v', i});
+    channel.send({'m', 1});
+    channel.send({'b', 7});
+    channel.send({'v', 1001});
+    EXPECT_TRUE(r.values.empty()) << "nothing passes within the turn";
+    test::drainEvents();
+    EXPECT_EQ(r.values, (std::vector<P>{{'m', 1}, {'b', 7}, {'v', 1001}}));
+
+    // The next turn starts afresh; what is held when the stream ends comes first.
+    r.values.clear();
+    channel.send({'v', 5});
+    test::drainEvents();
+    channel.send({'v', 6});
+    channel.send({'v', 7});
+    channel.finish();
+    EXPECT_EQ(r.values, (std::vector<P>{{'v', 5}, {'v', 7}}));
+    EXPECT_EQ(r.finished, 1);
+}
+
+TEST(CoalesceLatest, NothingHeldIsDeliveredAfterCancelling)
+{
+    Channel<int> channel;
+    Recorder<int> r;
+    auto sub = r.subscribe(channel.stream().coalesceLatest([](const int &) { return 0; }));
+    channel.send(1);
+    sub.cancel();
+    test::drainEvents();
+    EXPECT_TRUE(r.values.empty());
+    EXPECT_EQ(channel.subscriberCount(), 0);
 }
 
 TEST(CurrentThenChanges, GivesTheValueAtSubscriptionTimeFirst)

@@ -73,6 +73,7 @@ TEST(BetterDisplayCommands, NotificationsToCommands)
         SCOPED_TRACE(c.json);
         r.seen.clear();
         center.post({BetterDisplaySupport::notificationName(), QString::fromUtf8(c.json)});
+        test::drainEvents();
         if (c.result)
             EXPECT_EQ(r.seen, std::vector<DisplayCommand>{*c.result});
         else
@@ -82,6 +83,7 @@ TEST(BetterDisplayCommands, NotificationsToCommands)
     r.seen.clear();
     center.post({BetterDisplaySupport::notificationName(), std::nullopt});
     center.post({"com.other.osd", QString(R"({"controlTarget":"mute","displayID":1})")});
+    test::drainEvents();
     EXPECT_TRUE(r.seen.empty());
 }
 
@@ -94,11 +96,30 @@ TEST(BetterDisplayCommands, EverySubscriberGetsEveryCommand)
     center.post({BetterDisplaySupport::notificationName(), QString("{bad")});
     center.post({BetterDisplaySupport::notificationName(),
                  QString(R"({"controlTarget":"volume","displayID":1,"value":1,"maxValue":2})")});
+    test::drainEvents();
     const std::vector<DisplayCommand> expected{{1, Command::mute()}, {1, Command::volume(0.5)}};
     EXPECT_EQ(a.seen, expected);
     EXPECT_EQ(b.seen, expected);
     a.subscription.cancel();
     EXPECT_EQ(center.observerCount(), 1);
+}
+
+// A held key makes BetterDisplay post a burst: each subscriber gets the
+// latest of each display and kind once per turn of the loop.
+TEST(BetterDisplayCommands, ABurstArrivesAsTheLatestOfEachDisplayAndKind)
+{
+    InMemoryDistributedCenter center;
+    Recorder r(center);
+    const auto post = [&](const QString &json) { center.post({BetterDisplaySupport::notificationName(), json}); };
+    for (int i = 0; i <= 1000; ++i)
+        post(QStringLiteral(R"({"controlTarget":"volume","displayID":1,"value":%1,"maxValue":1000})").arg(i));
+    post(R"({"controlTarget":"mute","displayID":1})");
+    post(R"({"controlTarget":"combinedBrightness","displayID":2,"value":1,"maxValue":4})");
+    post(R"({"controlTarget":"volume","displayID":1,"value":3,"maxValue":4})");
+    EXPECT_TRUE(r.seen.empty());
+    test::drainEvents();
+    EXPECT_EQ(r.seen, (std::vector<DisplayCommand>{
+                          {1, Command::mute()}, {2, Command::combinedBrightness(0.25)}, {1, Command::volume(0.75)}}));
 }
 
 TEST(BetterDisplayCommands, FromTheSessionBus)

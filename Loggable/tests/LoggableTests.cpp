@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,4 +104,72 @@ TEST(FileLogSink, RollsOverAtItsLimitAndSkipsDamagedLines)
     ASSERT_FALSE(entries.empty());
     EXPECT_TRUE(entries.back().message.startsWith("5"));
     EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](auto &a, auto &b) { return a.time < b.time; }));
+}
+
+TEST(FileLogSink, AFloodOfLikeLinesIsThinnedSoItCannotPushTheRestOut)
+{
+    QTemporaryDir home;
+    FileLogSink sink(home.path(), 256 * 1024);
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    LogEntry e{start, 1, "orvane", "com.plovix.Orvane", "OrvaneAppSubSystem", LogLevel::Notice, "Orvane 1.0 (1) started"};
+    sink.write(e);
+    e.category = "LunarSubSystem";
+    // 100,000 lines from Lunar within ten seconds; one other line among them.
+    for (int i = 0; i < 100'000; ++i) {
+        e.time = start.addMSecs(i / 10);
+        e.message = QStringLiteral("Received data from Lunar: {\"display\":1,\"volume\":0.%1}").arg(i);
+        sink.write(e);
+        if (i == 50'000) {
+            e.message = "Closing connection";
+            sink.write(e);
+        }
+    }
+    // A minute on, the next line comes after a note of what was left out.
+    e.time = start.addSecs(61);
+    e.message = "Starting connection...";
+    sink.write(e);
+
+    EXPECT_FALSE(QFile::exists(sink.filePath() + ".1")) << "the log was not rotated";
+    QStringList messages;
+    for (const auto &entry : FileLogSink::readEntries(home.path()))
+        messages << entry.message;
+    EXPECT_EQ(messages.first(), "Orvane 1.0 (1) started");
+    EXPECT_EQ(messages.filter("Received data from Lunar").size(), 20 + 1) << "the first 20 and the note";
+    EXPECT_TRUE(messages.contains("Closing connection"));
+    EXPECT_EQ(messages.filter(QRegularExpression("^Left out 99980 more lines like: Received data from Lunar: "
+                                                 "\\{\"display\":1,\"volume\":0\\.20\\}$"))
+                  .size(),
+              1);
+    EXPECT_EQ(messages.last(), "Starting connection...");
+}
+
+TEST(FileLogSink, LinesOfEndlesslyNewShapesShareOneBudgetPastTheLimit)
+{
+    QTemporaryDir home;
+    FileLogSink sink(home.path(), 4 * 1024 * 1024);
+    LogEntry e{QDateTime::currentDateTimeUtc(), 1, "p", "s", "c", LogLevel::Error, {}};
+    for (int i = 0; i < 20'000; ++i) {
+        e.message.clear();
+        for (int n = i; n > 0 || e.message.isEmpty(); n /= 26) // letters only: every line differs
+            e.message += QChar('a' + n % 26);
+        sink.write(e);
+    }
+    EXPECT_LE(FileLogSink::readEntries(home.path()).size(), size_t(LogRateLimiter::maxShapes + 20));
+}
+
+TEST(FileLogSink, WhatWasLeftOutIsCountedWhenTheSinkGoes)
+{
+    QTemporaryDir home;
+    {
+        FileLogSink sink(home.path());
+        LogEntry e{QDateTime::currentDateTimeUtc(), 1, "p", "s", "c", LogLevel::Notice, {}};
+        for (int i = 0; i < 25; ++i) {
+            e.message = QStringLiteral("Ordering Front %1").arg(i);
+            sink.write(e);
+        }
+    }
+    const auto entries = FileLogSink::readEntries(home.path());
+    ASSERT_EQ(entries.size(), 21u);
+    EXPECT_EQ(entries.back().message, "Left out 5 more lines like: Ordering Front 20");
+    EXPECT_EQ(entries.back().category, "c");
 }

@@ -1,6 +1,8 @@
 #include "LunarSupport/LunarProtocol.h"
 #include "LunarSupport/tests/LunarTestSupport.h"
 
+#include "Async/MainThread.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -101,6 +103,82 @@ TEST_F(LunarConnectionTest, PeerClosedRetriesAreCountedAndPaced)
     EXPECT_EQ(lunar->retries(), 2);
     clock.advance(1.0);
     ASSERT_TRUE(waitUntil([&] { return peer.connectionCount() == 6; }));
+}
+
+namespace {
+// count lines of Lunar's, in one block; the volume of line i is i / count.
+QByteArray volumeLines(int count, qint64 display = 1)
+{
+    QByteArray block;
+    for (int i = 1; i <= count; ++i)
+        block += QStringLiteral(R"({"display":%1,"volume":%2})").arg(display).arg(double(i) / count).toUtf8() + '\n';
+    block.chop(1); // sendLine adds the last one
+    return block;
+}
+} // namespace
+
+// However much arrives at once, other work of the loop gets its turn after at
+// most linesPerTurn lines; the peer's close is reported after the last line.
+TEST_F(LunarConnectionTest, AFloodIsReadABoundedNumberOfLinesPerTurnAndTheEndComesLast)
+{
+    constexpr int count = 20'000;
+    LunarConnection connection({"127.0.0.1", peer.port()}, [] { return QByteArray("request"); }, clock);
+    int lines = 0, run = 0, longestRun = 0, linesAtEnd = -1;
+    bool turnMarked = false;
+    QByteArray last;
+    std::optional<LunarConnection::Failure> end;
+    QObject::connect(&connection, &LunarConnection::lineReceived, [&](const QByteArray &line) {
+        ++lines;
+        last = line;
+        longestRun = std::max(longestRun, ++run);
+        if (!std::exchange(turnMarked, true))
+            runOnMain([&] { // runs once the loop gets a turn
+                run = 0;
+                turnMarked = false;
+            });
+    });
+    QObject::connect(&connection, &LunarConnection::failed, [&](LunarConnection::Failure f, const QString &) {
+        end = f;
+        linesAtEnd = lines;
+    });
+    connection.open();
+    ASSERT_TRUE(waitUntil([&] { return peer.connectionCount() == 1 && peer.received(0) == "request"; }));
+    peer.sendLine(volumeLines(count));
+    peer.hangUp();
+    ASSERT_TRUE(waitUntil([&] { return end.has_value(); }, 30000));
+    EXPECT_EQ(*end, LunarConnection::Failure::disconnected);
+    EXPECT_EQ(linesAtEnd, count);
+    EXPECT_EQ(last, R"({"display":1,"volume":1})");
+    EXPECT_LE(longestRun, LunarConnection::linesPerTurn);
+}
+
+// A burst reaches each subscriber as the latest command of each display and
+// kind per turn, not line by line, and the last word always arrives.
+TEST_F(LunarConnectionTest, ABurstReachesSubscribersAsTheLatestOfEachDisplayAndKind)
+{
+    constexpr int count = 5000;
+    auto lunar = makeLunar();
+    CommandRecorder commands(lunar->commands());
+    lunar->connect();
+    ASSERT_TRUE(waitUntil([&] { return peer.connectionCount() == 1 && peer.received(0).size() == 67; }));
+    peer.sendLine(volumeLines(count) + '\n' + R"({"display":2,"brightness":0.5})" + '\n' + R"({"display":1,"mute":true})");
+    ASSERT_TRUE(waitUntil([&] { return !commands.commands.empty() && commands.commands.back() == C{1, C::Mute{true}}; }));
+    drainEvents();
+
+    std::vector<double> volumes;
+    int brightness = 0;
+    for (const auto &c : commands.commands) {
+        if (const auto *v = std::get_if<C::Volume>(&*c.kind))
+            volumes.push_back(v->value);
+        brightness += std::holds_alternative<C::Brightness>(*c.kind);
+    }
+    EXPECT_LE(commands.commands.size(), size_t(count / LunarConnection::linesPerTurn + 10))
+        << "at most one volume per turn";
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_TRUE(std::is_sorted(volumes.begin(), volumes.end())) << "in the order they came";
+    EXPECT_EQ(volumes.back(), 1.0);
+    EXPECT_EQ(brightness, 1);
+    EXPECT_EQ(commands.commands.back(), (C{1, C::Mute{true}}));
 }
 
 TEST_F(LunarConnectionTest, AListenerOfAnotherUserGetsNoKey)

@@ -55,6 +55,8 @@ public:
         m_sockets.back()->write(line + '\n');
         m_sockets.back()->flush();
     }
+    // Closes the latest connection once what was sent has gone out.
+    void hangUp() { m_sockets.back()->disconnectFromHost(); }
 
     Mode mode = Mode::keepOpen;
     QByteArray greeting = R"({"display":1,"volume":0.5})";

@@ -69,6 +69,16 @@ TEST(Hideable, ANegativeDurationShowsAndHidesAtTheNextTurn)
     EXPECT_FALSE(model.visible());
 }
 
+TEST(Hideable, ADurationTooLongToCountStaysUpInsteadOfHidingAtOnce)
+{
+    ManualClock clock;
+    Model model(builtIn, false, clock);
+    model.show(seconds(1e10)); // seconds, as a settings file may hold them
+    clock.runDue();
+    clock.advance(seconds(1e9));
+    EXPECT_TRUE(model.visible());
+}
+
 TEST(Hideable, AModelGoneBeforeItsHideTaskIsLeftAlone)
 {
     ManualClock clock;
