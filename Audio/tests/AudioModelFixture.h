@@ -5,7 +5,7 @@
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/NotificationNames.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
-#include "Platform/KeySource/FakeKeySource.h"
+#include "Platform/KeySource/tests/FakeKeySource.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
 #include "Platform/Screens/FakeScreenProvider.h"
 #include "Platform/SoundPlayer/SoundPlayer.h"
