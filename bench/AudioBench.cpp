@@ -9,6 +9,7 @@
 #include "Platform/AudioSystem/PulseAudioSystem.h"
 #include "Platform/KeySource/tests/FakeKeySource.h"
 #include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/Settings/SettingsDomain.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
