@@ -54,6 +54,17 @@ public:
         });
     }
 
+    // The values f gives, skipping the ones for which it gives none.
+    template <class F>
+    auto compactMap(F f) const -> Stream<typename std::decay_t<std::invoke_result_t<F, const T &>>::value_type>
+    {
+        using U = typename std::decay_t<std::invoke_result_t<F, const T &>>::value_type;
+        auto self = *this;
+        return Stream<U>([self, f](typename Stream<U>::ValueFn onValue, FinishFn onFinished) {
+            return self.subscribe([f, onValue](const T &v) { if (auto u = f(v)) onValue(*u); }, onFinished);
+        });
+    }
+
     Stream filter(std::function<bool(const T &)> keep) const
     {
         auto self = *this;

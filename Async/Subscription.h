@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace orvane {
@@ -31,6 +32,16 @@ public:
     }
     // False once cancelled (or for a default-made subscription).
     bool isActive() const { return bool(m_cancel); }
+
+    // Two subscriptions that end together, the first first.
+    static Subscription both(Subscription first, Subscription second)
+    {
+        auto pair = std::make_shared<std::pair<Subscription, Subscription>>(std::move(first), std::move(second));
+        return Subscription([pair] {
+            pair->first.cancel();
+            pair->second.cancel();
+        });
+    }
 
 private:
     std::function<void()> m_cancel;

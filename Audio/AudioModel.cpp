@@ -1,7 +1,8 @@
 #include "Audio/AudioModel.h"
 
 #include "Audio/AudioSettings.h"
-#include "LunarSupport/LunarSupport.h"
+#include "BetterDisplaySupport/BetterDisplayLevelSource.h"
+#include "LunarSupport/LunarLevelSource.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/NotificationNames.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
@@ -24,14 +25,10 @@ bool namesApp(const ExternalSourceSupport &source)
     return source.name == ExternalSourceSupport::orvane().name;
 }
 
-// Two tasks that end together.
-Subscription both(Subscription a, Subscription b)
+const ExternalLevelSources &sharedOutsideApps()
 {
-    auto pair = std::make_shared<std::pair<Subscription, Subscription>>(std::move(a), std::move(b));
-    return Subscription([pair] {
-        pair->first.cancel();
-        pair->second.cancel();
-    });
+    static const ExternalLevelSources apps{&LunarLevelSource::shared(), &BetterDisplayLevelSource::shared()};
+    return apps;
 }
 } // namespace
 
@@ -39,7 +36,9 @@ AudioModel::AudioModel(DisplayID screenID, bool isNotch, Services services)
     : HUDInfoProtocol(screenID, isNotch, services.clock ? *services.clock : Clock::main()),
       m_services(std::move(services)),
       m_client(m_services.audio ? m_services.audio : &AudioSystem::shared()),
-      m_clock(m_services.clock ? *m_services.clock : Clock::main())
+      m_clock(m_services.clock ? *m_services.clock : Clock::main()),
+      m_outsideApps(m_services.outsideApps ? *m_services.outsideApps : sharedOutsideApps(),
+                    ExternalLevelSwitch::SystemChanges::alongside)
 {
     if (!m_services.pairedDevices)
         m_services.pairedDevices = &Device::pairedDevices;
@@ -224,12 +223,11 @@ Subscription AudioModel::observeEventSettings()
             m.m_keyTask = m.listenToMediaKeys();
             if (listen)
                 m.m_extraTask = m.listenToSystemChanges(false);
-        } else if (source.name == ExternalSourceSupport::lunar().name) {
-            m.m_keyTask = m.listenToLunar();
-            m.m_extraTask = m.listenToSystemChanges(true);
-        } else if (source.name == ExternalSourceSupport::betterDisplay().name) {
-            m.m_keyTask = m.listenToBetterDisplay();
-            m.m_extraTask = m.listenToSystemChanges(true);
+        } else if (auto outside = m.m_outsideApps.follow(
+                       source, [weak](const LevelReport &r) { if (weak) weak->handleLevelReport(r); },
+                       [weak] { return weak ? weak->listenToSystemChanges(true) : Subscription(); })) {
+            // Lunar or BetterDisplay: their reports, and the system's changes beside them.
+            m.m_keyTask = std::move(*outside);
         } else {
             m.m_keyTask = m.listenToMediaKeys();
         }
@@ -283,7 +281,7 @@ Subscription AudioModel::listenToSystemChanges(bool playSound)
             weak->showForExternalChange(playSound);
         }
     });
-    return both(std::move(volume), std::move(mute));
+    return Subscription::both(std::move(volume), std::move(mute));
 }
 
 void AudioModel::showForExternalChange(bool playSound)
@@ -321,35 +319,14 @@ void AudioModel::externalMute(bool muted)
     show(hudDuration());
 }
 
-Subscription AudioModel::listenToLunar()
+void AudioModel::handleLevelReport(const LevelReport &report)
 {
-    QPointer<AudioModel> weak(this);
-    const auto commands = m_services.lunarCommands ? m_services.lunarCommands() : LunarSupport::commands();
-    return commands.subscribe([weak](const LunarCommand &command) {
-        if (!weak || command.display != qint64(weak->screenID()) || !command.kind)
-            return;
-        if (const auto *mute = std::get_if<LunarCommand::Mute>(&*command.kind))
-            weak->externalMute(mute->value);
-        else if (const auto *volume = std::get_if<LunarCommand::Volume>(&*command.kind))
-            weak->externalVolume(volume->value);
-    });
-}
-
-Subscription AudioModel::listenToBetterDisplay()
-{
-    QPointer<AudioModel> weak(this);
-    const auto commands =
-        m_services.betterDisplayCommands ? m_services.betterDisplayCommands() : BetterDisplaySupport::commands();
-    using Kind = BetterDisplaySupport::Command::Kind;
-    return commands.subscribe([weak](const BetterDisplaySupport::DisplayCommand &pair) {
-        const auto &[display, command] = pair;
-        if (!weak || display != qint64(weak->screenID()))
-            return;
-        if (command.kind == Kind::volume && command.value)
-            weak->externalVolume(*command.value);
-        else if (command.kind == Kind::mute)
-            weak->externalMute(true);
-    });
+    if (report.kind != LevelReport::Kind::volume || report.display != qint64(screenID()))
+        return;
+    if (report.muted)
+        externalMute(*report.muted);
+    else if (report.level)
+        externalVolume(*report.level);
 }
 
 // MARK: Sound

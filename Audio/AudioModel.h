@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Audio/OutputDeviceIdentification.h"
-#include "BetterDisplaySupport/BetterDisplaySupport.h"
+#include "ExternalAppSupport/ExternalLevelSwitch.h"
 #include "Loggable/Loggable.h"
-#include "LunarSupport/LunarCommand.h"
 #include "OrvaneCore/Hideable.h"
 #include "OrvaneCore/KeyManager.h"
 #include "Platform/AudioSystem/AudioSystem.h"
@@ -21,8 +20,8 @@ struct AudioServices {
     AudioSystem *audio = nullptr;
     KeyManager *keys = nullptr;
     SettingsOpener *settingsOpener = nullptr;
-    std::function<Stream<LunarCommand>()> lunarCommands;
-    std::function<Stream<BetterDisplaySupport::DisplayCommand>()> betterDisplayCommands;
+    // The outside apps that can report the volume (Lunar, BetterDisplay).
+    const ExternalLevelSources *outsideApps = nullptr;
     std::function<std::vector<Device>()> pairedDevices;
     Clock *clock = nullptr;
 };
@@ -74,8 +73,8 @@ public:
     [[nodiscard]] Subscription observeEventSettings();
     [[nodiscard]] Subscription observeOutputDevice();
     [[nodiscard]] Subscription listenToSystemChanges(bool playSound);
-    [[nodiscard]] Subscription listenToLunar();
-    [[nodiscard]] Subscription listenToBetterDisplay();
+    // The outside app's volume and mute reports for this screen.
+    void handleLevelReport(const LevelReport &report);
     void showForExternalChange(bool playSound);
 
     // The debounced feedback sound for changes the model learns of.
@@ -103,6 +102,7 @@ private:
     Services m_services;
     AudioSystem *m_client;
     Clock &m_clock;
+    ExternalLevelSwitch m_outsideApps;
 
     float m_value = 0;
     bool m_disabled = false;

@@ -79,7 +79,7 @@ std::optional<BetterDisplaySupport::Command> BetterDisplaySupport::command(const
 Stream<BetterDisplaySupport::DisplayCommand> BetterDisplaySupport::commands(DistributedCenter &center)
 {
     return center.notifications(notificationName())
-        .map([](const DistributedNotification &n) -> std::optional<DisplayCommand> {
+        .compactMap([](const DistributedNotification &n) -> std::optional<DisplayCommand> {
             if (!n.object)
                 return std::nullopt;
             const auto decoded = BetterDisplayCommand::decode(n.object->toUtf8());
@@ -91,8 +91,6 @@ Stream<BetterDisplaySupport::DisplayCommand> BetterDisplaySupport::commands(Dist
                 return DisplayCommand{decoded.value->displayID, *c};
             return std::nullopt;
         })
-        .filter([](const std::optional<DisplayCommand> &c) { return c.has_value(); })
-        .map([](const std::optional<DisplayCommand> &c) { return *c; })
         .coalesceLatest([](const DisplayCommand &c) {
             return std::make_tuple(c.first, int(c.second.kind), c.second.icon);
         });

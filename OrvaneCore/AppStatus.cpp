@@ -13,9 +13,7 @@ std::optional<bool> report(const RunningApplicationsChange &change, const QStrin
 
 Stream<bool> reports(const Stream<RunningApplicationsChange> &changes, const QString &bundleID)
 {
-    return changes.map([bundleID](const RunningApplicationsChange &c) { return report(c, bundleID); })
-        .filter([](const std::optional<bool> &r) { return r.has_value(); })
-        .map([](const std::optional<bool> &r) { return *r; })
+    return changes.compactMap([bundleID](const RunningApplicationsChange &c) { return report(c, bundleID); })
         .removeDuplicates();
 }
 

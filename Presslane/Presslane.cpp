@@ -38,6 +38,11 @@ std::optional<MediaKey> extendedKey(int keyCode)
     }
 }
 
+qint64 dataWord(int keyType, bool pressed, bool repeat)
+{
+    return (qint64(keyType) << 16) | ((pressed ? 0x0A : 0x0B) << 8) | (repeat ? 1 : 0);
+}
+
 KeyEvent decode(qint64 data1)
 {
     KeyEvent e;
@@ -48,11 +53,21 @@ KeyEvent decode(qint64 data1)
     return e;
 }
 
+KeyEvent mediaKeyEvent(int keyType, bool pressed, bool repeat)
+{
+    return {qint32(keyType), qint32((pressed ? 0x0A00 : 0x0B00) | (repeat ? 1 : 0)), pressed, repeat};
+}
+
+KeyEvent extendedKeyEvent(int keyCode, bool pressed)
+{
+    return {qint32(keyCode), 0, pressed, false};
+}
+
 quint64 eventMask(bool extendedKeyboardSupport)
 {
-    quint64 mask = eventMaskBit(TapEvent::systemDefined);
+    quint64 mask = TapMask::mediaKeys;
     if (extendedKeyboardSupport)
-        mask |= eventMaskBit(TapEvent::keyDown) | eventMaskBit(TapEvent::keyUp);
+        mask |= TapMask::keyDown | TapMask::keyUp;
     return mask;
 }
 
@@ -86,7 +101,7 @@ void handOver(const TapContext &ctx, KeyEvent event, bool extended, std::optiona
     ctx.delegate->handle(*key, event, modifiers);
 }
 
-std::optional<ModifierFlags> flagsOf(const TapEvent &e)
+std::optional<ModifierFlags> flagsOf(const KeySourceEvent &e)
 {
     if (!e.modifierFlags)
         return std::nullopt;
@@ -94,35 +109,32 @@ std::optional<ModifierFlags> flagsOf(const TapEvent &e)
 }
 
 // On the key source's thread, for every event of the mask.
-TapVerdict tapCallback(const std::weak_ptr<TapContext> &weak, const TapEvent &e)
+TapVerdict tapCallback(const std::weak_ptr<TapContext> &weak, const KeySourceEvent &e)
 {
+    using Kind = KeySourceEvent::Kind;
     auto ctx = weak.lock();
     if (!ctx)
         return TapVerdict::pass;
-    if (e.type == TapEvent::tapDisabledByTimeout)
+    if (e.kind == Kind::disabledByTimeout)
         return TapVerdict::reenable;
-    if (e.type == TapEvent::tapDisabledByUserInput)
+    if (e.kind == Kind::disabledByUserInput)
         return TapVerdict::pass;
     if (!ctx->attached)
         return TapVerdict::pass;
 
-    if (e.type == TapEvent::keyDown || e.type == TapEvent::keyUp) {
-        const auto key = TapDecoding::extendedKey(e.keyCode);
+    if (e.kind == Kind::ordinaryKey) {
+        const auto key = TapDecoding::extendedKey(e.code);
         if (!key || !ctx->keysToWatch.contains(*key))
             return TapVerdict::pass;
-        KeyEvent event;
-        event.keycode = e.keyCode;
-        event.keyPressed = e.type == TapEvent::keyDown;
+        const KeyEvent event = TapDecoding::extendedKeyEvent(e.code, e.pressed);
         runOnMain([ctx, event, mods = flagsOf(e)] { handOver(*ctx, event, true, mods); });
         return TapVerdict::swallow;
     }
-    if (e.type != TapEvent::systemDefined)
-        return TapVerdict::pass;
 
     // Unreadable flags stand for an event that could not be interpreted.
-    if (!e.modifierFlags || e.subtype != TapEvent::auxControlButtons)
+    if (!e.modifierFlags)
         return TapVerdict::pass;
-    const KeyEvent event = TapDecoding::decode(e.data1);
+    const KeyEvent event = TapDecoding::mediaKeyEvent(e.code, e.pressed, e.repeat);
     const auto key = TapDecoding::systemKey(event.keycode);
     if (!key || !ctx->keysToWatch.contains(*key) || !ctx->interceptMediaKeys)
         return TapVerdict::pass;
@@ -158,7 +170,7 @@ public:
         std::optional<KeySourceFailure> failure = KeySourceFailure::refused;
         if (m_source) {
             std::weak_ptr<TapContext> weak = m_context;
-            failure = m_source->start(watch, [weak](const TapEvent &e) { return tapCallback(weak, e); });
+            failure = m_source->start(watch, [weak](const KeySourceEvent &e) { return tapCallback(weak, e); });
         }
         if (!failure)
             return std::nullopt;

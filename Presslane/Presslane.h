@@ -24,15 +24,23 @@ private:
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 
-// Decoding of tap events, on the key source's thread.
+// Decoding of the keys a source reports, on the source's thread.
 namespace TapDecoding {
 // The system key table: key type to media key.
 std::optional<MediaKey> systemKey(int keyType);
 // The extended key table: 144 and 113 (F15) brightness up, 145 and 107
 // (F14) brightness down.
 std::optional<MediaKey> extendedKey(int keyCode);
+// A media key's data word: key type in bits 16-31, state byte 0x0A down /
+// 0x0B up, bit 0 set on auto-repeat. decode() reads one back.
+qint64 dataWord(int keyType, bool pressed, bool repeat);
 KeyEvent decode(qint64 data1);
-// System-defined events always; key down and up with extended support.
+// The event of a media key a source reported; its keyFlags are the low half
+// of the key's data word.
+KeyEvent mediaKeyEvent(int keyType, bool pressed, bool repeat);
+// The event of an extended key: no flags, never a repeat.
+KeyEvent extendedKeyEvent(int keyCode, bool pressed);
+// Media keys always; key down and up with extended support.
 quint64 eventMask(bool extendedKeyboardSupport);
 } // namespace TapDecoding
 

@@ -7,8 +7,9 @@
 #include "Loggable/FileLogSink.h"
 #include "OrvaneCore/PermissionsManager.h"
 #include "Platform/AudioSystem/PulseAudioSystem.h"
-#include "Platform/KeySource/FakeKeySource.h"
+#include "Platform/KeySource/tests/FakeKeySource.h"
 #include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/Settings/SettingsDomain.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

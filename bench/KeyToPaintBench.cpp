@@ -9,7 +9,7 @@
 #include "Orvane/ThemeHUDView.h"
 #include "OrvaneCore/PermissionsManager.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
-#include "Platform/KeySource/FakeKeySource.h"
+#include "Platform/KeySource/tests/FakeKeySource.h"
 #include "Platform/Screens/FakeScreenProvider.h"
 
 #include <QApplication>

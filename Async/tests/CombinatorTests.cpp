@@ -98,6 +98,22 @@ TEST(MapFilterDropFirst, TransformInOrder)
     EXPECT_EQ(r.values, (std::vector<QString>{"20", "40"}));
 }
 
+TEST(CompactMap, PassesWhatTheFunctionGivesAndTheEnd)
+{
+    Channel<int> c;
+    Recorder<QString> r;
+    auto sub = r.subscribe(c.stream().compactMap([](const int &v) -> std::optional<QString> {
+        if (v < 0)
+            return std::nullopt;
+        return QString::number(v);
+    }));
+    for (int v : {1, -1, 0, -5, 3})
+        c.send(v);
+    c.finish();
+    EXPECT_EQ(r.values, (std::vector<QString>{"1", "0", "3"}));
+    EXPECT_EQ(r.finished, 1);
+}
+
 namespace {
 // A timed script: (time in ms, value) pairs sent on the manual clock, and the
 // (time in ms, value) pairs expected out.

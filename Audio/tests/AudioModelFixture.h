@@ -2,10 +2,12 @@
 
 #include "Audio/AudioModel.h"
 #include "Audio/AudioSettings.h"
+#include "BetterDisplaySupport/BetterDisplayLevelSource.h"
+#include "LunarSupport/LunarLevelSource.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/NotificationNames.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
-#include "Platform/KeySource/FakeKeySource.h"
+#include "Platform/KeySource/tests/FakeKeySource.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
 #include "Platform/Screens/FakeScreenProvider.h"
 #include "Platform/SoundPlayer/SoundPlayer.h"
@@ -48,8 +50,7 @@ protected:
         s.audio = &audio;
         s.keys = &keyManager;
         s.settingsOpener = &opener;
-        s.lunarCommands = [this] { return lunar.stream(); };
-        s.betterDisplayCommands = [this] { return betterDisplay.stream(); };
+        s.outsideApps = &outsideApps;
         s.pairedDevices = [] { return std::vector<Device>{}; };
         s.clock = &clock.clock;
         return s;
@@ -78,6 +79,9 @@ protected:
     KeyManager keyManager{permissions, desk.factory(), clock.clock};
     Channel<LunarCommand> lunar;
     Channel<BetterDisplaySupport::DisplayCommand> betterDisplay;
+    LunarLevelSource lunarApp{[this] { return lunar.stream(); }};
+    BetterDisplayLevelSource betterDisplayApp{[this] { return betterDisplay.stream(); }};
+    ExternalLevelSources outsideApps{&lunarApp, &betterDisplayApp};
     int volumeDidChangeCount = 0;
     Subscription changes;
 };

@@ -2,7 +2,7 @@
 
 #include "Loggable/FileLogSink.h"
 #include "OrvaneCore/CoreSettings.h"
-#include "Platform/KeySource/FakeKeySource.h"
+#include "Platform/KeySource/tests/FakeKeySource.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -20,37 +20,34 @@ inline constexpr quint64 numericPad = 1 << 21;
 inline constexpr quint64 function = 1 << 23;
 } // namespace TapModifier
 
-// One event as the media-key tap sees it. Sources translate their own input
-// into these: a media key becomes a system-defined event of subtype 8 whose
-// data word carries the key type, the key state and the repeat bit; an
-// ordinary key becomes a key-down or key-up event with the keyboard's code.
-struct TapEvent {
-    enum Type : quint32 {
-        keyDown = 10,
-        keyUp = 11,
-        systemDefined = 14,
-        tapDisabledByTimeout = 0xFFFFFFFE,
-        tapDisabledByUserInput = 0xFFFFFFFF,
+// One key as a source reports it, in our own terms: which key, pressed or
+// released, whether a held key repeats, and the modifiers. The two notices
+// say that the source stopped delivering (a callback too slow, or the user).
+struct KeySourceEvent {
+    enum class Kind {
+        mediaKey,    // code: the media key's type in the tap's key table
+        ordinaryKey, // code: the keyboard's key code
+        disabledByTimeout,
+        disabledByUserInput,
     };
-    static constexpr int auxControlButtons = 8;
 
-    Type type = systemDefined;
-    int subtype = 0;    // system-defined events
-    qint64 data1 = 0;   // system-defined events
-    int keyCode = 0;    // key events
-    // The modifier flags in the tap's bit layout; absent when unreadable.
+    Kind kind = Kind::mediaKey;
+    int code = 0;
+    bool pressed = false;
+    bool repeat = false; // an auto-repeat of a held key
+    // In the tap's bit layout; absent when the source could not read them.
     std::optional<quint64> modifierFlags;
 
-    // data1 of a media key: key type in bits 16-31, state byte 0x0A down /
-    // 0x0B up, bit 0 set on auto-repeat.
-    static qint64 mediaKeyData(int keyType, bool pressed, bool repeat)
-    {
-        return (qint64(keyType) << 16) | ((pressed ? 0x0A : 0x0B) << 8) | (repeat ? 1 : 0);
-    }
+    bool operator==(const KeySourceEvent &) const = default;
 };
 
-// Bits of the event mask a tap asks for.
-inline constexpr quint64 eventMaskBit(TapEvent::Type type) { return quint64(1) << type; }
+// The bits of the event mask a tap asks for: media keys always, ordinary
+// key presses and releases with extended keyboard support.
+namespace TapMask {
+inline constexpr quint64 keyDown = quint64(1) << 10;
+inline constexpr quint64 keyUp = quint64(1) << 11;
+inline constexpr quint64 mediaKeys = quint64(1) << 14;
+} // namespace TapMask
 
 // What the tap decided about an event: let the desktop have it, swallow it,
 // or (after a timeout notice) switch the source back on and let it pass.
@@ -59,7 +56,7 @@ enum class TapVerdict { pass, swallow, reenable };
 // What a source is asked to watch. A source that can only take keys away
 // from the desktop ahead of time (X11 grabs) takes exactly these.
 struct KeyWatch {
-    quint64 eventMask = 0;
+    quint64 eventMask = 0;              // TapMask bits
     std::vector<int> systemKeyTypes;    // key types of media keys to swallow
     std::vector<int> extendedKeyCodes;  // key codes of ordinary keys to swallow
 };
@@ -73,7 +70,7 @@ enum class KeySourceFailure {
 // for every event of the watch's mask, and returns quickly.
 class KeySource {
 public:
-    using Callback = std::function<TapVerdict(const TapEvent &)>;
+    using Callback = std::function<TapVerdict(const KeySourceEvent &)>;
 
     virtual ~KeySource() = default;
 

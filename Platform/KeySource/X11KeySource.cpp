@@ -1,19 +1,7 @@
 #include "Platform/KeySource/X11KeySource.h"
 
-#include <QThread>
+#include "Platform/Xcb/XcbKeys.h"
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-// xkb.h names a struct member "explicit", which C++ reserves.
-#define explicit xkb_explicit
-#include <xcb/xkb.h>
-#undef explicit
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -72,38 +60,19 @@ struct ModifierMasks {
     quint16 numLock = XCB_MOD_MASK_2;
 };
 
-// Which ModN masks hold Alt, Super and Num Lock on this keyboard.
+// Which ModN masks hold Alt, Super and Num Lock on this keyboard; the usual
+// ones for Alt and Super when no key sets them.
 ModifierMasks readModifierMasks(xcb_connection_t *c, xcb_key_symbols_t *syms)
 {
     ModifierMasks masks;
-    auto cookie = xcb_get_modifier_mapping(c);
-    xcb_get_modifier_mapping_reply_t *reply = xcb_get_modifier_mapping_reply(c, cookie, nullptr);
-    if (!reply)
+    const auto read = XcbKeys::readModifierMasks(c, syms);
+    if (!read)
         return masks;
-    const int perMod = reply->keycodes_per_modifier;
-    const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(reply);
-    auto maskHolding = [&](std::initializer_list<quint32> keysyms) -> quint16 {
-        for (int mod = 3; mod < 8; ++mod) { // Mod1..Mod5
-            for (int i = 0; i < perMod; ++i) {
-                const xcb_keycode_t code = codes[mod * perMod + i];
-                if (code == 0)
-                    continue;
-                for (int col = 0; col < 4; ++col) {
-                    const xcb_keysym_t sym = xcb_key_symbols_get_keysym(syms, code, col);
-                    for (quint32 want : keysyms)
-                        if (sym == want)
-                            return quint16(1 << mod);
-                }
-            }
-        }
-        return 0;
-    };
-    if (quint16 m = maskHolding({0xFFE9, 0xFFEA, 0xFFE7, 0xFFE8})) // Alt_L, Alt_R, Meta_L, Meta_R
-        masks.alt = m;
-    if (quint16 m = maskHolding({0xFFEB, 0xFFEC})) // Super_L, Super_R
-        masks.super = m;
-    masks.numLock = maskHolding({0xFF7F}); // Num_Lock
-    std::free(reply);
+    if (read->alt)
+        masks.alt = read->alt;
+    if (read->super)
+        masks.super = read->super;
+    masks.numLock = read->numLock;
     return masks;
 }
 
@@ -129,8 +98,7 @@ std::set<quint16> grabModifierSets(const ModifierMasks &m)
 
 struct X11KeySource::Running {
     xcb_connection_t *connection = nullptr;
-    int wakeFd = -1;
-    QThread *thread = nullptr;
+    XcbKeys::KeyEventThread reader;
     Callback callback;
     std::map<xcb_keycode_t, GrabbedKey> keys;
     std::set<xcb_keycode_t> held; // keys down now, to tell repeats apart
@@ -138,57 +106,27 @@ struct X11KeySource::Running {
 
     ~Running()
     {
+        reader.stop();
         if (connection)
             xcb_disconnect(connection); // the server drops our grabs with the connection
-        if (wakeFd >= 0)
-            ::close(wakeFd);
     }
 
-    void handle(const xcb_key_press_event_t *ev, bool pressed)
+    void handle(xcb_keycode_t keycode, quint16 state, bool pressed)
     {
-        auto it = keys.find(ev->detail);
+        auto it = keys.find(keycode);
         if (it == keys.end())
             return;
         bool repeat = false;
         if (pressed) {
-            repeat = !held.insert(ev->detail).second;
+            repeat = !held.insert(keycode).second;
         } else {
-            held.erase(ev->detail);
+            held.erase(keycode);
         }
-        TapEvent tap;
-        tap.modifierFlags = X11KeySource::modifierFlags(ev->state, masks.alt, masks.super);
-        if (it->second.extended) {
-            tap.type = pressed ? TapEvent::keyDown : TapEvent::keyUp;
-            tap.keyCode = it->second.code;
-        } else {
-            tap.type = TapEvent::systemDefined;
-            tap.subtype = TapEvent::auxControlButtons;
-            tap.data1 = TapEvent::mediaKeyData(it->second.code, pressed, repeat);
-        }
+        using Kind = KeySourceEvent::Kind;
+        const KeySourceEvent event{it->second.extended ? Kind::ordinaryKey : Kind::mediaKey, it->second.code, pressed,
+                                   repeat, X11KeySource::modifierFlags(state, masks.alt, masks.super)};
         // The grab already took the key; the verdict has nothing left to decide.
-        (void)callback(tap);
-    }
-
-    void run()
-    {
-        const int xfd = xcb_get_file_descriptor(connection);
-        for (;;) {
-            pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0)
-                continue;
-            if (fds[1].revents)
-                return;
-            while (xcb_generic_event_t *ev = xcb_poll_for_event(connection)) {
-                const quint8 type = ev->response_type & 0x7F;
-                if (type == XCB_KEY_PRESS)
-                    handle(reinterpret_cast<xcb_key_press_event_t *>(ev), true);
-                else if (type == XCB_KEY_RELEASE)
-                    handle(reinterpret_cast<xcb_key_press_event_t *>(ev), false);
-                std::free(ev);
-            }
-            if (xcb_connection_has_error(connection))
-                return;
-        }
+        (void)callback(event);
     }
 };
 
@@ -252,10 +190,10 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
             std::free(codes);
         }
     };
-    if (watch.eventMask & eventMaskBit(TapEvent::systemDefined))
+    if (watch.eventMask & TapMask::mediaKeys)
         for (int type : watch.systemKeyTypes)
             addKeys(false, type);
-    if (watch.eventMask & (eventMaskBit(TapEvent::keyDown) | eventMaskBit(TapEvent::keyUp)))
+    if (watch.eventMask & (TapMask::keyDown | TapMask::keyUp))
         for (int code : watch.extendedKeyCodes)
             addKeys(true, code);
     xcb_key_symbols_free(syms);
@@ -277,37 +215,21 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
         return KeySourceFailure::refused; // closing the connection gives back what was taken
 
     // A held key: press, repeats, one release.
-    auto xkbCookie = xcb_xkb_use_extension(run->connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION);
-    if (auto *xkb = xcb_xkb_use_extension_reply(run->connection, xkbCookie, nullptr)) {
-        if (xkb->supported) {
-            const quint32 flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-            auto c = xcb_xkb_per_client_flags(run->connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0);
-            std::free(xcb_xkb_per_client_flags_reply(run->connection, c, nullptr));
-        }
-        std::free(xkb);
-    }
+    XcbKeys::useDetectableAutoRepeat(run->connection);
     xcb_flush(run->connection);
 
-    run->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (run->wakeFd < 0)
+    Running *reading = run.get();
+    if (!run->reader.start(run->connection, QStringLiteral("Presslane Runloop"),
+                           [reading](quint8 keycode, quint16 state, bool pressed) { reading->handle(keycode, state, pressed); }))
         return KeySourceFailure::noEventThread;
-    run->thread = QThread::create([run] { run->run(); });
-    run->thread->setObjectName(QStringLiteral("Presslane Runloop"));
-    run->thread->start();
     m_running = std::move(run);
     return std::nullopt;
 }
 
 void X11KeySource::stop()
 {
-    auto run = std::exchange(m_running, {});
-    if (!run)
-        return;
-    const quint64 one = 1;
-    (void)::write(run->wakeFd, &one, sizeof one);
-    run->thread->wait(); // never called from the callback, so never from the thread itself
-    delete run->thread;
-    run->thread = nullptr;
+    if (auto run = std::exchange(m_running, {}))
+        run->reader.stop(); // never called from the callback, so never from the thread itself
 }
 
 KeySource::Factory KeySource::systemFactory()

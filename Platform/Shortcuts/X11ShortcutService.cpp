@@ -2,50 +2,17 @@
 
 #include "Async/MainThread.h"
 #include "Platform/Shortcuts/ShortcutCodes.h"
+#include "Platform/Xcb/XcbKeys.h"
 
-#include <QThread>
-
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 // xkb.h names a struct member "explicit", which C++ reserves.
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <set>
 
 namespace orvane {
-
-namespace {
-
-using KeyCallback = std::function<void(quint8 keycode, quint16 state, bool pressed)>;
-
-// The ModN mask that one of keysyms' keys sets; 0 when none does.
-quint16 modifierMaskOf(xcb_key_symbols_t *syms, const xcb_get_modifier_mapping_reply_t *map,
-                       std::initializer_list<quint32> keysyms)
-{
-    const int perModifier = map->keycodes_per_modifier;
-    const xcb_keycode_t *rows = xcb_get_modifier_mapping_keycodes(map);
-    for (quint32 keysym : keysyms) {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, keysym);
-        quint16 mask = 0;
-        for (xcb_keycode_t *code = codes; code && *code != XCB_NO_SYMBOL && !mask; ++code)
-            for (int i = 3 * perModifier; i < 8 * perModifier && !mask; ++i) // Mod1 to Mod5
-                if (rows[i] == *code)
-                    mask = quint16(1 << (i / perModifier));
-        std::free(codes);
-        if (mask)
-            return mask;
-    }
-    return 0;
-}
-
-} // namespace
 
 struct X11ShortcutService::Connection {
     xcb_connection_t *c = nullptr;
@@ -53,69 +20,43 @@ struct X11ShortcutService::Connection {
     xcb_key_symbols_t *syms = nullptr;
     quint16 alt = 0, super = 0, numLock = 0;
     bool xkb = false;
-    int wakeFd = -1;
-    QThread *thread = nullptr;
-    KeyCallback onKey;
+    XcbKeys::KeyEventThread reader;
 
     ~Connection()
     {
-        if (thread) {
-            const quint64 one = 1;
-            (void)::write(wakeFd, &one, sizeof one);
-            thread->wait();
-            delete thread;
-        }
+        reader.stop();
         if (syms)
             xcb_key_symbols_free(syms);
         if (c)
             xcb_disconnect(c); // the server drops our grabs with the connection
-        if (wakeFd >= 0)
-            ::close(wakeFd);
     }
 
-    static std::shared_ptr<Connection> open(KeyCallback onKey)
+    static std::shared_ptr<Connection> open(XcbKeys::KeyEventThread::KeyFn onKey)
     {
         auto out = std::make_shared<Connection>();
-        out->onKey = std::move(onKey);
         out->c = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(out->c))
             return nullptr;
         out->root = xcb_setup_roots_iterator(xcb_get_setup(out->c)).data->root;
         out->syms = xcb_key_symbols_alloc(out->c);
-        out->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (!out->syms || out->wakeFd < 0)
+        if (!out->syms)
             return nullptr;
         out->readModifiers();
-        out->useXkb();
-        out->thread = QThread::create([run = out.get()] { run->run(); });
-        out->thread->setObjectName(QStringLiteral("Shortcuts"));
-        out->thread->start();
+        // XKB: a held key is one press and one release, and the repeat rate
+        // can be read.
+        out->xkb = XcbKeys::useDetectableAutoRepeat(out->c);
+        if (!out->reader.start(out->c, QStringLiteral("Shortcuts"), std::move(onKey)))
+            return nullptr;
         return out;
     }
 
     void readModifiers()
     {
-        auto *map = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
-        if (!map)
-            return;
-        alt = modifierMaskOf(syms, map, {0xFFE9, 0xFFEA, 0xFFE7, 0xFFE8}); // Alt_L, Alt_R, Meta_L, Meta_R
-        super = modifierMaskOf(syms, map, {0xFFEB, 0xFFEC});               // Super_L, Super_R
-        numLock = modifierMaskOf(syms, map, {0xFF7F});
-        std::free(map);
-    }
-
-    // XKB: a held key is one press and one release, and the repeat rate can
-    // be read.
-    void useXkb()
-    {
-        auto *reply = xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
-        xkb = reply && reply->supported;
-        std::free(reply);
-        if (!xkb)
-            return;
-        const quint32 flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-        std::free(xcb_xkb_per_client_flags_reply(
-            c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+        if (const auto masks = XcbKeys::readModifierMasks(c, syms)) {
+            alt = masks->alt;
+            super = masks->super;
+            numLock = masks->numLock;
+        }
     }
 
     std::optional<quint16> mask(quint8 roles) const
@@ -142,28 +83,6 @@ struct X11ShortcutService::Connection {
     std::set<quint16> lockVariants() const
     {
         return {0, XCB_MOD_MASK_LOCK, numLock, quint16(XCB_MOD_MASK_LOCK | numLock)};
-    }
-
-    void run()
-    {
-        const int xfd = xcb_get_file_descriptor(c);
-        for (;;) {
-            pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0)
-                continue;
-            if (fds[1].revents)
-                return;
-            while (xcb_generic_event_t *ev = xcb_poll_for_event(c)) {
-                const quint8 type = ev->response_type & 0x7F;
-                if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-                    const auto *key = reinterpret_cast<xcb_key_press_event_t *>(ev);
-                    onKey(key->detail, key->state, type == XCB_KEY_PRESS);
-                }
-                std::free(ev);
-            }
-            if (xcb_connection_has_error(c))
-                return;
-        }
     }
 };
 

@@ -1,7 +1,7 @@
 #include "Presslane/Presslane.h"
 
 #include "Async/MainThread.h"
-#include "Platform/KeySource/FakeKeySource.h"
+#include "Platform/KeySource/tests/FakeKeySource.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -79,8 +79,16 @@ TEST(TapDecoding, DataWordAndTables)
         {0x000A0A00, {10, 0x0A00, true, false}},
         {0x00070C00, {7, 0x0C00, false, false}}, // only state 0x0A is a press
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TapDecoding::decode(c.data1), c.event) << std::hex << c.data1;
+        // A key a source reports reads as its data word would.
+        const auto &e = c.event;
+        if ((c.data1 & 0xFF00) != 0x0A00 && (c.data1 & 0xFF00) != 0x0B00)
+            continue;
+        EXPECT_EQ(TapDecoding::dataWord(e.keycode, e.keyPressed, e.keyRepeat), c.data1) << std::hex << c.data1;
+        EXPECT_EQ(TapDecoding::mediaKeyEvent(e.keycode, e.keyPressed, e.keyRepeat), e) << std::hex << c.data1;
+    }
+    EXPECT_EQ(TapDecoding::extendedKeyEvent(144, true), (KeyEvent{144, 0, true, false}));
 
     const std::pair<int, std::optional<MediaKey>> system[] = {
         {0, MediaKey::volumeUp},    {1, MediaKey::volumeDown},  {2, MediaKey::brightnessUp},
@@ -140,20 +148,11 @@ TEST_F(PresslaneTest, AHeldKeyReportsEveryRepeatAsAPress)
 TEST_F(PresslaneTest, EventsItCannotUseReachTheDesktopUnchanged)
 {
     auto tap = started(MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute);
-    TapEvent powerButton;
-    powerButton.subtype = 1;
-    powerButton.data1 = TapEvent::mediaKeyData(soundUp, true, false);
-    powerButton.modifierFlags = 0;
-    TapEvent unreadable;
-    unreadable.subtype = TapEvent::auxControlButtons;
-    unreadable.data1 = TapEvent::mediaKeyData(soundUp, true, false);
-
     EXPECT_EQ(desk.sendMediaKey(play, true), Outcome::reachedDesktop); // not watched
     EXPECT_EQ(desk.sendMediaKey(10, true), Outcome::reachedDesktop);   // not a media key
-    EXPECT_EQ(desk.send(powerButton), Outcome::reachedDesktop);
-    EXPECT_EQ(desk.send(unreadable), Outcome::reachedDesktop);
+    EXPECT_EQ(desk.sendMediaKey(soundUp, true, false, std::nullopt), Outcome::reachedDesktop); // unreadable
     EXPECT_TRUE(reports().empty());
-    EXPECT_EQ(desk.reachedDesktop().size(), 4u);
+    EXPECT_EQ(desk.reachedDesktop().size(), 3u);
 }
 
 TEST_F(PresslaneTest, ExtendedKeysFollowTheSwitch)
@@ -223,10 +222,10 @@ TEST_F(PresslaneTest, AHandOverForADelegateThatIsGoneIsDropped)
 TEST_F(PresslaneTest, ATimeoutNoticeSwitchesTheTapBackOn)
 {
     auto tap = started(MediaKey::volumeUp);
-    TapEvent timeout;
-    timeout.type = TapEvent::tapDisabledByTimeout;
-    TapEvent userInput;
-    userInput.type = TapEvent::tapDisabledByUserInput;
+    KeySourceEvent timeout;
+    timeout.kind = KeySourceEvent::Kind::disabledByTimeout;
+    KeySourceEvent userInput;
+    userInput.kind = KeySourceEvent::Kind::disabledByUserInput;
     EXPECT_EQ(desk.send(timeout), Outcome::reachedDesktop);
     EXPECT_EQ(desk.reenableCount(), 1);
     EXPECT_EQ(desk.send(userInput), Outcome::reachedDesktop);

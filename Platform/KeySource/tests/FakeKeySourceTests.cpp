@@ -1,4 +1,4 @@
-#include "Platform/KeySource/FakeKeySource.h"
+#include "Platform/KeySource/tests/FakeKeySource.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ TEST(FakeKeyDesk, EventsOutsideTheRunningMaskReachTheDesktop)
     FakeKeyDesk desk;
     auto source = desk.factory()();
     int seen = 0;
-    ASSERT_FALSE(source->start({eventMaskBit(TapEvent::systemDefined), {0}, {}}, [&](const TapEvent &) {
+    ASSERT_FALSE(source->start({TapMask::mediaKeys, {0}, {}}, [&](const KeySourceEvent &) {
         ++seen;
         return TapVerdict::swallow;
     }));
@@ -28,8 +28,8 @@ TEST(FakeKeyDesk, AFailedStartLeavesNothingRunning)
     FakeKeyDesk desk;
     desk.failNextStart(KeySourceFailure::refused);
     auto source = desk.factory()();
-    EXPECT_EQ(source->start({}, [](const TapEvent &) { return TapVerdict::swallow; }), KeySourceFailure::refused);
+    EXPECT_EQ(source->start({}, [](const KeySourceEvent &) { return TapVerdict::swallow; }), KeySourceFailure::refused);
     EXPECT_FALSE(desk.isRunning());
-    EXPECT_FALSE(source->start({}, [](const TapEvent &) { return TapVerdict::swallow; }));
+    EXPECT_FALSE(source->start({}, [](const KeySourceEvent &) { return TapVerdict::swallow; }));
     EXPECT_TRUE(desk.isRunning());
 }

@@ -49,14 +49,14 @@ class Received {
 public:
     KeySource::Callback callback()
     {
-        return [this](const TapEvent &e) {
+        return [this](const KeySourceEvent &e) {
             std::lock_guard lock(m_mutex);
             m_events.push_back(e);
             m_threads.push_back(QThread::currentThread()->objectName());
             return TapVerdict::swallow;
         };
     }
-    std::vector<TapEvent> events() const
+    std::vector<KeySourceEvent> events() const
     {
         std::lock_guard lock(m_mutex);
         return m_events;
@@ -70,18 +70,14 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<TapEvent> m_events;
+    std::vector<KeySourceEvent> m_events;
     QStringList m_threads;
 };
 
 KeyWatch mediaWatch(std::vector<int> types)
 {
-    return {eventMaskBit(TapEvent::systemDefined), std::move(types), {}};
+    return {TapMask::mediaKeys, std::move(types), {}};
 }
-
-int keyTypeOf(const TapEvent &e) { return int((e.data1 & 0xFFFF0000) >> 16); }
-bool pressedOf(const TapEvent &e) { return (e.data1 & 0xFF00) == 0x0A00; }
-bool repeatOf(const TapEvent &e) { return e.data1 & 1; }
 } // namespace
 
 class X11KeySourceOnServer : public ::testing::Test {
@@ -104,15 +100,14 @@ TEST_F(X11KeySourceOnServer, HeldKeyIsPressRepeatsAndOneReleaseOnTheRunloopThrea
     // The server's own auto-repeat, while the key stays down.
     ASSERT_TRUE(got.waitFor(3));
     keyboard.release(Keysym::volumeDown);
-    ASSERT_TRUE(waitUntil([&] { return !pressedOf(got.events().back()); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !got.events().back().pressed; }, 3000));
     const auto events = got.events();
     for (size_t i = 0; i < events.size(); ++i) {
         const bool first = i == 0, last = i + 1 == events.size();
-        EXPECT_EQ(events[i].type, TapEvent::systemDefined);
-        EXPECT_EQ(events[i].subtype, TapEvent::auxControlButtons);
-        EXPECT_EQ(keyTypeOf(events[i]), 1);
-        EXPECT_EQ(pressedOf(events[i]), !last) << i;
-        EXPECT_EQ(repeatOf(events[i]), !first && !last) << i;
+        EXPECT_EQ(events[i].kind, KeySourceEvent::Kind::mediaKey);
+        EXPECT_EQ(events[i].code, 1);
+        EXPECT_EQ(events[i].pressed, !last) << i;
+        EXPECT_EQ(events[i].repeat, !first && !last) << i;
     }
     EXPECT_EQ(got.threads().front(), "Presslane Runloop");
     EXPECT_TRUE(keyboard.windowKeys().empty());
@@ -145,13 +140,16 @@ TEST_F(X11KeySourceOnServer, ExtendedKeysArriveAsKeyEventsWithTheirCode)
         ASSERT_TRUE(keyboard.borrowKeycode(0xFFCB)) << "no spare keycode for F14";
     Received got;
     X11KeySource source;
-    const KeyWatch watch{eventMaskBit(TapEvent::keyDown) | eventMaskBit(TapEvent::keyUp), {}, {107}};
+    const KeyWatch watch{TapMask::keyDown | TapMask::keyUp, {}, {107}};
     ASSERT_FALSE(source.start(watch, got.callback()));
     keyboard.tap(0xFFCB);
     ASSERT_TRUE(got.waitFor(2));
-    EXPECT_EQ(got.events()[0].type, TapEvent::keyDown);
-    EXPECT_EQ(got.events()[0].keyCode, 107);
-    EXPECT_EQ(got.events()[1].type, TapEvent::keyUp);
+    const auto events = got.events();
+    EXPECT_EQ(events[0].kind, KeySourceEvent::Kind::ordinaryKey);
+    EXPECT_EQ(events[0].code, 107);
+    EXPECT_TRUE(events[0].pressed);
+    EXPECT_EQ(events[1].kind, KeySourceEvent::Kind::ordinaryKey);
+    EXPECT_FALSE(events[1].pressed);
 }
 
 TEST_F(X11KeySourceOnServer, AKeyHeldByAnotherClientIsRefusedAndNothingIsKept)

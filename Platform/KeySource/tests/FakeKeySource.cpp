@@ -1,4 +1,4 @@
-#include "Platform/KeySource/FakeKeySource.h"
+#include "Platform/KeySource/tests/FakeKeySource.h"
 
 namespace orvane {
 
@@ -9,7 +9,7 @@ struct FakeKeyDesk::State {
     KeySource::Callback callback;
     std::optional<KeySourceFailure> nextFailure;
     int starts = 0, stops = 0, reenables = 0;
-    std::vector<TapEvent> desktop;
+    std::vector<KeySourceEvent> desktop;
 };
 
 namespace {
@@ -53,14 +53,27 @@ KeySource::Factory FakeKeyDesk::factory()
     return [state = m_state] { return std::make_unique<FakeKeySource>(state); };
 }
 
-FakeKeyDesk::Outcome FakeKeyDesk::send(const TapEvent &event)
+namespace {
+// Whether a tap asking for mask gets the event at all.
+bool inMask(const KeySourceEvent &event, quint64 mask)
+{
+    using Kind = KeySourceEvent::Kind;
+    switch (event.kind) {
+    case Kind::mediaKey: return mask & TapMask::mediaKeys;
+    case Kind::ordinaryKey: return mask & (event.pressed ? TapMask::keyDown : TapMask::keyUp);
+    case Kind::disabledByTimeout:
+    case Kind::disabledByUserInput: return true;
+    }
+    return false;
+}
+} // namespace
+
+FakeKeyDesk::Outcome FakeKeyDesk::send(const KeySourceEvent &event)
 {
     KeySource::Callback callback;
     {
         std::lock_guard lock(m_state->mutex);
-        const bool inMask = event.type == TapEvent::tapDisabledByTimeout || event.type == TapEvent::tapDisabledByUserInput
-                            || (event.type < 64 && (m_state->watch.eventMask & eventMaskBit(event.type)));
-        if (m_state->running && inMask)
+        if (m_state->running && inMask(event, m_state->watch.eventMask))
             callback = m_state->callback;
     }
     TapVerdict verdict = callback ? callback(event) : TapVerdict::pass;
@@ -75,21 +88,12 @@ FakeKeyDesk::Outcome FakeKeyDesk::send(const TapEvent &event)
 
 FakeKeyDesk::Outcome FakeKeyDesk::sendMediaKey(int keyType, bool pressed, bool repeat, std::optional<quint64> flags)
 {
-    TapEvent e;
-    e.type = TapEvent::systemDefined;
-    e.subtype = TapEvent::auxControlButtons;
-    e.data1 = TapEvent::mediaKeyData(keyType, pressed, repeat);
-    e.modifierFlags = flags;
-    return send(e);
+    return send({KeySourceEvent::Kind::mediaKey, keyType, pressed, repeat, flags});
 }
 
 FakeKeyDesk::Outcome FakeKeyDesk::sendKey(int keyCode, bool down, std::optional<quint64> flags)
 {
-    TapEvent e;
-    e.type = down ? TapEvent::keyDown : TapEvent::keyUp;
-    e.keyCode = keyCode;
-    e.modifierFlags = flags;
-    return send(e);
+    return send({KeySourceEvent::Kind::ordinaryKey, keyCode, down, false, flags});
 }
 
 void FakeKeyDesk::failNextStart(KeySourceFailure failure)
@@ -130,7 +134,7 @@ int FakeKeyDesk::reenableCount() const
     return m_state->reenables;
 }
 
-std::vector<TapEvent> FakeKeyDesk::reachedDesktop() const
+std::vector<KeySourceEvent> FakeKeyDesk::reachedDesktop() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->desktop;

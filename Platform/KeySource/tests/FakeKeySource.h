@@ -22,7 +22,7 @@ public:
 
     KeySource::Factory factory();
 
-    Outcome send(const TapEvent &event);
+    Outcome send(const KeySourceEvent &event);
     Outcome sendMediaKey(int keyType, bool pressed, bool repeat = false, std::optional<quint64> flags = 0);
     Outcome sendKey(int keyCode, bool down, std::optional<quint64> flags = 0);
 
@@ -36,7 +36,7 @@ public:
     int stopCount() const;
     int reenableCount() const;
     // Events the desktop received, in order.
-    std::vector<TapEvent> reachedDesktop() const;
+    std::vector<KeySourceEvent> reachedDesktop() const;
 
     struct State;
 
