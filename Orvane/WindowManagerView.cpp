@@ -6,7 +6,6 @@
 #include "Platform/DistributedCenter/DistributedCenter.h"
 
 #include <QLocale>
-#include <QResizeEvent>
 
 namespace orvane {
 
