@@ -3,25 +3,19 @@
 #include "Audio/AudioSettings.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
 
-#include <QVBoxLayout>
 
 namespace orvane {
 
 AudioHUD::AudioHUD(DisplayID screenID, bool isNotch, ContentFactory content, AudioModel::Services services,
-                   FocusFilterManager &focusFilter, QWidget *parent)
-    : QWidget(parent),
+                   FocusFilterManager &focusFilter, QObject *parent)
+    : QObject(parent),
       m_screenID(screenID),
       m_isNotch(isNotch),
       m_services(std::move(services)),
       m_focusFilter(focusFilter)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (content) {
-        m_content = content(environments(), this);
-        if (m_content)
-            layout->addWidget(m_content);
-    }
+    if (content)
+        m_content = content(environments());
 }
 
 AudioHUD::~AudioHUD()
@@ -37,6 +31,25 @@ AudioModel &AudioHUD::model()
     if (m_model)
         return *m_model;
     m_model = std::make_unique<AudioModel>(m_screenID, m_isNotch, m_services);
+    QPointer<AudioModel> weak(m_model.get());
+    m_callbacks.value = {[weak] { return weak ? weak->value() : 0.0f; },
+                         [weak](const float &v) {
+                             if (weak)
+                                 weak->setValue(v);
+                         }};
+    m_callbacks.visible = {[weak] { return weak && weak->visible(); },
+                           [weak](const bool &v) {
+                               if (weak)
+                                   weak->setVisible(v);
+                           }};
+    m_callbacks.setHideTimeout = [weak](Duration d) {
+        if (weak)
+            weak->show(d);
+    };
+    m_callbacks.setValue = [weak](float v) {
+        if (weak)
+            weak->setVolume(v);
+    };
     connect(m_model.get(), &AudioModel::changed, this, &AudioHUD::refresh);
     auto refreshOnChange = [this](const auto &) { refresh(); };
     m_observers.push_back(Keys::audioDisplayPosition().changes().subscribe(refreshOnChange));
@@ -44,12 +57,6 @@ AudioModel &AudioHUD::model()
     m_observers.push_back(m_focusFilter.showVolume.changes().subscribe(refreshOnChange));
     m_observers.push_back(Keys::showOnNowPlayingShow().values().subscribe([this](bool follow) { followNowPlaying(follow); }));
     return *m_model;
-}
-
-void AudioHUD::showEvent(QShowEvent *event)
-{
-    model();
-    QWidget::showEvent(event);
 }
 
 void AudioHUD::setParentEnvironment(const HUDEnvironment &environment)
@@ -73,42 +80,30 @@ AudioHUD::Inputs AudioHUD::inputs() const
             m_parentGeneration};
 }
 
-HUDEnvironment AudioHUD::environment()
+const HUDEnvironment &AudioHUD::environment()
 {
-    AudioModel &m = model();
-    const Inputs in = inputs();
-    QPointer<AudioModel> weak(&m);
+    model();
+    if (!m_published)
+        refresh();
+    return m_environment;
+}
+
+HUDEnvironment AudioHUD::build(const Inputs &in) const
+{
     HUDEnvironment env = m_parent;
-    env.hudValueBinding = {[weak] { return weak ? weak->value() : 0.0f; },
-                           [weak](const float &v) {
-                               if (weak)
-                                   weak->setValue(v);
-                           }};
+    env.hudValueBinding = m_callbacks.value;
     env.hudValue = in.disabled && in.showMuteAsEmpty ? 0.0f : in.value;
     env.hudValueDisabled = in.disabled;
     env.displayAlignment = in.position;
     env.focusVisibility = in.focusVisibility;
     env.hudIsVisible = in.visible;
-    env.hudIsVisibleBinding = {[weak] { return weak && weak->visible(); },
-                               [weak](const bool &v) {
-                                   if (weak)
-                                       weak->setVisible(v);
-                               }};
+    env.hudIsVisibleBinding = m_callbacks.visible;
     env.editMode = m_parent.editModeKind == HUDKind::volume;
     env.hudKind = BarHUDKind::volume;
     env.overshoot = in.overshoot;
-    env.setHUDHideTimeout = [weak](Duration d) {
-        if (weak)
-            weak->show(d);
-    };
-    env.setHUDValue = [weak](float v) {
-        if (weak)
-            weak->setVolume(v);
-    };
-    env.altImage.reset();
-    if (in.deviceImage)
-        if (const QIcon icon = in.deviceImage->icon(); !icon.isNull())
-            env.altImage = icon;
+    env.setHUDHideTimeout = m_callbacks.setHideTimeout;
+    env.setHUDValue = m_callbacks.setValue;
+    env.altImage = m_altImage;
     return env;
 }
 
@@ -126,6 +121,8 @@ Stream<HUDEnvironment> AudioHUD::environments()
     });
 }
 
+// Builds the environment when what it is made of changed, and only then
+// publishes it.
 void AudioHUD::refresh()
 {
     if (!m_model)
@@ -133,8 +130,15 @@ void AudioHUD::refresh()
     const Inputs in = inputs();
     if (m_published == in)
         return;
+    if (!m_published || m_published->deviceImage != in.deviceImage) {
+        m_altImage.reset();
+        if (in.deviceImage)
+            if (const QIcon icon = in.deviceImage->icon(); !icon.isNull())
+                m_altImage = icon;
+    }
     m_published = in;
-    m_environments.send(environment());
+    m_environment = build(in);
+    m_environments.send(m_environment);
     emit environmentChanged();
 }
 

@@ -4,8 +4,8 @@
 #include "OrvaneCore/FocusFilterManager.h"
 #include "OrvaneCore/HUDEnvironment.h"
 
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -15,16 +15,18 @@ namespace orvane {
 // Joins one screen's volume model to the theme's HUD view: owns the model,
 // turns its state and the volume settings into the HUD environment the view
 // reads, and lets the volume HUD follow the now-playing HUD when asked to.
-// Draws nothing itself.
-class AudioHUD : public QWidget {
+// Draws nothing, so it is no widget: the environment is built once per
+// change and kept, and its callbacks are made once with the model.
+class AudioHUD : public QObject {
     Q_OBJECT
 public:
-    // Builds the theme's view. It reads its environment from the stream: the
-    // current one at once, then each new one.
-    using ContentFactory = std::function<QWidget *(Stream<HUDEnvironment> environment, QWidget *parent)>;
+    // Builds what reads the environment (the theme's view, or whatever stands
+    // in for it), from the stream: the current one at once, then each new
+    // one. The container deletes it first when it goes.
+    using ContentFactory = std::function<QObject *(Stream<HUDEnvironment> environment)>;
 
     AudioHUD(DisplayID screenID, bool isNotch, ContentFactory content, AudioModel::Services services = {},
-             FocusFilterManager &focusFilter = FocusFilterManager::shared(), QWidget *parent = nullptr);
+             FocusFilterManager &focusFilter = FocusFilterManager::shared(), QObject *parent = nullptr);
     ~AudioHUD() override;
 
     // What the window hands down: its own entries and editModeKind.
@@ -33,18 +35,15 @@ public:
     // The model, made on first use (the first render) and kept as long as
     // the container.
     AudioModel &model();
-    QWidget *content() const { return m_content; }
+    QObject *content() const { return m_content; }
 
     // The environment written on the content right now.
-    HUDEnvironment environment();
+    const HUDEnvironment &environment();
     // The current environment, then every changed one.
     Stream<HUDEnvironment> environments();
 
 signals:
     void environmentChanged();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     // The values the written entries are made of; the environment is
@@ -61,8 +60,16 @@ private:
         int parentGeneration = 0;
         bool operator==(const Inputs &) const = default;
     };
+    // The model's callbacks, made once with it.
+    struct Callbacks {
+        Binding<float> value;
+        Binding<bool> visible;
+        EnvironmentCallback<void(Duration)> setHideTimeout;
+        EnvironmentCallback<void(float)> setValue;
+    };
     Inputs inputs() const;
     void refresh();
+    HUDEnvironment build(const Inputs &in) const;
     void followNowPlaying(bool follow);
 
     const DisplayID m_screenID;
@@ -72,9 +79,12 @@ private:
     std::unique_ptr<AudioModel> m_model;
     HUDEnvironment m_parent;
     int m_parentGeneration = 0;
+    Callbacks m_callbacks;
     std::optional<Inputs> m_published;
+    std::optional<QIcon> m_altImage; // the published deviceImage's
+    HUDEnvironment m_environment;
     Channel<HUDEnvironment> m_environments;
-    QWidget *m_content = nullptr;
+    QObject *m_content = nullptr;
 
     std::vector<Subscription> m_observers;
     Subscription m_nowPlayingFollow;

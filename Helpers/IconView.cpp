@@ -1,8 +1,8 @@
 #include "Helpers/IconView.h"
 
-#include "Audio/VolumeGlyphs.h"
-#include "DisplayBrightness/SunShape.h"
-#include "KeyboardBrightness/KeyboardIcon.h"
+#include "Glyphs/VolumeGlyphs.h"
+#include "Glyphs/SunShape.h"
+#include "Glyphs/KeyboardIcon.h"
 #include "Platform/Symbols/SymbolCatalogue.h"
 
 #include <QPaintEvent>

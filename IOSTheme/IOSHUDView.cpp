@@ -1,6 +1,6 @@
 #include "IOSTheme/IOSHUDView.h"
 
-#include "Audio/VolumeGlyphs.h"
+#include "Glyphs/VolumeGlyphs.h"
 #include "Helpers/Drawing.h"
 #include "Helpers/ValueGesture.h"
 #include "OrvaneCore/Mouse.h"

@@ -9,30 +9,30 @@ namespace {
 HUDComponents *g_shared = nullptr;
 
 // The volume container as the windows see it: AudioHUD owns the model and
-// writes the entries; its content is drawn by the window's own layers.
+// writes the entries; its content is drawn by the window's own views.
 class VolumeContainer final : public BarHUDContainer {
 public:
-    VolumeContainer(DisplayID screenID, bool isNotch) : m_hud(screenID, isNotch, nullptr)
+    VolumeContainer(DisplayID screenID, bool isNotch, AudioServices services)
+        : m_hud(screenID, isNotch, nullptr, std::move(services))
     {
         m_hud.model();
         QObject::connect(&m_hud, &AudioHUD::environmentChanged, &m_hud, [this] {
-            // The window's own push is answered by its return value.
-            if (!m_pushing)
+            if (!m_settingParent)
                 notifyChange();
         });
     }
 
-    HUDEnvironment contentEnvironment(const HUDEnvironment &parent) const override
+    void setParentEnvironment(const HUDEnvironment &parent) override
     {
-        m_pushing = true;
+        m_settingParent = true;
         m_hud.setParentEnvironment(parent);
-        m_pushing = false;
-        return m_hud.environment();
+        m_settingParent = false;
     }
+    HUDEnvironment environment() const override { return m_hud.environment(); }
 
 private:
     mutable AudioHUD m_hud;
-    mutable bool m_pushing = false;
+    bool m_settingParent = false;
 };
 } // namespace
 
@@ -53,7 +53,7 @@ std::unique_ptr<BarHUDContainer> AppHUDComponents::makeContainer(BarHUDKind kind
 {
     switch (kind) {
     case BarHUDKind::volume:
-        return std::make_unique<VolumeContainer>(screenID, isNotch);
+        return std::make_unique<VolumeContainer>(screenID, isNotch, m_audioServices);
     case BarHUDKind::brightness:
     case BarHUDKind::keyboardBrightness:
         return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/AudioModel.h"
 #include "Orvane/HUDView.h"
 #include "OrvaneCore/HUDEnvironment.h"
 #include "Platform/Screens/ScreenProvider.h"
@@ -11,19 +12,23 @@
 namespace orvane {
 
 // A bar-HUD container (volume, display brightness, keyboard backlight) as a
-// HUD window sees it. It owns its model, made for one screen, and turns the
-// environment from above into its content's: the model's value and
-// visibility, its kind, position, edit mode and Focus-filter switch, and the
-// callbacks into the model. It draws nothing.
+// HUD window sees it. It owns its model, made for one screen, and writes its
+// entries over the window's: the model's value and visibility, its kind,
+// position, edit mode and Focus-filter switch, and the callbacks into the
+// model. It draws nothing.
 class BarHUDContainer {
 public:
     virtual ~BarHUDContainer() = default;
 
-    // The parent's environment with the container's entries written on it.
-    virtual HUDEnvironment contentEnvironment(const HUDEnvironment &parent) const = 0;
+    // The window's entries (screen, lock, edit mode, window operations),
+    // which change seldom. The caller hands the content the new environment
+    // itself: onChange is not called for this.
+    virtual void setParentEnvironment(const HUDEnvironment &parent) = 0;
+    // The window's entries with the container's written over them.
+    virtual HUDEnvironment environment() const = 0;
 
-    // To be told whenever contentEnvironment would give something new (the
-    // model or one of the container's settings changed).
+    // To be told whenever environment() would give something new because
+    // the model or one of the container's settings changed.
     void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
 protected:
@@ -54,11 +59,17 @@ public:
     static void setShared(HUDComponents *components);
 };
 
-// The app's components: the containers and theme views that exist.
+// The app's components: the containers and theme views that exist. The
+// volume models talk to what services names (the app's shared ones when
+// unset).
 class AppHUDComponents final : public HUDComponents {
 public:
+    explicit AppHUDComponents(AudioServices services = {}) : m_audioServices(std::move(services)) {}
     std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch) override;
     HUDView *makeThemeView(Theme theme) override;
+
+private:
+    AudioServices m_audioServices;
 };
 
 } // namespace orvane

@@ -1,76 +1,43 @@
 #include "Orvane/HUDLayers.h"
 
+#include "Orvane/SingleHUDView.h"
 #include "OrvaneCore/CoreSettings.h"
-
-#include <QResizeEvent>
 
 namespace orvane {
 
-void HUDLayer::resizeEvent(QResizeEvent *event)
+BarHUDLayer::BarHUDLayer(std::unique_ptr<BarHUDContainer> container, SingleHUDView *content, QObject *parent)
+    : HUDNode(parent), m_container(std::move(container)), m_content(content)
 {
-    for (auto *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        child->setGeometry(rect());
-    HUDView::resizeEvent(event);
-}
-
-void HUDLayer::adopt(QWidget *child)
-{
-    child->setParent(this);
-    child->setGeometry(rect());
-    child->show();
-}
-
-// ---- SafeAreaInsetLayer ----
-
-SafeAreaInsetLayer::SafeAreaInsetLayer(HUDView *content, QWidget *parent) : HUDLayer(parent), m_content(content)
-{
-    adopt(m_content);
-    m_manager.setOnIgnoreAxisChange([this](AxisSet, bool) { push(); });
-    m_ignoreDock = Keys::ignoreDock().changes().subscribe([this](bool) { push(); });
-}
-
-SafeAreaInsetLayer::~SafeAreaInsetLayer()
-{
-    // The content reports to m_manager, so it goes first, and its last
-    // reports go nowhere.
-    m_manager.setOnIgnoreAxisChange({});
-    m_environment.reset();
-    delete m_content;
-}
-
-void SafeAreaInsetLayer::setEnvironment(const HUDEnvironment &environment)
-{
-    m_environment = environment;
-    push();
-}
-
-void SafeAreaInsetLayer::push()
-{
-    if (!m_environment)
-        return;
-    m_push.run([this] { m_content->setEnvironment(m_manager.environmentFor(*m_environment)); });
-}
-
-// ---- BarHUDLayer ----
-
-BarHUDLayer::BarHUDLayer(std::unique_ptr<BarHUDContainer> container, HUDView *content, QWidget *parent)
-    : HUDLayer(parent), m_container(std::move(container)), m_content(content)
-{
-    adopt(m_content);
+    m_content->setParent(this);
     m_container->setOnChange([this] { push(); });
+    m_insets.setOnIgnoreAxisChange([this](AxisSet, bool) { push(); });
+    m_ignoreDock = Keys::ignoreDock().changes().subscribe([this](bool) { push(); });
 }
 
 BarHUDLayer::~BarHUDLayer()
 {
-    // The container goes with its model; its content must not be told.
+    // The content reports to m_insets, so it goes first, and its last
+    // reports go nowhere; the container goes with its model, and its content
+    // must not be told.
+    m_insets.setOnIgnoreAxisChange({});
     m_container->setOnChange({});
+    m_hasParent = false;
     delete m_content;
 }
 
 void BarHUDLayer::setEnvironment(const HUDEnvironment &environment)
 {
-    m_environment = environment;
+    // The container tells nothing of the window's entries: they are handed
+    // down right here.
+    m_container->setParentEnvironment(environment);
+    m_hasParent = true;
     push();
+}
+
+void BarHUDLayer::place(QWidget *host, const QRect &frame)
+{
+    HUDNode::place(host, frame);
+    m_content->place(host, frame);
 }
 
 void BarHUDLayer::setContentTransform(Transform transform)
@@ -81,10 +48,11 @@ void BarHUDLayer::setContentTransform(Transform transform)
 
 void BarHUDLayer::push()
 {
-    if (!m_environment)
+    if (!m_hasParent)
         return;
     m_push.run([this] {
-        HUDEnvironment env = m_container->contentEnvironment(*m_environment);
+        HUDEnvironment env = m_container->environment();
+        env.screenSafeAreaInsets = m_insets.adjustedInsets(env.screenSafeAreaInsets);
         if (m_transform)
             env = m_transform(std::move(env));
         m_content->setEnvironment(env);

@@ -7,55 +7,30 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace orvane {
 
-// A layer of a screen's HUD content: its children fill it.
-class HUDLayer : public HUDView {
-    Q_OBJECT
-public:
-    using HUDView::HUDView;
+class SingleHUDView;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    // Makes child fill this layer, in front of the layers before it.
-    void adopt(QWidget *child);
-};
-
-// Hands its content the screen's margins as the content and the
-// "ignoreDock" setting adjust them.
-class SafeAreaInsetLayer : public HUDLayer, public PreferenceHost<SafeAreaIgnoreAxisPreference> {
-    Q_OBJECT
-public:
-    explicit SafeAreaInsetLayer(HUDView *content, QWidget *parent = nullptr);
-    ~SafeAreaInsetLayer() override;
-
-    void setEnvironment(const HUDEnvironment &environment) override;
-    PreferenceCollector<SafeAreaIgnoreAxisPreference> &preferences() override { return m_manager.contentPreferences(); }
-    const SafeAreaInsetManager &manager() const { return m_manager; }
-
-private:
-    void push();
-
-    HUDView *m_content;
-    SafeAreaInsetManager m_manager;
-    std::optional<HUDEnvironment> m_environment;
-    EnvironmentPush m_push;
-    Subscription m_ignoreDock;
-};
-
-// A bar-HUD container with its content: the container's environment goes
-// down whenever the parent's or the container's own entries change.
-class BarHUDLayer : public HUDLayer {
+// One bar HUD of a screen's plain layers: its container, the safe-area inset
+// manager around it and its single HUD. It draws nothing. On every change of
+// the window's entries, the container's or the margins, it composes the
+// HUD's environment once (the container's entries over the window's, the
+// margins as the HUD and the "ignoreDock" setting adjust them, then the
+// content transform) and hands it to the single HUD.
+class BarHUDLayer : public HUDNode, public PreferenceHost<SafeAreaIgnoreAxisPreference> {
     Q_OBJECT
 public:
     using Transform = std::function<HUDEnvironment(HUDEnvironment)>;
 
-    BarHUDLayer(std::unique_ptr<BarHUDContainer> container, HUDView *content, QWidget *parent = nullptr);
+    BarHUDLayer(std::unique_ptr<BarHUDContainer> container, SingleHUDView *content, QObject *parent = nullptr);
     ~BarHUDLayer() override;
 
     void setEnvironment(const HUDEnvironment &environment) override;
+    void place(QWidget *host, const QRect &frame) override;
+    PreferenceCollector<SafeAreaIgnoreAxisPreference> &preferences() override { return m_insets.contentPreferences(); }
+    const SafeAreaInsetManager &manager() const { return m_insets; }
+
     // Applied to what the container gives, before the content sees it.
     void setContentTransform(Transform transform);
     // Hands the content its environment again (a setting the transform
@@ -63,16 +38,18 @@ public:
     void refresh() { push(); }
 
     BarHUDContainer &container() const { return *m_container; }
-    HUDView *content() const { return m_content; }
+    SingleHUDView *content() const { return m_content; }
 
 private:
     void push();
 
     std::unique_ptr<BarHUDContainer> m_container;
-    HUDView *m_content;
+    SingleHUDView *m_content;
+    SafeAreaInsetManager m_insets;
     Transform m_transform;
-    std::optional<HUDEnvironment> m_environment;
+    bool m_hasParent = false;
     EnvironmentPush m_push;
+    Subscription m_ignoreDock;
 };
 
 } // namespace orvane

@@ -4,14 +4,15 @@
 #include "OrvaneCore/HUDEnvironment.h"
 #include "OrvaneCore/WindowPreferences.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
 namespace orvane {
 
-// One view of a HUD window's tree. It takes the HUD environment from above
-// whenever that changes, and hands its children what they need. Layers fill
-// their parent and draw nothing; a theme's HUD view has its own size.
+// A view a HUD window shows: a theme's HUD view as the window holds it, one
+// per visible HUD, a direct child of the window. It takes the HUD
+// environment whenever that changes and tells when what it draws moved.
 class HUDView : public QWidget {
     Q_OBJECT
 public:
@@ -34,8 +35,41 @@ public:
     virtual QRegion inputShape() const { return visibleShape(false); }
 
 signals:
-    // visibleShape() or inputShape() may have changed.
+    // visibleShape() or inputShape() may have changed, or where the view
+    // sits in its window.
     void shapeChanged();
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+};
+
+// A part of a HUD window's content that draws nothing: the window host, the
+// per-screen content, a bar HUD with its container, the decisions of one
+// HUD. It takes the HUD environment from above and hands its parts what
+// they need; the views of its HUDs go into the widget it is placed in. The
+// parts form a tree of QObjects, through which preferences travel up.
+class HUDNode : public QObject {
+    Q_OBJECT
+public:
+    explicit HUDNode(QObject *parent = nullptr) : QObject(parent) {}
+    virtual void setEnvironment(const HUDEnvironment &environment) = 0;
+
+    // host: the widget the HUD views go in (the window; none once it is
+    // gone); frame: the area in it that this part lays out in.
+    virtual void place(QWidget *host, const QRect &frame)
+    {
+        m_host = host;
+        m_frame = frame;
+    }
+    QWidget *host() const { return m_host; }
+    QRect frame() const { return m_frame; }
+
+private:
+    QPointer<QWidget> m_host;
+    QRect m_frame;
 };
 
 // Runs a push of the environment down the tree. A push asked for while one
@@ -63,7 +97,7 @@ private:
     bool m_again = false;
 };
 
-// A view that collects preference P from the views inside it.
+// A part that collects preference P from the parts inside it.
 template <class P>
 class PreferenceHost {
 public:
@@ -71,25 +105,25 @@ public:
     virtual PreferenceCollector<P> &preferences() = 0;
 };
 
-// A child's report of preference P to the nearest host above it, found when
-// the child reports (so it may be made before it is placed in the tree) and
-// withdrawn when the reporter goes. Hosts delete their children before their
+// A part's report of preference P to the nearest host above it, found when
+// the part reports (so it may be made before it is placed in the tree) and
+// withdrawn when the reporter goes. Hosts delete their parts before their
 // collector goes, so a reporter never outlives its host's collector.
 template <class P>
 class PreferenceReporter {
 public:
-    explicit PreferenceReporter(QWidget *child) : m_child(child) {}
+    explicit PreferenceReporter(QObject *child) : m_child(child) {}
     ~PreferenceReporter() { withdraw(); }
     PreferenceReporter(const PreferenceReporter &) = delete;
     PreferenceReporter &operator=(const PreferenceReporter &) = delete;
 
     void report(const typename P::Value &value)
     {
-        QWidget *host = nullptr;
+        QObject *host = nullptr;
         PreferenceHost<P> *found = nullptr;
-        for (QWidget *w = m_child->parentWidget(); w && !found; w = w->parentWidget())
-            if ((found = dynamic_cast<PreferenceHost<P> *>(w)))
-                host = w;
+        for (QObject *o = m_child->parent(); o && !found; o = o->parent())
+            if ((found = dynamic_cast<PreferenceHost<P> *>(o)))
+                host = o;
         if (host != m_host.data())
             withdraw();
         m_host = host;
@@ -107,8 +141,8 @@ public:
     }
 
 private:
-    QWidget *m_child;
-    QPointer<QWidget> m_host;
+    QObject *m_child;
+    QPointer<QObject> m_host;
     PreferenceCollector<P> *m_collector = nullptr;
 };
 

@@ -100,6 +100,8 @@ void HUDWindow::applyInputShape()
 
 bool HUDWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::LayoutRequest)
+        emit layoutRequested();
     if (event->type() == QEvent::WinIdChange) {
         // A new native window starts taking the pointer everywhere.
         m_appliedInputShape.reset();
@@ -110,19 +112,16 @@ bool HUDWindow::event(QEvent *event)
 
 void HUDWindow::resizeEvent(QResizeEvent *event)
 {
-    for (auto *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        child->setGeometry(rect());
     QWidget::resizeEvent(event);
+    emit resized();
     updateShape();
 }
 
 // ---- RootView ----
 
-HUDWindow::RootView::RootView(AppDelegate &appDelegate, HUDWindow *window, HUDView *content)
-    : HUDView(window), m_appDelegate(appDelegate), m_windowManager(new WindowManagerView(window, content, this))
+HUDWindow::RootView::RootView(AppDelegate &appDelegate, HUDWindow *window, HUDNode *content)
+    : QObject(window), m_appDelegate(appDelegate), m_windowManager(new WindowManagerView(window, content, this))
 {
-    if (window)
-        setGeometry(window->rect());
     m_editMode = m_appDelegate.editMode.changes().subscribe([this](const std::optional<HUDKind> &) { push(); });
 }
 
@@ -137,12 +136,6 @@ void HUDWindow::RootView::push()
     HUDEnvironment env = m_environment;
     env.editModeKind = m_appDelegate.editMode.get();
     m_windowManager->setEnvironment(env);
-}
-
-void HUDWindow::RootView::resizeEvent(QResizeEvent *event)
-{
-    m_windowManager->setGeometry(rect());
-    HUDView::resizeEvent(event);
 }
 
 } // namespace orvane

@@ -13,6 +13,7 @@
 namespace orvane {
 
 class AppDelegate;
+class HUDNode;
 class WindowManagerView;
 
 // The window that shows the HUDs of one screen. It covers the whole screen,
@@ -24,6 +25,10 @@ class WindowManagerView;
 // (without one the X server shows a translucent window's empty pixels as
 // black); it takes the pointer only on the HUDs' hit areas, so a click
 // anywhere else reaches the window below.
+//
+// Its widgets are the HUD views that show (HUDView), each a direct child;
+// what decides and places them draws nothing and lives beside them as
+// QObjects (RootView and the window host under it).
 //
 // Its identifier (the object name) is its screen's display id in decimal.
 class HUDWindow : public QWidget, public Loggable<HUDWindow> {
@@ -52,9 +57,15 @@ public:
     // A marked view moved, resized, showed or hid, or its shapes changed.
     static void shapeChanged(QWidget *view);
 
-    // The root of every HUD window's view tree: hands the window host the
+    // The root of every HUD window's content: hands the window host the
     // screen and the app delegate's editMode.
     class RootView;
+
+signals:
+    // The window's size changed: its content is laid out anew.
+    void resized();
+    // A HUD view's size hint changed: the HUDs are placed anew.
+    void layoutRequested();
 
 protected:
     bool event(QEvent *event) override;
@@ -70,16 +81,15 @@ private:
     std::optional<QRegion> m_appliedInputShape;
 };
 
-class HUDWindow::RootView : public HUDView {
+// Draws nothing; a child of its window, so it goes with it.
+class HUDWindow::RootView : public QObject {
+    Q_OBJECT
 public:
-    RootView(AppDelegate &appDelegate, HUDWindow *window, HUDView *content);
+    RootView(AppDelegate &appDelegate, HUDWindow *window, HUDNode *content);
 
     // From the window creator: screenID.
-    void setEnvironment(const HUDEnvironment &environment) override;
+    void setEnvironment(const HUDEnvironment &environment);
     WindowManagerView *windowManager() const { return m_windowManager; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void push();

@@ -5,7 +5,6 @@
 #include "Orvane/HUDWindow.h"
 #include "OrvaneCore/CoreSettings.h"
 
-#include <QResizeEvent>
 
 namespace orvane {
 
@@ -90,11 +89,9 @@ AxisSet safeAreaIgnoreAxis(Alignment alignment)
 // ---- SingleHUDViewInternal ----
 
 SingleHUDViewInternal::SingleHUDViewInternal(AppDelegate &appDelegate, bool isAlwaysVisible, HUDView *content,
-                                             QWidget *parent, Clock &clock)
-    : HUDView(parent), m_appDelegate(appDelegate), m_isAlwaysVisible(isAlwaysVisible), m_clock(clock)
+                                             QObject *parent, Clock &clock)
+    : QObject(parent), m_appDelegate(appDelegate), m_isAlwaysVisible(isAlwaysVisible), m_clock(clock)
 {
-    HUDWindow::markShaped(this);
-    hide(); // until its HUD is to be shown
     setContent(content);
     m_subscriptions.push_back(m_appDelegate.currentVisibleSmallHUD.changes().subscribe(
         [this](const std::optional<BarHUDKind> &) { refresh(); }));
@@ -103,41 +100,56 @@ SingleHUDViewInternal::SingleHUDViewInternal(AppDelegate &appDelegate, bool isAl
     m_subscriptions.push_back(Keys::overshooting().changes().subscribe([this](bool) { refresh(); }));
 }
 
+SingleHUDViewInternal::~SingleHUDViewInternal()
+{
+    // The theme view lives in the window, not under this object.
+    delete m_content.data();
+}
+
 void SingleHUDViewInternal::setContent(HUDView *content)
 {
     if (m_content == content)
         return;
     delete m_content.data();
     m_content = content;
-    if (m_content) {
-        m_content->setParent(this);
-        m_content->setGeometry(rect());
-        m_content->show();
-        m_content->setEnvironment(m_contentEnvironment);
-        connect(m_content, &HUDView::shapeChanged, this, &SingleHUDViewInternal::updateShape);
-    }
-    updateGeometry();
-    updateShape();
+    if (!m_content)
+        return;
+    HUDWindow::markShaped(m_content);
+    applyToContent();
+    m_content->setEnvironment(m_contentEnvironment);
+    connect(m_content, &HUDView::shapeChanged, this, [view = m_content.data()] { HUDWindow::shapeChanged(view); });
 }
 
-void SingleHUDViewInternal::updateShape()
+void SingleHUDViewInternal::setHost(QWidget *host)
 {
-    HUDWindow::shapeChanged(this);
+    m_host = host;
+    applyToContent();
 }
 
-QRegion SingleHUDViewInternal::visibleShape(bool withShadow) const
+// The theme view in its window, where it goes and shown while this HUD is.
+// Without a window it is nowhere, and shows nothing.
+void SingleHUDViewInternal::applyToContent()
 {
-    if (!contentPlacesItself())
-        return QRegion(rect());
-    // Only what the theme draws on belongs to the window.
-    return m_content->visibleShape(withShadow).translated(m_content->pos()) & QRegion(rect());
+    if (!m_content)
+        return;
+    if (m_host && m_content->parentWidget() != m_host)
+        m_content->setParent(m_host);
+    m_content->setGeometry(m_geometry);
+    m_content->setVisible(m_shown && m_content->parentWidget());
 }
 
-QRegion SingleHUDViewInternal::inputShape() const
+void SingleHUDViewInternal::setShown(bool shown)
 {
-    if (!contentPlacesItself())
-        return QRegion(rect());
-    return m_content->inputShape().translated(m_content->pos()) & QRegion(rect());
+    m_shown = shown;
+    if (m_content)
+        m_content->setVisible(m_shown && m_content->parentWidget());
+}
+
+void SingleHUDViewInternal::setGeometry(const QRect &rect)
+{
+    m_geometry = rect;
+    if (m_content)
+        m_content->setGeometry(rect);
 }
 
 void SingleHUDViewInternal::setEnvironment(const HUDEnvironment &environment)
@@ -171,9 +183,9 @@ void SingleHUDViewInternal::refresh()
         m_content->setEnvironment(m_contentEnvironment);
     if (show) {
         m_leaveShape.cancel();
-        setVisible(true);
-    } else if (!isHidden() && !m_leaveShape.isPending()) {
-        m_leaveShape = m_clock.schedule(SingleHUD::outTransitionTime, this, [this] { setVisible(false); });
+        setShown(true);
+    } else if (m_shown && !m_leaveShape.isPending()) {
+        m_leaveShape = m_clock.schedule(SingleHUD::outTransitionTime, this, [this] { setShown(false); });
     }
     m_windowVisibility.report(WindowVisibilityPreference::Key{show, SingleHUD::outTransitionTime});
 }
@@ -183,65 +195,52 @@ QSize SingleHUDViewInternal::sizeHint() const
     return m_content ? m_content->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
 }
 
-bool SingleHUDViewInternal::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest)
-        updateGeometry(); // the theme view's size changed: so did this view's
-    return HUDView::event(event);
-}
-
-void SingleHUDViewInternal::resizeEvent(QResizeEvent *event)
-{
-    if (m_content)
-        m_content->setGeometry(rect());
-    updateShape();
-    HUDView::resizeEvent(event);
-}
-
-void SingleHUDViewInternal::moveEvent(QMoveEvent *event)
-{
-    HUDWindow::shapeChanged(this);
-    HUDView::moveEvent(event);
-}
-
-void SingleHUDViewInternal::showEvent(QShowEvent *event)
-{
-    HUDWindow::shapeChanged(this);
-    HUDView::showEvent(event);
-}
-
-void SingleHUDViewInternal::hideEvent(QHideEvent *event)
-{
-    HUDWindow::shapeChanged(this);
-    HUDView::hideEvent(event);
-}
-
 // ---- SingleHUDView ----
 
-SingleHUDView::SingleHUDView(AppDelegate &appDelegate, HUDView *content, QWidget *parent, Clock &clock)
-    : HUDView(parent), m_appDelegate(appDelegate),
+SingleHUDView::SingleHUDView(AppDelegate &appDelegate, HUDView *content, QObject *parent, Clock &clock)
+    : HUDNode(parent), m_appDelegate(appDelegate),
       m_internal(new SingleHUDViewInternal(appDelegate, false, content, this, clock))
 {
     // Another kind became the compact HUD: this one goes at once, not when
     // its own timer ends.
     m_subscriptions.push_back(
         m_appDelegate.currentVisibleSmallHUD.changes().subscribe([this](const std::optional<BarHUDKind> &current) {
-            if (current != m_environment.hudKind)
-                m_environment.hudIsVisibleBinding.set(false);
+            const HUDEnvironment &env = m_internal->environment();
+            if (current != env.hudKind)
+                env.hudIsVisibleBinding.set(false);
         }));
-    m_subscriptions.push_back(Keys::compactHUDInset().changes().subscribe([this](int) { place(); }));
+    m_subscriptions.push_back(Keys::compactHUDInset().changes().subscribe([this](int) { layout(); }));
 }
 
 void SingleHUDView::setEnvironment(const HUDEnvironment &environment)
 {
     const bool becameVisible = m_wasVisible && !*m_wasVisible && environment.hudIsVisible;
     m_wasVisible = environment.hudIsVisible;
-    m_environment = environment;
     m_ignoreAxis.report(SafeAreaIgnoreAxisPreference::Key{SingleHUD::safeAreaIgnoreAxis(environment.displayAlignment), false});
     if (becameVisible)
         m_appDelegate.currentVisibleSmallHUD = environment.hudKind;
-    m_internal->setEnvironment(m_environment);
-    place();
+    m_internal->setEnvironment(environment);
+    layout();
+}
+
+void SingleHUDView::place(QWidget *host, const QRect &frame)
+{
+    if (host != this->host()) {
+        disconnect(m_hostLayout);
+        // A theme view that changes its size (updateGeometry) asks its
+        // window for a layout: the HUD is placed anew.
+        if (auto *window = qobject_cast<HUDWindow *>(host))
+            m_hostLayout = connect(window, &HUDWindow::layoutRequested, this, &SingleHUDView::layout);
+    }
+    HUDNode::place(host, frame);
+    m_internal->setHost(host);
+    layout();
+}
+
+void SingleHUDView::setContent(HUDView *content)
+{
+    m_internal->setContent(content);
+    layout();
 }
 
 QRect SingleHUDView::hudRect() const
@@ -249,27 +248,15 @@ QRect SingleHUDView::hudRect() const
     return m_internal->geometry();
 }
 
-void SingleHUDView::place()
+void SingleHUDView::layout()
 {
+    const HUDEnvironment &env = m_internal->environment();
     const double inset = Keys::compactHUDInset().get();
-    const QRectF frame = m_internal->contentPlacesItself()
-        ? SingleHUD::hudArea(rect(), m_environment.screenSafeAreaInsets, inset)
-        : SingleHUD::hudFrame(rect(), m_internal->sizeHint(), m_environment.displayAlignment,
-                              m_environment.screenSafeAreaInsets, inset);
-    m_internal->setGeometry(frame.toRect());
-}
-
-bool SingleHUDView::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest)
-        place();
-    return HUDView::event(event);
-}
-
-void SingleHUDView::resizeEvent(QResizeEvent *event)
-{
-    place();
-    HUDView::resizeEvent(event);
+    const QRectF bounds(frame());
+    const QRectF rect = m_internal->contentPlacesItself()
+        ? SingleHUD::hudArea(bounds, env.screenSafeAreaInsets, inset)
+        : SingleHUD::hudFrame(bounds, m_internal->sizeHint(), env.displayAlignment, env.screenSafeAreaInsets, inset);
+    m_internal->setGeometry(rect.toRect());
 }
 
 } // namespace orvane

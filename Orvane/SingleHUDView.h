@@ -54,45 +54,47 @@ AxisSet safeAreaIgnoreAxis(Alignment alignment);
 } // namespace SingleHUD
 
 // Decides whether one HUD is shown now, tells its theme view (showWindow,
-// windowTransition, overshoot) and asks its window to come and go. It is as
-// large as its theme view, and its view's shapes are part of the window's
-// while its HUD shows and for the out-transition after.
-class SingleHUDViewInternal : public HUDView {
+// windowTransition, overshoot) and asks its window to come and go. It draws
+// nothing: the theme view is the window's widget, shown while its HUD shows
+// and for the out-transition after, and its shapes are then the window's.
+class SingleHUDViewInternal : public QObject {
     Q_OBJECT
 public:
-    SingleHUDViewInternal(AppDelegate &appDelegate, bool isAlwaysVisible, HUDView *content, QWidget *parent = nullptr,
+    SingleHUDViewInternal(AppDelegate &appDelegate, bool isAlwaysVisible, HUDView *content, QObject *parent = nullptr,
                           Clock &clock = Clock::main());
+    ~SingleHUDViewInternal() override;
 
-    void setEnvironment(const HUDEnvironment &environment) override;
+    void setEnvironment(const HUDEnvironment &environment);
+    const HUDEnvironment &environment() const { return m_environment; }
     // Replaces the theme view (a new theme for the screen); nullptr: none.
     void setContent(HUDView *content);
     HUDView *content() const { return m_content; }
+    // The widget the theme view goes in: its window.
+    void setHost(QWidget *host);
 
     bool shouldShow() const;
     // The environment last handed to the theme view.
     const HUDEnvironment &contentEnvironment() const { return m_contentEnvironment; }
 
-    QSize sizeHint() const override;
+    // The theme view's size hint; none without a view.
+    QSize sizeHint() const;
     bool contentPlacesItself() const { return m_content && m_content->placesItself(); }
-    // A theme that places itself gives its own; any other view is all drawn on.
-    QRegion visibleShape(bool withShadow) const override;
-    QRegion inputShape() const override;
-
-protected:
-    bool event(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    // Where the theme view goes, in its window.
+    void setGeometry(const QRect &rect);
+    QRect geometry() const { return m_geometry; }
 
 private:
     void refresh();
-    void updateShape();
+    void setShown(bool shown);
+    void applyToContent();
 
     AppDelegate &m_appDelegate;
     const bool m_isAlwaysVisible;
     QPointer<HUDView> m_content;
+    QPointer<QWidget> m_host;
     Clock &m_clock;
+    bool m_shown = false; // until its HUD is to be shown
+    QRect m_geometry;
     HUDEnvironment m_environment;
     HUDEnvironment m_contentEnvironment;
     PreferenceReporter<WindowVisibilityPreference> m_windowVisibility{this};
@@ -102,29 +104,28 @@ private:
 
 // One bar HUD in a screen's plain layers: places the HUD on the screen and
 // keeps only one compact HUD visible across all screens, through the app
-// delegate's currentVisibleSmallHUD. Fills its parent.
-class SingleHUDView : public HUDView {
+// delegate's currentVisibleSmallHUD. It lays out in the whole frame it is
+// placed in and draws nothing itself.
+class SingleHUDView : public HUDNode {
     Q_OBJECT
 public:
-    SingleHUDView(AppDelegate &appDelegate, HUDView *content, QWidget *parent = nullptr, Clock &clock = Clock::main());
+    SingleHUDView(AppDelegate &appDelegate, HUDView *content, QObject *parent = nullptr, Clock &clock = Clock::main());
 
     void setEnvironment(const HUDEnvironment &environment) override;
+    void place(QWidget *host, const QRect &frame) override;
+    // Replaces the theme view, placed at once.
+    void setContent(HUDView *content);
     SingleHUDViewInternal *internal() const { return m_internal; }
-    // The HUD's rectangle in this view.
+    // The HUD's rectangle in its window.
     QRect hudRect() const;
 
-protected:
-    // A theme view that changes its size (updateGeometry) is placed anew.
-    bool event(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void place();
+    void layout();
 
     AppDelegate &m_appDelegate;
     SingleHUDViewInternal *m_internal;
-    HUDEnvironment m_environment;
     std::optional<bool> m_wasVisible;
+    QMetaObject::Connection m_hostLayout;
     PreferenceReporter<SafeAreaIgnoreAxisPreference> m_ignoreAxis{this};
     std::vector<Subscription> m_subscriptions;
 };

@@ -38,7 +38,6 @@ void ThemeHUDView::resizeEvent(QResizeEvent *event)
 {
     m_theme->setGeometry(rect());
     HUDView::resizeEvent(event);
-    emit shapeChanged();
 }
 
 } // namespace orvane

@@ -7,8 +7,9 @@ namespace orvane {
 
 class ThemeWidget;
 
-// A theme's HUD view in a HUD window: it fills the area a HUD may stand in,
-// places its HUD there itself, and shapes the window to what it draws.
+// A theme's HUD view in a HUD window, the window's one widget for its HUD:
+// it fills the area a HUD may stand in, places its HUD there itself, and
+// shapes the window to what it draws.
 class ThemeHUDView final : public HUDView {
     Q_OBJECT
 public:

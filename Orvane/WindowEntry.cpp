@@ -16,8 +16,8 @@ HUDEnvironment syncedPosition(HUDEnvironment env)
 }
 } // namespace
 
-WindowEntry::WindowEntry(AppDelegate &appDelegate, HUDComponents &components, QWidget *parent)
-    : HUDLayer(parent), m_appDelegate(appDelegate), m_components(components)
+WindowEntry::WindowEntry(AppDelegate &appDelegate, HUDComponents &components, QObject *parent)
+    : HUDNode(parent), m_appDelegate(appDelegate), m_components(components)
 {
     auto rebuildOnChange = [this](const auto &) { rebuild(); };
     m_settings.push_back(Keys::theme().changes().subscribe(rebuildOnChange));
@@ -32,6 +32,13 @@ void WindowEntry::setEnvironment(const HUDEnvironment &environment)
     rebuild();
 }
 
+void WindowEntry::place(QWidget *host, const QRect &frame)
+{
+    HUDNode::place(host, frame);
+    if (m_volume)
+        m_volume->place(host, frame);
+}
+
 Theme WindowEntry::resolvedTheme() const
 {
     const bool notch = m_environment && m_environment->screenHasNotch;
@@ -40,7 +47,7 @@ Theme WindowEntry::resolvedTheme() const
 
 SingleHUDView *WindowEntry::volumeHUD() const
 {
-    return m_volume ? qobject_cast<SingleHUDView *>(m_volume->content()) : nullptr;
+    return m_volume ? m_volume->content() : nullptr;
 }
 
 void WindowEntry::rebuild()
@@ -61,23 +68,22 @@ void WindowEntry::rebuild()
         auto container = m_components.makeContainer(BarHUDKind::volume, *m_environment->screenID, false);
         if (!container)
             return;
-        m_volume = new BarHUDLayer(std::move(container), new SingleHUDView(m_appDelegate, m_components.makeThemeView(theme)));
+        m_volume = new BarHUDLayer(std::move(container), new SingleHUDView(m_appDelegate, m_components.makeThemeView(theme)),
+                                   this);
         m_volume->setContentTransform(syncedPosition);
-        m_volumeInsets = new SafeAreaInsetLayer(m_volume);
-        adopt(m_volumeInsets);
+        m_volume->place(host(), frame());
         m_volumeTheme = theme;
     } else if (m_volumeTheme != theme) {
         // Another theme: its view replaces the old one; the model stays.
-        volumeHUD()->internal()->setContent(m_components.makeThemeView(theme));
+        volumeHUD()->setContent(m_components.makeThemeView(theme));
         m_volumeTheme = theme;
     }
-    m_volumeInsets->setEnvironment(*m_environment);
+    m_volume->setEnvironment(*m_environment);
 }
 
 void WindowEntry::removeVolumeLayer()
 {
-    delete m_volumeInsets;
-    m_volumeInsets = nullptr;
+    delete m_volume;
     m_volume = nullptr;
     m_volumeTheme.reset();
 }

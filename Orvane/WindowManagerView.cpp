@@ -6,7 +6,6 @@
 #include "Platform/DistributedCenter/DistributedCenter.h"
 
 #include <QLocale>
-#include <QResizeEvent>
 
 namespace orvane {
 
@@ -43,13 +42,24 @@ QString insetsText(const EdgeInsets &i)
         .arg(number(i.top), number(i.bottom), number(i.leading), number(i.trailing));
 }
 
-WindowManagerView::WindowManagerView(HUDWindow *window, HUDView *content, QWidget *parent, Clock &clock)
-    : HUDView(parent), m_nswindow(window), m_content(content), m_clock(clock)
+WindowManagerView::WindowManagerView(HUDWindow *window, HUDNode *content, QObject *parent, Clock &clock)
+    : QObject(parent), m_window(window), m_content(content), m_clock(clock)
 {
-    if (m_content) {
+    QPointer<WindowManagerView> self(this);
+    m_showWindow = [self] {
+        if (self)
+            self->setWindowVisible(true, Duration::zero());
+    };
+    m_hideWindow = [self](Duration delay) {
+        if (self)
+            self->setWindowVisible(false, delay);
+    };
+    m_windowAccess = windowAccessor(window);
+    if (m_content)
         m_content->setParent(this);
-        m_content->show();
-    }
+    if (window)
+        connect(window, &HUDWindow::resized, this, &WindowManagerView::layoutContent);
+    layoutContent();
     onWindowVisibilityChange(m_windowVisibility, [this](bool visible, Duration delay) { setWindowVisible(visible, delay); });
 }
 
@@ -63,7 +73,7 @@ WindowManagerView::~WindowManagerView()
 
 HUDWindow *WindowManagerView::findWindow() const
 {
-    return m_nswindow.data();
+    return m_window.data();
 }
 
 void WindowManagerView::setEnvironment(const HUDEnvironment &environment)
@@ -77,23 +87,16 @@ void WindowManagerView::setEnvironment(const HUDEnvironment &environment)
 void WindowManagerView::pushEnvironment()
 {
     m_push.run([this] {
+        if (!m_content)
+            return;
         HUDEnvironment env = m_environment;
         env.screenSafeAreaInsets = m_safeAreaInsets;
         env.systemIsLocked = m_screenIsLocked;
         env.screenHasNotch = m_screenHasNotch;
-        QPointer<WindowManagerView> self(this);
-        env.showNotchWindow = [self] {
-            if (self)
-                self->setWindowVisible(true, Duration::zero());
-        };
-        env.hideNotchWindow = [self](Duration delay) {
-            if (self)
-                self->setWindowVisible(false, delay);
-        };
-        env.window = windowAccessor(findWindow());
-        m_contentEnvironment = env;
-        if (m_content)
-            m_content->setEnvironment(env);
+        env.showNotchWindow = m_showWindow;
+        env.hideNotchWindow = m_hideWindow;
+        env.window = m_windowAccess;
+        m_content->setEnvironment(env);
     });
 }
 
@@ -134,18 +137,15 @@ void WindowManagerView::updateInsets()
     pushEnvironment();
 }
 
+// The content at the screen's size, centred in the window.
 void WindowManagerView::layoutContent()
 {
     if (!m_content)
         return;
+    HUDWindow *window = findWindow();
     const QSize size = m_currentSize.toSize();
-    m_content->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
-}
-
-void WindowManagerView::resizeEvent(QResizeEvent *event)
-{
-    layoutContent();
-    HUDView::resizeEvent(event);
+    const QSize area = window ? window->size() : size;
+    m_content->place(window, QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size));
 }
 
 void WindowManagerView::startTasks()

@@ -20,7 +20,8 @@ EdgeInsets screenSafeAreaInsets(const ScreenInfo &screen, bool locked);
 // "Top: 25.0, Bottom: 70.0, Leading: 0.0, Trailing: 0.0"
 QString insetsText(const EdgeInsets &insets);
 
-// The root of every HUD window's content. It keeps the window on its screen,
+// The root of every HUD window's content, drawing nothing (a QObject beside
+// the window's widgets). It keeps the window on its screen,
 // hands the content the screen's margins, lock state and notch flag and the
 // window operations, and orders the window front or out as the content
 // asks: at once to the front, out after the requested delay, a request to
@@ -31,18 +32,18 @@ QString insetsText(const EdgeInsets &insets);
 // is nothing else to follow), on every lock and unlock, when the view gets
 // its screen, and eleven more times in its first 22 seconds while the
 // desktop settles.
-class WindowManagerView : public HUDView,
+class WindowManagerView : public QObject,
                           public PreferenceHost<WindowVisibilityPreference>,
                           public Loggable<WindowManagerView> {
     Q_OBJECT
 public:
     static QString identifier() { return QStringLiteral("WindowManager"); }
 
-    WindowManagerView(HUDWindow *window, HUDView *content, QWidget *parent = nullptr, Clock &clock = Clock::main());
+    WindowManagerView(HUDWindow *window, HUDNode *content, QObject *parent = nullptr, Clock &clock = Clock::main());
     ~WindowManagerView() override;
 
     // From the root view: screenID and editModeKind.
-    void setEnvironment(const HUDEnvironment &environment) override;
+    void setEnvironment(const HUDEnvironment &environment);
     PreferenceCollector<WindowVisibilityPreference> &preferences() override { return m_windowVisibility; }
 
     // The window this view lives in, while it exists.
@@ -54,11 +55,6 @@ public:
     bool screenIsLocked() const { return m_screenIsLocked; }
     bool screenHasNotch() const { return m_screenHasNotch; }
     QSizeF currentSize() const { return m_currentSize; }
-    // The environment last handed to the content.
-    const HUDEnvironment &contentEnvironment() const { return m_contentEnvironment; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void pushEnvironment();
@@ -66,8 +62,8 @@ private:
     void startTasks();
     void settle(int remaining);
 
-    QPointer<HUDWindow> m_nswindow;
-    HUDView *m_content;
+    QPointer<HUDWindow> m_window;
+    HUDNode *m_content;
     Clock &m_clock;
 
     TaskHandle m_removeWindowTask;
@@ -77,7 +73,10 @@ private:
     QSizeF m_currentSize;
 
     HUDEnvironment m_environment;
-    HUDEnvironment m_contentEnvironment;
+    // The window operations the content is handed, made once.
+    EnvironmentCallback<void()> m_showWindow;
+    EnvironmentCallback<void(Duration)> m_hideWindow;
+    EnvironmentCallback<QWidget *()> m_windowAccess;
     EnvironmentPush m_push;
     PreferenceCollector<WindowVisibilityPreference> m_windowVisibility;
 

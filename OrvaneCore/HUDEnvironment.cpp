@@ -14,7 +14,7 @@ QColor systemAccentColor()
     return QColor(0x00, 0x7A, 0xFF);
 }
 
-std::function<QWidget *()> windowAccessor(QWidget *window)
+EnvironmentCallback<QWidget *()> windowAccessor(QWidget *window)
 {
     QPointer<QWidget> weak(window);
     return [weak] { return weak.data(); };

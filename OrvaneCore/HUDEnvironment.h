@@ -9,22 +9,52 @@
 #include <QIcon>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 class QWidget;
 
 namespace orvane {
 
-// Two-way access to a value kept elsewhere.
+// A callback entry of the environment. The closure is shared, not copied:
+// handing an environment down copies a pointer, whatever the closure holds.
+// An empty one does nothing and gives the result type's default.
+template <class Signature>
+class EnvironmentCallback;
+
+template <class R, class... Args>
+class EnvironmentCallback<R(Args...)> {
+public:
+    EnvironmentCallback() = default;
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, EnvironmentCallback>
+                                                && std::is_invocable_r_v<R, F &, Args...>>>
+    EnvironmentCallback(F fn)
+    {
+        std::function<R(Args...)> function(std::move(fn));
+        if (function)
+            m_fn = std::make_shared<const std::function<R(Args...)>>(std::move(function));
+    }
+
+    R operator()(Args... args) const
+    {
+        if (m_fn)
+            return (*m_fn)(std::forward<Args>(args)...);
+        if constexpr (!std::is_void_v<R>)
+            return R{};
+    }
+    explicit operator bool() const { return m_fn != nullptr; }
+
+private:
+    std::shared_ptr<const std::function<R(Args...)>> m_fn;
+};
+
+// Two-way access to a value kept elsewhere. An empty one reads the type's
+// default and ignores writes.
 template <class T>
 struct Binding {
-    std::function<T()> get;
-    std::function<void(const T &)> set;
-
-    static Binding constant(T value)
-    {
-        return {[value] { return value; }, [](const T &) {}};
-    }
+    EnvironmentCallback<T()> get;
+    EnvironmentCallback<void(const T &)> set;
 };
 
 // The desktop's accent colour (the palette's highlight).
@@ -33,22 +63,23 @@ QColor systemAccentColor();
 // Everything a HUD view is handed from above: its model's state, facts about
 // its screen and window, and callbacks into both. A container copies the
 // environment it was given, overrides what it knows and hands the copy down.
-// Every default is one a view can render with outside any container.
+// Every default is one a view can render with outside any container. A copy
+// is cheap: the callbacks are shared, and the rest are small values.
 struct HUDEnvironment {
     // From the HUD containers (their model)
     float hudValue = 0;
-    Binding<float> hudValueBinding = Binding<float>::constant(0);
+    Binding<float> hudValueBinding; // reads 0
     bool hudValueDisabled = false;
     bool overshoot = false;
     std::optional<QIcon> altImage;
     Alignment displayAlignment = Alignment::bottom();
     BarHUDKind hudKind = BarHUDKind::volume;
     bool hudIsVisible = false;
-    Binding<bool> hudIsVisibleBinding = Binding<bool>::constant(false);
+    Binding<bool> hudIsVisibleBinding; // reads false
     bool editMode = true; // outside any container a view counts as being positioned
     bool focusVisibility = true;
-    std::function<void(float)> setHUDValue = [](float) {};
-    std::function<void(Duration)> setHUDHideTimeout = [](Duration) {};
+    EnvironmentCallback<void(float)> setHUDValue;
+    EnvironmentCallback<void(Duration)> setHUDHideTimeout;
 
     // From the HUD window
     bool showWindow = false;
@@ -57,21 +88,21 @@ struct HUDEnvironment {
     bool systemIsLocked = false;
     std::optional<quint32> screenID;
     bool screenHasNotch = false;
-    std::function<QWidget *()> window = [] { return static_cast<QWidget *>(nullptr); };
-    std::function<void()> showNotchWindow = [] {};
-    std::function<void(Duration)> hideNotchWindow = [](Duration) {};
-    std::function<void()> stopNotchHover = [] {};
+    EnvironmentCallback<QWidget *()> window; // no window
+    EnvironmentCallback<void()> showNotchWindow;
+    EnvironmentCallback<void(Duration)> hideNotchWindow;
+    EnvironmentCallback<void()> stopNotchHover;
     std::optional<double> notchWidth;
 
     // From the app shell and the settings
     std::optional<HUDKind> editModeKind;
-    std::function<void(std::optional<HUDKind>)> setEditModeKind = [](std::optional<HUDKind>) {};
+    EnvironmentCallback<void(std::optional<HUDKind>)> setEditModeKind;
     bool disablePositionPicker = false;
     bool focusFilterAllowed = true;
     QColor accentColor = systemAccentColor();
 };
 
 // A window entry that gives no window once that window is gone.
-std::function<QWidget *()> windowAccessor(QWidget *window);
+EnvironmentCallback<QWidget *()> windowAccessor(QWidget *window);
 
 } // namespace orvane

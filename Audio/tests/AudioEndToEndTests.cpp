@@ -42,9 +42,9 @@ TEST_F(AudioOnPulseTest, AVolumeKeyRaisesTheNullSinkByOneStepAndTheContainerShow
     test::Recorder<HUDEnvironment> seen;
     Subscription contentSubscription;
     AudioHUD hud(1, false,
-                 [&](Stream<HUDEnvironment> env, QWidget *parent) {
+                 [&](Stream<HUDEnvironment> env) {
                      contentSubscription = seen.subscribe(env);
-                     return new QWidget(parent);
+                     return new QObject;
                  },
                  pulseServices());
     EXPECT_EQ(seen.values.back().hudValue, 0.0f); // muted, shown as empty

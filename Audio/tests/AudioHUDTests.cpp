@@ -13,9 +13,9 @@ protected:
     {
         return std::make_unique<AudioHUD>(
             screen, false,
-            [this](Stream<HUDEnvironment> env, QWidget *parent) {
+            [this](Stream<HUDEnvironment> env) {
                 contentSubscription = seen.subscribe(env);
-                return new QWidget(parent);
+                return new QObject;
             },
             services(), focus);
     }

@@ -31,8 +31,10 @@ class StandInContainer : public BarHUDContainer {
 public:
     StandInContainer(BarHUDKind kind, DisplayID screenID) : kind(kind), screenID(screenID) {}
 
-    HUDEnvironment contentEnvironment(const HUDEnvironment &parent) const override
+    void setParentEnvironment(const HUDEnvironment &parent) override { m_parent = parent; }
+    HUDEnvironment environment() const override
     {
+        const HUDEnvironment &parent = m_parent;
         HUDEnvironment env = parent;
         env.hudValue = value;
         env.overshoot = overshoot;
@@ -65,6 +67,9 @@ public:
     bool overshoot = false;
     bool focusVisibility = true;
     Alignment position = Alignment::bottom();
+
+private:
+    HUDEnvironment m_parent;
 };
 
 class StandInThemeView : public HUDView {
@@ -140,12 +145,13 @@ public:
 };
 
 // A screen's content with any bar HUDs a test asks for, each as the plain
-// layers hold them: insets layer, container layer, single HUD.
-class StandInScreenContent : public HUDLayer {
+// layers hold them: container layer, single HUD.
+class StandInScreenContent : public HUDNode {
 public:
-    void addLayer(HUDView *layer)
+    void addLayer(HUDNode *layer)
     {
-        adopt(layer);
+        layer->setParent(this);
+        layer->place(host(), frame());
         m_layers.push_back(layer);
         if (m_environment)
             layer->setEnvironment(*m_environment);
@@ -156,9 +162,15 @@ public:
         for (auto *layer : m_layers)
             layer->setEnvironment(environment);
     }
+    void place(QWidget *host, const QRect &frame) override
+    {
+        HUDNode::place(host, frame);
+        for (auto *layer : m_layers)
+            layer->place(host, frame);
+    }
 
 private:
-    std::vector<HUDView *> m_layers;
+    std::vector<HUDNode *> m_layers;
     std::optional<HUDEnvironment> m_environment;
 };
 

@@ -132,7 +132,7 @@ protected:
             s.containers[kind] = container.get();
             auto *single = new SingleHUDView(delegate, new StandInThemeView(Theme::ios));
             s.huds[kind] = single;
-            s.content->addLayer(new SafeAreaInsetLayer(new BarHUDLayer(std::move(container), single)));
+            s.content->addLayer(new BarHUDLayer(std::move(container), single));
         }
         HUDEnvironment env;
         env.screenID = id;
@@ -303,7 +303,7 @@ TEST_F(HUDScreens, TheWindowIsShapedToTheHUDWhileItShows)
     auto *view = const_cast<StandInThemeView *>(theme(a, BarHUDKind::volume));
     view->setHUDSize({100, 20});
     ASSERT_TRUE(test::waitUntil([&] { return a.huds[BarHUDKind::volume]->hudRect() == QRect(910, 1050, 100, 20); }));
-    EXPECT_EQ(view->geometry(), QRect(0, 0, 100, 20));
+    EXPECT_EQ(view->geometry(), QRect(910, 1050, 100, 20)); // the window's one widget for the HUD
     EXPECT_EQ(a.window->boundingShape(), QRegion(910, 1050, 100, 20));
     view->setHUDSize({200, 40});
     ASSERT_TRUE(test::waitUntil([&] { return a.window->boundingShape() == QRegion(860, 1030, 200, 40); }));
@@ -325,14 +325,15 @@ protected:
     WindowEntry &entry(DisplayID id, bool notch = false)
     {
         auto *e = new WindowEntry(delegate, components, &parent);
-        e->setGeometry(0, 0, 1920, 1080);
+        e->place(&window, QRect(0, 0, 1920, 1080));
         HUDEnvironment env;
         env.screenID = id;
         env.screenHasNotch = notch;
         e->setEnvironment(env);
         return *e;
     }
-    QWidget parent;
+    QWidget window;
+    QObject parent;
 };
 } // namespace
 

@@ -21,7 +21,7 @@ constexpr DisplayID screenID = 7, otherScreen = 8;
 
 // Content that asks for the window like HUD content does, and remembers the
 // environment it was handed.
-class Probe : public HUDView {
+class Probe : public HUDNode {
 public:
     void setEnvironment(const HUDEnvironment &environment) override
     {
@@ -50,7 +50,6 @@ protected:
         window->setObjectName(QString::number(screenID));
         probe = new Probe;
         host = new WindowManagerView(window.get(), probe, window.get());
-        host->setGeometry(window->rect());
     }
     void TearDown() override
     {

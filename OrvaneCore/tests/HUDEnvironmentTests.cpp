@@ -54,3 +54,25 @@ TEST(HUDEnvironment, TheWindowEntryGivesNoWindowOnceItClosed)
     delete w;
     EXPECT_EQ(env.window(), nullptr);
 }
+
+// Handing an environment down copies no closure: every copy calls the one
+// that was written, however much it holds.
+TEST(HUDEnvironment, CopiesShareTheirCallbacks)
+{
+    struct Counted {
+        int *copies;
+        int *calls;
+        Counted(int *copies, int *calls) : copies(copies), calls(calls) {}
+        Counted(const Counted &o) : copies(o.copies), calls(o.calls) { ++*copies; }
+        void operator()(float) const { ++*calls; }
+    };
+    int copies = 0, calls = 0;
+    HUDEnvironment env;
+    env.setHUDValue = Counted(&copies, &calls);
+    const int written = copies;
+    std::vector<HUDEnvironment> handedDown(10, env);
+    for (const HUDEnvironment &e : handedDown)
+        e.setHUDValue(0.5f);
+    EXPECT_EQ(copies, written);
+    EXPECT_EQ(calls, 10);
+}

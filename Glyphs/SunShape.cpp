@@ -1,4 +1,4 @@
-#include "DisplayBrightness/SunShape.h"
+#include "Glyphs/SunShape.h"
 
 #include <QPainterPathStroker>
 

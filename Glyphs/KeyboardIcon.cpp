@@ -1,4 +1,4 @@
-#include "KeyboardBrightness/KeyboardIcon.h"
+#include "Glyphs/KeyboardIcon.h"
 
 #include <QPainterPathStroker>
 

@@ -1,4 +1,4 @@
-#include "Audio/VolumeGlyphs.h"
+#include "Glyphs/VolumeGlyphs.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>

@@ -1,6 +1,6 @@
-#include "Audio/VolumeGlyphWidgets.h"
+#include "Glyphs/VolumeGlyphWidgets.h"
 
-#include "Audio/VolumeGlyphs.h"
+#include "Glyphs/VolumeGlyphs.h"
 
 #include <QPainter>
 

@@ -1,0 +1,126 @@
+#include "Helpers/ThemeWidget.h"
+#include "Orvane/AppDelegate.h"
+#include "Orvane/HUDComponents.h"
+#include "Orvane/HUDWindow.h"
+#include "OrvaneCore/KeyManager.h"
+#include "OrvaneCore/PermissionsManager.h"
+#include "Platform/Accessibility/AccessibilityTrust.h"
+#include "Platform/AudioSystem/InMemoryAudioSystem.h"
+#include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
+#include "Platform/KeySource/tests/FakeKeySource.h"
+#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/SettingsOpener/SettingsOpener.h"
+#include "Platform/SoundPlayer/SoundPlayer.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace orvane;
+
+namespace {
+
+// The app's own road on one screen: its HUD window from the window creator,
+// the app's components (the volume container over an in-memory output
+// device, the iOS-like theme) and a fake keyboard behind the key manager.
+class HUDWindowTree : public ::testing::Test {
+protected:
+    static constexpr DisplayID screen = 1;
+    static constexpr int soundUp = 0;
+
+    void SetUp() override
+    {
+        screens.setScreens({FakeScreenProvider::makeScreen(screen, QRectF(0, 0, 1920, 1080), true)});
+        screens.setMain(screen);
+        audio.addDevice(7, {});
+        audio.setDefaultOutputDevice(7);
+        SoundPlayer::setShared(&sounds);
+        DistributedCenter::setShared(&center);
+        AudioServices services;
+        services.audio = &audio;
+        services.keys = &keys;
+        services.settingsOpener = &opener;
+        services.pairedDevices = [] { return std::vector<Device>{}; };
+        services.clock = &time.clock;
+        components = std::make_unique<AppHUDComponents>(services);
+        HUDComponents::setShared(components.get());
+        delegate = std::make_unique<AppDelegate>(time.clock);
+        delegate->windowCreator->createWindow(*delegate, *screens.screen(screen));
+        window = static_cast<QtWindowCreator &>(*delegate->windowCreator).window(screen);
+    }
+    void TearDown() override
+    {
+        delegate.reset();
+        HUDComponents::setShared(nullptr);
+        DistributedCenter::setShared(nullptr);
+        SoundPlayer::setShared(nullptr);
+    }
+
+    test::TempConfigHome home;
+    ManualClockScope time;
+    FakeScreenProvider screens;
+    ScreenProviderScope screenScope{screens};
+    InMemoryDistributedCenter center;
+    InMemoryAudioSystem audio;
+    RecordingSoundPlayer sounds;
+    FakeSettingsOpener opener;
+    FakeAccessibilityTrust trust{true};
+    PermissionsManager permissions{trust, opener, time.clock};
+    FakeKeyDesk desk;
+    KeyManager keys{permissions, desk.factory(), time.clock};
+    std::unique_ptr<AppHUDComponents> components;
+    std::unique_ptr<AppDelegate> delegate;
+    HUDWindow *window = nullptr;
+};
+
+// Prints widget and the widgets inside it, one a line, indented by level
+// (the window is level 1); gives the deepest level.
+int printTree(const QWidget *widget, int level = 1)
+{
+    std::cout << std::string(2 * (level - 1), ' ') << widget->metaObject()->className();
+    if (!widget->objectName().isEmpty())
+        std::cout << " \"" << widget->objectName().toStdString() << '"';
+    std::cout << (widget->isVisibleTo(widget->window()) || widget->isWindow() ? "" : " (hidden)") << '\n';
+    int deepest = level;
+    for (const QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        deepest = std::max(deepest, printTree(child, level + 1));
+    return deepest;
+}
+
+int levelIn(const QWidget *window, const QWidget *widget)
+{
+    int level = 1;
+    for (const QWidget *w = widget; w && w != window; w = w->parentWidget())
+        ++level;
+    return level;
+}
+
+} // namespace
+
+// The widgets of a window showing the volume HUD are the window, one view
+// for that HUD and the theme's view (with the theme's own inner view);
+// everything that decides and places draws nothing and is no widget, and no
+// hidden window stands beside the HUD windows.
+TEST_F(HUDWindowTree, TheWindowHoldsOneViewPerVisibleHUDAroundTheThemesView)
+{
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(desk.isRunning());
+    desk.sendMediaKey(soundUp, true);
+    test::drainEvents();
+    desk.sendMediaKey(soundUp, false);
+    ASSERT_TRUE(window->isVisible());
+
+    const int deepest = printTree(window);
+    EXPECT_LE(deepest, 4);
+    const auto *theme = window->findChild<ThemeWidget *>();
+    ASSERT_TRUE(theme);
+    EXPECT_EQ(levelIn(window, theme), 3);
+    const auto views = window->findChildren<HUDView *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(views.size(), 1) << "one view for the one visible HUD";
+    EXPECT_TRUE(views.front()->isVisible());
+    EXPECT_EQ(window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{window});
+}

@@ -1,0 +1,45 @@
+# orvane_link_closure(<target> <out-var>): every target and library that
+# <target> links, directly or through the targets it links.
+function(orvane_link_closure target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue name)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" name "${name}")
+    if(name MATCHES "^\\$<" OR name IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${name})
+    if(NOT TARGET ${name})
+      continue()
+    endif()
+    get_target_property(type ${name} TYPE)
+    set(properties INTERFACE_LINK_LIBRARIES)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND properties LINK_LIBRARIES)
+    endif()
+    foreach(property ${properties})
+      get_target_property(libraries ${name} ${property})
+      if(libraries)
+        list(APPEND queue ${libraries})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_ITEM seen ${target})
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# orvane_forbid_links(<test binary> TARGETS <target>... LIBRARIES <regex>)
+# adds the test <binary>.LinksNone: it fails when the binary links one of
+# the targets (directly or through another) or loads a shared library whose
+# name matches one of the expressions. Call it once every target exists.
+function(orvane_forbid_links binary)
+  cmake_parse_arguments(F "" "" "TARGETS;LIBRARIES" ${ARGN})
+  orvane_link_closure(${binary} closure)
+  string(REPLACE ";" "," closure "${closure}")
+  string(REPLACE ";" "," targets "${F_TARGETS}")
+  string(REPLACE ";" "|" libraries "${F_LIBRARIES}")
+  add_test(NAME ${binary}.LinksNone
+    COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${binary}> "-DLINKED=${closure}" "-DFORBIDDEN_TARGETS=${targets}"
+            "-DFORBIDDEN_LIBRARIES=${libraries}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinks.cmake)
+endfunction()
