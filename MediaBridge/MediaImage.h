@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+// A picture that travels as its TIFF data. Decoding goes through an
+// allocation limit, so a picture that claims to be huge becomes no picture
+// instead of taking the memory.
+class MediaImage {
+public:
+    // What one decoded picture may take, in MiB.
+    static constexpr int allocationLimitMiB = 16;
+
+    explicit MediaImage(QImage image) : m_image(std::move(image)) {}
+
+    // Any format Qt reads (PNG, JPEG, TIFF, …); none for bytes that are no
+    // picture or one over the limit.
+    static std::optional<MediaImage> fromData(const QByteArray &data);
+
+    // The TIFF representation; none for a picture that has none (a null image).
+    std::optional<QByteArray> tiffRepresentation() const;
+    // The picture recompressed as JPEG at quality factor (0…1), as a new
+    // picture; none when a step fails.
+    std::optional<MediaImage> recompressed(double factor) const;
+
+    const QImage &image() const { return m_image; }
+    bool operator==(const MediaImage &other) const { return m_image == other.m_image; }
+
+private:
+    QImage m_image;
+};
+
+// The artwork box of an item. Copies of an item share one box.
+struct MediaImageWrapper {
+    std::optional<MediaImage> image;
+
+    static std::shared_ptr<MediaImageWrapper> holding(std::optional<MediaImage> image)
+    {
+        return std::make_shared<MediaImageWrapper>(MediaImageWrapper{std::move(image)});
+    }
+};
+
+} // namespace orvane

@@ -1,0 +1,251 @@
+#include "Platform/ServiceConnection/ServiceConnection.h"
+#include "Platform/ServiceConnection/ServiceListener.h"
+
+#include "Loggable/FileLogSink.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orvane;
+
+namespace {
+constexpr uid_t nobody = 65534;
+constexpr quint32 cap = 1024;
+const QString service = QStringLiteral("org.orvane.TestService");
+
+// The service's runtime folder, as the session would give one.
+struct ServiceFolder {
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + "/Orvane"; }
+};
+
+// Accepted connections, kept by the test.
+struct Accepted {
+    std::vector<std::unique_ptr<ServiceConnection>> connections;
+    void connectTo(ServiceListener &listener)
+    {
+        QObject::connect(&listener, &ServiceListener::newConnection,
+                         [this](ServiceConnection *c) { connections.emplace_back(c); });
+    }
+};
+
+// A listening service with the connections it accepted.
+struct Service {
+    ServiceFolder runtime;
+    ServiceListener listener{service, cap, runtime.folder()};
+    Accepted accepted;
+
+    Service() { accepted.connectTo(listener); }
+    bool listen() { return listener.listen() == ServiceListener::Start::listening; }
+};
+
+sockaddr_un addressOf(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray p = QFile::encodeName(path);
+    std::memcpy(address.sun_path, p.constData(), qMin<qsizetype>(p.size(), sizeof address.sun_path - 1));
+    return address;
+}
+} // namespace
+
+TEST(ServiceConnection, MessagesTravelBothWaysInOrder)
+{
+    Service s;
+    auto &[runtime, listener, accepted] = s;
+    ASSERT_TRUE(s.listen());
+    EXPECT_EQ(listener.socketPath(), runtime.folder() + "/org.orvane.TestService.sock");
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(runtime.folder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    auto attempt = ServiceConnection::connectTo(listener.socketPath(), cap);
+    ASSERT_TRUE(attempt.connection) << attempt.why.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return accepted.connections.size() == 1; }));
+    ServiceConnection &app = *attempt.connection;
+    ServiceConnection &helper = *accepted.connections[0];
+
+    std::vector<QByteArray> atHelper, atApp;
+    QObject::connect(&helper, &ServiceConnection::messageReceived, [&](const QByteArray &m) { atHelper.push_back(m); });
+    QObject::connect(&app, &ServiceConnection::messageReceived, [&](const QByteArray &m) { atApp.push_back(m); });
+    EXPECT_TRUE(app.send(""));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(helper.send(QByteArray::number(i)));
+    EXPECT_TRUE(helper.send(QByteArray(cap, 'x')));
+    EXPECT_FALSE(helper.send(QByteArray(cap + 1, 'x'))) << "over the cap is not sent";
+    ASSERT_TRUE(test::waitUntil([&] { return atApp.size() == 51 && atHelper.size() == 1; }));
+    EXPECT_EQ(atHelper[0], "");
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(atApp[i], QByteArray::number(i));
+    EXPECT_EQ(atApp[50], QByteArray(cap, 'x'));
+}
+
+TEST(ServiceConnection, APeerThatGoesOrSendsTooMuchEndsOnlyItsConnection)
+{
+    Service s;
+    auto &[runtime, listener, accepted] = s;
+    ASSERT_TRUE(s.listen());
+    auto first = ServiceConnection::connectTo(listener.socketPath(), cap);
+    auto second = ServiceConnection::connectTo(listener.socketPath(), cap);
+    ASSERT_TRUE(first.connection && second.connection);
+    ASSERT_TRUE(test::waitUntil([&] { return accepted.connections.size() == 2; }));
+    QSignalSpy firstEnded(accepted.connections[0].get(), &ServiceConnection::invalidated);
+    QSignalSpy secondEnded(accepted.connections[1].get(), &ServiceConnection::invalidated);
+
+    first.connection.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return firstEnded.count() == 1; }));
+    EXPECT_FALSE(accepted.connections[0]->send("late"));
+    EXPECT_TRUE(accepted.connections[1]->isValid());
+    EXPECT_TRUE(accepted.connections[1]->send("still here"));
+
+    // A frame over the cap: that connection is closed, its payload never kept.
+    std::vector<QByteArray> received;
+    QObject::connect(accepted.connections[1].get(), &ServiceConnection::messageReceived,
+                     [&](const QByteArray &m) { received.push_back(m); });
+    QLocalSocket raw;
+    raw.connectToServer(listener.socketPath());
+    ASSERT_TRUE(raw.waitForConnected(2000));
+    ASSERT_TRUE(test::waitUntil([&] { return accepted.connections.size() == 3; }));
+    QSignalSpy rawEnded(accepted.connections[2].get(), &ServiceConnection::invalidated);
+    raw.write(encodeFrame("fine") + QByteArray("\x7f\xff\xff\xff", 4) + QByteArray(64 * 1024, 'a'));
+    raw.flush();
+    ASSERT_TRUE(test::waitUntil([&] { return rawEnded.count() == 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return raw.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(secondEnded.count(), 0);
+    EXPECT_TRUE(received.empty());
+}
+
+TEST(ServiceConnection, OneProcessServesTheNameAndStaleSocketsAreReplaced)
+{
+    ServiceFolder runtime;
+    {
+        ServiceListener first(service, cap, runtime.folder());
+        ASSERT_EQ(first.listen(), ServiceListener::Start::listening);
+        ServiceListener second(service, cap, runtime.folder());
+        EXPECT_EQ(second.listen(), ServiceListener::Start::alreadyServed);
+        EXPECT_TRUE(ServiceConnection::connectTo(first.socketPath(), cap).connection) << "the second took nothing away";
+    }
+    // A run that ended without cleaning up left a file at the socket path.
+    const QString path = ServiceListener::socketPath(runtime.folder(), service);
+    QFile stale(path);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    const auto nobodyThere = ServiceConnection::connectTo(path, cap);
+    EXPECT_FALSE(nobodyThere.connection);
+    EXPECT_TRUE(nobodyThere.nobodyListens);
+    ServiceListener next(service, cap, runtime.folder());
+    ASSERT_EQ(next.listen(), ServiceListener::Start::listening);
+    EXPECT_TRUE(ServiceConnection::connectTo(path, cap).connection);
+    EXPECT_TRUE(ServiceConnection::connectTo(runtime.folder() + "/missing.sock", cap).nobodyListens);
+}
+
+TEST(ServiceConnection, AFolderThatIsNotPrivateOrANameThatIsNoFileNameIsRefused)
+{
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ServiceListener open(service, cap, dir.path());
+    EXPECT_EQ(open.listen(), ServiceListener::Start::failed);
+    EXPECT_TRUE(open.why().contains("not 0700")) << open.why().toStdString();
+
+    ServiceFolder runtime;
+    for (const QString &name : {QString("../escape"), QString(""), QString(".hidden"), QString("a/b")}) {
+        ServiceListener bad(name, cap, runtime.folder());
+        EXPECT_EQ(bad.listen(), ServiceListener::Start::failed) << name.toStdString();
+    }
+}
+
+// Both ends check who is on the other side. The private folder already keeps
+// strangers out; here it is opened up on purpose, and a child that turned
+// into another user (possible as root) plays the stranger.
+TEST(ServiceConnection, APeerOfAnotherUserIsRefusedOnBothSides)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    auto sink = std::make_shared<MemoryLogSink>();
+    Logger::setSink(sink);
+
+    // A stranger connects to the service: it is closed without a byte.
+    {
+        Service s;
+        auto &[runtime, listener, accepted] = s;
+        ASSERT_TRUE(s.listen());
+        ::chmod(QFile::encodeName(runtime.dir.path()).constData(), 0777);
+        ::chmod(QFile::encodeName(runtime.folder()).constData(), 0777);
+        ::chmod(QFile::encodeName(listener.socketPath()).constData(), 0777);
+        const sockaddr_un address = addressOf(listener.socketPath());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setuid(nobody) != 0)
+                ::_exit(2);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+                ::_exit(3);
+            const QByteArray subscribe = encodeFrame("");
+            if (::write(fd, subscribe.constData(), subscribe.size()) != subscribe.size())
+                ::_exit(4);
+            char buffer[8];
+            ::_exit(::read(fd, buffer, sizeof buffer) <= 0 ? 0 : 1); // 0: closed (or reset) without a word
+        }
+        int status = -1;
+        test::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 5000);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_TRUE(accepted.connections.empty());
+        bool logged = false;
+        for (const auto &e : sink->entries())
+            logged |= e.message == "Refused a connection from another user (65534)";
+        EXPECT_TRUE(logged) << sink->entries().size() << (sink->entries().empty() ? "" : sink->entries().back().message.toStdString());
+    }
+
+    // We connect to a stranger's socket: refused before anything is sent.
+    {
+        QTemporaryDir dir;
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+        const QString path = dir.path() + "/stranger.sock";
+        const sockaddr_un address = addressOf(path);
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setuid(nobody) != 0)
+                ::_exit(2);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            const bool listening = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+                                   && ::chmod(address.sun_path, 0777) == 0 && ::listen(fd, 4) == 0;
+            char state = listening ? 'L' : 'E';
+            [[maybe_unused]] auto n = ::write(report[1], &state, 1);
+            if (!listening)
+                ::_exit(3);
+            const int peer = ::accept(fd, nullptr, nullptr);
+            char buffer[16];
+            state = ::read(peer, buffer, sizeof buffer) > 0 ? 'R' : 'N'; // N: closed without a word
+            n = ::write(report[1], &state, 1);
+            ::_exit(0);
+        }
+        char state = 0;
+        ASSERT_EQ(::read(report[0], &state, 1), 1);
+        ASSERT_EQ(state, 'L');
+        const auto attempt = ServiceConnection::connectTo(path, cap);
+        EXPECT_FALSE(attempt.connection);
+        EXPECT_FALSE(attempt.nobodyListens);
+        EXPECT_TRUE(attempt.why.contains("belongs to another user")) << attempt.why.toStdString();
+        ASSERT_EQ(::read(report[0], &state, 1), 1);
+        EXPECT_EQ(state, 'N');
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(report[0]);
+        ::close(report[1]);
+    }
+    Logger::setSink(nullptr);
+}
