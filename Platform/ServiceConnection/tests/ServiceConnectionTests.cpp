@@ -2,6 +2,7 @@
 #include "Platform/ServiceConnection/ServiceListener.h"
 
 #include "Loggable/FileLogSink.h"
+#include "TestSupport/Stranger.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QFile>
@@ -21,7 +22,6 @@
 using namespace orvane;
 
 namespace {
-constexpr uid_t nobody = 65534;
 constexpr quint32 cap = 1024;
 const QString service = QStringLiteral("org.orvane.TestService");
 
@@ -171,7 +171,7 @@ TEST(ServiceConnection, AFolderThatIsNotPrivateOrANameThatIsNoFileNameIsRefused)
 // into another user (possible as root) plays the stranger.
 TEST(ServiceConnection, APeerOfAnotherUserIsRefusedOnBothSides)
 {
-    if (::geteuid() != 0)
+    if (!test::canActAsStranger())
         GTEST_SKIP() << "acting as another user needs root";
     auto sink = std::make_shared<MemoryLogSink>();
     Logger::setSink(sink);
@@ -184,23 +184,8 @@ TEST(ServiceConnection, APeerOfAnotherUserIsRefusedOnBothSides)
         ::chmod(QFile::encodeName(runtime.dir.path()).constData(), 0777);
         ::chmod(QFile::encodeName(runtime.folder()).constData(), 0777);
         ::chmod(QFile::encodeName(listener.socketPath()).constData(), 0777);
-        const sockaddr_un address = addressOf(listener.socketPath());
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setuid(nobody) != 0)
-                ::_exit(2);
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-                ::_exit(3);
-            const QByteArray subscribe = encodeFrame("");
-            if (::write(fd, subscribe.constData(), subscribe.size()) != subscribe.size())
-                ::_exit(4);
-            char buffer[8];
-            ::_exit(::read(fd, buffer, sizeof buffer) <= 0 ? 0 : 1); // 0: closed (or reset) without a word
-        }
-        int status = -1;
-        test::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 5000);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(test::connectAsStranger(listener.socketPath(), encodeFrame("")),
+                  test::StrangerOutcome::closedWithoutAWord);
         EXPECT_TRUE(accepted.connections.empty());
         bool logged = false;
         for (const auto &e : sink->entries())
@@ -218,7 +203,7 @@ TEST(ServiceConnection, APeerOfAnotherUserIsRefusedOnBothSides)
         ASSERT_EQ(::pipe(report), 0);
         const pid_t child = ::fork();
         if (child == 0) {
-            if (::setuid(nobody) != 0)
+            if (::setuid(test::nobodyUid) != 0)
                 ::_exit(2);
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             const bool listening = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
@@ -236,10 +221,15 @@ TEST(ServiceConnection, APeerOfAnotherUserIsRefusedOnBothSides)
         char state = 0;
         ASSERT_EQ(::read(report[0], &state, 1), 1);
         ASSERT_EQ(state, 'L');
-        const auto attempt = ServiceConnection::connectTo(path, cap);
-        EXPECT_FALSE(attempt.connection);
-        EXPECT_FALSE(attempt.nobodyListens);
-        EXPECT_TRUE(attempt.why.contains("belongs to another user")) << attempt.why.toStdString();
+        {
+            auto attempt = ServiceConnection::connectTo(path, cap);
+            EXPECT_FALSE(attempt.connection);
+            EXPECT_FALSE(attempt.nobodyListens);
+            EXPECT_TRUE(attempt.why.contains("belongs to another user")) << attempt.why.toStdString();
+            if (attempt.connection) // what a check that let it through would send first
+                attempt.connection->send("");
+            test::drainEvents();
+        }
         ASSERT_EQ(::read(report[0], &state, 1), 1);
         EXPECT_EQ(state, 'N');
         int status = 0;
