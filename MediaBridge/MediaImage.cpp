@@ -46,7 +46,11 @@ std::optional<MediaImage> MediaImage::fromData(const QByteArray &data)
 
 std::optional<QByteArray> MediaImage::tiffRepresentation() const
 {
-    return encode(m_image, "tiff");
+    // Without alpha, three bytes a pixel: smaller, and much quicker to write.
+    std::call_once(m_tiff->made, [this] {
+        m_tiff->data = encode(m_image.hasAlphaChannel() ? m_image : m_image.convertToFormat(QImage::Format_RGB888), "tiff");
+    });
+    return m_tiff->data;
 }
 
 std::optional<MediaImage> MediaImage::recompressed(double factor) const

@@ -4,19 +4,21 @@
 #include <QImage>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace orvane {
 
 // A picture that travels as its TIFF data. Decoding goes through an
 // allocation limit, so a picture that claims to be huge becomes no picture
-// instead of taking the memory.
+// instead of taking the memory. The picture never changes, so its TIFF data
+// is made once and shared by the copies.
 class MediaImage {
 public:
     // What one decoded picture may take, in MiB.
     static constexpr int allocationLimitMiB = 16;
 
-    explicit MediaImage(QImage image) : m_image(std::move(image)) {}
+    explicit MediaImage(QImage image) : m_image(std::move(image)), m_tiff(std::make_shared<TiffCache>()) {}
 
     // Any format Qt reads (PNG, JPEG, TIFF, …); none for bytes that are no
     // picture or one over the limit.
@@ -32,7 +34,13 @@ public:
     bool operator==(const MediaImage &other) const { return m_image == other.m_image; }
 
 private:
+    struct TiffCache {
+        std::once_flag made;
+        std::optional<QByteArray> data;
+    };
+
     QImage m_image;
+    std::shared_ptr<TiffCache> m_tiff;
 };
 
 // The artwork box of an item. Copies of an item share one box.

@@ -52,15 +52,34 @@ qint64 identity(const std::optional<QString> &title, const std::optional<QString
     return qint64(hash);
 }
 
+// The artwork decoded and recompressed. A player's info carries the same
+// artwork again with every change of position or state; the last one is
+// kept, so that it is decoded once.
+std::optional<std::optional<MediaImage>> recompressedArtwork(const QByteArray &data)
+{
+    struct Last {
+        QByteArray data;
+        std::optional<std::optional<MediaImage>> artwork;
+    };
+    thread_local Last last;
+    if (last.artwork && last.data == data)
+        return last.artwork;
+    std::optional<std::optional<MediaImage>> artwork;
+    if (const auto image = MediaImage::fromData(data))
+        artwork = image->recompressed(0.5);
+    last = {data, artwork};
+    return artwork;
+}
+
 std::shared_ptr<MediaImageWrapper> artworkFrom(const QVariantMap &info)
 {
     const QVariant data = info.value(MediaRemoteKey::artworkData);
     if (data.metaType().id() != QMetaType::QByteArray)
         return nullptr;
-    const auto image = MediaImage::fromData(data.toByteArray());
-    if (!image)
-        return nullptr;
-    return MediaImageWrapper::holding(image->recompressed(0.5));
+    const auto artwork = recompressedArtwork(data.toByteArray());
+    if (!artwork)
+        return nullptr; // no picture
+    return MediaImageWrapper::holding(*artwork);
 }
 
 bool isSpaceOrTab(QChar c)

@@ -33,7 +33,9 @@ std::optional<EncodeError> putNumbers(QJsonObject &json, const NowPlayingItem &i
     return std::nullopt;
 }
 
-std::optional<EncodeError> putArtwork(QJsonObject &json, const NowPlayingItem &item)
+// The picture's base64 text is large: it is set into the written text
+// afterwards (spliceImage) rather than passed through the JSON writer twice.
+std::optional<EncodeError> putArtwork(QJsonObject &json, const NowPlayingItem &item, QByteArray *base64Image)
 {
     if (!item.artwork)
         return std::nullopt;
@@ -42,10 +44,21 @@ std::optional<EncodeError> putArtwork(QJsonObject &json, const NowPlayingItem &i
         const auto tiff = item.artwork->image->tiffRepresentation();
         if (!tiff)
             return EncodeError::imageError;
-        box.insert(QStringLiteral("image"), QString::fromLatin1(tiff->toBase64()));
+        *base64Image = tiff->toBase64();
+        box.insert(QStringLiteral("image"), QString());
     }
     json.insert(QStringLiteral("artwork"), box);
     return std::nullopt;
+}
+
+// Only our own key can write these bytes: inside a text value the quotes
+// would stand escaped.
+void spliceImage(QByteArray &text, const QByteArray &base64Image)
+{
+    static const QByteArray emptyImage = QByteArrayLiteral("\"artwork\":{\"image\":\"\"");
+    const qsizetype at = text.indexOf(emptyImage);
+    if (at >= 0)
+        text.insert(at + emptyImage.size() - 1, base64Image);
 }
 
 std::optional<double> finiteNumber(JsonFields &fields, const QString &key)
@@ -156,9 +169,13 @@ EncodedItem encodeNowPlayingItem(const std::optional<NowPlayingItem> &item)
     json.insert(QStringLiteral("isPlaying"), item->isPlaying);
     if (auto error = putNumbers(json, *item))
         return {{}, error};
-    if (auto error = putArtwork(json, *item))
+    QByteArray base64Image;
+    if (auto error = putArtwork(json, *item, &base64Image))
         return {{}, error};
-    return {QJsonDocument(json).toJson(QJsonDocument::Compact), std::nullopt};
+    QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    if (!base64Image.isEmpty())
+        spliceImage(text, base64Image);
+    return {text, std::nullopt};
 }
 
 Decoded<std::optional<NowPlayingItem>> decodeNowPlayingItem(const QByteArray &json)

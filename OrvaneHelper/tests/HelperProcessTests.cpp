@@ -57,7 +57,8 @@ TEST_F(HelperProcessTest, ClientsGetTheFirstItemAndEveryChangeAndAPause)
 
     test::HelperClient first(helper->socketPath());
     ASSERT_TRUE(first.isConnected());
-    const NowPlayingItem *one = first.waitForItem([](auto &i) { return hasTitle(i, "One") && i.isPlaying; });
+    // (An item read for a play state before any other carries no client.)
+    const NowPlayingItem *one = first.waitForItem([](auto &i) { return hasTitle(i, "One") && i.isPlaying && i.client; });
     ASSERT_TRUE(one);
     EXPECT_EQ(one->artist, "Test Artist");
     EXPECT_EQ(one->album, "Test Album");

@@ -77,6 +77,17 @@ struct MprisTest : ::testing::Test {
     {
         return test::waitUntil([&] { return remote->currentPlayer() == player.busName(); });
     }
+    // The player is the now-playing app because it plays (not merely
+    // because it changed last, which another player's start could undo).
+    bool playingIs(const test::TestMprisPlayer &player)
+    {
+        return test::waitUntil([&] {
+            std::optional<bool> playing;
+            remote->getNowPlayingApplicationIsPlaying([&](bool p) { playing = p; });
+            test::waitUntil([&] { return playing.has_value(); });
+            return remote->currentPlayer() == player.busName() && playing == true;
+        });
+    }
 };
 } // namespace
 
@@ -119,15 +130,15 @@ TEST_F(MprisTest, TheNowPlayingAppIsTheLastToStartPlayingElseTheLastToChange)
     ASSERT_TRUE(a.isRunning() && b.isRunning());
     a.setMetadata(song("A"));
     a.setPlaybackStatus("Playing");
-    ASSERT_TRUE(currentIs(a));
+    ASSERT_TRUE(playingIs(a));
     b.setMetadata(song("B"));
     test::waitUntil([] { return false; }, 200);
     EXPECT_EQ(remote->currentPlayer(), a.busName()) << "a change does not take over from a playing app";
     b.setPlaybackStatus("Playing");
-    ASSERT_TRUE(currentIs(b));
+    ASSERT_TRUE(playingIs(b));
     EXPECT_EQ(client()->bundleIdentifier, "b") << "no desktop entry: the bus name's last part";
     b.setPlaybackStatus("Paused");
-    ASSERT_TRUE(currentIs(a)) << "the one still playing";
+    ASSERT_TRUE(playingIs(a)) << "the one still playing";
     a.setPlaybackStatus("Paused");
     b.setMetadata(song("B2"));
     ASSERT_TRUE(currentIs(b)) << "nothing plays: the last to change";
@@ -149,7 +160,7 @@ TEST_F(MprisTest, CommandsGoToTheNowPlayingPlayer)
     other.setMetadata(song("Other"));
     player.setMetadata(song("Target"), 1'000'000);
     player.setPlaybackStatus("Playing");
-    ASSERT_TRUE(currentIs(player));
+    ASSERT_TRUE(playingIs(player));
     const QString track = "/org/orvane/track/" + QString::number(qHash(QString("Target")));
     remote->sendCommand(MediaRemoteCommandNumber::nextTrack);
     remote->sendCommand(MediaRemoteCommandNumber::previousTrack);
