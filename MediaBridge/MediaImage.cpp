@@ -1,5 +1,7 @@
 #include "MediaBridge/MediaImage.h"
 
+#include "Platform/MediaRemote/MediaRemoteFramework.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -15,7 +17,7 @@ std::optional<QImage> decode(const QByteArray &data, const char *format = nullpt
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    reader.setAllocationLimit(MediaImage::allocationLimitMiB);
+    reader.setAllocationLimit(largestArtworkMiB);
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;

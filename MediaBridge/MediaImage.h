@@ -15,9 +15,6 @@ namespace orvane {
 // is made once and shared by the copies.
 class MediaImage {
 public:
-    // What one decoded picture may take, in MiB.
-    static constexpr int allocationLimitMiB = 16;
-
     explicit MediaImage(QImage image) : m_image(std::move(image)), m_tiff(std::make_shared<TiffCache>()) {}
 
     // Any format Qt reads (PNG, JPEG, TIFF, …); none for bytes that are no

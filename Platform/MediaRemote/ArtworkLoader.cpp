@@ -45,7 +45,7 @@ ArtworkLoader::ArtworkLoader(Clock &clock, ArtworkLimits limits, QObject *parent
 
 ArtworkLoader::~ArtworkLoader() = default;
 
-bool ArtworkLoader::looksLikePicture(const QByteArray &bytes, qint64 maxPixels)
+bool ArtworkLoader::looksLikePicture(const QByteArray &bytes, qint64 maxDecodedBytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -54,7 +54,12 @@ bool ArtworkLoader::looksLikePicture(const QByteArray &bytes, qint64 maxPixels)
     if (!reader.canRead())
         return false;
     const QSize size = reader.size();
-    return size.isValid() && !size.isEmpty() && qint64(size.width()) * size.height() <= maxPixels;
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    // As the decoder counts: the pixels in the format it reads them into.
+    const QImage::Format format = reader.imageFormat();
+    const qint64 bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return qint64(size.width()) * size.height() * bits / 8 <= maxDecodedBytes;
 }
 
 std::optional<QByteArray> ArtworkLoader::readLocalFile(const QString &path, qint64 maxBytes, const Clock &clock,
@@ -162,7 +167,7 @@ void ArtworkLoader::finish(const std::shared_ptr<Request> &request, std::optiona
         request->reply->deleteLater();
         request->reply = nullptr;
     }
-    if (bytes && !looksLikePicture(*bytes, m_limits.maxPixels))
+    if (bytes && !looksLikePicture(*bytes, m_limits.maxDecodedBytes))
         bytes.reset();
     done(std::move(bytes));
 }

@@ -2,6 +2,7 @@
 
 #include "Async/Clock.h"
 #include "Async/Subscription.h"
+#include "Platform/MediaRemote/MediaRemoteFramework.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -16,18 +17,18 @@ class QNetworkAccessManager;
 namespace orvane {
 
 // What one piece of artwork may be: its bytes, the time to get them, and the
-// pixels of the picture they hold.
+// memory of the picture they hold once decoded.
 struct ArtworkLimits {
     qint64 maxBytes = 8 * 1024 * 1024;
     Duration timeout = std::chrono::seconds(5);
-    qint64 maxPixels = 2048 * 2048;
+    qint64 maxDecodedBytes = qint64(largestArtworkMiB) * 1024 * 1024;
 };
 
 // Fetches the picture behind a player's art URL: file:// is read from disk
 // (regular files only, opened without blocking), http(s) is downloaded; any
 // other scheme gives nothing. Both are capped in size and in time, and what
-// came must look like a picture of at most maxPixels (read from its header),
-// else it gives nothing too. The answer comes on the main thread, once, and
+// came must look like a picture that decodes within maxDecodedBytes (read
+// from its header), else it gives nothing too. The answer comes on the main thread, once, and
 // never from inside load().
 class ArtworkLoader : public QObject {
     Q_OBJECT
@@ -41,8 +42,8 @@ public:
 
     const ArtworkLimits &limits() const { return m_limits; }
 
-    // The bytes start a picture that decodes to at most maxPixels.
-    static bool looksLikePicture(const QByteArray &bytes, qint64 maxPixels);
+    // The bytes start a picture that decodes within maxDecodedBytes.
+    static bool looksLikePicture(const QByteArray &bytes, qint64 maxDecodedBytes);
     // A local regular file of at most maxBytes, read until the deadline on
     // the clock at most.
     static std::optional<QByteArray> readLocalFile(const QString &path, qint64 maxBytes, const Clock &clock,

@@ -64,6 +64,11 @@ inline const QString isPlaying = QStringLiteral("kMRMediaRemoteNowPlayingApplica
 inline const QString lastPlayingTimestamp = QStringLiteral("_MRMediaRemoteOriginLastPlayingTimestampUserInfoKey");
 } // namespace MediaRemoteKey
 
+// The most memory one artwork picture may take once decoded (2048×2048 at
+// 32 bits a pixel). The artwork loader refuses bigger pictures up front and
+// the item's decoder refuses them too, so the two agree on what is artwork.
+inline constexpr int largestArtworkMiB = 16;
+
 // An integer of the info: any integer type whose value fits in 64 signed
 // bits. Floats are no integers here.
 std::optional<qint64> infoInteger(const QVariant &value);

@@ -65,7 +65,7 @@ private:
 
 struct ArtworkLoaderTest : ::testing::Test {
     ManualClock clock;
-    ArtworkLimits limits{64 * 1024, std::chrono::seconds(5), 256 * 256};
+    ArtworkLimits limits{64 * 1024, std::chrono::seconds(5), 256 * 256 * 4};
     ArtworkLoader loader{clock, limits};
     QTemporaryDir dir;
 
@@ -106,7 +106,12 @@ TEST_F(ArtworkLoaderTest, LocalFilesArePicturesWithinTheLimitsOrNothing)
     EXPECT_EQ(loadNow(QUrl::fromLocalFile(file("cover.png", cover))), cover);
     EXPECT_EQ(loadNow(QUrl::fromLocalFile(file("with space é.png", cover))), cover);
     EXPECT_EQ(loadNow(QUrl::fromLocalFile(file("text.png", "no picture"))), std::nullopt);
-    EXPECT_EQ(loadNow(QUrl::fromLocalFile(file("wide.png", png(512, 512)))), std::nullopt) << "over the pixel limit";
+    EXPECT_EQ(loadNow(QUrl::fromLocalFile(file("wide.png", png(512, 512)))), std::nullopt) << "over the decoded size";
+    EXPECT_TRUE(loadNow(QUrl::fromLocalFile(file("fits.png", png(256, 256)))));
+    // Fewer pixels, but 64 bits each: as much memory as the decoder refuses.
+    QImage deep(200, 200, QImage::Format_RGBA64);
+    deep.fill(Qt::darkCyan);
+    EXPECT_EQ(loadNow(QUrl::fromLocalFile(file("deep.png", test::imageBytes(deep)))), std::nullopt);
     EXPECT_EQ(loadNow(QUrl::fromLocalFile(file("big.png", cover + QByteArray(70 * 1024, '\0')))), std::nullopt)
         << "over the byte limit";
     EXPECT_EQ(loadNow(QUrl::fromLocalFile(dir.path())), std::nullopt) << "a folder";
