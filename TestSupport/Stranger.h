@@ -10,7 +10,9 @@
 #include <QFile>
 
 #include <cstring>
+#include <csignal>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +29,7 @@ inline bool canActAsStranger()
 // What came of a stranger's connection.
 enum class StrangerOutcome {
     closedWithoutAWord, // the socket was closed (or reset) before any answer
-    answered,
+    answered, // (of a listening stranger: it was sent something)
     couldNotConnect,
     failed, // the child could not become the stranger, or did not end
 };
@@ -62,5 +64,65 @@ inline StrangerOutcome connectAsStranger(const QString &path, const QByteArray &
     }
     return WIFEXITED(status) ? StrangerOutcome(WEXITSTATUS(status)) : StrangerOutcome::failed;
 }
+
+// A stranger listening at path (open to everyone) for one connection, to
+// see whether we talk to it.
+class StrangerListener {
+public:
+    explicit StrangerListener(const QString &path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray p = QFile::encodeName(path);
+        std::memcpy(address.sun_path, p.constData(), qMin<qsizetype>(p.size(), sizeof address.sun_path - 1));
+        if (::pipe(m_report) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            if (::setuid(nobodyUid) != 0)
+                ::_exit(2);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            const bool listening = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+                                   && ::chmod(address.sun_path, 0777) == 0 && ::listen(fd, 4) == 0;
+            char state = listening ? 'L' : 'E';
+            [[maybe_unused]] auto n = ::write(m_report[1], &state, 1);
+            if (!listening)
+                ::_exit(3);
+            const int peer = ::accept(fd, nullptr, nullptr);
+            char buffer[16];
+            state = ::read(peer, buffer, sizeof buffer) > 0 ? 'R' : 'N'; // N: closed without a word
+            n = ::write(m_report[1], &state, 1);
+            ::_exit(0);
+        }
+        char state = 0;
+        m_listening = m_child > 0 && ::read(m_report[0], &state, 1) == 1 && state == 'L';
+    }
+    ~StrangerListener()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+        ::close(m_report[0]);
+        ::close(m_report[1]);
+    }
+    StrangerListener(const StrangerListener &) = delete;
+    StrangerListener &operator=(const StrangerListener &) = delete;
+
+    bool isListening() const { return m_listening; }
+    // Once our side has closed its connection: whether anything was sent.
+    StrangerOutcome outcome()
+    {
+        char state = 0;
+        if (::read(m_report[0], &state, 1) != 1)
+            return StrangerOutcome::failed;
+        return state == 'R' ? StrangerOutcome::answered : StrangerOutcome::closedWithoutAWord;
+    }
+
+private:
+    int m_report[2] = {-1, -1};
+    pid_t m_child = -1;
+    bool m_listening = false;
+};
 
 } // namespace orvane::test

@@ -12,11 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orvane;
@@ -51,14 +47,6 @@ struct Service {
     bool listen() { return listener.listen() == ServiceListener::Start::listening; }
 };
 
-sockaddr_un addressOf(const QString &path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray p = QFile::encodeName(path);
-    std::memcpy(address.sun_path, p.constData(), qMin<qsizetype>(p.size(), sizeof address.sun_path - 1));
-    return address;
-}
 } // namespace
 
 TEST(ServiceConnection, MessagesTravelBothWaysInOrder)
@@ -198,29 +186,8 @@ TEST(ServiceConnection, APeerOfAnotherUserIsRefusedOnBothSides)
         QTemporaryDir dir;
         ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
         const QString path = dir.path() + "/stranger.sock";
-        const sockaddr_un address = addressOf(path);
-        int report[2];
-        ASSERT_EQ(::pipe(report), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setuid(test::nobodyUid) != 0)
-                ::_exit(2);
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            const bool listening = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
-                                   && ::chmod(address.sun_path, 0777) == 0 && ::listen(fd, 4) == 0;
-            char state = listening ? 'L' : 'E';
-            [[maybe_unused]] auto n = ::write(report[1], &state, 1);
-            if (!listening)
-                ::_exit(3);
-            const int peer = ::accept(fd, nullptr, nullptr);
-            char buffer[16];
-            state = ::read(peer, buffer, sizeof buffer) > 0 ? 'R' : 'N'; // N: closed without a word
-            n = ::write(report[1], &state, 1);
-            ::_exit(0);
-        }
-        char state = 0;
-        ASSERT_EQ(::read(report[0], &state, 1), 1);
-        ASSERT_EQ(state, 'L');
+        test::StrangerListener stranger(path);
+        ASSERT_TRUE(stranger.isListening());
         {
             auto attempt = ServiceConnection::connectTo(path, cap);
             EXPECT_FALSE(attempt.connection);
@@ -230,12 +197,7 @@ TEST(ServiceConnection, APeerOfAnotherUserIsRefusedOnBothSides)
                 attempt.connection->send("");
             test::drainEvents();
         }
-        ASSERT_EQ(::read(report[0], &state, 1), 1);
-        EXPECT_EQ(state, 'N');
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(report[0]);
-        ::close(report[1]);
+        EXPECT_EQ(stranger.outcome(), test::StrangerOutcome::closedWithoutAWord);
     }
     Logger::setSink(nullptr);
 }

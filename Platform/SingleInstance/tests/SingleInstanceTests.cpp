@@ -331,33 +331,10 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefusedOnBothSides)
         QTemporaryDir dir;
         ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
         SingleInstance asker(dir.path());
-        int report[2];
-        ASSERT_EQ(::pipe(report), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setuid(nobody) != 0)
-                ::_exit(2);
-            const int fd = listeningSocket(asker.socketPath());
-            char received = fd >= 0 ? 'L' : 'E';
-            [[maybe_unused]] auto n = ::write(report[1], &received, 1);
-            if (fd < 0)
-                ::_exit(3);
-            const int peer = ::accept(fd, nullptr, nullptr);
-            char buffer[16];
-            received = ::read(peer, buffer, sizeof buffer) > 0 ? 'R' : 'N'; // N: closed without a word
-            n = ::write(report[1], &received, 1);
-            ::_exit(0);
-        }
-        char state = 0;
-        ASSERT_EQ(::read(report[0], &state, 1), 1);
-        ASSERT_EQ(state, 'L');
+        test::StrangerListener stranger(asker.socketPath());
+        ASSERT_TRUE(stranger.isListening());
         EXPECT_FALSE(asker.sendReopen(1500));
-        ASSERT_EQ(::read(report[0], &state, 1), 1);
-        EXPECT_EQ(state, 'N');
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(report[0]);
-        ::close(report[1]);
+        EXPECT_EQ(stranger.outcome(), test::StrangerOutcome::closedWithoutAWord);
     }
 
     // Our own kind passes.
