@@ -66,6 +66,13 @@ std::optional<QString> JsonFields::string(const QString &key)
     return std::nullopt;
 }
 
+std::optional<QJsonObject> JsonFields::object(const QString &key)
+{
+    if (auto v = ofType(key, QJsonValue::Object, "an object"))
+        return v->toObject();
+    return std::nullopt;
+}
+
 std::optional<QJsonObject> parseJsonObject(const QByteArray &text, QString *error)
 {
     QJsonParseError parseError;

@@ -22,6 +22,7 @@ public:
     std::optional<double> number(const QString &key);
     std::optional<bool> boolean(const QString &key);
     std::optional<QString> string(const QString &key);
+    std::optional<QJsonObject> object(const QString &key);
 
     // The field must be there: absent is an error too.
     template <class T>

@@ -18,6 +18,8 @@ PACKAGES=(
   python3-dbusmock
   # /sys and udev as a test bed of devices
   umockdev libumockdev-dev
+  # a real MPRIS player for the now-playing tests: mpv with its MPRIS plugin
+  mpv mpv-mpris
   # setpriv: tests started as root start the app without root's file-permission override
   util-linux
 )

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Loggable/Loggable.h"
+#include "Platform/PrivateFolder/PrivateFolder.h"
 
 #include <QObject>
 #include <QString>
@@ -53,26 +54,23 @@ public:
     QString socketPath() const { return m_folder + QStringLiteral("/instance.sock"); }
     QString lockPath() const { return m_folder + QStringLiteral("/instance.lock"); }
 
-    // $XDG_RUNTIME_DIR/Orvane. A session without a runtime folder gets a
-    // folder of the user's own in the cache home instead (never in the
-    // shared temporary folder, where another user could make it first).
+    // The runtime folder (runtimeFolder()): $XDG_RUNTIME_DIR/Orvane, or a
+    // private folder in the cache home.
     static QString defaultFolder();
-    // Makes the folder (and its missing parents, 0700) if needed; true only
-    // when it is a real folder (no link) owned by this user and closed to
-    // everyone else. Otherwise why says what is wrong.
-    static bool ensurePrivateFolder(const QString &path, QString *why = nullptr);
-    // The other end of a connected Unix socket runs as this process's user.
-    static bool peerIsSameUser(int socketFd);
+    static bool ensurePrivateFolder(const QString &path, QString *why = nullptr)
+    {
+        return orvane::ensurePrivateFolder(path, why);
+    }
+    static bool peerIsSameUser(int socketFd) { return orvane::peerIsSameUser(socketFd); }
 
 private:
     Claim refuse(const QString &why);
-    bool takeLock();
     bool clearSocketPath();
     void onConnection();
 
     QString m_folder;
     QString m_refusal;
-    int m_lockFd = -1;
+    FolderLock m_lock;
     QLocalServer *m_server = nullptr;
     std::function<void()> m_onReopen;
 };

@@ -98,9 +98,9 @@ std::optional<QString> expand(const QString &arg, const QString &name, const QSt
 
 } // namespace
 
-std::optional<QStringList> execArguments(const QString &entryText, const QString &entryPath)
+std::map<QString, QString> mainGroup(const QString &entryText)
 {
-    QString exec, name;
+    std::map<QString, QString> keys;
     bool inMainGroup = false;
     for (const QString &rawLine : entryText.split(u'\n')) {
         const QString line = rawLine.trimmed();
@@ -111,15 +111,24 @@ std::optional<QStringList> execArguments(const QString &entryText, const QString
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (!inMainGroup || eq < 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = unescapeString(line.mid(eq + 1).trimmed());
-        if (key == QLatin1String("Exec"))
-            exec = value;
-        else if (key == QLatin1String("Name"))
-            name = value;
+        if (inMainGroup && eq >= 0)
+            keys[line.left(eq).trimmed()] = unescapeString(line.mid(eq + 1).trimmed());
     }
+    return keys;
+}
+
+std::optional<QString> value(const QString &entryText, const QString &key)
+{
+    const auto keys = mainGroup(entryText);
+    const auto it = keys.find(key);
+    return it == keys.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<QStringList> execArguments(const QString &entryText, const QString &entryPath)
+{
+    const auto keys = mainGroup(entryText);
+    const QString exec = keys.count(QStringLiteral("Exec")) ? keys.at(QStringLiteral("Exec")) : QString();
+    const QString name = keys.count(QStringLiteral("Name")) ? keys.at(QStringLiteral("Name")) : QString();
     const auto tokens = tokenize(exec);
     if (!tokens)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "Platform/SingleInstance/SingleInstance.h"
 #include "TestSupport/EnvironmentScope.h"
+#include "TestSupport/Stranger.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDir>
@@ -49,17 +50,6 @@ int listeningSocket(const QString &path)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un address = addressOf(path);
     if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int connectedSocket(const QString &path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un address = addressOf(path);
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
     }
@@ -330,21 +320,9 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefusedOnBothSides)
         ASSERT_TRUE(running.listen([&] { ++reopened; }));
         ::chmod(QFile::encodeName(runtime.folder()).constData(), 0777);
         ::chmod(QFile::encodeName(running.socketPath()).constData(), 0777);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setuid(nobody) != 0)
-                ::_exit(2);
-            const int fd = connectedSocket(runtime.folder() + "/instance.sock");
-            if (fd < 0)
-                ::_exit(3);
-            if (::write(fd, "reopen\n", 7) != 7)
-                ::_exit(4);
-            char answer[8];
-            ::_exit(::read(fd, answer, sizeof answer) > 0 ? 1 : 0); // 0: closed without an answer
-        }
-        int status = -1;
-        test::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 5000);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stranger got an answer";
+        EXPECT_EQ(test::connectAsStranger(runtime.folder() + "/instance.sock", "reopen\n"),
+                  test::StrangerOutcome::closedWithoutAWord)
+            << "the stranger got an answer";
         EXPECT_EQ(reopened, 0);
     }
 
@@ -353,33 +331,10 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefusedOnBothSides)
         QTemporaryDir dir;
         ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
         SingleInstance asker(dir.path());
-        int report[2];
-        ASSERT_EQ(::pipe(report), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setuid(nobody) != 0)
-                ::_exit(2);
-            const int fd = listeningSocket(asker.socketPath());
-            char received = fd >= 0 ? 'L' : 'E';
-            [[maybe_unused]] auto n = ::write(report[1], &received, 1);
-            if (fd < 0)
-                ::_exit(3);
-            const int peer = ::accept(fd, nullptr, nullptr);
-            char buffer[16];
-            received = ::read(peer, buffer, sizeof buffer) > 0 ? 'R' : 'N'; // N: closed without a word
-            n = ::write(report[1], &received, 1);
-            ::_exit(0);
-        }
-        char state = 0;
-        ASSERT_EQ(::read(report[0], &state, 1), 1);
-        ASSERT_EQ(state, 'L');
+        test::StrangerListener stranger(asker.socketPath());
+        ASSERT_TRUE(stranger.isListening());
         EXPECT_FALSE(asker.sendReopen(1500));
-        ASSERT_EQ(::read(report[0], &state, 1), 1);
-        EXPECT_EQ(state, 'N');
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(report[0]);
-        ::close(report[1]);
+        EXPECT_EQ(stranger.outcome(), test::StrangerOutcome::closedWithoutAWord);
     }
 
     // Our own kind passes.

@@ -1,0 +1,71 @@
+#include "MediaBridge/MediaImage.h"
+
+#include "Platform/MediaRemote/MediaRemoteFramework.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+std::optional<QImage> decode(const QByteArray &data, const char *format = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(largestArtworkMiB);
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+std::optional<QByteArray> encode(const QImage &image, const char *format, int quality = -1)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        return std::nullopt;
+    return bytes;
+}
+} // namespace
+
+std::optional<MediaImage> MediaImage::fromData(const QByteArray &data)
+{
+    if (auto image = decode(data))
+        return MediaImage(std::move(*image));
+    return std::nullopt;
+}
+
+std::optional<QByteArray> MediaImage::tiffRepresentation() const
+{
+    // Without alpha, three bytes a pixel: smaller, and much quicker to write.
+    std::call_once(m_tiff->made, [this] {
+        m_tiff->data = encode(m_image.hasAlphaChannel() ? m_image : m_image.convertToFormat(QImage::Format_RGB888), "tiff");
+    });
+    return m_tiff->data;
+}
+
+std::optional<MediaImage> MediaImage::recompressed(double factor) const
+{
+    // The image is a bitmap already: no round through TIFF to get one.
+    if (!std::isfinite(factor))
+        return std::nullopt;
+    const auto jpeg = encode(m_image, "jpeg", int(std::lround(std::clamp(factor, 0.0, 1.0) * 100)));
+    if (!jpeg)
+        return std::nullopt;
+    if (auto image = decode(*jpeg, "jpeg"))
+        return MediaImage(std::move(*image));
+    return std::nullopt;
+}
+
+} // namespace orvane

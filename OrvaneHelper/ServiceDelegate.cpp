@@ -1,0 +1,21 @@
+#include "OrvaneHelper/ServiceDelegate.h"
+
+#include "OrvaneHelper/HelperConnection.h"
+#include "Platform/ServiceConnection/ServiceConnection.h"
+
+namespace orvane {
+
+ServiceDelegate::ServiceDelegate(MediaRemote remote, QObject *parent) : QObject(parent), m_remote(remote) {}
+
+bool ServiceDelegate::shouldAcceptNewConnection(ServiceConnection *connection)
+{
+    auto *helperConnection = new HelperConnection(std::unique_ptr<ServiceConnection>(connection), m_remote, this);
+    ++m_open;
+    connect(helperConnection, &HelperConnection::closed, this, [this, helperConnection] {
+        --m_open;
+        helperConnection->deleteLater();
+    });
+    return true;
+}
+
+} // namespace orvane

@@ -1,0 +1,43 @@
+// OrvaneHelper: follows what the desktop's players play and sends every
+// change to each connected app. The app starts it from its own install
+// folder when nobody serves the helper's name.
+#include "Loggable/Loggable.h"
+#include "MediaBridge/MediaRemote.h"
+#include "MediaBridge/XPCService.h"
+#include "OrvaneHelper/ServiceDelegate.h"
+#include "Platform/MediaRemote/MprisMediaRemote.h"
+#include "Platform/ServiceConnection/ServiceConnection.h"
+#include "Platform/ServiceConnection/ServiceListener.h"
+
+#include <QCoreApplication>
+
+using namespace orvane;
+
+namespace {
+struct Helper : Loggable<Helper> {
+    static QString identifier() { return QStringLiteral("OrvaneHelper"); }
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    AppIdentity::setBundleIdentifier(XPCService::serviceName);
+
+    MprisMediaRemote framework(QDBusConnection::sessionBus());
+    const MediaRemote remote(framework);
+    ServiceDelegate delegate(remote);
+    ServiceListener listener(XPCService::serviceName, XPCService::maxMessageSize);
+    remote.registerForNotifications();
+    QObject::connect(&listener, &ServiceListener::newConnection, &delegate, &ServiceDelegate::shouldAcceptNewConnection);
+    switch (listener.listen()) {
+    case ServiceListener::Start::listening:
+        break;
+    case ServiceListener::Start::alreadyServed:
+        Helper::logger().notice(QStringLiteral("Another helper serves %1; leaving").arg(XPCService::serviceName));
+        return 0;
+    case ServiceListener::Start::failed:
+        return 1;
+    }
+    return app.exec();
+}

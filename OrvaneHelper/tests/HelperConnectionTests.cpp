@@ -1,0 +1,197 @@
+// The helper's connections on the in-memory now-playing service and the
+// manual clock, over real sockets.
+#include "OrvaneHelper/tests/HelperTestSupport.h"
+#include "OrvaneHelper/ServiceDelegate.h"
+#include "Platform/MediaRemote/tests/FakeMediaRemote.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace orvane;
+namespace K = orvane::MediaRemoteKey;
+
+namespace {
+const MediaRemoteClientObject mpv{QString("mpv"), std::nullopt, 100};
+
+QVariantMap track(const QString &title, double rate = 1.0)
+{
+    return {{K::title, title}, {K::duration, 100.0}, {K::elapsedTime, 5.0}, {K::playbackRate, rate}};
+}
+
+struct HelperConnectionTest : ::testing::Test {
+    ManualClock clock;
+    FakeMediaRemote fake{clock};
+    MediaRemote remote{fake, clock};
+    QTemporaryDir runtime;
+    ServiceDelegate delegate{remote};
+    ServiceListener listener{XPCService::serviceName, XPCService::maxMessageSize, runtime.path() + "/Orvane"};
+
+    void SetUp() override
+    {
+        fake.registerForNowPlayingNotifications();
+        QObject::connect(&listener, &ServiceListener::newConnection, &delegate, &ServiceDelegate::shouldAcceptNewConnection);
+        ASSERT_EQ(listener.listen(), ServiceListener::Start::listening);
+    }
+
+    std::unique_ptr<test::HelperClient> connect()
+    {
+        auto client = std::make_unique<test::HelperClient>(listener.socketPath());
+        EXPECT_TRUE(client->isConnected());
+        const int before = delegate.openConnections();
+        test::waitUntil([&] { return delegate.openConnections() > before; });
+        clock.runDue(); // the service answers the first queries
+        return client;
+    }
+    // The service plays info now (none: nothing) and says so.
+    void change(std::optional<QVariantMap> info)
+    {
+        fake.info = std::move(info);
+        fake.postInfoDidChange(fake.info ? FakeMediaRemote::userInfoFor(mpv) : QVariantMap());
+        clock.runDue();
+        clock.advance(1.0); // past the waits for incomplete items and nil
+    }
+    void playState(bool isPlaying)
+    {
+        fake.postIsPlayingDidChange({{K::isPlaying, isPlaying}});
+        clock.runDue();
+    }
+    static bool received(test::HelperClient &client, size_t count)
+    {
+        return test::waitUntil([&] { return client.items.size() >= count; });
+    }
+};
+} // namespace
+
+TEST_F(HelperConnectionTest, EachClientGetsTheCurrentItemAndEveryChange)
+{
+    fake.info = track("First");
+    fake.client = mpv;
+    auto a = connect();
+    auto b = connect();
+    for (auto *client : {a.get(), b.get()}) {
+        ASSERT_TRUE(received(*client, 1));
+        ASSERT_TRUE(client->items[0]);
+        EXPECT_EQ(client->items[0]->title, "First");
+        EXPECT_EQ(client->items[0]->client, NowPlayingClient("mpv", std::nullopt, 100));
+    }
+    change(track("Second"));
+    change(std::nullopt);
+    for (auto *client : {a.get(), b.get()}) {
+        ASSERT_TRUE(received(*client, 3));
+        EXPECT_EQ(client->items[1]->title, "Second");
+        EXPECT_FALSE(client->items[2]) << "null when nothing plays";
+    }
+    test::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(a->items.size(), 3u) << "nothing more than the changes";
+}
+
+TEST_F(HelperConnectionTest, APauseStaysInForceForItsTrack)
+{
+    fake.info = track("Song");
+    fake.client = mpv;
+    auto client = connect();
+    ASSERT_TRUE(received(*client, 1));
+    EXPECT_TRUE(client->items[0]->isPlaying);
+
+    playState(false);
+    ASSERT_TRUE(received(*client, 2));
+    EXPECT_EQ(client->items[1]->title, "Song");
+    EXPECT_FALSE(client->items[1]->isPlaying);
+
+    // The info still says it plays (rate 1) and changed: the pause holds.
+    QVariantMap moved = track("Song");
+    moved[K::elapsedTime] = 30.0;
+    change(moved);
+    ASSERT_TRUE(received(*client, 3));
+    EXPECT_EQ(client->items[2]->elapsedTime, 30.0);
+    EXPECT_FALSE(client->items[2]->isPlaying);
+
+    // Another track goes out with its own flag.
+    change(track("Next song"));
+    ASSERT_TRUE(received(*client, 4));
+    EXPECT_TRUE(client->items[3]->isPlaying);
+}
+
+TEST_F(HelperConnectionTest, APlayStateBeforeAnyItemAsksForTheCurrentOne)
+{
+    auto client = connect();
+    ASSERT_TRUE(received(*client, 1));
+    EXPECT_FALSE(client->items[0]);
+
+    fake.info = track("Asked", 0.0);
+    const int queries = fake.infoQueries;
+    playState(true);
+    ASSERT_TRUE(received(*client, 2));
+    EXPECT_EQ(client->items[1]->title, "Asked");
+    EXPECT_TRUE(client->items[1]->isPlaying) << "the play state's flag, not the info's";
+    EXPECT_FALSE(client->items[1]->client) << "the current item has no client";
+    EXPECT_EQ(fake.infoQueries, queries + 1);
+
+    // Not kept as the last item: the next play state asks again.
+    playState(false);
+    ASSERT_TRUE(received(*client, 3));
+    EXPECT_FALSE(client->items[2]->isPlaying);
+    EXPECT_EQ(fake.infoQueries, queries + 2);
+
+    // Nothing plays: null.
+    fake.info.reset();
+    playState(true);
+    ASSERT_TRUE(received(*client, 4));
+    EXPECT_FALSE(client->items[3]);
+}
+
+// The Part would fail the encoding and end the connection for good.
+TEST_F(HelperConnectionTest, ANonFiniteNumberIsLeftOutAndTheConnectionStays)
+{
+    auto client = connect();
+    ASSERT_TRUE(received(*client, 1));
+    QVariantMap bad = track("Bad numbers");
+    bad[K::duration] = std::numeric_limits<double>::infinity();
+    bad[K::elapsedTime] = std::nan("");
+    bad[K::playbackRate] = std::nan("");
+    change(bad);
+    ASSERT_TRUE(received(*client, 2));
+    ASSERT_TRUE(client->items[1]);
+    EXPECT_EQ(client->items[1]->title, "Bad numbers");
+    EXPECT_FALSE(client->items[1]->duration || client->items[1]->elapsedTime || client->items[1]->playbackSpeed);
+    EXPECT_TRUE(client->items[1]->isPlaying);
+    change(track("Fine"));
+    ASSERT_TRUE(received(*client, 3));
+    EXPECT_EQ(client->items[2]->title, "Fine");
+    EXPECT_FALSE(client->closed);
+}
+
+TEST_F(HelperConnectionTest, WhatTheAppSendsIsIgnoredAndAClientThatGoesClosesOnlyItsConnection)
+{
+    fake.info = track("Song");
+    fake.client = mpv;
+    auto chatty = connect();
+    auto leaving = connect();
+    auto quiet = connect();
+    ASSERT_TRUE(received(*chatty, 1) && received(*leaving, 1) && received(*quiet, 1));
+    ASSERT_EQ(delegate.openConnections(), 3);
+
+    for (const QByteArray &message : {QByteArray(), QByteArray("{\"id\":1}"), QByteArray(4096, '\xff')})
+        chatty->connection().send(message);
+    leaving->disconnect();
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 2; }));
+    test::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(chatty->items.size(), 1u) << "no answer to the app's messages";
+
+    // A message over the cap ends that connection only.
+    QLocalSocket raw;
+    raw.connectToServer(listener.socketPath());
+    ASSERT_TRUE(raw.waitForConnected(2000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 3; }));
+    QByteArray header(4, '\0');
+    qToBigEndian<quint32>(XPCService::maxMessageSize + 1, header.data());
+    raw.write(header);
+    raw.flush();
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 2; }));
+
+    change(track("After"));
+    ASSERT_TRUE(received(*chatty, 2) && received(*quiet, 2));
+    EXPECT_EQ(quiet->items[1]->title, "After");
+    EXPECT_FALSE(chatty->closed || quiet->closed);
+}

@@ -1,0 +1,409 @@
+#include "Platform/MediaRemote/MprisMediaRemote.h"
+
+#include "Async/MainThread.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+// The reference date of the notifications' timestamps: 2001-01-01 UTC.
+const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+// Positions in microseconds must fit in 64 bits.
+constexpr double largestPosition = 9.0e12;
+
+QDBusMessage propertiesCall(const QString &name, const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(name, mprisObjectPath, propertiesInterface, method);
+    m.setArguments(arguments);
+    return m;
+}
+
+QDBusMessage busCall(const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(busService, busPath, busService, method);
+    m.setArguments(arguments);
+    return m;
+}
+
+std::optional<int> commandMethodIndex(int command)
+{
+    switch (command) {
+    case MediaRemoteCommandNumber::playPause: return 0;
+    case MediaRemoteCommandNumber::nextTrack: return 1;
+    case MediaRemoteCommandNumber::previousTrack: return 2;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QString> loopStatusFor(int repeatNumber)
+{
+    switch (repeatNumber) {
+    case MediaRemoteRepeatNumber::one: return QStringLiteral("Track");
+    case MediaRemoteRepeatNumber::all: return QStringLiteral("Playlist");
+    case MediaRemoteRepeatNumber::none: return QStringLiteral("None");
+    default: return std::nullopt;
+    }
+}
+} // namespace
+
+MprisMediaRemote::MprisMediaRemote(QDBusConnection bus, Clock &clock, ArtworkLimits artworkLimits,
+                                   QObject *parent)
+    : QObject(parent), m_bus(std::move(bus)), m_clock(clock), m_artwork(clock, artworkLimits)
+{
+    if (!m_bus.isConnected()) {
+        logger().error(QStringLiteral("No session bus: nothing is playing"));
+        return;
+    }
+    m_bus.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
+                  SLOT(onNameOwnerChanged(QString, QString, QString)));
+    m_bus.connect(QString(), mprisObjectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                  SLOT(onPropertiesChanged(QDBusMessage)));
+    m_bus.connect(QString(), mprisObjectPath, mprisPlayerInterface, QStringLiteral("Seeked"), this,
+                  SLOT(onSeeked(QDBusMessage)));
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(busCall(QStringLiteral("ListNames"), {})), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusMessage reply = watcher->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return;
+        for (const QString &name : reply.arguments().constFirst().toStringList())
+            if (name.startsWith(mprisBusPrefix) && !m_players.count(name))
+                addPlayer(name, QString());
+    });
+}
+
+MprisMediaRemote::~MprisMediaRemote() = default;
+
+void MprisMediaRemote::registerForNowPlayingNotifications()
+{
+    m_registered = true;
+}
+
+void MprisMediaRemote::unregisterForNowPlayingNotifications()
+{
+    m_registered = false;
+}
+
+void MprisMediaRemote::callPlayer(const QString &name, const QDBusMessage &call,
+                                  std::function<void(Player &, const QDBusMessage &)> onReply)
+{
+    const quint64 generation = m_players.at(name).generation;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, name, generation, onReply] {
+        watcher->deleteLater();
+        auto it = m_players.find(name);
+        if (it != m_players.end() && it->second.generation == generation)
+            onReply(it->second, watcher->reply());
+    });
+}
+
+void MprisMediaRemote::addPlayer(const QString &name, const QString &owner)
+{
+    Player &player = m_players[name];
+    player.state.busName = name;
+    player.owner = owner;
+    player.generation = ++m_generations;
+    player.readsLeft = owner.isEmpty() ? 4 : 3;
+    const auto ok = [](const QDBusMessage &reply) {
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+    };
+    if (owner.isEmpty())
+        callPlayer(name, busCall(QStringLiteral("GetNameOwner"), {name}), [this, ok](Player &p, const QDBusMessage &r) {
+            if (ok(r))
+                p.owner = r.arguments().constFirst().toString();
+            readDone(p);
+        });
+    callPlayer(name, busCall(QStringLiteral("GetConnectionUnixProcessID"), {name}),
+               [this, ok](Player &p, const QDBusMessage &r) {
+                   const QVariant pid = ok(r) ? r.arguments().constFirst() : QVariant();
+                   if (pid.metaType().id() == QMetaType::UInt && pid.toUInt() > 0 && pid.toUInt() <= INT32_MAX)
+                       p.state.pid = qint32(pid.toUInt());
+                   readDone(p);
+               });
+    callPlayer(name, propertiesCall(name, QStringLiteral("Get"), {mprisRootInterface, QStringLiteral("DesktopEntry")}),
+               [this, ok](Player &p, const QDBusMessage &r) {
+                   const QVariant entry = ok(r) ? plainDBusValue(r.arguments().constFirst()) : QVariant();
+                   if (entry.metaType().id() == QMetaType::QString && !entry.toString().isEmpty())
+                       p.state.desktopEntry = entry.toString();
+                   readDone(p);
+               });
+    callPlayer(name, propertiesCall(name, QStringLiteral("GetAll"), {mprisPlayerInterface}),
+               [this, ok](Player &p, const QDBusMessage &r) {
+                   if (ok(r))
+                       applyPlayerProperties(p.state, plainDBusValue(r.arguments().constFirst()).toMap(),
+                                             QDateTime::currentDateTimeUtc());
+                   readDone(p);
+               });
+}
+
+void MprisMediaRemote::readDone(Player &player)
+{
+    if (--player.readsLeft > 0)
+        return;
+    if (player.owner.isEmpty()) { // gone before we could follow it
+        removePlayer(player.state.busName);
+        return;
+    }
+    player.changed = ++m_sequence;
+    if (player.state.isPlaying())
+        player.startedPlaying = ++m_sequence;
+    followArtwork(player);
+    reselect(player.state.busName);
+}
+
+void MprisMediaRemote::removePlayer(const QString &name)
+{
+    if (m_players.erase(name) && m_current == name)
+        reselect(QString());
+}
+
+void MprisMediaRemote::onNameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner)
+{
+    if (!name.startsWith(mprisBusPrefix))
+        return;
+    if (!oldOwner.isEmpty())
+        removePlayer(name);
+    if (!newOwner.isEmpty())
+        addPlayer(name, newOwner);
+}
+
+void MprisMediaRemote::onPropertiesChanged(const QDBusMessage &message)
+{
+    const QVariantList args = message.arguments();
+    if (args.size() < 2 || args.at(0).toString() != mprisPlayerInterface)
+        return;
+    const QVariantMap changed = plainDBusValue(args.at(1)).toMap();
+    const bool invalidated = args.size() > 2 && !args.at(2).toStringList().isEmpty();
+    // Changes count in the order the bus delivered them, not in the order
+    // the position reads come back.
+    const quint64 arrival = ++m_sequence;
+    for (auto &[name, player] : m_players) {
+        if (player.owner != message.service())
+            continue;
+        // The item changed: its position is read now, so that it and its
+        // time are taken in together with the change.
+        const QDBusMessage read = invalidated
+                                      ? propertiesCall(name, QStringLiteral("GetAll"), {mprisPlayerInterface})
+                                      : propertiesCall(name, QStringLiteral("Get"),
+                                                       {mprisPlayerInterface, QStringLiteral("Position")});
+        callPlayer(name, read, [this, changed, invalidated, arrival](Player &p, const QDBusMessage &r) {
+            QVariantMap properties = changed;
+            if (r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty()) {
+                const QVariant value = plainDBusValue(r.arguments().constFirst());
+                if (invalidated)
+                    properties.insert(value.toMap());
+                else
+                    properties.insert(QStringLiteral("Position"), value);
+            }
+            apply(p, properties, arrival);
+        });
+    }
+}
+
+void MprisMediaRemote::onSeeked(const QDBusMessage &message)
+{
+    if (message.arguments().isEmpty())
+        return;
+    const quint64 arrival = ++m_sequence;
+    for (auto &[name, player] : m_players)
+        if (player.owner == message.service())
+            apply(player, {{QStringLiteral("Position"), message.arguments().constFirst()}}, arrival);
+}
+
+void MprisMediaRemote::apply(Player &player, const QVariantMap &properties, quint64 arrival)
+{
+    const bool wasPlaying = player.state.isPlaying();
+    if (!applyPlayerProperties(player.state, properties, QDateTime::currentDateTimeUtc()))
+        return;
+    player.changed = std::max(player.changed, arrival);
+    if (player.state.isPlaying() && !wasPlaying)
+        player.startedPlaying = std::max(player.startedPlaying, arrival);
+    if (player.readsLeft > 0)
+        return; // readDone() takes it from here
+    followArtwork(player);
+    reselect(player.state.busName);
+}
+
+void MprisMediaRemote::followArtwork(Player &player)
+{
+    const QString url = player.state.artUrl().value_or(QString());
+    if (url == player.artworkUrl)
+        return;
+    player.artworkUrl = url;
+    player.state.artwork.reset();
+    player.state.artworkLoading = !url.isEmpty();
+    player.artworkLoad = {};
+    if (url.isEmpty())
+        return;
+    const QString name = player.state.busName;
+    const quint64 generation = player.generation;
+    player.artworkLoad = m_artwork.load(QUrl(url), [this, name, generation, url](std::optional<QByteArray> bytes) {
+        auto it = m_players.find(name);
+        if (it == m_players.end() || it->second.generation != generation || it->second.artworkUrl != url)
+            return;
+        it->second.state.artwork = std::move(bytes);
+        it->second.state.artworkLoading = false;
+        if (m_current == name)
+            postInfo();
+    });
+}
+
+std::optional<QString> MprisMediaRemote::pick() const
+{
+    const Player *best = nullptr;
+    for (const auto &[name, p] : m_players) {
+        if (p.readsLeft > 0)
+            continue;
+        if (!best) {
+            best = &p;
+            continue;
+        }
+        const bool playing = p.state.isPlaying(), bestPlaying = best->state.isPlaying();
+        if (playing != bestPlaying) {
+            if (playing)
+                best = &p;
+        } else if (playing ? p.startedPlaying > best->startedPlaying : p.changed > best->changed) {
+            best = &p;
+        }
+    }
+    return best ? std::optional(best->state.busName) : std::nullopt;
+}
+
+void MprisMediaRemote::reselect(const QString &changed)
+{
+    const auto next = pick();
+    if (next != m_current) {
+        m_current = next;
+        postInfo();
+        postPlayState();
+        return;
+    }
+    if (m_current && changed == *m_current) {
+        postInfo();
+        if (current()->state.isPlaying() != m_announcedPlaying)
+            postPlayState();
+    }
+}
+
+const MprisMediaRemote::Player *MprisMediaRemote::current() const
+{
+    if (!m_current)
+        return nullptr;
+    auto it = m_players.find(*m_current);
+    return it == m_players.end() ? nullptr : &it->second;
+}
+
+void MprisMediaRemote::postInfo()
+{
+    if (!m_registered)
+        return;
+    QVariantMap userInfo;
+    if (const Player *p = current())
+        userInfo.insert(MediaRemoteKey::client, QVariant::fromValue(clientObject(p->state)));
+    m_infoChanges.send(userInfo);
+}
+
+void MprisMediaRemote::postPlayState()
+{
+    const Player *p = current();
+    m_announcedPlaying = p && p->state.isPlaying();
+    if (!m_registered)
+        return;
+    QVariantMap userInfo;
+    if (p)
+        userInfo.insert(MediaRemoteKey::client, QVariant::fromValue(clientObject(p->state)));
+    userInfo.insert(MediaRemoteKey::isPlaying, m_announcedPlaying);
+    userInfo.insert(MediaRemoteKey::lastPlayingTimestamp,
+                    double(referenceDate.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0);
+    m_playStateChanges.send(userInfo);
+}
+
+QDBusMessage MprisMediaRemote::playerCall(const QString &method) const
+{
+    return QDBusMessage::createMethodCall(*m_current, mprisObjectPath, mprisPlayerInterface, method);
+}
+
+void MprisMediaRemote::sendCommand(int command)
+{
+    static const QString methods[] = {QStringLiteral("PlayPause"), QStringLiteral("Next"), QStringLiteral("Previous")};
+    const auto index = commandMethodIndex(command);
+    if (!index || !current())
+        return;
+    m_bus.send(playerCall(methods[*index]));
+}
+
+void MprisMediaRemote::setElapsedTime(double seconds)
+{
+    const Player *p = current();
+    if (!p || !std::isfinite(seconds))
+        return;
+    const double target = std::clamp(seconds, 0.0, p->state.length().value_or(largestPosition));
+    QDBusMessage call;
+    if (const auto track = p->state.trackId()) {
+        call = playerCall(QStringLiteral("SetPosition"));
+        call.setArguments({QVariant::fromValue(QDBusObjectPath(*track)), qlonglong(std::llround(target * 1e6))});
+    } else if (const auto now = p->state.estimatedPosition(QDateTime::currentDateTimeUtc())) {
+        // Without a track id only a relative seek is possible.
+        call = playerCall(QStringLiteral("Seek"));
+        call.setArguments({qlonglong(std::llround((target - *now) * 1e6))});
+    } else {
+        return;
+    }
+    m_bus.send(call);
+}
+
+void MprisMediaRemote::setRepeatMode(int repeatNumber)
+{
+    const auto loop = loopStatusFor(repeatNumber);
+    if (!loop || !current())
+        return;
+    m_bus.send(propertiesCall(*m_current, QStringLiteral("Set"),
+                              {mprisPlayerInterface, QStringLiteral("LoopStatus"), QVariant::fromValue(QDBusVariant(*loop))}));
+}
+
+void MprisMediaRemote::getNowPlayingInfo(std::function<void(std::optional<QVariantMap>)> completion)
+{
+    std::optional<QVariantMap> info;
+    if (const Player *p = current())
+        info = nowPlayingInfo(p->state);
+    runOnMain(this, [completion, info] { completion(info); });
+}
+
+void MprisMediaRemote::getNowPlayingClient(std::function<void(std::optional<MediaRemoteClientObject>)> completion)
+{
+    std::optional<MediaRemoteClientObject> client;
+    if (const Player *p = current())
+        client = clientObject(p->state);
+    runOnMain(this, [completion, client] { completion(client); });
+}
+
+void MprisMediaRemote::getNowPlayingApplicationIsPlaying(std::function<void(bool)> completion)
+{
+    const Player *p = current();
+    const bool playing = p && p->state.isPlaying();
+    runOnMain(this, [completion, playing] { completion(playing); });
+}
+
+void MprisMediaRemote::requestNowPlayingPlaybackQueue(
+    std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion)
+{
+    std::optional<MediaRemotePlaybackQueue> queue;
+    if (const Player *p = current()) {
+        MediaRemoteContentItem item;
+        item.metadata = MediaRemoteContentItem::Metadata{p->state.artworkLoading};
+        queue = MediaRemotePlaybackQueue{std::vector<MediaRemoteContentItem>{item}};
+    }
+    runOnMain(this, [completion, queue] { completion(queue); });
+}
+
+} // namespace orvane

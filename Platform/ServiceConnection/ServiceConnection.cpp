@@ -1,0 +1,102 @@
+#include "Platform/ServiceConnection/ServiceConnection.h"
+
+#include "Platform/PrivateFolder/PrivateFolder.h"
+
+#include <QLocalSocket>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace orvane {
+
+namespace {
+// Bytes taken from the socket at a time.
+constexpr qint64 readChunk = 256 * 1024;
+} // namespace
+
+ServiceConnection::ServiceConnection(QLocalSocket *socket, quint32 maxMessageSize, QObject *parent)
+    : QObject(parent), m_socket(socket), m_reader(maxMessageSize)
+{
+    socket->setParent(this);
+    connect(socket, &QLocalSocket::readyRead, this, &ServiceConnection::readAvailable);
+    connect(socket, &QLocalSocket::disconnected, this, &ServiceConnection::invalidate);
+    connect(socket, &QLocalSocket::errorOccurred, this, [this] { invalidate(); });
+    // Bytes that came before we listened.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &ServiceConnection::readAvailable, Qt::QueuedConnection);
+}
+
+ServiceConnection::~ServiceConnection()
+{
+    if (m_socket)
+        m_socket->abort();
+}
+
+ServiceConnection::Attempt ServiceConnection::connectTo(const QString &socketPath, quint32 maxMessageSize)
+{
+    Attempt attempt;
+    const int fd = connectUnixSocket(socketPath);
+    if (fd < 0) {
+        const int error = errno;
+        attempt.nobodyListens = error == ENOENT || error == ECONNREFUSED;
+        attempt.why = QStringLiteral("Cannot connect to %1: %2").arg(socketPath, QString::fromLocal8Bit(std::strerror(error)));
+        return attempt;
+    }
+    if (!peerIsSameUser(fd)) {
+        ::close(fd);
+        attempt.why = QStringLiteral("The socket at %1 belongs to another user; not talking to it").arg(socketPath);
+        logger().error(attempt.why);
+        return attempt;
+    }
+    auto *socket = new QLocalSocket;
+    if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete socket;
+        attempt.why = QStringLiteral("Cannot use the connection to %1").arg(socketPath);
+        return attempt;
+    }
+    attempt.connection = std::make_unique<ServiceConnection>(socket, maxMessageSize);
+    return attempt;
+}
+
+bool ServiceConnection::send(QByteArrayView payload)
+{
+    if (!m_valid || !m_socket || payload.size() > qsizetype(m_reader.maxPayload()))
+        return false;
+    const QByteArray frame = encodeFrame(payload);
+    return m_socket->write(frame) == frame.size();
+}
+
+void ServiceConnection::invalidate()
+{
+    if (!m_valid)
+        return;
+    m_valid = false;
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    emit invalidated();
+}
+
+void ServiceConnection::readAvailable()
+{
+    QPointer<ServiceConnection> self(this);
+    while (m_valid && m_socket && m_socket->bytesAvailable() > 0) {
+        m_reader.feed(m_socket->read(readChunk));
+        while (auto payload = m_reader.takeFrame()) {
+            emit messageReceived(*payload);
+            if (!self || !m_valid)
+                return;
+        }
+        if (m_reader.hasFailed()) {
+            logger().error(QStringLiteral("The peer sent a message over %1 bytes; closing the connection")
+                               .arg(m_reader.maxPayload()));
+            invalidate();
+            return;
+        }
+    }
+}
+
+} // namespace orvane

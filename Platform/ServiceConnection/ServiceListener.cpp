@@ -1,0 +1,97 @@
+#include "Platform/ServiceConnection/ServiceListener.h"
+
+#include "Platform/ServiceConnection/ServiceConnection.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace orvane {
+
+namespace {
+// The name becomes a file name.
+bool isValidServiceName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('-')))
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-')
+            && c != QLatin1Char('_'))
+            return false;
+    return true;
+}
+} // namespace
+
+ServiceListener::ServiceListener(QString serviceName, quint32 maxMessageSize, QString folder, QObject *parent)
+    : QObject(parent), m_serviceName(std::move(serviceName)), m_maxMessageSize(maxMessageSize),
+      m_folder(std::move(folder)), m_lock(m_folder + QLatin1Char('/') + m_serviceName + QStringLiteral(".lock"))
+{
+}
+
+ServiceListener::~ServiceListener()
+{
+    if (m_server) {
+        m_server->close();
+        QFile::remove(socketPath());
+    }
+}
+
+QString ServiceListener::socketPath(const QString &folder, const QString &serviceName)
+{
+    return folder + QLatin1Char('/') + serviceName + QStringLiteral(".sock");
+}
+
+ServiceListener::Start ServiceListener::fail(const QString &why)
+{
+    m_why = why;
+    logger().error(why);
+    return Start::failed;
+}
+
+ServiceListener::Start ServiceListener::listen()
+{
+    if (m_server)
+        return Start::listening;
+    if (!isValidServiceName(m_serviceName))
+        return fail(QStringLiteral("\"%1\" is no service name").arg(m_serviceName));
+    QString why;
+    if (!ensurePrivateFolder(m_folder, &why))
+        return fail(QStringLiteral("%1 is not a private folder of this user: %2").arg(m_folder, why));
+    switch (m_lock.take()) {
+    case FolderLock::Result::taken: break;
+    case FolderLock::Result::busy: return Start::alreadyServed;
+    case FolderLock::Result::refused: return fail(m_lock.why());
+    }
+    // We hold the name's lock: whatever sits at the socket path is stale.
+    if (!clearStaleSocketPath(socketPath(), &why))
+        return fail(why);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &ServiceListener::acceptPending);
+    if (!m_server->listen(socketPath())) {
+        const QString error = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return fail(QStringLiteral("Cannot listen at %1: %2").arg(socketPath(), error));
+    }
+    return Start::listening;
+}
+
+void ServiceListener::acceptPending()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        const auto uid = peerUid(int(socket->socketDescriptor()));
+        if (uid != ::geteuid()) {
+            logger().error(QStringLiteral("Refused a connection from another user (%1)")
+                               .arg(uid ? QString::number(*uid) : QStringLiteral("unknown")));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        emit newConnection(new ServiceConnection(socket, m_maxMessageSize));
+    }
+}
+
+} // namespace orvane
