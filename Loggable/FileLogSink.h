@@ -49,16 +49,4 @@ private:
     QFile m_file;
 };
 
-// Keeps entries in memory; tests read them back.
-class MemoryLogSink : public LogSink {
-public:
-    void write(const LogEntry &entry) override;
-    std::vector<LogEntry> entries() const;
-    void clear();
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<LogEntry> m_entries;
-};
-
 } // namespace orvane

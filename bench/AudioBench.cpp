@@ -4,11 +4,13 @@
 // volume HUD container publishes the new value. Each iteration is one key
 // press; median and 99th percentile are over the individual presses.
 #include "Audio/AudioHUD.h"
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "OrvaneCore/PermissionsManager.h"
+#include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/AudioSystem/PulseAudioSystem.h"
 #include "Platform/KeySource/FakeKeySource.h"
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
+#include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

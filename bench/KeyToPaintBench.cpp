@@ -5,12 +5,14 @@
 // and 99th percentile are over the individual presses.
 #include "Audio/AudioHUD.h"
 #include "Helpers/ThemeWidget.h"
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Orvane/ThemeHUDView.h"
 #include "OrvaneCore/PermissionsManager.h"
+#include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
 #include "Platform/KeySource/FakeKeySource.h"
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
+#include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

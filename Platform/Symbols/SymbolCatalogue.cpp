@@ -123,10 +123,4 @@ QIcon IconThemeSymbolCatalogue::image(const QString &symbolName) const
     return {};
 }
 
-QIcon NamedSymbolCatalogue::image(const QString &symbolName) const
-{
-    requested << symbolName;
-    return Symbols::drawnIcon(symbolName);
-}
-
 } // namespace orvane

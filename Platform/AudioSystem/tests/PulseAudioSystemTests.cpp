@@ -1,6 +1,6 @@
 #include "Platform/AudioSystem/PulseAudioSystem.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Platform/AudioSystem/tests/PulseTestSupport.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
