@@ -249,13 +249,17 @@ void SingleInstance::onConnection()
 bool SingleInstance::sendReopen(int timeoutMs) const
 {
     sockaddr_un address;
-    if (!fillAddress(address, socketPath()))
+    if (!fillAddress(address, socketPath())) {
+        logger().error(QStringLiteral("Cannot reach the running app: %1 is too long for a socket").arg(socketPath()));
         return false;
+    }
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (fd.get() < 0)
+        if (fd.get() < 0) {
+            logger().error(QStringLiteral("Cannot make a socket to reach the running app: %1").arg(errorText(errno)));
             return false;
+        }
         if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
             // The running app may not listen yet.
             if ((errno == ENOENT || errno == ECONNREFUSED || errno == EINTR) && !deadline.hasExpired()) {
@@ -269,8 +273,10 @@ bool SingleInstance::sendReopen(int timeoutMs) const
             logger().error(QStringLiteral("The socket at %1 belongs to another user; not talking to it").arg(socketPath()));
             return false;
         }
-        if (::send(fd.get(), reopenRequest.data(), reopenRequest.size(), MSG_NOSIGNAL) != reopenRequest.size())
+        if (::send(fd.get(), reopenRequest.data(), reopenRequest.size(), MSG_NOSIGNAL) != reopenRequest.size()) {
+            logger().error(QStringLiteral("Cannot send the running app the request to reopen: %1").arg(errorText(errno)));
             return false;
+        }
         QByteArray answer;
         char buffer[16];
         while (answer.size() < reopenAnswer.size() && waitFor(fd.get(), POLLIN, deadline)) {
