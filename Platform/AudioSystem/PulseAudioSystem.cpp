@@ -115,19 +115,8 @@ struct PulseAudioSystem::Callbacks {
         sink.name = QString::fromUtf8(info->name);
         sink.map = info->channel_map;
         sink.properties = propertiesOf(info);
-        if (inserted) {
-            sink.volume = info->volume;
-            sink.mute = info->mute;
-        } else if (sink.pendingWrites == 0) {
-            const bool volumeChanged = pa_cvolume_max(&sink.volume) != pa_cvolume_max(&info->volume);
-            const bool muteChanged = sink.mute != bool(info->mute);
-            sink.volume = info->volume;
-            sink.mute = info->mute;
-            if (volumeChanged && s->m_available.get())
-                s->m_volumeChanges.send({info->index, AudioScope::output});
-            if (muteChanged && s->m_available.get())
-                s->m_muteChanges.send({info->index, AudioScope::output});
-        }
+        if (inserted || sink.pendingWrites == 0)
+            s->takeLevels(sink, *info, AudioScope::output, !inserted);
         if (pa_cvolume_max(&sink.volume) > PA_VOLUME_MUTED)
             sink.lastAudible = sink.volume;
         s->resolveDefault();
@@ -154,15 +143,7 @@ struct PulseAudioSystem::Callbacks {
         if (!s || eol != 0 || !info)
             return;
         auto [it, inserted] = s->m_sources.try_emplace(info->index);
-        Source &source = it->second;
-        const bool volumeChanged = !inserted && pa_cvolume_max(&source.volume) != pa_cvolume_max(&info->volume);
-        const bool muteChanged = !inserted && source.mute != bool(info->mute);
-        source.volume = info->volume;
-        source.mute = info->mute;
-        if (volumeChanged && s->m_available.get())
-            s->m_volumeChanges.send({info->index, AudioScope::input});
-        if (muteChanged && s->m_available.get())
-            s->m_muteChanges.send({info->index, AudioScope::input});
+        s->takeLevels(it->second, *info, AudioScope::input, !inserted);
     }
 
     static void initialSources(pa_context *c, const pa_source_info *info, int eol, void *userdata)
@@ -335,6 +316,21 @@ void PulseAudioSystem::onLost()
     if (wasAvailable)
         m_defaultChanges.send(std::nullopt);
     scheduleReconnect();
+}
+
+template <class Info>
+void PulseAudioSystem::takeLevels(Levels &device, const Info &info, AudioScope scope, bool announce)
+{
+    const bool volumeChanged = pa_cvolume_max(&device.volume) != pa_cvolume_max(&info.volume);
+    const bool muteChanged = device.mute != bool(info.mute);
+    device.volume = info.volume;
+    device.mute = info.mute;
+    if (!announce || !m_available.get())
+        return;
+    if (volumeChanged)
+        m_volumeChanges.send({info.index, scope});
+    if (muteChanged)
+        m_muteChanges.send({info.index, scope});
 }
 
 void PulseAudioSystem::resolveDefault()

@@ -68,20 +68,19 @@ public:
     struct Callbacks;
 
 private:
-    struct Sink {
-        QString name;
+    struct Levels {
         pa_cvolume volume{};
-        pa_channel_map map{};
         bool mute = false;
+    };
+    struct Sink : Levels {
+        QString name;
+        pa_channel_map map{};
         // The levels before the volume went to 0, so the balance survives.
         std::optional<pa_cvolume> lastAudible;
         int pendingWrites = 0;
         PulseDeviceProperties properties;
     };
-    struct Source {
-        pa_cvolume volume{};
-        bool mute = false;
-    };
+    using Source = Levels;
 
     void connectToServer();
     void scheduleReconnect();
@@ -95,6 +94,10 @@ private:
     void failed(const char *what, std::optional<AudioDeviceID> device = std::nullopt);
     void sendWrite(AudioDeviceID device, pa_operation *operation, const char *what);
     void writeConfirmed();
+    // Takes over the levels the server reports for a device; announce: say
+    // what changed (not for a device just heard of).
+    template <class Info>
+    void takeLevels(Levels &device, const Info &info, AudioScope scope, bool announce);
     void resolveDefault();
     void initialLoadDone();
     const Sink *sink(AudioDeviceID device) const;
