@@ -1,6 +1,7 @@
 #include "Async/Clock.h"
 
 #include "Async/MainThread.h"
+#include "Async/ProcessWide.h"
 
 #include <QPointer>
 
@@ -72,22 +73,20 @@ void Clock::runTask(const std::shared_ptr<TaskHandle::State> &state)
 }
 
 namespace {
-RealClock &realClock()
-{
+constinit ProcessWide<Clock> g_main([]() -> Clock * {
     static RealClock clock;
-    return clock;
-}
-Clock *g_main = nullptr;
+    return &clock;
+});
 } // namespace
 
 Clock &Clock::main()
 {
-    return g_main ? *g_main : realClock();
+    return g_main.get();
 }
 
 void Clock::setMain(Clock *clock)
 {
-    g_main = clock;
+    g_main.install(clock);
 }
 
 Duration Clock::deadlineAfter(Duration now, Duration delay)

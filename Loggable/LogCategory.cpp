@@ -10,15 +10,15 @@ namespace orvane {
 
 namespace {
 // QLoggingCategory keeps a pointer to its name, so the name lives beside it.
-struct NamedCategory {
-    explicit NamedCategory(QByteArray n) : name(std::move(n)), category(name.constData()) {}
+struct KeptCategory {
+    explicit KeptCategory(QByteArray n) : name(std::move(n)), category(name.constData()) {}
     const QByteArray name;
     const QLoggingCategory category;
 };
 
 struct Registry {
     std::mutex mutex;
-    QHash<QString, std::shared_ptr<NamedCategory>> categories;
+    QHash<QString, std::shared_ptr<KeptCategory>> categories;
 };
 
 // Never destroyed: the log sink writes its last lines while the process
@@ -37,7 +37,7 @@ const QLoggingCategory &LogCategory::of(const QString &subsystem, const QString 
     std::lock_guard lock(r.mutex);
     auto &slot = r.categories[name];
     if (!slot)
-        slot = std::make_shared<NamedCategory>(name.toUtf8());
+        slot = std::make_shared<KeptCategory>(name.toUtf8());
     return slot->category;
 }
 

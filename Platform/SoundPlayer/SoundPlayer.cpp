@@ -1,5 +1,7 @@
 #include "Platform/SoundPlayer/SoundPlayer.h"
 
+#include "Async/ProcessWide.h"
+
 #include <QFile>
 #include <QSoundEffect>
 
@@ -28,7 +30,6 @@ struct QtSoundPlayer::OpenedSound {
 namespace {
 using OpenedSound = QtSoundPlayer::OpenedSound;
 
-SoundPlayer *installed = nullptr;
 int g_effectsAlive = 0; // main thread only
 
 bool isWave(const QByteArray &head)
@@ -90,19 +91,21 @@ public:
 private:
     std::shared_ptr<OpenedSound> m_sound;
 };
+
+constinit ProcessWide<SoundPlayer> g_shared([]() -> SoundPlayer * {
+    static auto *player = new QtSoundPlayer;
+    return player;
+});
 } // namespace
 
 SoundPlayer &SoundPlayer::shared()
 {
-    if (installed)
-        return *installed;
-    static QtSoundPlayer *player = new QtSoundPlayer;
-    return *player;
+    return g_shared.get();
 }
 
 void SoundPlayer::setShared(SoundPlayer *player)
 {
-    installed = player;
+    g_shared.install(player);
 }
 
 bool SoundPlayer::isReadableSound(const QUrl &url)
