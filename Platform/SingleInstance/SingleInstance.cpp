@@ -1,5 +1,7 @@
 #include "Platform/SingleInstance/SingleInstance.h"
 
+#include "Platform/Files/FileDescriptor.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -24,21 +26,6 @@ constexpr QByteArrayView reopenRequest = "reopen\n";
 constexpr QByteArrayView reopenAnswer = "ok\n";
 // Nothing longer is ever sent; more is not a request of ours.
 constexpr qint64 maxRequestSize = 64;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 QString errorText(int error)
 {
