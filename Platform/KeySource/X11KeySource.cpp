@@ -236,7 +236,7 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
     run->callback = std::move(callback);
     run->connection = xcb_connect(nullptr, nullptr);
     if (const int error = xcb_connection_has_error(run->connection)) {
-        logger().error(QStringLiteral("No X server to take the media keys from (%1, connection error %2)")
+        logger().error(QStringLiteral("No X server at DISPLAY \"%1\" to take the media keys from (xcb error %2)")
                            .arg(qEnvironmentVariable("DISPLAY"))
                            .arg(error));
         return KeySourceFailure::refused;
@@ -313,7 +313,8 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
 
     run->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (run->wakeFd < 0) {
-        logger().error(QStringLiteral("Making the key thread's wake-up failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        logger().error(
+            QStringLiteral("Making the key thread's wake-up failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return KeySourceFailure::noEventThread;
     }
     run->thread = QThread::create([run] { run->run(); });
