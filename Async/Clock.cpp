@@ -1,6 +1,7 @@
 #include "Async/Clock.h"
 
 #include "Async/MainThread.h"
+#include "Async/ProcessWide.h"
 
 #include <QPointer>
 
@@ -72,22 +73,20 @@ void Clock::runTask(const std::shared_ptr<TaskHandle::State> &state)
 }
 
 namespace {
-RealClock &realClock()
-{
+constinit ProcessWide<Clock> g_main([]() -> Clock * {
     static RealClock clock;
-    return clock;
-}
-Clock *g_main = nullptr;
+    return &clock;
+});
 } // namespace
 
 Clock &Clock::main()
 {
-    return g_main ? *g_main : realClock();
+    return g_main.get();
 }
 
 void Clock::setMain(Clock *clock)
 {
-    g_main = clock;
+    g_main.install(clock);
 }
 
 Duration Clock::deadlineAfter(Duration now, Duration delay)
@@ -95,38 +94,6 @@ Duration Clock::deadlineAfter(Duration now, Duration delay)
     if (delay <= Duration::zero())
         return now;
     return delay > Duration::max() - now ? Duration::max() : now + delay;
-}
-
-void ManualClock::enqueue(Duration delay, std::shared_ptr<TaskHandle::State> state)
-{
-    const auto key = std::make_pair(deadlineAfter(m_now, delay), m_sequence++);
-    state->release = [weak = std::weak_ptr<Tasks>(m_tasks), key] {
-        if (auto tasks = weak.lock())
-            tasks->erase(key);
-    };
-    m_tasks->emplace(key, std::move(state));
-}
-
-void ManualClock::advance(Duration d)
-{
-    const Duration step = std::max(d, Duration::zero());
-    const Duration target = step > Duration::max() - m_now ? Duration::max() : m_now + step;
-    while (!m_tasks->empty()) {
-        auto it = m_tasks->begin();
-        if (it->first.first > target)
-            break;
-        auto state = it->second;
-        m_now = std::max(m_now, it->first.first);
-        m_tasks->erase(it);
-        runTask(state);
-    }
-    m_now = target;
-}
-
-int ManualClock::pendingCount() const
-{
-    // Cancelled tasks leave the queue as they are cancelled.
-    return int(m_tasks->size());
 }
 
 } // namespace orvane

@@ -111,27 +111,21 @@ public:
         auto self = *this;
         Clock *c = &clock;
         return Stream([self, interval, c](ValueFn onValue, FinishFn onFinished) {
-            struct State {
-                std::optional<T> pending;
-                ScopedTask window;
-                Subscription upstream;
-            };
-            auto st = std::make_shared<State>();
-            std::weak_ptr<State> weak = st;
+            auto st = std::make_shared<Held>();
+            std::weak_ptr<Held> weak = st;
             auto openWindow = std::make_shared<std::function<void()>>();
             *openWindow = [weak, interval, c, onValue, openWindowW = std::weak_ptr(openWindow)] {
                 auto st = weak.lock();
                 if (!st)
                     return;
-                st->window = c->schedule(interval, [weak, onValue, openWindowW] {
+                st->timer = c->schedule(interval, [weak, onValue, openWindowW] {
                     auto st = weak.lock();
-                    if (!st || !st->pending)
+                    auto v = st ? st->take() : std::nullopt;
+                    if (!v)
                         return;
-                    T v = std::move(*st->pending);
-                    st->pending.reset();
                     if (auto open = openWindowW.lock())
                         (*open)();
-                    onValue(v);
+                    onValue(*v);
                 });
             };
             st->upstream = self.subscribe(
@@ -139,28 +133,16 @@ public:
                     auto st = weak.lock();
                     if (!st)
                         return;
-                    if (st->window.isPending()) {
+                    if (st->timer.isPending()) {
                         st->pending = v;
                         return;
                     }
                     (*openWindow)();
                     onValue(v);
                 },
-                [weak, onValue, onFinished] {
-                    if (auto st = weak.lock()) {
-                        st->window.cancel();
-                        if (st->pending) {
-                            T v = std::move(*st->pending);
-                            st->pending.reset();
-                            onValue(v);
-                        }
-                    }
-                    if (onFinished)
-                        onFinished();
-                });
+                Held::passThenFinish(weak, onValue, onFinished));
             return Subscription([st, openWindow]() mutable {
-                st->window.cancel();
-                st->upstream.cancel();
+                st->cancel();
                 *openWindow = nullptr;
             });
         });
@@ -173,13 +155,8 @@ public:
         auto self = *this;
         Clock *c = &clock;
         return Stream([self, interval, c](ValueFn onValue, FinishFn onFinished) {
-            struct State {
-                std::optional<T> pending;
-                ScopedTask timer;
-                Subscription upstream;
-            };
-            auto st = std::make_shared<State>();
-            std::weak_ptr<State> weak = st;
+            auto st = std::make_shared<Held>();
+            std::weak_ptr<Held> weak = st;
             st->upstream = self.subscribe(
                 [weak, onValue, interval, c](const T &v) {
                     auto st = weak.lock();
@@ -188,29 +165,12 @@ public:
                     st->pending = v;
                     st->timer = c->schedule(interval, [weak, onValue] {
                         auto st = weak.lock();
-                        if (!st || !st->pending)
-                            return;
-                        T out = std::move(*st->pending);
-                        st->pending.reset();
-                        onValue(out);
+                        if (auto out = st ? st->take() : std::nullopt)
+                            onValue(*out);
                     });
                 },
-                [weak, onValue, onFinished] {
-                    if (auto st = weak.lock()) {
-                        st->timer.cancel();
-                        if (st->pending) {
-                            T v = std::move(*st->pending);
-                            st->pending.reset();
-                            onValue(v);
-                        }
-                    }
-                    if (onFinished)
-                        onFinished();
-                });
-            return Subscription([st] {
-                st->timer.cancel();
-                st->upstream.cancel();
-            });
+                Held::passThenFinish(weak, onValue, onFinished));
+            return Subscription([st] { st->cancel(); });
         });
     }
 
@@ -299,6 +259,34 @@ public:
     }
 
 private:
+    // A value held back for a while (throttleLatest, debounce): the newest
+    // one not yet passed, the timer that will pass it, and the upstream.
+    struct Held {
+        std::optional<T> pending;
+        ScopedTask timer;
+        Subscription upstream;
+
+        std::optional<T> take() { return std::exchange(pending, std::nullopt); }
+        void cancel()
+        {
+            timer.cancel();
+            upstream.cancel();
+        }
+        // The upstream's end: the held value passes at once, then the end.
+        static FinishFn passThenFinish(std::weak_ptr<Held> weak, ValueFn onValue, FinishFn onFinished)
+        {
+            return [weak, onValue, onFinished] {
+                if (auto st = weak.lock()) {
+                    st->timer.cancel();
+                    if (auto v = st->take())
+                        onValue(*v);
+                }
+                if (onFinished)
+                    onFinished();
+            };
+        }
+    };
+
     SubscribeFn m_subscribe;
 };
 

@@ -16,7 +16,7 @@
 namespace orvane {
 
 namespace {
-// NSEvent's device-independent modifier bits.
+// The modifier bits that do not depend on the keyboard (the upper half of the flags).
 constexpr quint64 deviceIndependentFlagsMask = 0xFFFF0000;
 constexpr quint64 shift = ModifierFlags::shift, option = ModifierFlags::option, command = ModifierFlags::command;
 
@@ -104,7 +104,7 @@ void AudioModel::readDevice(AudioDeviceID d)
     setDisabled(m_client->mute(d).value_or(false));
 }
 
-// MARK: Keys
+// ---- Keys ----
 
 Subscription AudioModel::listenToMediaKeys()
 {
@@ -204,7 +204,7 @@ void AudioModel::setVolume(float volume)
     postVolumeDidChange();
 }
 
-// MARK: Sources
+// ---- Sources ----
 
 Subscription AudioModel::observeEventSettings()
 {
@@ -329,7 +329,7 @@ void AudioModel::handleLevelReport(const LevelReport &report)
         externalVolume(*report.level);
 }
 
-// MARK: Sound
+// ---- Sound ----
 
 void AudioModel::playFeedbackSound()
 {

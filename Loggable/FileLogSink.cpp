@@ -1,5 +1,7 @@
 #include "Loggable/FileLogSink.h"
 
+#include "Loggable/LogCategory.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -22,11 +24,16 @@ FileLogSink::FileLogSink(QString folder, qint64 maxFileSize, LogRateLimiter limi
 
 FileLogSink::~FileLogSink()
 {
-    std::lock_guard lock(m_mutex);
-    // Late in the exit Qt may have let go of its clock data; the system clock stays.
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-    for (const LogEntry &note : m_limiter.flush(QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC)))
-        writeLocked(note);
+    std::vector<LogEntry> notes;
+    {
+        std::lock_guard lock(m_mutex);
+        // Late in the exit Qt may have let go of its clock data; the system clock stays.
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+        notes = m_limiter.flush(QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC));
+        for (const LogEntry &note : notes)
+            writeLocked(note);
+    }
+    echo(notes);
 }
 
 QString FileLogSink::defaultFolder()
@@ -65,9 +72,23 @@ bool FileLogSink::openLocked()
 
 void FileLogSink::write(const LogEntry &entry)
 {
-    std::lock_guard lock(m_mutex);
-    for (const LogEntry &e : m_limiter.admit(entry))
-        writeLocked(e);
+    std::vector<LogEntry> admitted;
+    {
+        std::lock_guard lock(m_mutex);
+        admitted = m_limiter.admit(entry);
+        for (const LogEntry &e : admitted)
+            writeLocked(e);
+    }
+    echo(admitted);
+}
+
+// Outside the lock: a message handler may log in turn.
+void FileLogSink::echo(const std::vector<LogEntry> &entries)
+{
+    if (!isatty(STDERR_FILENO))
+        return;
+    for (const LogEntry &e : entries)
+        LogCategory::output(e);
 }
 
 void FileLogSink::writeLocked(const LogEntry &entry)
@@ -85,9 +106,6 @@ void FileLogSink::writeLocked(const LogEntry &entry)
     }
     m_file.write(line);
     m_file.flush();
-    if (isatty(STDERR_FILENO))
-        std::fprintf(stderr, "%s [%s] %s\n", qPrintable(entry.category), qPrintable(logLevelName(entry.level)),
-                     qPrintable(entry.message));
 }
 
 namespace {
@@ -161,24 +179,6 @@ std::vector<LogEntry> FileLogSink::readEntries(const QString &folder, std::optio
     }
     std::stable_sort(out.begin(), out.end(), [](const LogEntry &a, const LogEntry &b) { return a.time < b.time; });
     return out;
-}
-
-void MemoryLogSink::write(const LogEntry &entry)
-{
-    std::lock_guard lock(m_mutex);
-    m_entries.push_back(entry);
-}
-
-std::vector<LogEntry> MemoryLogSink::entries() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_entries;
-}
-
-void MemoryLogSink::clear()
-{
-    std::lock_guard lock(m_mutex);
-    m_entries.clear();
 }
 
 } // namespace orvane

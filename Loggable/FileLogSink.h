@@ -17,6 +17,11 @@ namespace orvane {
 // grows past its limit moves to <process>.log.1, replacing the older one.
 // Floods of like lines are thinned first (LogRateLimiter), so that a burst
 // cannot push the rest of the log out.
+//
+// The file keeps every entry the limiter lets through, whatever the logging
+// rules say: it is the app's own record. On a terminal the same lines also
+// go to Qt's message output under their logging category (LogCategory),
+// where QT_LOGGING_RULES picks what shows.
 class FileLogSink : public LogSink {
 public:
     explicit FileLogSink(QString folder = defaultFolder(), qint64 maxFileSize = 4 * 1024 * 1024,
@@ -41,24 +46,13 @@ public:
 private:
     bool openLocked();
     void writeLocked(const LogEntry &entry);
+    static void echo(const std::vector<LogEntry> &entries);
 
     QString m_folder;
     qint64 m_maxFileSize;
     std::mutex m_mutex;
     LogRateLimiter m_limiter;
     QFile m_file;
-};
-
-// Keeps entries in memory; tests read them back.
-class MemoryLogSink : public LogSink {
-public:
-    void write(const LogEntry &entry) override;
-    std::vector<LogEntry> entries() const;
-    void clear();
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<LogEntry> m_entries;
 };
 
 } // namespace orvane

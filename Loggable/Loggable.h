@@ -18,6 +18,7 @@ QString plainTypeName(const std::type_info &type);
 // Gives a type a logger whose subsystem is the bundle identifier and whose
 // category is the type's identifier followed by "SubSystem". A type may
 // declare its own `static QString identifier()`; the logger follows it.
+// QT_LOGGING_RULES names it "<subsystem>.<category>" (LogCategory).
 //
 //   class KeyManager : public QObject, public Loggable<KeyManager> { ... };
 //   logger().info("...");   // category KeyManagerSubSystem

@@ -34,6 +34,7 @@ public:
 };
 
 // One logger per (subsystem, category); cheap to make, safe from any thread.
+// The pair is also a Qt logging category (LogCategory).
 class Logger {
 public:
     Logger(QString subsystem, QString category);

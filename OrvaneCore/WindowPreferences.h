@@ -110,8 +110,8 @@ private:
 void onWindowVisibilityChange(PreferenceCollector<WindowVisibilityPreference> &collector,
                               std::function<void(bool visible, Duration delay)> action);
 
-// The margins content keeps clear of. The Dock's edges (leading, bottom,
-// trailing) go with ignoreDock; the top margin (the menu bar's) only with the
+// The margins content keeps clear of. The panels' edges at the sides and the
+// bottom go with ignoreDock; the top margin (the top panel's) only with the
 // vertical axis.
 EdgeInsets adjustedSafeAreaInsets(const EdgeInsets &screen, AxisSet ignoreAxis, bool ignoreDock);
 

@@ -1,5 +1,6 @@
 #include "PairedDevices/PairedDeviceSource.h"
 
+#include "Async/ProcessWide.h"
 #include "PairedDevices/BlueZTypes.h"
 
 #include <QDBusMessage>
@@ -9,8 +10,11 @@
 namespace orvane {
 
 namespace {
-PairedDeviceSource *installed = nullptr;
-}
+constinit ProcessWide<PairedDeviceSource> g_shared([]() -> PairedDeviceSource * {
+    static auto *source = new BlueZPairedDeviceSource();
+    return source;
+});
+} // namespace
 
 void registerBlueZTypes()
 {
@@ -24,15 +28,12 @@ void registerBlueZTypes()
 
 PairedDeviceSource &PairedDeviceSource::shared()
 {
-    if (installed)
-        return *installed;
-    static BlueZPairedDeviceSource *source = new BlueZPairedDeviceSource();
-    return *source;
+    return g_shared.get();
 }
 
 void PairedDeviceSource::setShared(PairedDeviceSource *source)
 {
-    installed = source;
+    g_shared.install(source);
 }
 
 BlueZPairedDeviceSource::BlueZPairedDeviceSource(QDBusConnection bus, QString service)

@@ -51,15 +51,4 @@ private:
     mutable bool m_reportedMissing = false;
 };
 
-class FakePairedDeviceSource final : public PairedDeviceSource {
-public:
-    std::vector<PairedDeviceRecord> pairedDevices() const override
-    {
-        ++reads;
-        return devices;
-    }
-    std::vector<PairedDeviceRecord> devices;
-    mutable int reads = 0;
-};
-
 } // namespace orvane

@@ -2,6 +2,7 @@
 // window on a HiDPI screen paints it: median and 99th percentile over the
 // individual frames.
 #include "Async/Clock.h"
+#include "Async/tests/ManualClock.h"
 #include "IOSTheme/IOSHUDView.h"
 #include "Platform/Settings/SettingsDomain.h"
 

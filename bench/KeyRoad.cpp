@@ -1,3 +1,4 @@
+#include "Loggable/tests/MemoryLogSink.h"
 #include "bench/KeyRoad.h"
 
 #include "Loggable/FileLogSink.h"

@@ -8,10 +8,10 @@
 
 #include "Audio/AudioModel.h"
 #include "OrvaneCore/PermissionsManager.h"
-#include "Platform/Accessibility/AccessibilityTrust.h"
+#include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/KeySource/tests/FakeKeySource.h"
-#include "Platform/Screens/FakeScreenProvider.h"
-#include "Platform/SettingsOpener/SettingsOpener.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
+#include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 
 #include <QElapsedTimer>
 

@@ -5,6 +5,7 @@
 // with the new title. The items are complete (artwork, its identifier and
 // the elapsed time), so no delay of the now-playing stream applies. Each
 // iteration is one change; median and 99th percentile are over the changes.
+#include "Loggable/tests/MemoryLogSink.h"
 #include "OrvaneHelper/tests/HelperTestSupport.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 

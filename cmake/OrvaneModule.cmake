@@ -1,10 +1,32 @@
-# orvane_module(Name SOURCES ... DEPS ...) makes one library per folder.
+# orvane_module(Name SOURCES ... DEPS ...) makes one library per folder. Every
+# such library is part of the product (ORVANE_PRODUCT_TARGETS).
 function(orvane_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${M_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_PRODUCT_TARGETS ${name})
+endfunction()
+
+# orvane_test_support(Name SOURCES ... DEPS ...) makes a module's test doubles
+# (fakes, in-memory and recording stand-ins) a library of their own, for the
+# tests and benchmarks; the product never links one. Headers alone make an
+# interface library.
+function(orvane_test_support name)
+  if(NOT ORVANE_BUILD_TESTS AND NOT ORVANE_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(S "" "" "SOURCES;DEPS" ${ARGN})
+  set(compiled ${S_SOURCES})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(compiled)
+    add_library(${name} STATIC ${S_SOURCES})
+    target_link_libraries(${name} PUBLIC ${S_DEPS})
+  else()
+    add_library(${name} INTERFACE ${S_SOURCES})
+    target_link_libraries(${name} INTERFACE ${S_DEPS})
+  endif()
 endfunction()
 
 # orvane_tests(Name SOURCES ... DEPS ... [LABELS ...] [RESOURCE_LOCK name]) makes one test binary
@@ -29,4 +51,23 @@ function(orvane_tests name)
     list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30 PROPERTIES ${props})
+endfunction()
+
+# orvane_product_check(Executable) adds a test that fails when a test double
+# is part of the product: a source of a product library that is a tests/ file
+# or defines a test double's class, or such a class in the app's symbols.
+function(orvane_product_check executable)
+  if(NOT ORVANE_BUILD_TESTS)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY ORVANE_PRODUCT_TARGETS)
+  set(lines "")
+  foreach(target IN LISTS targets)
+    string(APPEND lines "${target}|$<TARGET_PROPERTY:${target},SOURCE_DIR>|$<TARGET_PROPERTY:${target},SOURCES>\n")
+  endforeach()
+  set(list_file ${CMAKE_BINARY_DIR}/product-sources.txt)
+  file(GENERATE OUTPUT ${list_file} CONTENT "${lines}")
+  add_test(NAME Product.HoldsNoTestDoubles
+    COMMAND ${CMAKE_COMMAND} -DSOURCES_FILE=${list_file} -DPROJECT_DIR=${PROJECT_SOURCE_DIR}
+            -DBINARY=$<TARGET_FILE:${executable}> -DNM=${CMAKE_NM} -P ${PROJECT_SOURCE_DIR}/cmake/CheckNoTestDoubles.cmake)
 endfunction()

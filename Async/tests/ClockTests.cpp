@@ -1,5 +1,6 @@
 #include "Async/Clock.h"
 #include "Async/MainThread.h"
+#include "Async/tests/ManualClock.h"
 
 #include "TestSupport/TestSupport.h"
 

@@ -1,5 +1,6 @@
 #include "Async/Stream.h"
 
+#include "Async/tests/ManualClock.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 

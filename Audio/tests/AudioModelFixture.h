@@ -1,16 +1,19 @@
 #pragma once
 
+#include "Async/tests/ManualClock.h"
 #include "Audio/AudioModel.h"
 #include "Audio/AudioSettings.h"
 #include "BetterDisplaySupport/BetterDisplayLevelSource.h"
 #include "LunarSupport/LunarLevelSource.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/NotificationNames.h"
+#include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
 #include "Platform/KeySource/tests/FakeKeySource.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
-#include "Platform/Screens/FakeScreenProvider.h"
-#include "Platform/SoundPlayer/SoundPlayer.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
+#include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
+#include "Platform/SoundPlayer/tests/RecordingSoundPlayer.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 

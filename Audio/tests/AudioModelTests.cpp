@@ -1,5 +1,7 @@
 #include "Audio/tests/AudioModelFixture.h"
 
+#include "Platform/SoundPlayer/tests/RecordingSoundPlayer.h"
+
 #include <cmath>
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "BetterDisplaySupport/BetterDisplaySupport.h"
 #include "Platform/DistributedCenter/DBusDistributedCenter.h"
-#include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
+#include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
 
 #include "TestSupport/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "BetterDisplaySupport/BetterDisplayLevelSource.h"
-#include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
-#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
+#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"

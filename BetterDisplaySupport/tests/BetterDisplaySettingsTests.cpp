@@ -1,8 +1,9 @@
+#include "Async/tests/ManualClock.h"
 #include "BetterDisplaySupport/BetterDisplayStatusView.h"
 #include "BetterDisplaySupport/BetterDisplaySupport.h"
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "OrvaneCore/AppStatusView.h"
-#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 
 #include "TestSupport/TestSupport.h"
 

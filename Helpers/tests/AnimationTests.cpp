@@ -1,3 +1,4 @@
+#include "Async/tests/ManualClock.h"
 #include "Helpers/Animated.h"
 #include "Helpers/ThemeWidget.h"
 #include "Helpers/Transitions.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Async/tests/ManualClock.h"
 #include "Helpers/ThemeWidget.h"
 #include "OrvaneCore/Hideable.h"
 

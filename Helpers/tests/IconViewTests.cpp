@@ -1,5 +1,6 @@
 #include "Helpers/IconView.h"
 
+#include "Async/tests/ManualClock.h"
 #include "Helpers/OffscreenRender.h"
 #include "Platform/Symbols/SymbolCatalogue.h"
 

@@ -1,5 +1,6 @@
 #include "Helpers/ValueGesture.h"
 
+#include "Async/tests/ManualClock.h"
 #include "Helpers/tests/HUDTestHost.h"
 #include "TestSupport/TestSupport.h"
 

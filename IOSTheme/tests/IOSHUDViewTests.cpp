@@ -1,5 +1,6 @@
 #include "IOSTheme/IOSHUDView.h"
 
+#include "Async/tests/ManualClock.h"
 #include "Helpers/OffscreenRender.h"
 #include "Helpers/ValueGesture.h"
 #include "Helpers/tests/HUDTestHost.h"

@@ -1,5 +1,6 @@
 #include "Loggable/FileLogSink.h"
 #include "Loggable/Loggable.h"
+#include "Loggable/tests/MemoryLogSink.h"
 
 #include <QCoreApplication>
 #include <QDir>

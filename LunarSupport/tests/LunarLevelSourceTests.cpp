@@ -1,6 +1,6 @@
 #include "LunarSupport/LunarLevelSource.h"
 #include "LunarSupport/LunarSupport.h"
-#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"

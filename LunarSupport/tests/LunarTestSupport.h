@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Loggable/FileLogSink.h"
+#include "Async/tests/ManualClock.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "LunarSupport/Lunar.h"
-#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 
 #include "TestSupport/TestSupport.h"
 

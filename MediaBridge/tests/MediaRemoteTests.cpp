@@ -1,3 +1,4 @@
+#include "Async/tests/ManualClock.h"
 #include "MediaBridge/MediaRemote.h"
 #include "Platform/MediaRemote/tests/FakeMediaRemote.h"
 #include "TestSupport/StreamRecorder.h"

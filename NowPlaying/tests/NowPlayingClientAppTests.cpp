@@ -1,7 +1,8 @@
+#include "Loggable/tests/MemoryLogSink.h"
 #include "NowPlaying/NowPlayingClientApp.h"
 
 #include "Loggable/FileLogSink.h"
-#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 #include "TestSupport/EnvironmentScope.h"
 #include "TestSupport/TestSupport.h"
 

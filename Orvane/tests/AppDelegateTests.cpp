@@ -1,7 +1,8 @@
+#include "Async/tests/ManualClock.h"
 #include "HUDStandIns.h"
 #include "ShellTestSupport.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "LunarSupport/LunarSupport.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/WindowCreator.h"
@@ -9,8 +10,8 @@
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
-#include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>

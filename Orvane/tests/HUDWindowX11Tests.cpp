@@ -1,11 +1,12 @@
 #include "HUDStandIns.h"
 
+#include "Async/tests/ManualClock.h"
 #include "IOSTheme/IOSHUDView.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/HUDWindow.h"
 #include "Orvane/ThemeHUDView.h"
 #include "Orvane/WindowCreator.h"
-#include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
+#include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
 #include "Platform/Screens/ScreenProvider.h"
 #include "TestSupport/TestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "ShellTestSupport.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Orvane/NativeHUDManager.h"
 #include "OrvaneCore/CoreSettings.h"
-#include "Platform/NativeOSD/RecordingOSDHandler.h"
+#include "Platform/NativeOSD/tests/RecordingOSDHandler.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 // Small helpers the app shell's tests share.
 
-#include "Loggable/FileLogSink.h"
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Loggable/tests/MemoryLogSink.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 
 #include <QStringList>
 

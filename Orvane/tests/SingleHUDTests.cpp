@@ -1,7 +1,8 @@
+#include "Async/tests/ManualClock.h"
 #include "HUDStandIns.h"
 #include "ShellTestSupport.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/HUDWindow.h"
@@ -11,9 +12,10 @@
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/FocusFilterManager.h"
 #include "OrvaneCore/Hideable.h"
-#include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "Platform/WindowShape/CompositingState.h"
+#include "Platform/WindowShape/tests/InMemoryCompositingState.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>

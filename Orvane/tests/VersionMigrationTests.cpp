@@ -1,6 +1,6 @@
 #include "ShellTestSupport.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/VersionMigrations.h"
 #include "OrvaneCore/Bundle.h"

@@ -1,13 +1,14 @@
 #include "ShellTestSupport.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Async/tests/ManualClock.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Orvane/HUDWindow.h"
 #include "Orvane/ScreenLockRelay.h"
 #include "Orvane/WindowManagerView.h"
 #include "OrvaneCore/Hideable.h"
-#include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
-#include "Platform/ScreenLock/InMemoryScreenLock.h"
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
+#include "Platform/ScreenLock/tests/InMemoryScreenLock.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>

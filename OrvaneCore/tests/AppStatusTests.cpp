@@ -1,7 +1,7 @@
 #include "OrvaneCore/AppStatus.h"
 #include "OrvaneCore/AppStatusView.h"
 #include "Platform/Workspace/DBusWorkspace.h"
-#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 
 #include "TestSupport/TestSupport.h"
 

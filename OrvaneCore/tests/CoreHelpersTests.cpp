@@ -7,7 +7,7 @@
 #include "OrvaneCore/WindowHelpers.h"
 
 #include "Platform/NotificationCenter/NotificationCenter.h"
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QAction>

@@ -1,7 +1,8 @@
 #include "OrvaneCore/Hideable.h"
 
+#include "Async/tests/ManualClock.h"
 #include "OrvaneCore/CoreSettings.h"
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>

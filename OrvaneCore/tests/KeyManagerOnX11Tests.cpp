@@ -1,5 +1,6 @@
 #include "OrvaneCore/KeyManager.h"
 
+#include "Async/tests/ManualClock.h"
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
 #include "TestSupport/TestSupport.h"
 

@@ -1,8 +1,11 @@
 #include "OrvaneCore/KeyManager.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Async/tests/ManualClock.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/KeySource/tests/FakeKeySource.h"
+#include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>

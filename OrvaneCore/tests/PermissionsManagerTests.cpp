@@ -1,5 +1,9 @@
 #include "OrvaneCore/PermissionsManager.h"
 
+#include "Async/tests/ManualClock.h"
+#include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
+#include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvane;

@@ -1,5 +1,6 @@
 // The helper's connections on the in-memory now-playing service and the
 // manual clock, over real sockets.
+#include "Async/tests/ManualClock.h"
 #include "OrvaneHelper/tests/HelperTestSupport.h"
 #include "OrvaneHelper/ServiceDelegate.h"
 #include "Platform/MediaRemote/tests/FakeMediaRemote.h"

@@ -1,8 +1,9 @@
 #include "PairedDevices/BlueZTypes.h"
 #include "PairedDevices/Device.h"
 #include "PairedDevices/PairedDeviceSource.h"
+#include "PairedDevices/tests/FakePairedDeviceSource.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>

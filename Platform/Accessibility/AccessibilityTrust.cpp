@@ -28,24 +28,4 @@ void X11InterceptTrust::reportInterceptFailure()
     m_notices.send(QString::fromLatin1(changeNotice));
 }
 
-bool FakeAccessibilityTrust::isTrusted(bool prompt)
-{
-    ++m_checks;
-    if (prompt)
-        ++m_prompts;
-    return m_trusted;
-}
-
-void FakeAccessibilityTrust::reportInterceptFailure()
-{
-    ++m_failures;
-    setTrusted(false);
-}
-
-void FakeAccessibilityTrust::setTrusted(bool trusted)
-{
-    m_trusted = trusted;
-    sendNotice();
-}
-
 } // namespace orvane

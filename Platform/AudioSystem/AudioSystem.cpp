@@ -1,5 +1,6 @@
 #include "Platform/AudioSystem/AudioSystem.h"
 
+#include "Async/ProcessWide.h"
 #include "Platform/AudioSystem/FallbackAudioSystem.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
 #include "Platform/AudioSystem/PulseAudioSystem.h"
@@ -43,8 +44,6 @@ QString name(TransportType type)
 }
 
 namespace {
-AudioSystem *installed = nullptr;
-
 // The one stand-in device used while no server is reachable.
 InMemoryAudioSystem &memorySide()
 {
@@ -55,23 +54,25 @@ InMemoryAudioSystem &memorySide()
     }();
     return *memory;
 }
-} // namespace
 
-AudioSystem &AudioSystem::shared()
-{
-    if (installed)
-        return *installed;
+constinit ProcessWide<AudioSystem> g_shared([]() -> AudioSystem * {
     // Lives until the process ends, past the application object.
     static FallbackAudioSystem *system = [] {
         auto *server = new PulseAudioSystem();
         return new FallbackAudioSystem(*server, server->available().changes(), memorySide());
     }();
-    return *system;
+    return system;
+});
+} // namespace
+
+AudioSystem &AudioSystem::shared()
+{
+    return g_shared.get();
 }
 
 void AudioSystem::setShared(AudioSystem *system)
 {
-    installed = system;
+    g_shared.install(system);
 }
 
 } // namespace orvane

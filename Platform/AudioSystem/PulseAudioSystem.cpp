@@ -41,10 +41,11 @@ PulseDeviceProperties propertiesOf(const Info *info)
     return p;
 }
 
-void release(pa_operation *operation)
+// A lookup of a device that went away meanwhile fails this way; the removal
+// itself is on its way.
+bool isGone(pa_context *c)
 {
-    if (operation)
-        pa_operation_unref(operation);
+    return pa_context_errno(c) == PA_ERR_NOENTITY;
 }
 } // namespace
 
@@ -84,17 +85,19 @@ struct PulseAudioSystem::Callbacks {
                 s->m_sinks.erase(index);
                 s->resolveDefault();
             } else {
-                release(pa_context_get_sink_info_by_index(c, index, &Callbacks::sinkInfo, s));
+                s->started(pa_context_get_sink_info_by_index(c, index, &Callbacks::sinkInfo, s),
+                           "Reading output device %1", index);
             }
             break;
         case PA_SUBSCRIPTION_EVENT_SOURCE:
             if (removed)
                 s->m_sources.erase(index);
             else
-                release(pa_context_get_source_info_by_index(c, index, &Callbacks::sourceInfo, s));
+                s->started(pa_context_get_source_info_by_index(c, index, &Callbacks::sourceInfo, s),
+                           "Reading input device %1", index);
             break;
         case PA_SUBSCRIPTION_EVENT_SERVER:
-            release(pa_context_get_server_info(c, &Callbacks::serverInfo, s));
+            s->started(pa_context_get_server_info(c, &Callbacks::serverInfo, s), "Reading the server's defaults");
             break;
         default: break;
         }
@@ -103,6 +106,8 @@ struct PulseAudioSystem::Callbacks {
     static void sinkInfo(pa_context *c, const pa_sink_info *info, int eol, void *userdata)
     {
         auto *s = self(c, userdata);
+        if (s && eol < 0 && !isGone(c))
+            s->failed("Reading an output device");
         if (!s || eol != 0 || !info)
             return;
         auto [it, inserted] = s->m_sinks.try_emplace(info->index);
@@ -110,19 +115,8 @@ struct PulseAudioSystem::Callbacks {
         sink.name = QString::fromUtf8(info->name);
         sink.map = info->channel_map;
         sink.properties = propertiesOf(info);
-        if (inserted) {
-            sink.volume = info->volume;
-            sink.mute = info->mute;
-        } else if (sink.pendingWrites == 0) {
-            const bool volumeChanged = pa_cvolume_max(&sink.volume) != pa_cvolume_max(&info->volume);
-            const bool muteChanged = sink.mute != bool(info->mute);
-            sink.volume = info->volume;
-            sink.mute = info->mute;
-            if (volumeChanged && s->m_available.get())
-                s->m_volumeChanges.send({info->index, AudioScope::output});
-            if (muteChanged && s->m_available.get())
-                s->m_muteChanges.send({info->index, AudioScope::output});
-        }
+        if (inserted || sink.pendingWrites == 0)
+            s->takeLevels(sink, *info, AudioScope::output, !inserted);
         if (pa_cvolume_max(&sink.volume) > PA_VOLUME_MUTED)
             sink.lastAudible = sink.volume;
         s->resolveDefault();
@@ -134,25 +128,22 @@ struct PulseAudioSystem::Callbacks {
             sinkInfo(c, info, eol, userdata);
             return;
         }
-        if (auto *s = self(c, userdata))
+        if (auto *s = self(c, userdata)) {
+            if (eol < 0)
+                s->failed("Listing the output devices");
             s->initialLoadDone();
+        }
     }
 
     static void sourceInfo(pa_context *c, const pa_source_info *info, int eol, void *userdata)
     {
         auto *s = self(c, userdata);
+        if (s && eol < 0 && !isGone(c))
+            s->failed("Reading an input device");
         if (!s || eol != 0 || !info)
             return;
         auto [it, inserted] = s->m_sources.try_emplace(info->index);
-        Source &source = it->second;
-        const bool volumeChanged = !inserted && pa_cvolume_max(&source.volume) != pa_cvolume_max(&info->volume);
-        const bool muteChanged = !inserted && source.mute != bool(info->mute);
-        source.volume = info->volume;
-        source.mute = info->mute;
-        if (volumeChanged && s->m_available.get())
-            s->m_volumeChanges.send({info->index, AudioScope::input});
-        if (muteChanged && s->m_available.get())
-            s->m_muteChanges.send({info->index, AudioScope::input});
+        s->takeLevels(it->second, *info, AudioScope::input, !inserted);
     }
 
     static void initialSources(pa_context *c, const pa_source_info *info, int eol, void *userdata)
@@ -161,13 +152,18 @@ struct PulseAudioSystem::Callbacks {
             sourceInfo(c, info, eol, userdata);
             return;
         }
-        if (auto *s = self(c, userdata))
+        if (auto *s = self(c, userdata)) {
+            if (eol < 0)
+                s->failed("Listing the input devices");
             s->initialLoadDone();
+        }
     }
 
     static void serverInfo(pa_context *c, const pa_server_info *info, void *userdata)
     {
         auto *s = self(c, userdata);
+        if (s && !info)
+            s->failed("Reading the server's defaults");
         if (!s || !info)
             return;
         s->m_defaultSinkName = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
@@ -183,10 +179,21 @@ struct PulseAudioSystem::Callbacks {
             s->initialLoadDone();
     }
 
-    static void writeDone(pa_context *c, int, void *userdata)
+    static void writeDone(pa_context *c, int success, void *userdata)
     {
-        if (auto *s = self(c, userdata))
-            s->writeConfirmed();
+        auto *s = self(c, userdata);
+        if (!s)
+            return;
+        if (!success && !s->m_writeQueue.empty())
+            s->failed(s->m_writeQueue.front().what, s->m_writeQueue.front().device);
+        s->writeConfirmed();
+    }
+
+    static void subscribed(pa_context *c, int success, void *userdata)
+    {
+        auto *s = self(c, userdata);
+        if (s && !success)
+            s->failed("Following the server's changes");
     }
 };
 
@@ -216,6 +223,7 @@ void PulseAudioSystem::connectToServer()
     m_context = pa_context_new_with_proplist(pa_glib_mainloop_get_api(m_mainloop), "Orvane", props);
     pa_proplist_free(props);
     if (!m_context) {
+        logger().error(QStringLiteral("Making a context for the audio server failed"));
         scheduleReconnect();
         return;
     }
@@ -248,10 +256,29 @@ void PulseAudioSystem::onReady()
     m_initialLoads = 3;
     pa_context_set_subscribe_callback(m_context, &Callbacks::subscription, this);
     const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
-    release(pa_context_subscribe(m_context, mask, nullptr, nullptr));
-    release(pa_context_get_server_info(m_context, &Callbacks::initialServerInfo, this));
-    release(pa_context_get_sink_info_list(m_context, &Callbacks::initialSinks, this));
-    release(pa_context_get_source_info_list(m_context, &Callbacks::initialSources, this));
+    started(pa_context_subscribe(m_context, mask, &Callbacks::subscribed, this), "Following the server's changes");
+    started(pa_context_get_server_info(m_context, &Callbacks::initialServerInfo, this), "Reading the server's defaults");
+    started(pa_context_get_sink_info_list(m_context, &Callbacks::initialSinks, this), "Listing the output devices");
+    started(pa_context_get_source_info_list(m_context, &Callbacks::initialSources, this), "Listing the input devices");
+}
+
+bool PulseAudioSystem::started(pa_operation *operation, const char *what, std::optional<AudioDeviceID> device)
+{
+    if (!operation) {
+        failed(what, device);
+        return false;
+    }
+    pa_operation_unref(operation);
+    return true;
+}
+
+void PulseAudioSystem::failed(const char *what, std::optional<AudioDeviceID> device)
+{
+    QString text = QString::fromLatin1(what);
+    if (device)
+        text = text.arg(*device);
+    const char *reason = m_context ? pa_strerror(pa_context_errno(m_context)) : "no connection";
+    logger().error(QStringLiteral("%1 failed: %2").arg(text, QString::fromUtf8(reason)));
 }
 
 void PulseAudioSystem::initialLoadDone()
@@ -289,6 +316,21 @@ void PulseAudioSystem::onLost()
     if (wasAvailable)
         m_defaultChanges.send(std::nullopt);
     scheduleReconnect();
+}
+
+template <class Info>
+void PulseAudioSystem::takeLevels(Levels &device, const Info &info, AudioScope scope, bool announce)
+{
+    const bool volumeChanged = pa_cvolume_max(&device.volume) != pa_cvolume_max(&info.volume);
+    const bool muteChanged = device.mute != bool(info.mute);
+    device.volume = info.volume;
+    device.mute = info.mute;
+    if (!announce || !m_available.get())
+        return;
+    if (volumeChanged)
+        m_volumeChanges.send({info.index, scope});
+    if (muteChanged)
+        m_muteChanges.send({info.index, scope});
 }
 
 void PulseAudioSystem::resolveDefault()
@@ -344,7 +386,8 @@ void PulseAudioSystem::setVolume(AudioDeviceID device, float volume)
     s.volume = cv;
     if (pa_cvolume_max(&cv) > PA_VOLUME_MUTED)
         s.lastAudible = cv;
-    sendWrite(device, pa_context_set_sink_volume_by_index(m_context, device, &cv, &Callbacks::writeDone, this));
+    sendWrite(device, pa_context_set_sink_volume_by_index(m_context, device, &cv, &Callbacks::writeDone, this),
+              "Setting the volume of output device %1");
 }
 
 std::optional<float> PulseAudioSystem::balance(AudioDeviceID device) const
@@ -379,7 +422,8 @@ void PulseAudioSystem::setBalance(AudioDeviceID device, float balance)
         return;
     s.volume = cv;
     s.lastAudible = cv;
-    sendWrite(device, pa_context_set_sink_volume_by_index(m_context, device, &cv, &Callbacks::writeDone, this));
+    sendWrite(device, pa_context_set_sink_volume_by_index(m_context, device, &cv, &Callbacks::writeDone, this),
+              "Setting the balance of output device %1");
 }
 
 std::optional<bool> PulseAudioSystem::mute(AudioDeviceID device) const
@@ -394,15 +438,15 @@ void PulseAudioSystem::setMute(AudioDeviceID device, bool mute)
     if (!m_available.get() || it == m_sinks.end() || it->second.mute == mute)
         return;
     it->second.mute = mute;
-    sendWrite(device, pa_context_set_sink_mute_by_index(m_context, device, mute, &Callbacks::writeDone, this));
+    sendWrite(device, pa_context_set_sink_mute_by_index(m_context, device, mute, &Callbacks::writeDone, this),
+              "Setting the mute of output device %1");
 }
 
-void PulseAudioSystem::sendWrite(AudioDeviceID device, pa_operation *operation)
+void PulseAudioSystem::sendWrite(AudioDeviceID device, pa_operation *operation, const char *what)
 {
-    if (!operation)
+    if (!started(operation, what, device))
         return;
-    pa_operation_unref(operation);
-    m_writeQueue.push_back(device);
+    m_writeQueue.push_back({device, what});
     if (auto it = m_sinks.find(device); it != m_sinks.end())
         ++it->second.pendingWrites;
 }
@@ -412,12 +456,13 @@ void PulseAudioSystem::writeConfirmed()
     // The server answers in the order it was asked.
     if (m_writeQueue.empty())
         return;
-    const AudioDeviceID device = m_writeQueue.front();
+    const AudioDeviceID device = m_writeQueue.front().device;
     m_writeQueue.pop_front();
     auto it = m_sinks.find(device);
     if (it == m_sinks.end() || --it->second.pendingWrites > 0)
         return;
-    release(pa_context_get_sink_info_by_index(m_context, device, &Callbacks::sinkInfo, this));
+    started(pa_context_get_sink_info_by_index(m_context, device, &Callbacks::sinkInfo, this), "Reading output device %1",
+            device);
 }
 
 std::optional<TransportType> PulseAudioSystem::transportType(AudioDeviceID device) const

@@ -28,7 +28,9 @@ namespace orvane {
 // afresh once the last confirmation is in.
 //
 // When the server cannot be reached or goes away, it tries again after 0.5 s,
-// doubling up to 4 s. Devices of an input-scope change are numbered on their
+// doubling up to 4 s. Every request the server refuses is logged once, with
+// libpulse's reason; a lookup of a device that went away meanwhile is not a
+// refusal (its removal follows). Devices of an input-scope change are numbered on their
 // own (the server's input devices).
 class PulseAudioSystem final : public QObject, public AudioSystem, public Loggable<PulseAudioSystem> {
     Q_OBJECT
@@ -66,28 +68,36 @@ public:
     struct Callbacks;
 
 private:
-    struct Sink {
-        QString name;
+    struct Levels {
         pa_cvolume volume{};
-        pa_channel_map map{};
         bool mute = false;
+    };
+    struct Sink : Levels {
+        QString name;
+        pa_channel_map map{};
         // The levels before the volume went to 0, so the balance survives.
         std::optional<pa_cvolume> lastAudible;
         int pendingWrites = 0;
         PulseDeviceProperties properties;
     };
-    struct Source {
-        pa_cvolume volume{};
-        bool mute = false;
-    };
+    using Source = Levels;
 
     void connectToServer();
     void scheduleReconnect();
     void dropConnection();
     void onReady();
     void onLost();
-    void sendWrite(AudioDeviceID device, pa_operation *operation);
+    // Unrefs an operation libpulse started; when it started none, logs what
+    // was refused ("%1" in what is the device) and says so.
+    bool started(pa_operation *operation, const char *what, std::optional<AudioDeviceID> device = std::nullopt);
+    // Logs a refusal with the connection's last error.
+    void failed(const char *what, std::optional<AudioDeviceID> device = std::nullopt);
+    void sendWrite(AudioDeviceID device, pa_operation *operation, const char *what);
     void writeConfirmed();
+    // Takes over the levels the server reports for a device; announce: say
+    // what changed (not for a device just heard of).
+    template <class Info>
+    void takeLevels(Levels &device, const Info &info, AudioScope scope, bool announce);
     void resolveDefault();
     void initialLoadDone();
     const Sink *sink(AudioDeviceID device) const;
@@ -105,7 +115,11 @@ private:
     std::map<AudioDeviceID, Source> m_sources;
     QString m_defaultSinkName;
     std::optional<AudioDeviceID> m_default;
-    std::deque<AudioDeviceID> m_writeQueue;
+    struct Write {
+        AudioDeviceID device;
+        const char *what;
+    };
+    std::deque<Write> m_writeQueue;
     QString m_serverDescription;
 
     Published<bool> m_available{false};

@@ -1,25 +1,26 @@
 #include "Platform/DistributedCenter/DistributedCenter.h"
 
+#include "Async/ProcessWide.h"
 #include "Platform/DistributedCenter/DBusDistributedCenter.h"
 
 namespace orvane {
 
 namespace {
-DistributedCenter *installed = nullptr;
-}
+constinit ProcessWide<DistributedCenter> g_shared([]() -> DistributedCenter * {
+    // Lives until the process ends, past the application object.
+    static auto *sessionCenter = new DBusDistributedCenter(QDBusConnection::sessionBus());
+    return sessionCenter;
+});
+} // namespace
 
 DistributedCenter &DistributedCenter::shared()
 {
-    if (installed)
-        return *installed;
-    // Lives until the process ends, past the application object.
-    static auto *sessionCenter = new DBusDistributedCenter(QDBusConnection::sessionBus());
-    return *sessionCenter;
+    return g_shared.get();
 }
 
 void DistributedCenter::setShared(DistributedCenter *center)
 {
-    installed = center;
+    g_shared.install(center);
 }
 
 } // namespace orvane

@@ -1,8 +1,11 @@
 #include "Platform/KeySource/X11KeySource.h"
 
+#include "Platform/Xcb/Xcb.h"
 #include "Platform/Xcb/XcbKeys.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -169,17 +172,25 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
     auto run = std::make_shared<Running>();
     run->callback = std::move(callback);
     run->connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(run->connection))
+    if (const int error = xcb_connection_has_error(run->connection)) {
+        logger().error(QStringLiteral("No X server at DISPLAY \"%1\" to take the media keys from (xcb error %2)")
+                           .arg(qEnvironmentVariable("DISPLAY"))
+                           .arg(error));
         return KeySourceFailure::refused;
+    }
     const xcb_setup_t *setup = xcb_get_setup(run->connection);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    if (!screens.rem)
+    if (!screens.rem) {
+        logger().error(QStringLiteral("The X server has no screen to take the media keys on"));
         return KeySourceFailure::refused;
+    }
     const xcb_window_t root = screens.data->root;
 
     xcb_key_symbols_t *syms = xcb_key_symbols_alloc(run->connection);
-    if (!syms)
+    if (!syms) {
+        logger().error(QStringLiteral("Reading the X keyboard's key symbols failed"));
         return KeySourceFailure::refused;
+    }
     run->masks = readModifierMasks(run->connection, syms);
 
     auto addKeys = [&](bool extended, int code) {
@@ -198,20 +209,31 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
             addKeys(true, code);
     xcb_key_symbols_free(syms);
 
-    std::vector<xcb_void_cookie_t> cookies;
+    struct Grab {
+        xcb_keycode_t keycode;
+        quint16 modifiers;
+        xcb_void_cookie_t cookie;
+    };
+    std::vector<Grab> grabs;
     const auto modifierSets = grabModifierSets(run->masks);
     for (const auto &[keycode, key] : run->keys)
         for (quint16 mods : modifierSets)
-            cookies.push_back(xcb_grab_key_checked(run->connection, 0, root, mods, keycode,
-                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    bool refused = false;
-    for (const auto &cookie : cookies) {
-        if (xcb_generic_error_t *err = xcb_request_check(run->connection, cookie)) {
-            refused = true;
-            std::free(err);
-        }
+            grabs.push_back({keycode, mods, xcb_grab_key_checked(run->connection, 0, root, mods, keycode,
+                                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+    // One line per key and error, with the modifier sets it was refused under.
+    std::map<std::pair<xcb_keycode_t, QString>, QStringList> refusals;
+    for (const Grab &grab : grabs)
+        if (const auto error = Xcb::check(run->connection, grab.cookie))
+            refusals[{grab.keycode, Xcb::errorName(*error)}] << QStringLiteral("0x%1").arg(grab.modifiers, 0, 16);
+    for (const auto &[key, modifiers] : refusals) {
+        const GrabbedKey &grabbed = run->keys.at(key.first);
+        logger().error(QStringLiteral("The X server refused to grab keycode %1 (%2 %3) with modifiers %4: %5")
+                           .arg(key.first)
+                           .arg(grabbed.extended ? QStringLiteral("key code") : QStringLiteral("media key type"))
+                           .arg(grabbed.code)
+                           .arg(modifiers.join(QStringLiteral(", ")), key.second));
     }
-    if (refused)
+    if (!refusals.empty())
         return KeySourceFailure::refused; // closing the connection gives back what was taken
 
     // A held key: press, repeats, one release.
@@ -220,8 +242,10 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
 
     Running *reading = run.get();
     if (!run->reader.start(run->connection, QStringLiteral("Presslane Runloop"),
-                           [reading](quint8 keycode, quint16 state, bool pressed) { reading->handle(keycode, state, pressed); }))
+                           [reading](quint8 keycode, quint16 state, bool pressed) { reading->handle(keycode, state, pressed); })) {
+        logger().error(QStringLiteral("Starting the key thread failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return KeySourceFailure::noEventThread;
+    }
     m_running = std::move(run);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Loggable/Loggable.h"
 #include "Platform/KeySource/KeySource.h"
 
 #include <memory>
@@ -11,8 +12,9 @@ namespace orvane {
 // Caps Lock and Num Lock on or off, so a watched key is swallowed whatever
 // the modifiers; any other key still reaches the focused window. Events are
 // read on a thread named "Presslane Runloop". XKB's detectable auto-repeat
-// turns a held key into press, repeats, one release.
-class X11KeySource final : public KeySource {
+// turns a held key into press, repeats, one release. Every grab the server
+// refuses is logged with its key, modifiers and the server's error.
+class X11KeySource final : public KeySource, public Loggable<X11KeySource> {
 public:
     X11KeySource();
     ~X11KeySource() override;

@@ -1,5 +1,6 @@
 #include "Platform/KeyboardBacklight/KeyboardBacklight.h"
 
+#include "Async/ProcessWide.h"
 #include "Platform/Backlight/BacklightLevels.h"
 #include "Platform/KeyboardBacklight/SysfsKeyboardBacklight.h"
 #include "Platform/KeyboardBacklight/UPowerKeyboardBacklight.h"
@@ -29,13 +30,7 @@ std::optional<float> KeyboardBacklight::step(float delta)
 }
 
 namespace {
-KeyboardBacklight *installed = nullptr;
-} // namespace
-
-KeyboardBacklight *KeyboardBacklight::shared()
-{
-    if (installed)
-        return installed;
+constinit ProcessWide<KeyboardBacklight> g_shared([]() -> KeyboardBacklight * {
     // Lives until the process ends, past the application object.
     static KeyboardBacklight *machine = []() -> KeyboardBacklight * {
         if (auto upower = UPowerKeyboardBacklight::connect())
@@ -43,11 +38,17 @@ KeyboardBacklight *KeyboardBacklight::shared()
         return SysfsKeyboardBacklight::find().release();
     }();
     return machine;
+});
+} // namespace
+
+KeyboardBacklight *KeyboardBacklight::shared()
+{
+    return g_shared.pointer();
 }
 
 void KeyboardBacklight::setShared(KeyboardBacklight *backlight)
 {
-    installed = backlight;
+    g_shared.install(backlight);
 }
 
 } // namespace orvane

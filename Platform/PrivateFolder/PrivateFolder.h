@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/FileDescriptor.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,23 +22,6 @@ bool runtimeFolderIsFallback();
 // it is a real folder (no link) owned by this user and closed to everyone
 // else. Otherwise why says what is wrong.
 bool ensurePrivateFolder(const QString &path, QString *why = nullptr);
-
-// Closes a file descriptor when it goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // The user the other end of a connected Unix socket runs as.
 std::optional<uid_t> peerUid(int socketFd);

@@ -1,5 +1,6 @@
 #include "Platform/ScreenBrightness/DesktopScreenBrightness.h"
 
+#include "Async/ProcessWide.h"
 #include "Platform/ScreenBrightness/DdcBrightness.h"
 #include "Platform/ScreenBrightness/PanelBrightness.h"
 
@@ -52,21 +53,21 @@ Stream<BrightnessChange> DesktopScreenBrightness::changes() const
 }
 
 namespace {
-ScreenBrightness *installed = nullptr;
+constinit ProcessWide<ScreenBrightness> g_shared([]() -> ScreenBrightness * {
+    // Lives until the process ends, past the application object.
+    static auto *desktop = new DesktopScreenBrightness(std::make_unique<PanelBrightness>(), std::make_unique<DdcBrightness>());
+    return desktop;
+});
 } // namespace
 
 ScreenBrightness &ScreenBrightness::shared()
 {
-    if (installed)
-        return *installed;
-    // Lives until the process ends, past the application object.
-    static auto *desktop = new DesktopScreenBrightness(std::make_unique<PanelBrightness>(), std::make_unique<DdcBrightness>());
-    return *desktop;
+    return g_shared.get();
 }
 
 void ScreenBrightness::setShared(ScreenBrightness *brightness)
 {
-    installed = brightness;
+    g_shared.install(brightness);
 }
 
 } // namespace orvane

@@ -1,35 +1,24 @@
 #include "Platform/ScreenBrightness/RandrEdid.h"
 
-#include <xcb/randr.h>
-#include <xcb/xcb.h>
+#include "Platform/Xcb/Xcb.h"
 
-#include <cstdlib>
-#include <memory>
+#include <xcb/randr.h>
 
 namespace orvane {
 
 namespace {
 
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> reply(T *r)
-{
-    return Reply<T>(r, &std::free);
-}
-
 xcb_atom_t edidAtom(xcb_connection_t *c)
 {
     static const char name[] = "EDID";
-    auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    auto r = Xcb::reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 QByteArray outputEdid(xcb_connection_t *c, xcb_randr_output_t output, xcb_atom_t atom)
 {
     // 128 units of 32 bits: room for a base block and three extensions.
-    auto prop = reply(xcb_randr_get_output_property_reply(
+    auto prop = Xcb::reply(xcb_randr_get_output_property_reply(
         c, xcb_randr_get_output_property(c, output, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 128, 0, 0), nullptr));
     if (!prop || prop->format != 8)
         return {};
@@ -42,14 +31,14 @@ QHash<QString, QByteArray> readFrom(xcb_connection_t *c)
     QHash<QString, QByteArray> out;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t atom = edidAtom(c);
-    auto resources = reply(xcb_randr_get_screen_resources_current_reply(
+    auto resources = Xcb::reply(xcb_randr_get_screen_resources_current_reply(
         c, xcb_randr_get_screen_resources_current(c, root), nullptr));
     if (!resources || atom == XCB_ATOM_NONE)
         return out;
     const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
     const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
     for (int i = 0; i < count; ++i) {
-        auto info = reply(xcb_randr_get_output_info_reply(
+        auto info = Xcb::reply(xcb_randr_get_output_info_reply(
             c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr));
         if (!info)
             continue;

@@ -1,13 +1,11 @@
 #include "Platform/Screens/QtScreenProvider.h"
 
+#include "Platform/Xcb/Xcb.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 
 namespace orvane {
 
@@ -85,33 +83,25 @@ QScreen *QtScreenProvider::activeWindowScreen() const
         return nullptr;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     static const char name[] = "_NET_ACTIVE_WINDOW";
-    auto atomReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-    if (!atomReply)
+    const auto atomReply = Xcb::reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    if (!atomReply || atomReply->atom == XCB_ATOM_NONE)
         return nullptr;
     const xcb_atom_t atom = atomReply->atom;
-    std::free(atomReply);
-    if (atom == XCB_ATOM_NONE)
-        return nullptr;
-    auto prop = xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const auto prop = Xcb::reply(xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     xcb_window_t active = XCB_WINDOW_NONE;
-    if (prop && xcb_get_property_value_length(prop) >= 4)
-        active = *static_cast<xcb_window_t *>(xcb_get_property_value(prop));
-    std::free(prop);
+    if (prop && xcb_get_property_value_length(prop.get()) >= 4)
+        active = *static_cast<xcb_window_t *>(xcb_get_property_value(prop.get()));
     if (active == XCB_WINDOW_NONE)
         return nullptr;
-    auto geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, active), nullptr);
+    const auto geo = Xcb::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, active), nullptr));
     if (!geo)
         return nullptr;
-    auto tr = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, active, root, 0, 0), nullptr);
-    QScreen *found = nullptr;
-    if (tr) {
-        const QPoint centre(tr->dst_x + geo->width / 2, tr->dst_y + geo->height / 2);
-        // Qt's screen geometry is in device-independent pixels.
-        found = QGuiApplication::screenAt(centre / qApp->devicePixelRatio());
-    }
-    std::free(tr);
-    std::free(geo);
-    return found;
+    const auto tr = Xcb::reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, active, root, 0, 0), nullptr));
+    if (!tr)
+        return nullptr;
+    const QPoint centre(tr->dst_x + geo->width / 2, tr->dst_y + geo->height / 2);
+    // Qt's screen geometry is in device-independent pixels.
+    return QGuiApplication::screenAt(centre / qApp->devicePixelRatio());
 }
 
 std::optional<ScreenInfo> QtScreenProvider::mainScreen() const

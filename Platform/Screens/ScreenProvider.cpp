@@ -1,12 +1,16 @@
 #include "Platform/Screens/ScreenProvider.h"
 
+#include "Async/ProcessWide.h"
 #include "Platform/Screens/QtScreenProvider.h"
 
 namespace orvane {
 
 namespace {
-ScreenProvider *g_current = nullptr;
-}
+constinit ProcessWide<ScreenProvider> g_current([]() -> ScreenProvider * {
+    static QtScreenProvider desktop;
+    return &desktop;
+});
+} // namespace
 
 std::optional<ScreenInfo> ScreenProvider::screen(DisplayID display) const
 {
@@ -25,15 +29,12 @@ QRectF ScreenProvider::desktopRect(const QRectF &frame) const
 
 ScreenProvider &ScreenProvider::current()
 {
-    if (g_current)
-        return *g_current;
-    static QtScreenProvider desktop;
-    return desktop;
+    return g_current.get();
 }
 
 void ScreenProvider::setCurrent(ScreenProvider *provider)
 {
-    g_current = provider;
+    g_current.install(provider);
 }
 
 namespace ScreenGeometry {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
+#include <optional>
 
 namespace orvane {
 
@@ -41,12 +41,6 @@ public:
 
 private:
     QStringList m_searchPaths;
-};
-
-class FakeSettingsOpener final : public SettingsOpener {
-public:
-    void open(SettingsPane pane) override { opened.push_back(pane); }
-    std::vector<SettingsPane> opened;
 };
 
 } // namespace orvane

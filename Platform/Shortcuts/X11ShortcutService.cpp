@@ -1,6 +1,7 @@
 #include "Platform/Shortcuts/X11ShortcutService.h"
 
 #include "Async/MainThread.h"
+#include "Async/ProcessWide.h"
 #include "Platform/Shortcuts/ShortcutCodes.h"
 #include "Platform/Xcb/XcbKeys.h"
 
@@ -223,21 +224,21 @@ KeyRepeat X11ShortcutService::keyRepeat() const
 }
 
 namespace {
-ShortcutService *installed = nullptr;
+constinit ProcessWide<ShortcutService> g_shared([]() -> ShortcutService * {
+    // Lives until the process ends, past the application object.
+    static auto *desktop = new X11ShortcutService();
+    return desktop;
+});
 } // namespace
 
 ShortcutService &ShortcutService::shared()
 {
-    if (installed)
-        return *installed;
-    // Lives until the process ends, past the application object.
-    static auto *desktop = new X11ShortcutService();
-    return *desktop;
+    return g_shared.get();
 }
 
 void ShortcutService::setShared(ShortcutService *service)
 {
-    installed = service;
+    g_shared.install(service);
 }
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "Platform/SingleInstance/SingleInstance.h"
 
+#include "Platform/Files/FileDescriptor.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -152,6 +154,10 @@ bool SingleInstance::sendReopen(int timeoutMs) const
     for (;;) {
         FileDescriptor fd(connectUnixSocket(socketPath()));
         if (fd.get() < 0) {
+            if (errno == ENAMETOOLONG) {
+                logger().error(QStringLiteral("Cannot reach the running app: %1 is too long for a socket").arg(socketPath()));
+                return false;
+            }
             // The running app may not listen yet.
             if ((errno == ENOENT || errno == ECONNREFUSED || errno == EINTR) && !deadline.hasExpired()) {
                 ::usleep(50'000);
@@ -164,8 +170,10 @@ bool SingleInstance::sendReopen(int timeoutMs) const
             logger().error(QStringLiteral("The socket at %1 belongs to another user; not talking to it").arg(socketPath()));
             return false;
         }
-        if (::send(fd.get(), reopenRequest.data(), reopenRequest.size(), MSG_NOSIGNAL) != reopenRequest.size())
+        if (::send(fd.get(), reopenRequest.data(), reopenRequest.size(), MSG_NOSIGNAL) != reopenRequest.size()) {
+            logger().error(QStringLiteral("Cannot send the running app the request to reopen: %1").arg(errorText(errno)));
             return false;
+        }
         QByteArray answer;
         char buffer[16];
         while (answer.size() < reopenAnswer.size() && waitFor(fd.get(), POLLIN, deadline)) {

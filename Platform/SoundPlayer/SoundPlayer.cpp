@@ -1,10 +1,11 @@
 #include "Platform/SoundPlayer/SoundPlayer.h"
 
+#include "Async/ProcessWide.h"
+#include "Platform/Files/RegularFile.h"
+
 #include <QFile>
 #include <QSoundEffect>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane {
@@ -13,22 +14,12 @@ namespace orvane {
 // file held open and named by its descriptor.
 struct QtSoundPlayer::OpenedSound {
     QUrl source;
-    int descriptor = -1;
-
-    OpenedSound(QUrl source, int descriptor) : source(std::move(source)), descriptor(descriptor) {}
-    OpenedSound(const OpenedSound &) = delete;
-    OpenedSound &operator=(const OpenedSound &) = delete;
-    ~OpenedSound()
-    {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
+    FileDescriptor descriptor;
 };
 
 namespace {
 using OpenedSound = QtSoundPlayer::OpenedSound;
 
-SoundPlayer *installed = nullptr;
 int g_effectsAlive = 0; // main thread only
 
 bool isWave(const QByteArray &head)
@@ -41,29 +32,19 @@ std::shared_ptr<OpenedSound> openResource(const QUrl &url)
     QFile file(QLatin1Char(':') + url.path());
     if (!file.open(QIODevice::ReadOnly) || !isWave(file.read(12)))
         return nullptr;
-    return std::make_shared<OpenedSound>(url, -1);
+    return std::make_shared<OpenedSound>(OpenedSound{url, FileDescriptor()});
 }
 
-bool isRegularFile(const struct stat &info)
-{
-    return S_ISREG(info.st_mode);
-}
-
-// A FIFO or a device is never opened: opening one may block or act on the
-// device. Opened without blocking, and checked again once open, in case the
-// name was given to something else meanwhile.
+// Opened without blocking and only when it is a regular file (see
+// openRegularFile): a FIFO or a device is never opened.
 std::shared_ptr<OpenedSound> openLocalFile(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (::stat(name.constData(), &info) != 0 || !isRegularFile(info))
+    OpenedFile file = openRegularFile(path);
+    if (file.status != OpenedFile::Status::opened)
         return nullptr;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return nullptr;
-    auto sound = std::make_shared<OpenedSound>(QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(fd)), fd);
-    if (::fstat(fd, &info) != 0 || !isRegularFile(info))
-        return nullptr;
+    const int fd = file.file.get();
+    auto sound = std::make_shared<OpenedSound>(
+        OpenedSound{QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(fd)), std::move(file.file)});
     char head[12];
     const ssize_t n = ::pread(fd, head, sizeof head, 0);
     if (n != ssize_t(sizeof head) || !isWave(QByteArray(head, int(n))))
@@ -90,19 +71,21 @@ public:
 private:
     std::shared_ptr<OpenedSound> m_sound;
 };
+
+constinit ProcessWide<SoundPlayer> g_shared([]() -> SoundPlayer * {
+    static auto *player = new QtSoundPlayer;
+    return player;
+});
 } // namespace
 
 SoundPlayer &SoundPlayer::shared()
 {
-    if (installed)
-        return *installed;
-    static QtSoundPlayer *player = new QtSoundPlayer;
-    return *player;
+    return g_shared.get();
 }
 
 void SoundPlayer::setShared(SoundPlayer *player)
 {
-    installed = player;
+    g_shared.install(player);
 }
 
 bool SoundPlayer::isReadableSound(const QUrl &url)

@@ -1,5 +1,7 @@
 #include "Platform/Symbols/SymbolCatalogue.h"
 
+#include "Async/ProcessWide.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -34,7 +36,10 @@ QHash<QString, Symbols::Drawing> &drawings()
     return table;
 }
 
-const SymbolCatalogue *g_shared = nullptr;
+constinit ProcessWide<const SymbolCatalogue> g_shared([]() -> const SymbolCatalogue * {
+    static const IconThemeSymbolCatalogue desktop;
+    return &desktop;
+});
 
 // Paints a symbol by name: our drawing, or nothing.
 class DrawnEngine final : public QIconEngine {
@@ -84,13 +89,12 @@ private:
 
 const SymbolCatalogue &SymbolCatalogue::shared()
 {
-    static const IconThemeSymbolCatalogue desktop;
-    return g_shared ? *g_shared : desktop;
+    return g_shared.get();
 }
 
 void SymbolCatalogue::setShared(const SymbolCatalogue *catalogue)
 {
-    g_shared = catalogue;
+    g_shared.install(catalogue);
 }
 
 QStringList Symbols::iconThemeNames(const QString &symbolName)
@@ -121,12 +125,6 @@ QIcon IconThemeSymbolCatalogue::image(const QString &symbolName) const
     if (Symbols::hasDrawing(symbolName))
         return Symbols::drawnIcon(symbolName);
     return {};
-}
-
-QIcon NamedSymbolCatalogue::image(const QString &symbolName) const
-{
-    requested << symbolName;
-    return Symbols::drawnIcon(symbolName);
 }
 
 } // namespace orvane

@@ -45,12 +45,4 @@ public:
     QIcon image(const QString &symbolName) const override;
 };
 
-// For tests: icons that only carry their symbol's name (QIcon::name()); the
-// names asked for are kept in order.
-class NamedSymbolCatalogue final : public SymbolCatalogue {
-public:
-    QIcon image(const QString &symbolName) const override;
-    mutable QStringList requested;
-};
-
 } // namespace orvane

@@ -1,24 +1,25 @@
 #include "Platform/WindowShape/CompositingState.h"
 
+#include "Async/ProcessWide.h"
 #include "Platform/WindowShape/X11CompositingState.h"
 
 namespace orvane {
 
 namespace {
-CompositingState *g_current = nullptr;
-}
+constinit ProcessWide<CompositingState> g_current([]() -> CompositingState * {
+    static X11CompositingState desktop;
+    return &desktop;
+});
+} // namespace
 
 CompositingState &CompositingState::current()
 {
-    if (g_current)
-        return *g_current;
-    static X11CompositingState desktop;
-    return desktop;
+    return g_current.get();
 }
 
 void CompositingState::setCurrent(CompositingState *state)
 {
-    g_current = state;
+    g_current.install(state);
 }
 
 } // namespace orvane

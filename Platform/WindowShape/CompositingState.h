@@ -21,19 +21,6 @@ public:
     static void setCurrent(CompositingState *state);
 };
 
-// A state a test sets.
-class InMemoryCompositingState final : public CompositingState {
-public:
-    explicit InMemoryCompositingState(bool active = false) : m_active(active) {}
-
-    bool isActive() const override { return m_active.get(); }
-    Stream<bool> changes() const override { return m_active.changes(); }
-    void setActive(bool active) { m_active = active; }
-
-private:
-    Published<bool> m_active;
-};
-
 // Installs a state as the current one for one scope.
 class CompositingStateScope {
 public:

@@ -1,25 +1,14 @@
 #include "Platform/WindowShape/X11CompositingState.h"
 
+#include "Platform/Xcb/Xcb.h"
+
 #include <QGuiApplication>
 
-#include <xcb/xcb.h>
 #include <xcb/xfixes.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace orvane {
 
 namespace {
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> reply(T *r)
-{
-    return Reply<T>(r, &std::free);
-}
-
 xcb_connection_t *qtConnection()
 {
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
@@ -55,7 +44,7 @@ X11CompositingState::X11CompositingState()
     const int screen = defaultScreenNumber();
     const xcb_window_t root = rootOf(c, screen);
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    auto atom = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr));
+    auto atom = Xcb::reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr));
     if (!atom || root == XCB_WINDOW_NONE)
         return;
     m_selection = atom->atom;
@@ -71,7 +60,7 @@ X11CompositingState::X11CompositingState()
         m_selectionNotifyType = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
+    auto owner = Xcb::reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
     m_active = owner && owner->owner != XCB_WINDOW_NONE;
 }
 

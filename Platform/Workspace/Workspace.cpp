@@ -1,5 +1,6 @@
 #include "Platform/Workspace/Workspace.h"
 
+#include "Async/ProcessWide.h"
 #include "Platform/Workspace/DBusWorkspace.h"
 
 #include <QRegularExpression>
@@ -7,21 +8,21 @@
 namespace orvane {
 
 namespace {
-Workspace *installed = nullptr;
-}
+constinit ProcessWide<Workspace> g_shared([]() -> Workspace * {
+    // Lives until the process ends, past the application object.
+    static auto *sessionWorkspace = new DBusWorkspace(QDBusConnection::sessionBus());
+    return sessionWorkspace;
+});
+} // namespace
 
 Workspace &Workspace::shared()
 {
-    if (installed)
-        return *installed;
-    // Lives until the process ends, past the application object.
-    static DBusWorkspace *sessionWorkspace = new DBusWorkspace(QDBusConnection::sessionBus());
-    return *sessionWorkspace;
+    return g_shared.get();
 }
 
 void Workspace::setShared(Workspace *workspace)
 {
-    installed = workspace;
+    g_shared.install(workspace);
 }
 
 bool isValidBundleIdentifier(const QString &bundleID)

@@ -1,6 +1,6 @@
 #include "Platform/AudioSystem/FallbackAudioSystem.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
 #include "Platform/AudioSystem/PulseAudioSystem.h"
 #include "TestSupport/StreamRecorder.h"

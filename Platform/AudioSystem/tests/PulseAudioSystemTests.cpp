@@ -1,6 +1,6 @@
 #include "Platform/AudioSystem/PulseAudioSystem.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Platform/AudioSystem/tests/PulseTestSupport.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
@@ -133,6 +133,39 @@ TEST_F(PulseAudioSystemTest, FollowsTheDefaultSinkToAnotherDevice)
     EXPECT_EQ(audio->deviceUID(*second), "orvane_second");
     EXPECT_NEAR(*audio->volume(*second), 0.2f, 1e-3f);
     ASSERT_TRUE(test::waitUntil([&] { return audio->defaultOutputDevice() == sink; }));
+}
+
+TEST_F(PulseAudioSystemTest, AWriteTheServerRefusesIsLoggedOnceWithWhatWasRefusedAndWhy)
+{
+    auto log = std::make_shared<MemoryLogSink>();
+    Logger::setSink(log);
+    const auto module = test::pactl(server, {"load-module", "module-null-sink", "sink_name=orvane_vanishing"});
+    ASSERT_TRUE(module);
+    AudioDeviceID gone = 0;
+    for (const QString &line : test::pactl(server, {"list", "short", "sinks"}).value_or(QString()).split('\n'))
+        if (line.section('\t', 1, 1) == "orvane_vanishing")
+            gone = line.section('\t', 0, 0).toUInt();
+    ASSERT_TRUE(test::waitUntil([&] { return audio->deviceUID(gone) == "orvane_vanishing"; }));
+
+    // Gone from the server before this client has heard of it: each write is refused.
+    ASSERT_TRUE(test::pactl(server, {"unload-module", module->trimmed()}));
+    ASSERT_EQ(audio->deviceUID(gone), "orvane_vanishing");
+    audio->setVolume(gone, 0.3f);
+    audio->setMute(gone, true);
+    audio->setBalance(gone, 0.2f);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(test::waitUntil([&] { return !audio->deviceUID(gone); }));
+
+    QStringList errors;
+    for (const auto &e : log->entries())
+        if (e.category == "PulseAudioSubSystem" && e.level == LogLevel::Error)
+            errors << e.message;
+    const QString device = QString::number(gone);
+    const QStringList expected = {"Setting the volume of output device " + device + " failed: No such entity",
+                                  "Setting the mute of output device " + device + " failed: No such entity",
+                                  "Setting the balance of output device " + device + " failed: No such entity"};
+    EXPECT_EQ(errors.join('\n').toStdString(), expected.join('\n').toStdString());
+    Logger::setSink(nullptr);
 }
 
 TEST(PulseAudioSystemLifecycle, FollowsTheServerGoingAwayAndComingBack)

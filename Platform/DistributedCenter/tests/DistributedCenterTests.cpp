@@ -1,5 +1,5 @@
 #include "Platform/DistributedCenter/DBusDistributedCenter.h"
-#include "Platform/DistributedCenter/InMemoryDistributedCenter.h"
+#include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
 
 #include "TestSupport/TestSupport.h"
 

@@ -1,6 +1,7 @@
 #include "Platform/KeySource/X11KeySource.h"
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
 
+#include "Loggable/tests/MemoryLogSink.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QThread>
@@ -164,6 +165,29 @@ TEST_F(X11KeySourceOnServer, AKeyHeldByAnotherClientIsRefusedAndNothingIsKept)
     ASSERT_TRUE(waitUntil([&] { return !keyboard.windowKeys().empty(); }, 3000));
     EXPECT_EQ(keyboard.windowKeys().front(), (X11TestKeyboard::WindowKey{true, volumeUp}));
     EXPECT_TRUE(got.events().empty());
+}
+
+TEST_F(X11KeySourceOnServer, ARefusedGrabIsLoggedWithItsKeyModifiersAndTheServersError)
+{
+    auto log = std::make_shared<MemoryLogSink>();
+    Logger::setSink(log);
+    ASSERT_TRUE(keyboard.grabElsewhere(Keysym::mute));
+    Received got;
+    X11KeySource source;
+    EXPECT_EQ(source.start(mediaWatch({0, 7}), got.callback()), KeySourceFailure::refused);
+    Logger::setSink(nullptr);
+
+    QStringList lines;
+    for (const LogEntry &e : log->entries())
+        if (e.category == "X11KeySourceSubSystem" && e.level == LogLevel::Error)
+            lines << e.message;
+    // Only the key held elsewhere, once, under every modifier set the source asked for.
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    const QString mute = QString::number(keyboard.keycode(Keysym::mute));
+    EXPECT_TRUE(lines[0].startsWith("The X server refused to grab keycode " + mute + " (media key type 7) with modifiers 0x0, "))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(": BadAccess")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(", 0x1, ")) << "Shift: " << lines[0].toStdString();
 }
 
 TEST_F(X11KeySourceOnServer, StoppingGivesTheKeysBack)

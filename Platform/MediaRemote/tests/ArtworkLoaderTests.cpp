@@ -1,3 +1,4 @@
+#include "Async/tests/ManualClock.h"
 #include "Platform/MediaRemote/ArtworkLoader.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 

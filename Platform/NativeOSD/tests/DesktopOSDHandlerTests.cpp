@@ -1,4 +1,4 @@
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Platform/NativeOSD/DesktopOSDHandler.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "Platform/ScreenBrightness/LibddcutilBus.h"
 #include "Platform/ScreenBrightness/tests/FakeDdcBus.h"
 
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "Platform/ScreenBrightness/PanelBrightness.h"
 
 #include "Platform/Backlight/tests/SysfsWithLogind.h"
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "Platform/Screens/FakeScreenProvider.h"
 #include "Platform/Screens/QtScreenProvider.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"

@@ -1,3 +1,4 @@
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Platform/ServiceConnection/ServiceConnection.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 

@@ -1,4 +1,4 @@
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "Platform/Settings/Key.h"
 #include "Platform/Settings/SettingsDomain.h"
 

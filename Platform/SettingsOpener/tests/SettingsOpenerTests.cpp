@@ -1,6 +1,6 @@
 #include "Platform/SettingsOpener/SettingsOpener.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
 
-#include "Loggable/FileLogSink.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 

@@ -1,4 +1,6 @@
 #include "Platform/SingleInstance/SingleInstance.h"
+
+#include "Loggable/tests/MemoryLogSink.h"
 #include "TestSupport/EnvironmentScope.h"
 #include "TestSupport/Stranger.h"
 #include "TestSupport/TestSupport.h"
@@ -125,6 +127,20 @@ TEST(SingleInstance, NoAnswerWithinTheTimeoutIsAFailure)
     ASSERT_EQ(holder.claim(), SingleInstance::Claim::primary);
     SingleInstance later(runtime.folder());
     EXPECT_FALSE(later.sendReopen(200));
+}
+
+TEST(SingleInstance, ASocketPathTooLongToReachIsLogged)
+{
+    auto log = std::make_shared<MemoryLogSink>();
+    Logger::setSink(log);
+    RuntimeFolder runtime;
+    SingleInstance later(runtime.dir.path() + "/" + QString(120, 'o'));
+    EXPECT_FALSE(later.sendReopen(200));
+    Logger::setSink(nullptr);
+    ASSERT_EQ(log->entries().size(), 1u);
+    EXPECT_EQ(log->entries()[0].level, LogLevel::Error);
+    EXPECT_EQ(log->entries()[0].message,
+              "Cannot reach the running app: " + later.socketPath() + " is too long for a socket");
 }
 
 TEST(SingleInstance, AFolderOthersCanReachIsNotUsed)

@@ -1,5 +1,7 @@
 #include "Platform/Symbols/SymbolCatalogue.h"
 
+#include "Platform/Symbols/tests/NamedSymbolCatalogue.h"
+
 #include <QDir>
 #include <QImage>
 #include <QPainter>

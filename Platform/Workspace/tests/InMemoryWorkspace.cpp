@@ -1,4 +1,4 @@
-#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 namespace orvane {
 
-// Remembers every call, in order ("hide", "unhide"), for tests.
+// Remembers every call, in order ("hide", "unhide").
 class RecordingOSDHandler final : public NativeHUDHandler {
 public:
     void hide() override { calls << QStringLiteral("hide"); }

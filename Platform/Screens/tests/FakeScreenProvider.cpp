@@ -1,4 +1,4 @@
-#include "Platform/Screens/FakeScreenProvider.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 
 namespace orvane {
 
