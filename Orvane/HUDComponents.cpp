@@ -1,12 +1,16 @@
 #include "Orvane/HUDComponents.h"
 
+#include "Async/ProcessWide.h"
 #include "Audio/AudioHUD.h"
 #include "Orvane/ThemeHUDView.h"
 
 namespace orvane {
 
 namespace {
-HUDComponents *g_shared = nullptr;
+constinit ProcessWide<HUDComponents> g_shared([]() -> HUDComponents * {
+    static AppHUDComponents app;
+    return &app;
+});
 
 // The volume container as the windows see it: AudioHUD owns the model and
 // writes the entries; its content is drawn by the window's own views.
@@ -38,15 +42,12 @@ private:
 
 HUDComponents &HUDComponents::shared()
 {
-    if (g_shared)
-        return *g_shared;
-    static AppHUDComponents app;
-    return app;
+    return g_shared.get();
 }
 
 void HUDComponents::setShared(HUDComponents *components)
 {
-    g_shared = components;
+    g_shared.install(components);
 }
 
 std::unique_ptr<BarHUDContainer> AppHUDComponents::makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch)

@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QApplication::setApplicationVersion(orvane::Bundle::main().shortVersion().value_or(QString()));
-    // A menu-bar app: closing its last window does not end it.
+    // A tray app: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     orvane::quitOnTerminationSignals(app);
 
