@@ -39,9 +39,18 @@ void TaskHandle::cancel()
         release();
 }
 
-bool TaskHandle::isCancelled() const { return m_state && m_state->cancelled; }
-bool TaskHandle::hasRun() const { return m_state && m_state->ran; }
-bool TaskHandle::isPending() const { return m_state && !m_state->ran && !m_state->cancelled; }
+bool TaskHandle::isCancelled() const
+{
+    return m_state && m_state->cancelled;
+}
+bool TaskHandle::hasRun() const
+{
+    return m_state && m_state->ran;
+}
+bool TaskHandle::isPending() const
+{
+    return m_state && !m_state->ran && !m_state->cancelled;
+}
 
 TaskHandle Clock::schedule(Duration delay, std::function<void()> body)
 {

@@ -61,7 +61,12 @@ public:
         using U = typename std::decay_t<std::invoke_result_t<F, const T &>>::value_type;
         auto self = *this;
         return Stream<U>([self, f](typename Stream<U>::ValueFn onValue, FinishFn onFinished) {
-            return self.subscribe([f, onValue](const T &v) { if (auto u = f(v)) onValue(*u); }, onFinished);
+            return self.subscribe(
+                [f, onValue](const T &v) {
+                    if (auto u = f(v))
+                        onValue(*u);
+                },
+                onFinished);
         });
     }
 
@@ -69,7 +74,12 @@ public:
     {
         auto self = *this;
         return Stream([self, keep](ValueFn onValue, FinishFn onFinished) {
-            return self.subscribe([keep, onValue](const T &v) { if (keep(v)) onValue(v); }, onFinished);
+            return self.subscribe(
+                [keep, onValue](const T &v) {
+                    if (keep(v))
+                        onValue(v);
+                },
+                onFinished);
         });
     }
 
@@ -79,12 +89,14 @@ public:
         auto self = *this;
         return Stream([self](ValueFn onValue, FinishFn onFinished) {
             auto last = std::make_shared<std::optional<T>>();
-            return self.subscribe([last, onValue](const T &v) {
-                if (*last && **last == v)
-                    return;
-                *last = v;
-                onValue(v);
-            }, onFinished);
+            return self.subscribe(
+                [last, onValue](const T &v) {
+                    if (*last && **last == v)
+                        return;
+                    *last = v;
+                    onValue(v);
+                },
+                onFinished);
         });
     }
 
@@ -93,13 +105,15 @@ public:
         auto self = *this;
         return Stream([self, count](ValueFn onValue, FinishFn onFinished) {
             auto left = std::make_shared<int>(count);
-            return self.subscribe([left, onValue](const T &v) {
-                if (*left > 0) {
-                    --*left;
-                    return;
-                }
-                onValue(v);
-            }, onFinished);
+            return self.subscribe(
+                [left, onValue](const T &v) {
+                    if (*left > 0) {
+                        --*left;
+                        return;
+                    }
+                    onValue(v);
+                },
+                onFinished);
         });
     }
 
@@ -353,10 +367,32 @@ Stream<std::pair<A, B>> combineLatest(Stream<A> a, Stream<B> b)
                     onFinished();
             }
         };
-        st->subA = a.subscribe([weak, publish](const A &v) { if (auto s = weak.lock()) { s->lastA = v; publish(*s); } },
-                               [weak, end] { if (auto s = weak.lock()) { s->endedA = true; end(*s); } });
-        st->subB = b.subscribe([weak, publish](const B &v) { if (auto s = weak.lock()) { s->lastB = v; publish(*s); } },
-                               [weak, end] { if (auto s = weak.lock()) { s->endedB = true; end(*s); } });
+        st->subA = a.subscribe(
+            [weak, publish](const A &v) {
+                if (auto s = weak.lock()) {
+                    s->lastA = v;
+                    publish(*s);
+                }
+            },
+            [weak, end] {
+                if (auto s = weak.lock()) {
+                    s->endedA = true;
+                    end(*s);
+                }
+            });
+        st->subB = b.subscribe(
+            [weak, publish](const B &v) {
+                if (auto s = weak.lock()) {
+                    s->lastB = v;
+                    publish(*s);
+                }
+            },
+            [weak, end] {
+                if (auto s = weak.lock()) {
+                    s->endedB = true;
+                    end(*s);
+                }
+            });
         return Subscription([st] {
             st->finished = true;
             st->subA.cancel();
@@ -480,7 +516,7 @@ private:
         {
             // Copy first: a callback may subscribe or unsubscribe.
             std::vector<std::pair<QUuid, std::shared_ptr<Subscriber>>> targets(st->subscribers.begin(),
-                                                                                 st->subscribers.end());
+                                                                               st->subscribers.end());
             for (const auto &[id, sub] : targets) {
                 if (to && *to != id)
                     continue;
@@ -554,8 +590,7 @@ public:
         auto alive = m_alive;
         std::weak_ptr<bool> weak = alive;
         auto fallback = m_value;
-        return Stream<T>::currentThenChanges(
-            [self, weak, fallback] { return weak.lock() ? *self : fallback; }, changes());
+        return Stream<T>::currentThenChanges([self, weak, fallback] { return weak.lock() ? *self : fallback; }, changes());
     }
 
 private:

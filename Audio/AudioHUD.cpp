@@ -3,16 +3,11 @@
 #include "Audio/AudioSettings.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
 
-
 namespace orvane {
 
 AudioHUD::AudioHUD(DisplayID screenID, bool isNotch, ContentFactory content, AudioModel::Services services,
                    FocusFilterManager &focusFilter, QObject *parent)
-    : QObject(parent),
-      m_screenID(screenID),
-      m_isNotch(isNotch),
-      m_services(std::move(services)),
-      m_focusFilter(focusFilter)
+    : QObject(parent), m_screenID(screenID), m_isNotch(isNotch), m_services(std::move(services)), m_focusFilter(focusFilter)
 {
     if (content)
         m_content = content(environments());
@@ -55,7 +50,8 @@ AudioModel &AudioHUD::model()
     m_observers.push_back(Keys::audioDisplayPosition().changes().subscribe(refreshOnChange));
     m_observers.push_back(Keys::showMuteAsEmpty().changes().subscribe(refreshOnChange));
     m_observers.push_back(m_focusFilter.showVolume.changes().subscribe(refreshOnChange));
-    m_observers.push_back(Keys::showOnNowPlayingShow().values().subscribe([this](bool follow) { followNowPlaying(follow); }));
+    m_observers.push_back(
+        Keys::showOnNowPlayingShow().values().subscribe([this](bool follow) { followNowPlaying(follow); }));
     return *m_model;
 }
 
@@ -110,15 +106,16 @@ HUDEnvironment AudioHUD::build(const Inputs &in) const
 Stream<HUDEnvironment> AudioHUD::environments()
 {
     QPointer<AudioHUD> weak(this);
-    return Stream<HUDEnvironment>([weak](Stream<HUDEnvironment>::ValueFn onValue, Stream<HUDEnvironment>::FinishFn onFinished) {
-        if (!weak) {
-            if (onFinished)
-                onFinished();
-            return Subscription();
-        }
-        onValue(weak->environment());
-        return weak->m_environments.stream().subscribe(onValue, onFinished);
-    });
+    return Stream<HUDEnvironment>(
+        [weak](Stream<HUDEnvironment>::ValueFn onValue, Stream<HUDEnvironment>::FinishFn onFinished) {
+            if (!weak) {
+                if (onFinished)
+                    onFinished();
+                return Subscription();
+            }
+            onValue(weak->environment());
+            return weak->m_environments.stream().subscribe(onValue, onFinished);
+        });
 }
 
 // Builds the environment when what it is made of changed, and only then
@@ -151,7 +148,8 @@ void AudioHUD::followNowPlaying(bool follow)
     m_nowPlayingFollow = NotificationCenter::defaultCenter()
                              .notifications(QString::fromLatin1(nowPlayingIsShown))
                              .subscribe([this](const Notification &n) {
-                                 const auto duration = durationFromUserInfo(n.userInfo.value(QStringLiteral("duration")));
+                                 const auto duration
+                                     = durationFromUserInfo(n.userInfo.value(QStringLiteral("duration")));
                                  if (duration && m_model)
                                      m_model->show(*duration);
                              });

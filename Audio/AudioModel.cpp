@@ -224,7 +224,11 @@ Subscription AudioModel::observeEventSettings()
             if (listen)
                 m.m_extraTask = m.listenToSystemChanges(false);
         } else if (auto outside = m.m_outsideApps.follow(
-                       source, [weak](const LevelReport &r) { if (weak) weak->handleLevelReport(r); },
+                       source,
+                       [weak](const LevelReport &r) {
+                           if (weak)
+                               weak->handleLevelReport(r);
+                       },
                        [weak] { return weak ? weak->listenToSystemChanges(true) : Subscription(); })) {
             // Lunar or BetterDisplay: their reports, and the system's changes beside them.
             m.m_keyTask = std::move(*outside);

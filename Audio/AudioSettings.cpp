@@ -2,7 +2,6 @@
 
 #include "Audio/AudioResources.h"
 
-
 namespace orvane {
 
 namespace {
@@ -11,12 +10,22 @@ struct SoundInfo {
     const char *raw;
 };
 constexpr std::array<SoundInfo, 16> sounds = {{
-    {SystemSounds::default_, "Beep"},   {SystemSounds::basso, "Basso"}, {SystemSounds::blow, "Blow"},
-    {SystemSounds::bottle, "Bottle"},   {SystemSounds::frog, "Frog"},   {SystemSounds::funk, "Funk"},
-    {SystemSounds::glass, "Glass"},     {SystemSounds::hero, "Hero"},   {SystemSounds::morse, "Morse"},
-    {SystemSounds::ping, "Ping"},       {SystemSounds::pop, "Pop"},     {SystemSounds::purr, "Purr"},
-    {SystemSounds::sosumi, "Sosumi"},   {SystemSounds::submarine, "Submarine"},
-    {SystemSounds::tink, "Tink"},       {SystemSounds::custom, "Custom"},
+    {SystemSounds::default_, "Beep"},
+    {SystemSounds::basso, "Basso"},
+    {SystemSounds::blow, "Blow"},
+    {SystemSounds::bottle, "Bottle"},
+    {SystemSounds::frog, "Frog"},
+    {SystemSounds::funk, "Funk"},
+    {SystemSounds::glass, "Glass"},
+    {SystemSounds::hero, "Hero"},
+    {SystemSounds::morse, "Morse"},
+    {SystemSounds::ping, "Ping"},
+    {SystemSounds::pop, "Pop"},
+    {SystemSounds::purr, "Purr"},
+    {SystemSounds::sosumi, "Sosumi"},
+    {SystemSounds::submarine, "Submarine"},
+    {SystemSounds::tink, "Tink"},
+    {SystemSounds::custom, "Custom"},
 }};
 
 QUrl resourceSound(const QString &name)
@@ -64,14 +73,46 @@ QUrl soundFileURL(SystemSounds sound, const std::optional<QString> &customPath)
 
 namespace Keys {
 // Each key is made on first use, which registers its default.
-const Key<bool> &volumeHudEnabled() { static const Key<bool> k("volumeHudEnabled", true); return k; }
-const Key<SystemSounds> &audioChangedSound() { static const Key<SystemSounds> k("audioChangedSound", SystemSounds::default_); return k; }
-const Key<bool> &listenToExternalChanges() { static const Key<bool> k("listenToExternalChanges", false); return k; }
-const Key<bool> &playSoundWhenAudioChanged() { static const Key<bool> k("playSoundWhenAudioChanged", false); return k; }
-const OptionalKey<QString> &customAudioChangedSound() { static const OptionalKey<QString> k("customAudioChangedSound"); return k; }
-const Key<Alignment> &audioDisplayPosition() { static const Key<Alignment> k("audioDisplayPosition", Alignment::bottom()); return k; }
-const Key<bool> &showMuteAsEmpty() { static const Key<bool> k("showMuteAsEmpty", true); return k; }
-const Key<bool> &showOnNowPlayingShow() { static const Key<bool> k("showOnNowPlayingShow", false); return k; }
+const Key<bool> &volumeHudEnabled()
+{
+    static const Key<bool> k("volumeHudEnabled", true);
+    return k;
+}
+const Key<SystemSounds> &audioChangedSound()
+{
+    static const Key<SystemSounds> k("audioChangedSound", SystemSounds::default_);
+    return k;
+}
+const Key<bool> &listenToExternalChanges()
+{
+    static const Key<bool> k("listenToExternalChanges", false);
+    return k;
+}
+const Key<bool> &playSoundWhenAudioChanged()
+{
+    static const Key<bool> k("playSoundWhenAudioChanged", false);
+    return k;
+}
+const OptionalKey<QString> &customAudioChangedSound()
+{
+    static const OptionalKey<QString> k("customAudioChangedSound");
+    return k;
+}
+const Key<Alignment> &audioDisplayPosition()
+{
+    static const Key<Alignment> k("audioDisplayPosition", Alignment::bottom());
+    return k;
+}
+const Key<bool> &showMuteAsEmpty()
+{
+    static const Key<bool> k("showMuteAsEmpty", true);
+    return k;
+}
+const Key<bool> &showOnNowPlayingShow()
+{
+    static const Key<bool> k("showOnNowPlayingShow", false);
+    return k;
+}
 } // namespace Keys
 
 void turnOffSystemVolumeFeedback()

@@ -57,7 +57,10 @@ QString symbolName(AppleAudioDevice device);
 // A named picture of an output device: a symbol of the symbol catalogue, or
 // one of the app's own images ("logo.bluetooth").
 struct DeviceImage {
-    enum class Source { system, app };
+    enum class Source {
+        system,
+        app
+    };
     QString name;
     Source source = Source::system;
 
@@ -76,7 +79,7 @@ struct DeviceImage {
 // matching paired Bluetooth device, or its transport. pairedDevices is read
 // afresh on every call.
 std::optional<DeviceImage> outputDeviceSystemImage(const AudioSystem &audio, AudioDeviceID device,
-                                                   const std::function<std::vector<Device>()> &pairedDevices =
-                                                       &Device::pairedDevices);
+                                                   const std::function<std::vector<Device>()> &pairedDevices
+                                                   = &Device::pairedDevices);
 
 } // namespace orvane

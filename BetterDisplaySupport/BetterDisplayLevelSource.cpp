@@ -6,13 +6,11 @@ namespace orvane {
 
 BetterDisplayLevelSource::BetterDisplayLevelSource(Commands commands, Workspace *workspace)
     : m_commands(std::move(commands)), m_workspace(workspace)
-{
-}
+{}
 
 Stream<bool> BetterDisplayLevelSource::isRunning() const
 {
-    return AppStatus::isRunning(BetterDisplaySupport::bundleIdentifier(),
-                                m_workspace ? *m_workspace : Workspace::shared());
+    return AppStatus::isRunning(BetterDisplaySupport::bundleIdentifier(), m_workspace ? *m_workspace : Workspace::shared());
 }
 
 Stream<LevelReport> BetterDisplayLevelSource::reports() const

@@ -11,8 +11,8 @@ namespace orvane {
 
 BetterDisplayStatusView::BetterDisplayStatusView(QWidget *parent, Workspace &workspace)
     : QWidget(parent),
-      m_status(new AppStatusView(BetterDisplaySupport::bundleIdentifier(), QStringLiteral("BetterDisplay"), [](bool) {},
-                                 this, workspace)),
+      m_status(new AppStatusView(
+          BetterDisplaySupport::bundleIdentifier(), QStringLiteral("BetterDisplay"), [](bool) {}, this, workspace)),
       m_note(new QLabel(noteText(), this))
 {
     auto *layout = new QVBoxLayout(this);

@@ -91,9 +91,8 @@ Stream<BetterDisplaySupport::DisplayCommand> BetterDisplaySupport::commands(Dist
                 return DisplayCommand{decoded.value->displayID, *c};
             return std::nullopt;
         })
-        .coalesceLatest([](const DisplayCommand &c) {
-            return std::make_tuple(c.first, int(c.second.kind), c.second.icon);
-        });
+        .coalesceLatest(
+            [](const DisplayCommand &c) { return std::make_tuple(c.first, int(c.second.kind), c.second.icon); });
 }
 
 void BetterDisplaySupport::applyCompatibilitySettings()
@@ -103,8 +102,7 @@ void BetterDisplaySupport::applyCompatibilitySettings()
     osdIntegrationNotification().set(true);
 }
 
-void BetterDisplaySupport::restartBetterDisplay(std::function<void(RestartResult)> done, Workspace &workspace,
-                                                Clock &clock)
+void BetterDisplaySupport::restartBetterDisplay(std::function<void(RestartResult)> done, Workspace &workspace, Clock &clock)
 {
     auto finish = [done](RestartResult result) {
         if (done)
@@ -137,8 +135,8 @@ void BetterDisplaySupport::restartBetterDisplay(std::function<void(RestartResult
     wait->timeout = clock.schedule(seconds(quitTimeout), [wait, end] {
         if (wait->over)
             return;
-        logger().error(QStringLiteral("BetterDisplay did not quit within %1 seconds; its settings were left unchanged")
-                           .arg(quitTimeout));
+        logger().error(
+            QStringLiteral("BetterDisplay did not quit within %1 seconds; its settings were left unchanged").arg(quitTimeout));
         end(RestartResult::timedOut);
     });
     wait->exit = workspace.exited(*app).subscribe([wait, end, ws, location](const bool &) {

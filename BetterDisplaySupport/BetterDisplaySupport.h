@@ -22,7 +22,14 @@ struct BetterDisplaySupport : Loggable<BetterDisplaySupport> {
     // A change BetterDisplay reports; every value is a level, BetterDisplay's
     // value divided by its maximum.
     struct Command {
-        enum class Kind { combinedBrightness, volume, mute, hardwareBrightness, softwareBrightness, other };
+        enum class Kind {
+            combinedBrightness,
+            volume,
+            mute,
+            hardwareBrightness,
+            softwareBrightness,
+            other
+        };
         Kind kind = Kind::other;
         std::optional<double> value;
         QString icon; // a symbol name, for other only
@@ -39,9 +46,9 @@ struct BetterDisplaySupport : Loggable<BetterDisplaySupport> {
     using DisplayCommand = std::pair<qint64, Command>;
 
     enum class RestartResult {
-        relaunched,    // it quit, the settings were restored, it was started again
+        relaunched, // it quit, the settings were restored, it was started again
         notRelaunched, // the settings were restored; it was not running or cannot be started
-        timedOut,      // it did not quit in time; nothing was changed
+        timedOut, // it did not quit in time; nothing was changed
     };
 
     static QString bundleIdentifier() { return QStringLiteral("pro.betterdisplay.BetterDisplay"); }

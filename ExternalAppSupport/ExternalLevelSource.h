@@ -14,7 +14,10 @@ namespace orvane {
 // or brightness level, a mute state, or another of the display's controls
 // that the brightness HUD shows under the app's symbol.
 struct LevelReport {
-    enum class Kind { volume, brightness };
+    enum class Kind {
+        volume,
+        brightness
+    };
 
     qint64 display = 0; // the app's display number, kept whole
     Kind kind = Kind::volume;
@@ -22,7 +25,7 @@ struct LevelReport {
     // for a control that sent none.
     std::optional<double> level;
     std::optional<bool> muted; // volume: the output is muted or not
-    QString symbol;            // brightness: another control, shown with this symbol
+    QString symbol; // brightness: another control, shown with this symbol
 
     static LevelReport volume(qint64 display, double level) { return {display, Kind::volume, level, {}, {}}; }
     static LevelReport mute(qint64 display, bool muted) { return {display, Kind::volume, {}, muted, {}}; }

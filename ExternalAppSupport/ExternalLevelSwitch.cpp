@@ -6,8 +6,7 @@ namespace orvane {
 
 ExternalLevelSwitch::ExternalLevelSwitch(ExternalLevelSources apps, SystemChanges systemChanges)
     : m_apps(std::move(apps)), m_systemChanges(systemChanges)
-{
-}
+{}
 
 ExternalLevelSource *ExternalLevelSwitch::app(const ExternalSourceSupport &source) const
 {

@@ -15,7 +15,10 @@ namespace orvane {
 // is dropped before what takes over starts. Main thread only.
 class ExternalLevelSwitch {
 public:
-    enum class SystemChanges { alongside, whileNotRunning };
+    enum class SystemChanges {
+        alongside,
+        whileNotRunning
+    };
     using ReportFn = std::function<void(const LevelReport &)>;
     using Listen = std::function<Subscription()>;
 

@@ -33,6 +33,9 @@ struct ExternalSourceSupport {
     }
 };
 
-inline size_t qHash(const ExternalSourceSupport &s, size_t seed = 0) { return qHash(s.name, seed); }
+inline size_t qHash(const ExternalSourceSupport &s, size_t seed = 0)
+{
+    return qHash(s.name, seed);
+}
 
 } // namespace orvane

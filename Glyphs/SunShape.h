@@ -11,7 +11,7 @@ namespace orvane {
 struct SunShape {
     double animatableData = 0; // brightness
     double lineWidth = 2;
-    double spacing = 0.2;             // gap between disc and rays, fraction of R
+    double spacing = 0.2; // gap between disc and rays, fraction of R
     double relativeCircleSize = 0.45; // disc radius, fraction of R
 
     // Stroked rays plus the disc, to be filled.

@@ -29,11 +29,12 @@ void SlashedVolumeGlyph::setEnvironment(const HUDEnvironment &environment, const
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(length);
     m_animation.setDuration(int(length * 1000));
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this, spring, current, target, length](const QVariant &t) {
-        const double time = t.toDouble();
-        m_slash = time >= length ? target : current + (target - current) * spring.progress(time);
-        update();
-    });
+    connect(&m_animation, &QVariantAnimation::valueChanged, this,
+            [this, spring, current, target, length](const QVariant &t) {
+                const double time = t.toDouble();
+                m_slash = time >= length ? target : current + (target - current) * spring.progress(time);
+                update();
+            });
     m_slash = current;
     m_animation.start();
 }
@@ -51,8 +52,7 @@ void AnimatedSlashSpeaker::paintEvent(QPaintEvent *)
 
 AudioOutputIcon::AudioOutputIcon(QIcon image, QWidget *parent, bool bare)
     : SlashedVolumeGlyph(parent), m_image(std::move(image)), m_bare(bare)
-{
-}
+{}
 
 QSize AudioOutputIcon::sizeHint() const
 {

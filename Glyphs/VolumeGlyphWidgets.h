@@ -63,7 +63,9 @@ private:
 class BareAudioOutputIcon : public AudioOutputIcon {
     Q_OBJECT
 public:
-    explicit BareAudioOutputIcon(QIcon image, QWidget *parent = nullptr) : AudioOutputIcon(std::move(image), parent, true) {}
+    explicit BareAudioOutputIcon(QIcon image, QWidget *parent = nullptr)
+        : AudioOutputIcon(std::move(image), parent, true)
+    {}
 };
 
 } // namespace orvane

@@ -57,7 +57,8 @@ QPainterPath speakerShape(const QRectF &r)
     QPainterPath p;
     p.addRoundedRect(QRectF(x, y + h * 0.3, w * 0.36, h * 0.4), w * 0.06, w * 0.06);
     QPolygonF cone;
-    cone << QPointF(x + w * 0.28, y + h * 0.3) << QPointF(x + w, y) << QPointF(x + w, y + h) << QPointF(x + w * 0.28, y + h * 0.7);
+    cone << QPointF(x + w * 0.28, y + h * 0.3) << QPointF(x + w, y) << QPointF(x + w, y + h)
+         << QPointF(x + w * 0.28, y + h * 0.7);
     p.addPolygon(cone);
     p.closeSubpath();
     p.setFillRule(Qt::WindingFill);
@@ -145,7 +146,8 @@ AudioOutputIconLayout audioOutputIconLayout(const QRectF &offered, const QSizeF 
 void paintAudioOutputIcon(QPainter &painter, const QRectF &rect, const QImage &image, double slash, const QColor &color,
                           bool bare)
 {
-    const AudioOutputIconLayout layout = audioOutputIconLayout(rect, QSizeF(image.size()) / image.devicePixelRatio(), bare);
+    const AudioOutputIconLayout layout
+        = audioOutputIconLayout(rect, QSizeF(image.size()) / image.devicePixelRatio(), bare);
     // The picture as a template: its shape in the foreground colour.
     QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     {

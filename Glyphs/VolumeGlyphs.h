@@ -32,10 +32,10 @@ struct SlashShape {
 
 // The speaker with its waves, laid out in the largest square that fits.
 struct VolumeIconGeometry {
-    QRectF square;                   // where the icon sits, before the shift
-    QPainterPath speaker;            // filled
+    QRectF square; // where the icon sits, before the shift
+    QPainterPath speaker; // filled
     std::vector<QPainterPath> waves; // stroked outlines, filled
-    double xOffset = 0;              // applied to the whole group
+    double xOffset = 0; // applied to the whole group
 };
 VolumeIconGeometry volumeIconGeometry(const QRectF &offered, int waves);
 

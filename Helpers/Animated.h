@@ -12,8 +12,14 @@
 namespace orvane {
 
 // Straight-line mixing of the values the views animate.
-inline double mix(double from, double to, double t) { return from + (to - from) * t; }
-inline QPointF mix(QPointF from, QPointF to, double t) { return from + (to - from) * t; }
+inline double mix(double from, double to, double t)
+{
+    return from + (to - from) * t;
+}
+inline QPointF mix(QPointF from, QPointF to, double t)
+{
+    return from + (to - from) * t;
+}
 QColor mix(const QColor &from, const QColor &to, double t);
 
 // A value that springs to its target. It is a function of the clock's time,

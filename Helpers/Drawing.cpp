@@ -101,7 +101,9 @@ double paintScale(const QPainter &painter)
     return scale > 0 ? scale : 1.0;
 }
 
-OffscreenLayer::OffscreenLayer(const QRectF &bounds, const QPainter &target) : OffscreenLayer(bounds, paintScale(target)) {}
+OffscreenLayer::OffscreenLayer(const QRectF &bounds, const QPainter &target)
+    : OffscreenLayer(bounds, paintScale(target))
+{}
 
 OffscreenLayer::OffscreenLayer(const QRectF &bounds, double scale) : m_bounds(bounds)
 {

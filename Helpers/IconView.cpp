@@ -1,8 +1,8 @@
 #include "Helpers/IconView.h"
 
-#include "Glyphs/VolumeGlyphs.h"
-#include "Glyphs/SunShape.h"
 #include "Glyphs/KeyboardIcon.h"
+#include "Glyphs/SunShape.h"
+#include "Glyphs/VolumeGlyphs.h"
 #include "Platform/Symbols/SymbolCatalogue.h"
 
 #include <QPaintEvent>
@@ -46,9 +46,7 @@ void paintBarGlyph(QPainter &painter, const QRectF &frame, BarHUDKind kind, floa
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     switch (kind) {
-    case BarHUDKind::volume:
-        paintAnimatedSlashSpeaker(painter, frame, value, slash, color);
-        break;
+    case BarHUDKind::volume: paintAnimatedSlashSpeaker(painter, frame, value, slash, color); break;
     case BarHUDKind::brightness:
         painter.translate(frame.topLeft());
         painter.fillPath(SunShape{double(value), 2, 0.2, 0.45}.path(frame.size()), color);
@@ -61,8 +59,8 @@ void paintBarGlyph(QPainter &painter, const QRectF &frame, BarHUDKind kind, floa
     painter.restore();
 }
 
-void IconView::paint(QPainter &painter, const QRectF &box, BarHUDKind kind, float value, double slash, const QColor &color,
-                     Duration now) const
+void IconView::paint(QPainter &painter, const QRectF &box, BarHUDKind kind, float value, double slash,
+                     const QColor &color, Duration now) const
 {
     painter.save();
     const QPointF c = box.center();
@@ -101,8 +99,7 @@ namespace {
 
 IconViewWidget::IconViewWidget(bool autoRotate, QWidget *parent, Clock &clock)
     : ThemeWidget(parent, clock), m_icon(autoRotate)
-{
-}
+{}
 
 void IconViewWidget::environmentChanged(const HUDEnvironment &old, bool initial)
 {

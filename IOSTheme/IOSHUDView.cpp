@@ -127,8 +127,8 @@ QRegion IOSHUDView::drawnShape(bool withShadow) const
     if (effect.opacity <= 0.0)
         return {};
     const IOSLayout l = currentLayout();
-    const QTransform toView =
-        overshootTransform(t) * transitionTransform(l.pillRect, effect, m_presence.progress(t)) * l.pillToView;
+    const QTransform toView
+        = overshootTransform(t) * transitionTransform(l.pillRect, effect, m_presence.progress(t)) * l.pillToView;
     return QRegion(pillShape(l, t).toFillPolygon(toView).toPolygon()) & rect();
 }
 
@@ -232,9 +232,9 @@ void IOSHUDView::resizeEvent(QResizeEvent *)
 bool IOSHUDView::isAnimating() const
 {
     const Duration t = now();
-    return m_presence.isAnimating(t) || m_fillFraction.isAnimating(t) || m_fillColor.isAnimating(t) ||
-           m_visibleHeight.isAnimating(t) || m_overshootScale.isAnimating(t) || m_glyphValue.isAnimating(t) ||
-           m_slash.isAnimating(t) || m_pictureShown.isAnimating(t) || m_icon.isAnimating(t);
+    return m_presence.isAnimating(t) || m_fillFraction.isAnimating(t) || m_fillColor.isAnimating(t)
+        || m_visibleHeight.isAnimating(t) || m_overshootScale.isAnimating(t) || m_glyphValue.isAnimating(t)
+        || m_slash.isAnimating(t) || m_pictureShown.isAnimating(t) || m_icon.isAnimating(t);
 }
 
 QFont IOSHUDView::labelFont() const
@@ -312,7 +312,8 @@ void IOSHUDView::paintPill(QPainter &p, const IOSLayout &l) const
     c.fillRect(l.pillRect, brightened(material, 0.25));
 
     const double fillWidth = std::clamp(m_fillFraction.value(t), 0.0, 1.0) * W;
-    const QRectF fillRect = l.mirrored ? QRectF(W / 2 - fillWidth, -H / 2, fillWidth, H) : QRectF(-W / 2, -H / 2, fillWidth, H);
+    const QRectF fillRect
+        = l.mirrored ? QRectF(W / 2 - fillWidth, -H / 2, fillWidth, H) : QRectF(-W / 2, -H / 2, fillWidth, H);
     {
         OffscreenLayer inner(l.pillRect, c);
         QPainter &i = inner.painter();

@@ -13,7 +13,7 @@ namespace orvane {
 
 // What the iOS-like HUD keeps of its own between frames.
 struct IOSViewState {
-    int keyPresses = 0;      // value changes since the HUD last hid
+    int keyPresses = 0; // value changes since the HUD last hid
     bool hoverState = false; // the pointer rests on the pill
     bool isDragging = false;
 };
@@ -38,7 +38,7 @@ std::optional<qint64> percentage(float value);
 QString percentageText(float value);
 
 struct IOSLayoutInput {
-    QSizeF area;      // where the HUD may stand, origin top-left
+    QSizeF area; // where the HUD may stand, origin top-left
     float value = 0;
     Alignment alignment = Alignment::bottom();
     bool overshoot = false;
@@ -53,26 +53,26 @@ struct IOSLayoutInput {
 // its centre, x along its length (the fill grows towards +x unless mirrored),
 // before the quarter turn at the side positions.
 struct IOSLayout {
-    bool mirrored = false;  // at the left middle: everything starts from the right
+    bool mirrored = false; // at the left middle: everything starts from the right
     bool expanded = true;
-    double angle = 0;       // degrees, clockwise on screen
-    double thickness = 40;  // T
-    double length = 200;    // W
+    double angle = 0; // degrees, clockwise on screen
+    double thickness = 40; // T
+    double length = 200; // W
 
-    QRectF frame;           // the unturned W × T frame in the view
-    QTransform pillToView;  // pill coordinates → view coordinates
+    QRectF frame; // the unturned W × T frame in the view
+    QTransform pillToView; // pill coordinates → view coordinates
 
-    QRectF pillRect;        // the full pill
-    QRectF visibleRect;     // full, or the strip along the bottom (top when mirrored)
+    QRectF pillRect; // the full pill
+    QRectF visibleRect; // full, or the strip along the bottom (top when mirrored)
     double cornerRadius = 13;
     IOSFill fill;
-    QColor fillColor;       // with its brightness
+    QColor fillColor; // with its brightness
     QRectF fillRect;
     double trackOpacity = 0.6;
 
     bool outputDeviceGlyph = false; // the output device's picture instead of the icon view
-    QRectF glyphRect;       // 30 × 30
-    double glyphTurn = 0;   // keeps the picture and label upright
+    QRectF glyphRect; // 30 × 30
+    double glyphTurn = 0; // keeps the picture and label upright
     bool showsLabel = false;
     QRectF labelRect;
 
@@ -80,9 +80,9 @@ struct IOSLayout {
     QPointF overshootAnchor;
 
     std::optional<Edge> movementEdge; // where the transition moves the pill
-    std::optional<Edge> insetEdge;    // whose safe-area inset it travels
+    std::optional<Edge> insetEdge; // whose safe-area inset it travels
 
-    QRectF hitRect;         // the full pill's footprint in the view
+    QRectF hitRect; // the full pill's footprint in the view
 };
 
 IOSLayout iosLayout(const IOSLayoutInput &input);

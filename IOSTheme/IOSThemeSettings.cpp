@@ -25,7 +25,7 @@ namespace orvane {
     X(bool, iOSThemeShowPercentage, false)
 
 namespace Keys {
-#define ORVANE_DEFINE_KEY(Type, name, defaultValue, ...)                                                                \
+#define ORVANE_DEFINE_KEY(Type, name, defaultValue, ...)                                                               \
     const Key<Type> &name()                                                                                            \
     {                                                                                                                  \
         static const Key<Type> key(#name, defaultValue __VA_OPT__(, ) __VA_ARGS__);                                    \
@@ -37,10 +37,14 @@ ORVANE_IOS_THEME_KEYS(ORVANE_DEFINE_KEY)
 
 IOSSettings IOSSettings::read()
 {
-    return {Keys::iOSThemeShrink().get(),        Keys::iOSThemeShrinkAfter().get(),
-            Keys::iOSThemeDraggable().get(),     Keys::iOSThemeTwofingerDrag().get(),
-            Keys::iOSThemeHighContrast().get(),  Keys::iOSThemeBordered().get(),
-            Keys::iOSThemeShowOutputDeviceIcon().get(), Keys::iOSThemeShowPercentage().get()};
+    return {Keys::iOSThemeShrink().get(),
+            Keys::iOSThemeShrinkAfter().get(),
+            Keys::iOSThemeDraggable().get(),
+            Keys::iOSThemeTwofingerDrag().get(),
+            Keys::iOSThemeHighContrast().get(),
+            Keys::iOSThemeBordered().get(),
+            Keys::iOSThemeShowOutputDeviceIcon().get(),
+            Keys::iOSThemeShowPercentage().get()};
 }
 
 bool IOSSettings::isKey(const QString &name)

@@ -22,11 +22,11 @@ namespace orvane {
 // starts once that thread gets to it, so its first element comes later.
 namespace KeyValueObservingOptions {
 enum Option : int {
-    New = 0x1,     // elements carry the new value
-    Old = 0x2,     // elements carry the value before the change
+    New = 0x1, // elements carry the new value
+    Old = 0x2, // elements carry the value before the change
     Initial = 0x4, // the first element is the value at subscription
 };
-}
+} // namespace KeyValueObservingOptions
 
 template <class V>
 struct KeyValueChange {

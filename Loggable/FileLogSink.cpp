@@ -19,8 +19,7 @@ namespace orvane {
 
 FileLogSink::FileLogSink(QString folder, qint64 maxFileSize, LogRateLimiter limiter)
     : m_folder(std::move(folder)), m_maxFileSize(maxFileSize), m_limiter(std::move(limiter))
-{
-}
+{}
 
 FileLogSink::~FileLogSink()
 {
@@ -28,7 +27,8 @@ FileLogSink::~FileLogSink()
     {
         std::lock_guard lock(m_mutex);
         // Late in the exit Qt may have let go of its clock data; the system clock stays.
-        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+        const auto now
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
         notes = m_limiter.flush(QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC));
         for (const LogEntry &note : notes)
             writeLocked(note);
@@ -130,12 +130,8 @@ QString isoTime(const QDateTime &time)
 QByteArray FileLogSink::encode(const LogEntry &entry)
 {
     QJsonObject o{
-        {"time", isoTime(entry.time)},
-        {"pid", entry.pid},
-        {"process", entry.process},
-        {"subsystem", entry.subsystem},
-        {"category", entry.category},
-        {"level", logLevelName(entry.level)},
+        {"time", isoTime(entry.time)},  {"pid", entry.pid},           {"process", entry.process},
+        {"subsystem", entry.subsystem}, {"category", entry.category}, {"level", logLevelName(entry.level)},
         {"message", entry.message},
     };
     return QJsonDocument(o).toJson(QJsonDocument::Compact);

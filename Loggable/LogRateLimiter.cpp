@@ -24,8 +24,7 @@ QString shapeOf(const QString &message)
 
 LogRateLimiter::LogRateLimiter(int burst, std::chrono::seconds window)
     : m_burst(burst), m_windowMs(std::chrono::milliseconds(window).count())
-{
-}
+{}
 
 QString LogRateLimiter::keyOf(const LogEntry &e) const
 {

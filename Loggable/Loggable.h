@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace orvane {

@@ -1,5 +1,5 @@
-#include "Loggable/Loggable.h"
 #include "Loggable/FileLogSink.h"
+#include "Loggable/Loggable.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -44,7 +44,8 @@ QString processName()
 }
 } // namespace
 
-Logger::Logger(QString subsystem, QString category) : m_subsystem(std::move(subsystem)), m_category(std::move(category)) {}
+Logger::Logger(QString subsystem, QString category) : m_subsystem(std::move(subsystem)), m_category(std::move(category))
+{}
 
 void Logger::log(LogLevel level, const QString &message) const
 {

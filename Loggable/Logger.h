@@ -9,7 +9,13 @@
 
 namespace orvane {
 
-enum class LogLevel { Debug, Info, Notice, Error, Fault };
+enum class LogLevel {
+    Debug,
+    Info,
+    Notice,
+    Error,
+    Fault
+};
 QString logLevelName(LogLevel level);
 std::optional<LogLevel> logLevelFromName(const QString &name);
 

@@ -35,8 +35,8 @@ bool isWildcardFor(const QHostAddress &listener, const QHostAddress &address)
     if (listener == QHostAddress(QHostAddress::AnyIPv4) || listener == QHostAddress(QHostAddress::AnyIPv6))
         return true;
     // ::ffff:127.0.0.1 and the like.
-    return listener.protocol() == QAbstractSocket::IPv6Protocol &&
-           listener.isEqual(address, QHostAddress::ConvertV4MappedToIPv4);
+    return listener.protocol() == QAbstractSocket::IPv6Protocol
+        && listener.isEqual(address, QHostAddress::ConvertV4MappedToIPv4);
 }
 
 } // namespace

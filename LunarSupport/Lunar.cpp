@@ -26,7 +26,10 @@ Duration retryPause(int attempt)
 } // namespace
 
 Lunar::Lunar(Stream<quint32> displayChanges, Workspace &workspace, Clock &clock, LunarOptions options, QObject *parent)
-    : QObject(parent), m_displayChanges(std::move(displayChanges)), m_workspace(workspace), m_clock(clock),
+    : QObject(parent),
+      m_displayChanges(std::move(displayChanges)),
+      m_workspace(workspace),
+      m_clock(clock),
       m_options(std::move(options))
 {
     lunarIsRunning.set(isLunarRunning());
@@ -51,9 +54,8 @@ Stream<LunarCommand> Lunar::commands()
 {
     // A burst reaches a subscriber as the latest command of each display and
     // kind.
-    return m_registeredConnections.stream().coalesceLatest([](const LunarCommand &c) {
-        return std::make_pair(c.display, c.kind ? int(c.kind->index()) : -1);
-    });
+    return m_registeredConnections.stream().coalesceLatest(
+        [](const LunarCommand &c) { return std::make_pair(c.display, c.kind ? int(c.kind->index()) : -1); });
 }
 
 bool Lunar::isLunarRunning() const
@@ -83,8 +85,9 @@ void Lunar::runConnection()
     m_rootTask = connection;
     QObject::connect(connection, &LunarConnection::lineReceived, this,
                      [this, connection](const QByteArray &line) { onLine(connection, line); });
-    QObject::connect(connection, &LunarConnection::failed, this,
-                     [this, connection](LunarConnection::Failure f, const QString &why) { onFailure(connection, f, why); });
+    QObject::connect(
+        connection, &LunarConnection::failed, this,
+        [this, connection](LunarConnection::Failure f, const QString &why) { onFailure(connection, f, why); });
     connection->open();
 }
 
@@ -170,14 +173,18 @@ void Lunar::startWatching()
     // until it starts.
     Workspace *ws = &m_workspace;
     const auto appChanges = Stream<RunningApplicationsChange>::currentThenChanges(
-        [ws] { return RunningApplicationsChange{std::nullopt, ws->runningApplications()}; },
+        [ws] {
+            return RunningApplicationsChange{std::nullopt, ws->runningApplications()};
+        },
         ws->runningApplicationChanges());
-    const auto running = AppStatus::reports(appChanges, LunarSupport::bundleIdentifier())
-                             .map([](const bool &r) { return LunarChange::runningApplicationChange(r); });
+    const auto running = AppStatus::reports(appChanges, LunarSupport::bundleIdentifier()).map([](const bool &r) {
+        return LunarChange::runningApplicationChange(r);
+    });
     const auto displays = m_displayChanges.map([](const quint32 &f) { return LunarChange::displayChange(f); });
     m_watcherRunning = true;
-    m_configurationWatcherTask = merge(running, displays).subscribe(
-        [this](const LunarChange &c) { handleChange(c); }, [this] { watcherEnded(); });
+    m_configurationWatcherTask
+        = merge(running, displays)
+              .subscribe([this](const LunarChange &c) { handleChange(c); }, [this] { watcherEnded(); });
 }
 
 void Lunar::watcherEnded()

@@ -30,7 +30,10 @@ inline constexpr quint32 restartsLunar = add | remove | enabled | disabled;
 
 // What the watcher reacts to.
 struct LunarChange {
-    enum class Type { displayChange, runningApplicationChange };
+    enum class Type {
+        displayChange,
+        runningApplicationChange
+    };
     Type type;
     quint32 flags = 0;
     bool isRunning = false;

@@ -56,8 +56,9 @@ void LunarConnection::onConnected()
     const auto owner = ListenerOwner::find(m_endpoint.socketTables, m_socket.peerAddress(), m_socket.peerPort());
     if (!owner || *owner != ::getuid()) {
         m_socket.abort();
-        fail(Failure::other, owner ? QStringLiteral("The listener on port %1 belongs to another user").arg(m_endpoint.port)
-                                   : QStringLiteral("No listener of this user found on port %1").arg(m_endpoint.port));
+        fail(Failure::other,
+             owner ? QStringLiteral("The listener on port %1 belongs to another user").arg(m_endpoint.port)
+                   : QStringLiteral("No listener of this user found on port %1").arg(m_endpoint.port));
         return;
     }
     const QByteArray request = m_makeRequest();

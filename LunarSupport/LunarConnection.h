@@ -32,8 +32,8 @@ class LunarConnection : public QObject, public Loggable<LunarConnection> {
 public:
     enum class Failure {
         disconnected, // the peer closed the connection
-        socket,       // any other socket error
-        other,        // time-out, a foreign listener, an overlong line
+        socket, // any other socket error
+        other, // time-out, a foreign listener, an overlong line
     };
     Q_ENUM(Failure)
 

@@ -7,8 +7,7 @@ namespace orvane {
 
 LunarLevelSource::LunarLevelSource(Commands commands, Workspace *workspace)
     : m_commands(std::move(commands)), m_workspace(workspace)
-{
-}
+{}
 
 Stream<bool> LunarLevelSource::isRunning() const
 {

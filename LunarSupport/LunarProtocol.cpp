@@ -16,8 +16,8 @@ QString accessKey(const QString &serialNumber)
 QByteArray request(const QString &accessKey)
 {
     QByteArray bytes;
-    for (const QString &field : {accessKey, QStringLiteral("listen"), QStringLiteral("--json"),
-                                 QStringLiteral("--only-user-adjustments")}) {
+    for (const QString &field :
+         {accessKey, QStringLiteral("listen"), QStringLiteral("--json"), QStringLiteral("--only-user-adjustments")}) {
         bytes += field.toUtf8();
         bytes += '\x01';
     }

@@ -5,8 +5,8 @@
 namespace orvane {
 
 LunarStatusView::LunarStatusView(QWidget *parent, Workspace &workspace)
-    : AppStatusView(LunarSupport::bundleIdentifier(), QStringLiteral("Lunar"), [](bool) {}, parent, workspace)
-{
-}
+    : AppStatusView(
+        LunarSupport::bundleIdentifier(), QStringLiteral("Lunar"), [](bool) {}, parent, workspace)
+{}
 
 } // namespace orvane

@@ -50,7 +50,8 @@ std::optional<QByteArray> MediaImage::tiffRepresentation() const
 {
     // Without alpha, three bytes a pixel: smaller, and much quicker to write.
     std::call_once(m_tiff->made, [this] {
-        m_tiff->data = encode(m_image.hasAlphaChannel() ? m_image : m_image.convertToFormat(QImage::Format_RGB888), "tiff");
+        m_tiff->data
+            = encode(m_image.hasAlphaChannel() ? m_image : m_image.convertToFormat(QImage::Format_RGB888), "tiff");
     });
     return m_tiff->data;
 }

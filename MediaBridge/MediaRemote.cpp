@@ -95,8 +95,7 @@ std::optional<NowPlayingClient> MediaRemote::clientIn(const QVariantMap &userInf
 MediaRemote::PlayState MediaRemote::playStateFrom(const QVariantMap &userInfo)
 {
     const QVariant playing = userInfo.value(MediaRemoteKey::isPlaying);
-    return {clientIn(userInfo), timestampIn(userInfo),
-            playing.metaType().id() == QMetaType::Bool && playing.toBool()};
+    return {clientIn(userInfo), timestampIn(userInfo), playing.metaType().id() == QMetaType::Bool && playing.toBool()};
 }
 
 bool MediaRemote::passesArtworkFilter(const std::optional<NowPlayingItem> &item)

@@ -22,7 +22,13 @@ class MediaRemote {
 public:
     // A command every player understands.
     struct Command {
-        enum class Kind { setTime, repeatMode, previousTrack, nextTrack, playPause };
+        enum class Kind {
+            setTime,
+            repeatMode,
+            previousTrack,
+            nextTrack,
+            playPause
+        };
         Kind kind = Kind::playPause;
         double time = 0; // setTime: seconds
         NowPlayingItem::RepeatMode repeat = NowPlayingItem::RepeatMode::disabled;
@@ -48,8 +54,7 @@ public:
 
     explicit MediaRemote(MediaRemoteFramework &framework, Clock &clock = Clock::main())
         : m_framework(&framework), m_clock(&clock)
-    {
-    }
+    {}
 
     // Until this has run, the streams see no change.
     void registerForNotifications() const { m_framework->registerForNowPlayingNotifications(); }

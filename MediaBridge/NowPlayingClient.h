@@ -25,8 +25,7 @@ struct NowPlayingClient : Loggable<NowPlayingClient> {
     explicit NowPlayingClient(QString id, std::optional<QString> parentId = std::nullopt,
                               std::optional<qint32> pid = std::nullopt)
         : pid(pid), id(std::move(id)), parentId(std::move(parentId))
-    {
-    }
+    {}
 
     // True for the id, or for the parent's id when there is a parent.
     bool matches(const QString &text) const { return text == id || (parentId && *parentId == text); }

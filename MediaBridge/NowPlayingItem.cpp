@@ -1,6 +1,5 @@
 #include "MediaBridge/NowPlayingItem.h"
 
-
 #include <cmath>
 
 namespace orvane {

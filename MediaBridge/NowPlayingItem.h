@@ -23,7 +23,11 @@ namespace orvane {
 // repeat and playbackSpeed (floats by plain ==, so NaN equals nothing): the
 // streams pass an item on only when one of those changed.
 struct NowPlayingItem {
-    enum class RepeatMode { disabled = 1, repeatAll = 2, repeatOne = 3 };
+    enum class RepeatMode {
+        disabled = 1,
+        repeatAll = 2,
+        repeatOne = 3
+    };
 
     qint64 id = 0;
     std::optional<QString> artist;
@@ -64,7 +68,7 @@ struct NowPlayingItem {
     friend bool operator==(const NowPlayingItem &a, const NowPlayingItem &b)
     {
         return a.id == b.id && a.artworkID == b.artworkID && a.elapsedTime == b.elapsedTime && a.timestamp == b.timestamp
-               && a.shuffle == b.shuffle && a.repeat == b.repeat && a.playbackSpeed == b.playbackSpeed;
+            && a.shuffle == b.shuffle && a.repeat == b.repeat && a.playbackSpeed == b.playbackSpeed;
     }
 };
 
@@ -73,7 +77,7 @@ QString description(NowPlayingItem::RepeatMode mode);
 
 // What can make an item unencodable.
 enum class EncodeError {
-    imageError,   // the artwork's picture has no TIFF representation
+    imageError, // the artwork's picture has no TIFF representation
     invalidValue, // a float is NaN or infinite
 };
 

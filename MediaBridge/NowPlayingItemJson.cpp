@@ -21,8 +21,8 @@ void put(QJsonObject &json, const char *key, const std::optional<T> &value)
 
 std::optional<EncodeError> putNumbers(QJsonObject &json, const NowPlayingItem &item)
 {
-    const std::pair<const char *, const std::optional<double> *> numbers[] = {
-        {"duration", &item.duration}, {"elapsedTime", &item.elapsedTime}, {"playbackSpeed", &item.playbackSpeed}};
+    const std::pair<const char *, const std::optional<double> *> numbers[]
+        = {{"duration", &item.duration}, {"elapsedTime", &item.elapsedTime}, {"playbackSpeed", &item.playbackSpeed}};
     for (const auto &[key, value] : numbers) {
         if (*value && !std::isfinite(**value))
             return EncodeError::invalidValue;

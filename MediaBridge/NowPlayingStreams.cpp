@@ -18,8 +18,7 @@ class PlayingMediaProducer : public std::enable_shared_from_this<PlayingMediaPro
 public:
     PlayingMediaProducer(MediaRemote remote, std::function<void(const ItemValue &)> yield)
         : m_remote(remote), m_yield(std::move(yield))
-    {
-    }
+    {}
 
     void start()
     {
@@ -134,7 +133,7 @@ private:
     static bool artworkOnTheWay(const NowPlayingItem &item, const std::optional<MediaRemoteContentItem> &contentItem)
     {
         return contentItem && contentItem->metadata && !item.artwork && contentItem->metadata->artworkAvailable
-               && !(item.client && item.client->parentId == MediaRemote::artworkExemptBundleIdentifier);
+            && !(item.client && item.client->parentId == MediaRemote::artworkExemptBundleIdentifier);
     }
 
     MediaRemote m_remote;

@@ -70,7 +70,8 @@ void openApplication(const NowPlayingClient &client, Workspace &workspace)
 {
     if (open(workspace, client.id, QStringLiteral("Opening app with ID %1"), client.id))
         return;
-    if (client.parentId && open(workspace, *client.parentId, QStringLiteral("Opening app with parent ID %1"), *client.parentId))
+    if (client.parentId
+        && open(workspace, *client.parentId, QStringLiteral("Opening app with parent ID %1"), *client.parentId))
         return;
     if (client.pid) {
         if (const auto app = runningWithPid(workspace, *client.pid)) {

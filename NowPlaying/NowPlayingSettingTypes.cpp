@@ -17,13 +17,14 @@ template <class E>
 struct CaseNames;
 template <>
 struct CaseNames<BlackWhiteList> {
-    static inline const std::array<std::pair<BlackWhiteList, QString>, 2> all = {
-        {{BlackWhiteList::allow, QStringLiteral("allow")}, {BlackWhiteList::deny, QStringLiteral("deny")}}};
+    static inline const std::array<std::pair<BlackWhiteList, QString>, 2> all
+        = {{{BlackWhiteList::allow, QStringLiteral("allow")}, {BlackWhiteList::deny, QStringLiteral("deny")}}};
 };
 template <>
 struct CaseNames<NowPlayingShape> {
-    static inline const std::array<std::pair<NowPlayingShape, QString>, 2> all = {
-        {{NowPlayingShape::rounded, QStringLiteral("rounded")}, {NowPlayingShape::rectangle, QStringLiteral("rectangle")}}};
+    static inline const std::array<std::pair<NowPlayingShape, QString>, 2> all
+        = {{{NowPlayingShape::rounded, QStringLiteral("rounded")},
+            {NowPlayingShape::rectangle, QStringLiteral("rectangle")}}};
 };
 
 template <class E>

@@ -14,18 +14,29 @@ namespace orvane {
 
 // How the now-playing app list is applied: only the listed apps (allow), or
 // all but them (deny). Stored as case-name JSON: {"allow":{}} or {"deny":{}}.
-enum class BlackWhiteList { allow, deny };
+enum class BlackWhiteList {
+    allow,
+    deny
+};
 
 // The now-playing HUD's accent colour. Stored by raw value.
-enum class BlurMode { noAccentColor = 0, accentColor = 1, accentColorFill = 2 };
-inline constexpr std::array<BlurMode, 3> allBlurModes = {BlurMode::noAccentColor, BlurMode::accentColor,
-                                                         BlurMode::accentColorFill};
+enum class BlurMode {
+    noAccentColor = 0,
+    accentColor = 1,
+    accentColorFill = 2
+};
+inline constexpr std::array<BlurMode, 3> allBlurModes
+    = {BlurMode::noAccentColor, BlurMode::accentColor, BlurMode::accentColorFill};
 
 // Whether a change of track reveals the HUD: never, only when the user
 // changed the media, or always. Stored by raw value.
-enum class MediaChangeBehavior { disabled = 0, manually = 1, always = 2 };
-inline constexpr std::array<MediaChangeBehavior, 3> allMediaChangeBehaviors = {
-    MediaChangeBehavior::disabled, MediaChangeBehavior::manually, MediaChangeBehavior::always};
+enum class MediaChangeBehavior {
+    disabled = 0,
+    manually = 1,
+    always = 2
+};
+inline constexpr std::array<MediaChangeBehavior, 3> allMediaChangeBehaviors
+    = {MediaChangeBehavior::disabled, MediaChangeBehavior::manually, MediaChangeBehavior::always};
 
 // The media buttons of the notch now-playing view. Stored as its bits.
 struct NotchThemeButton : OptionSet<NotchThemeButton, std::uint8_t> {
@@ -40,7 +51,10 @@ inline constexpr NotchThemeButton NotchThemeButton::forward15{16};
 
 // The corners of the now-playing panel and artwork. Stored as case-name
 // JSON: {"rounded":{}} or {"rectangle":{}}.
-enum class NowPlayingShape { rounded, rectangle };
+enum class NowPlayingShape {
+    rounded,
+    rectangle
+};
 
 // The players read through the scripting bridge when that source is chosen.
 // Stored as its bits.

@@ -30,8 +30,7 @@ QString windowIdentifiers()
 
 AppDelegate::AppDelegate(Clock &clock, QObject *parent)
     : QObject(parent), windowCreator(std::make_unique<QtWindowCreator>()), m_clock(clock)
-{
-}
+{}
 
 AppDelegate::~AppDelegate() = default;
 

@@ -3,11 +3,11 @@
 namespace orvane::Keys {
 
 // An optional last argument is the key's range.
-#define ORVANE_KEY(Type, fn, name, def, ...)                            \
-    const Key<Type> &fn()                                               \
-    {                                                                   \
-        static const Key<Type> key(name, def __VA_OPT__(, ) __VA_ARGS__); \
-        return key;                                                     \
+#define ORVANE_KEY(Type, fn, name, def, ...)                                                                           \
+    const Key<Type> &fn()                                                                                              \
+    {                                                                                                                  \
+        static const Key<Type> key(name, def __VA_OPT__(, ) __VA_ARGS__);                                              \
+        return key;                                                                                                    \
     }
 
 ORVANE_KEY(LockscreenMode, compactHUDVisibilityMode, "compactHUDVisibilityMode", LockscreenMode::always)

@@ -53,11 +53,9 @@ void HUDComponents::setShared(HUDComponents *components)
 std::unique_ptr<BarHUDContainer> AppHUDComponents::makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch)
 {
     switch (kind) {
-    case BarHUDKind::volume:
-        return std::make_unique<VolumeContainer>(screenID, isNotch, m_audioServices);
+    case BarHUDKind::volume: return std::make_unique<VolumeContainer>(screenID, isNotch, m_audioServices);
     case BarHUDKind::brightness:
-    case BarHUDKind::keyboardBrightness:
-        return nullptr;
+    case BarHUDKind::keyboardBrightness: return nullptr;
     }
     return nullptr;
 }

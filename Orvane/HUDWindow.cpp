@@ -14,8 +14,9 @@ constexpr const char *shapedProperty = "orvaneHUDShape";
 }
 
 HUDWindow::HUDWindow(const QRect &geometry, CompositingState &compositing)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
-                           | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+    : QWidget(nullptr,
+              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+                  | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
       m_compositing(compositing)
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -38,7 +38,7 @@ void NativeHUDManager::unhide()
 bool NativeHUDManager::isOutsideSource(const ExternalSourceSupport &source)
 {
     return source == ExternalSourceSupport::system() || source == ExternalSourceSupport::lunar()
-           || source == ExternalSourceSupport::betterDisplay();
+        || source == ExternalSourceSupport::betterDisplay();
 }
 
 } // namespace orvane

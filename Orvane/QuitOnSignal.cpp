@@ -29,7 +29,7 @@ void quitOnTerminationSignals(QCoreApplication &app)
         [[maybe_unused]] auto n = ::read(g_pipe[0], &c, 1);
         QCoreApplication::quit();
     });
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

@@ -5,7 +5,6 @@
 #include "Orvane/HUDWindow.h"
 #include "OrvaneCore/CoreSettings.h"
 
-
 namespace orvane {
 
 namespace SingleHUD {
@@ -47,25 +46,15 @@ QRectF hudFrame(const QRectF &bounds, const QSizeF &size, Alignment alignment, c
 
     double x = left;
     switch (alignment.horizontal) {
-    case HorizontalAlignment::leading:
-        break;
-    case HorizontalAlignment::center:
-        x = left + (width - size.width()) / 2;
-        break;
-    case HorizontalAlignment::trailing:
-        x = left + width - size.width();
-        break;
+    case HorizontalAlignment::leading: break;
+    case HorizontalAlignment::center: x = left + (width - size.width()) / 2; break;
+    case HorizontalAlignment::trailing: x = left + width - size.width(); break;
     }
     double y = top;
     switch (alignment.vertical) {
-    case VerticalAlignment::top:
-        break;
-    case VerticalAlignment::center:
-        y = top + (height - size.height()) / 2;
-        break;
-    case VerticalAlignment::bottom:
-        y = top + height - size.height();
-        break;
+    case VerticalAlignment::top: break;
+    case VerticalAlignment::center: y = top + (height - size.height()) / 2; break;
+    case VerticalAlignment::bottom: y = top + height - size.height(); break;
     case VerticalAlignment::oneQuarter:
         // The HUD's own guide meets the frame's.
         y = top + oneQuarterGuide(height) - oneQuarterGuide(size.height());
@@ -163,9 +152,8 @@ bool SingleHUDViewInternal::shouldShow() const
     SingleHUD::Inputs in;
     in.lockscreenVisibility = Keys::compactHUDVisibilityMode().get();
     in.systemLocked = m_environment.systemIsLocked;
-    in.isShownByVisibility = SingleHUD::isShownByVisibility(m_environment.hudIsVisible, m_isAlwaysVisible,
-                                                            m_appDelegate.currentVisibleSmallHUD.get(),
-                                                            m_environment.hudKind);
+    in.isShownByVisibility = SingleHUD::isShownByVisibility(
+        m_environment.hudIsVisible, m_isAlwaysVisible, m_appDelegate.currentVisibleSmallHUD.get(), m_environment.hudKind);
     in.editMode = m_environment.editMode;
     in.visibleInFocus = m_environment.focusVisibility;
     return SingleHUD::shouldShow(in);
@@ -198,7 +186,8 @@ QSize SingleHUDViewInternal::sizeHint() const
 // ---- SingleHUDView ----
 
 SingleHUDView::SingleHUDView(AppDelegate &appDelegate, HUDView *content, QObject *parent, Clock &clock)
-    : HUDNode(parent), m_appDelegate(appDelegate),
+    : HUDNode(parent),
+      m_appDelegate(appDelegate),
       m_internal(new SingleHUDViewInternal(appDelegate, false, content, this, clock))
 {
     // Another kind became the compact HUD: this one goes at once, not when
@@ -216,7 +205,8 @@ void SingleHUDView::setEnvironment(const HUDEnvironment &environment)
 {
     const bool becameVisible = m_wasVisible && !*m_wasVisible && environment.hudIsVisible;
     m_wasVisible = environment.hudIsVisible;
-    m_ignoreAxis.report(SafeAreaIgnoreAxisPreference::Key{SingleHUD::safeAreaIgnoreAxis(environment.displayAlignment), false});
+    m_ignoreAxis.report(
+        SafeAreaIgnoreAxisPreference::Key{SingleHUD::safeAreaIgnoreAxis(environment.displayAlignment), false});
     if (becameVisible)
         m_appDelegate.currentVisibleSmallHUD = environment.hudKind;
     m_internal->setEnvironment(environment);

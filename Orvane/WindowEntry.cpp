@@ -68,8 +68,8 @@ void WindowEntry::rebuild()
         auto container = m_components.makeContainer(BarHUDKind::volume, *m_environment->screenID, false);
         if (!container)
             return;
-        m_volume = new BarHUDLayer(std::move(container), new SingleHUDView(m_appDelegate, m_components.makeThemeView(theme)),
-                                   this);
+        m_volume = new BarHUDLayer(std::move(container),
+                                   new SingleHUDView(m_appDelegate, m_components.makeThemeView(theme)), this);
         m_volume->setContentTransform(syncedPosition);
         m_volume->place(host(), frame());
         m_volumeTheme = theme;

@@ -60,7 +60,8 @@ WindowManagerView::WindowManagerView(HUDWindow *window, HUDNode *content, QObjec
     if (window)
         connect(window, &HUDWindow::resized, this, &WindowManagerView::layoutContent);
     layoutContent();
-    onWindowVisibilityChange(m_windowVisibility, [this](bool visible, Duration delay) { setWindowVisible(visible, delay); });
+    onWindowVisibilityChange(m_windowVisibility,
+                             [this](bool visible, Duration delay) { setWindowVisible(visible, delay); });
 }
 
 WindowManagerView::~WindowManagerView()
@@ -157,15 +158,16 @@ void WindowManagerView::startTasks()
             updateInsets();
     });
     DistributedCenter &center = DistributedCenter::shared();
-    m_screenLock = merge(center.notifications(QString::fromLatin1(ScreenLockNotification::locked))
-                             .map([](const DistributedNotification &) { return true; }),
-                         center.notifications(QString::fromLatin1(ScreenLockNotification::unlocked))
-                             .map([](const DistributedNotification &) { return false; }))
-                       .subscribe([this](bool locked) {
-                           m_screenIsLocked = locked;
-                           logger().debug(locked ? QStringLiteral("Screen is locked") : QStringLiteral("Screen is unlocked"));
-                           updateInsets();
-                       });
+    m_screenLock
+        = merge(center.notifications(QString::fromLatin1(ScreenLockNotification::locked))
+                    .map([](const DistributedNotification &) { return true; }),
+                center.notifications(QString::fromLatin1(ScreenLockNotification::unlocked))
+                    .map([](const DistributedNotification &) { return false; }))
+              .subscribe([this](bool locked) {
+                  m_screenIsLocked = locked;
+                  logger().debug(locked ? QStringLiteral("Screen is locked") : QStringLiteral("Screen is unlocked"));
+                  updateInsets();
+              });
     updateInsets();
     settle(settleUpdates);
 }

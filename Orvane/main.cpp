@@ -39,15 +39,13 @@ int main(int argc, char **argv)
     // before it ever connects to the display.
     orvane::SingleInstance instance;
     switch (instance.claim()) {
-    case orvane::SingleInstance::Claim::primary:
-        break;
+    case orvane::SingleInstance::Claim::primary: break;
     case orvane::SingleInstance::Claim::secondary:
         if (instance.sendReopen(10000))
             return 0;
         std::fprintf(stderr, "orvane: another instance holds %s but does not answer\n", qPrintable(instance.lockPath()));
         return 1;
-    case orvane::SingleInstance::Claim::refused:
-        return refuseToStart(instance);
+    case orvane::SingleInstance::Claim::refused: return refuseToStart(instance);
     }
 
     QApplication app(argc, argv);

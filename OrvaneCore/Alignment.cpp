@@ -27,7 +27,8 @@ std::optional<Edge> edgeFromRotation(double radians)
 const std::array<Alignment, 9> &Alignment::allCases()
 {
     static const std::array<Alignment, 9> cases = {
-        leading(), oneQuarterCenter(), trailing(), topLeading(), top(), topTrailing(), bottomLeading(), bottom(), bottomTrailing(),
+        leading(),     oneQuarterCenter(), trailing(), topLeading(),     top(),
+        topTrailing(), bottomLeading(),    bottom(),   bottomTrailing(),
     };
     return cases;
 }

@@ -11,17 +11,34 @@
 
 namespace orvane {
 
-enum class HorizontalAlignment { leading, center, trailing };
+enum class HorizontalAlignment {
+    leading,
+    center,
+    trailing
+};
 
 // `oneQuarter` is the HUD's own vertical guide: 0.8 of the height from the top
 // (the name is historical; the value is 0.8).
-enum class VerticalAlignment { top, center, bottom, oneQuarter };
+enum class VerticalAlignment {
+    top,
+    center,
+    bottom,
+    oneQuarter
+};
 
 // Where the oneQuarter guide of a view of this height lies, from its top.
 double oneQuarterGuide(double height);
 
-enum class Edge : std::uint8_t { top = 0, leading = 1, bottom = 2, trailing = 3 };
-enum class Axis { horizontal, vertical };
+enum class Edge : std::uint8_t {
+    top = 0,
+    leading = 1,
+    bottom = 2,
+    trailing = 3
+};
+enum class Axis {
+    horizontal,
+    vertical
+};
 
 // An edge from a rotation angle in radians, by exact equality: -π/2 leading,
 // π top, 0 bottom, π/2 trailing; anything else none.
@@ -44,7 +61,10 @@ struct Alignment {
     static constexpr Alignment bottom() { return {HorizontalAlignment::center, VerticalAlignment::bottom}; }
     static constexpr Alignment bottomTrailing() { return {HorizontalAlignment::trailing, VerticalAlignment::bottom}; }
     // The HUD position the settings call "Center".
-    static constexpr Alignment oneQuarterCenter() { return {HorizontalAlignment::center, VerticalAlignment::oneQuarter}; }
+    static constexpr Alignment oneQuarterCenter()
+    {
+        return {HorizontalAlignment::center, VerticalAlignment::oneQuarter};
+    }
 
     // The nine positions a user can pick, in picker order. No plain centre.
     static const std::array<Alignment, 9> &allCases();
@@ -66,7 +86,10 @@ struct Alignment {
 };
 
 // Hashing goes by the raw string, so centre and oneQuarterCenter hash alike.
-inline size_t qHash(const Alignment &a, size_t seed = 0) { return qHash(a.rawValue(), seed); }
+inline size_t qHash(const Alignment &a, size_t seed = 0)
+{
+    return qHash(a.rawValue(), seed);
+}
 
 // 0 leading, 1 center, 2 trailing; reading anything else gives leading.
 int horizontalAlignmentStoredValue(HorizontalAlignment a);
@@ -74,7 +97,10 @@ HorizontalAlignment horizontalAlignmentFromStoredValue(qint64 stored);
 
 template <>
 struct SettingCodec<HorizontalAlignment> {
-    static std::optional<QJsonValue> encode(HorizontalAlignment a) { return QJsonValue(horizontalAlignmentStoredValue(a)); }
+    static std::optional<QJsonValue> encode(HorizontalAlignment a)
+    {
+        return QJsonValue(horizontalAlignmentStoredValue(a));
+    }
     static std::optional<HorizontalAlignment> decode(const QJsonValue &j)
     {
         auto n = SettingCodec<qint64>::decode(j);

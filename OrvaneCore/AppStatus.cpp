@@ -13,8 +13,7 @@ std::optional<bool> report(const RunningApplicationsChange &change, const QStrin
 
 Stream<bool> reports(const Stream<RunningApplicationsChange> &changes, const QString &bundleID)
 {
-    return changes.compactMap([bundleID](const RunningApplicationsChange &c) { return report(c, bundleID); })
-        .removeDuplicates();
+    return changes.compactMap([bundleID](const RunningApplicationsChange &c) { return report(c, bundleID); }).removeDuplicates();
 }
 
 Stream<bool> isRunning(const QString &bundleID, Workspace &workspace)

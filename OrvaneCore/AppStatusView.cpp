@@ -57,8 +57,13 @@ QString fillPlaceholders(QString format, const QStringList &args)
 
 AppStatusView::AppStatusView(QString bundleID, QString name, std::function<void(bool)> onChange, QWidget *parent,
                              Workspace &workspace)
-    : QWidget(parent), m_bundleID(std::move(bundleID)), m_name(std::move(name)), m_onChange(std::move(onChange)),
-      m_workspace(&workspace), m_dot(new Dot(this)), m_label(new QLabel(this))
+    : QWidget(parent),
+      m_bundleID(std::move(bundleID)),
+      m_name(std::move(name)),
+      m_onChange(std::move(onChange)),
+      m_workspace(&workspace),
+      m_dot(new Dot(this)),
+      m_label(new QLabel(this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

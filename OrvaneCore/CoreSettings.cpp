@@ -6,11 +6,11 @@ namespace orvane {
 
 namespace Keys {
 // An optional last argument is the key's range.
-#define ORVANE_KEY(Type, fn, name, def, ...)                            \
-    const Key<Type> &fn()                                               \
-    {                                                                   \
-        static const Key<Type> key(name, def __VA_OPT__(, ) __VA_ARGS__); \
-        return key;                                                     \
+#define ORVANE_KEY(Type, fn, name, def, ...)                                                                           \
+    const Key<Type> &fn()                                                                                              \
+    {                                                                                                                  \
+        static const Key<Type> key(name, def __VA_OPT__(, ) __VA_ARGS__);                                              \
+        return key;                                                                                                    \
     }
 
 ORVANE_KEY(PopupTransition, popupTransition, "popupTransition", PopupTransition::blurGrow)
@@ -21,7 +21,8 @@ ORVANE_KEY(bool, reduceTranslucency, "reduceTranslucency", false)
 ORVANE_KEY(Alignment, syncedDisplayPosition, "syncedDisplayPosition", Alignment::bottom())
 ORVANE_KEY(bool, syncDisplayPosition, "syncDisplayPosition", true)
 ORVANE_KEY(ExternalSourceSupport, hideNativeHUDsForAudio, "hideNativeHUDsForAudio", ExternalSourceSupport::orvane())
-ORVANE_KEY(ExternalSourceSupport, hideNativeHUDsForBrightness, "hideNativeHUDsForBrightness", ExternalSourceSupport::orvane())
+ORVANE_KEY(ExternalSourceSupport, hideNativeHUDsForBrightness, "hideNativeHUDsForBrightness",
+           ExternalSourceSupport::orvane())
 ORVANE_KEY(bool, showHUDOnTouchbarScrubbing, "showHUDOnTouchbarScrubbing", true)
 ORVANE_KEY(bool, ignoreDock, "ignoreDock", false)
 ORVANE_KEY(bool, extendedKeyboardSupport, "extendedKeyboardSupport", true)

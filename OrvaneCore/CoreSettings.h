@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OrvaneCore/Alignment.h"
 #include "ExternalAppSupport/ExternalSourceSupport.h"
+#include "OrvaneCore/Alignment.h"
 #include "OrvaneCore/HUDModelTypes.h"
 #include "OrvaneCore/PopupTransition.h"
 #include "Platform/Settings/Key.h"

@@ -27,8 +27,8 @@ template <class R, class... Args>
 class EnvironmentCallback<R(Args...)> {
 public:
     EnvironmentCallback() = default;
-    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, EnvironmentCallback>
-                                                && std::is_invocable_r_v<R, F &, Args...>>>
+    template <class F,
+              class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, EnvironmentCallback> && std::is_invocable_r_v<R, F &, Args...>>>
     EnvironmentCallback(F fn)
     {
         std::function<R(Args...)> function(std::move(fn));

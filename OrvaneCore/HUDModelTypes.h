@@ -13,29 +13,53 @@
 namespace orvane {
 
 // The kind of HUD shown or edited.
-enum class HUDKind { volume, brightness, keyboardBrightness, nowPlaying, notch };
+enum class HUDKind {
+    volume,
+    brightness,
+    keyboardBrightness,
+    nowPlaying,
+    notch
+};
 
 // The three compact bar HUDs.
-enum class BarHUDKind { volume, brightness, keyboardBrightness };
-inline constexpr std::array<BarHUDKind, 3> allBarHUDKinds = {BarHUDKind::volume, BarHUDKind::brightness,
-                                                            BarHUDKind::keyboardBrightness};
+enum class BarHUDKind {
+    volume,
+    brightness,
+    keyboardBrightness
+};
+inline constexpr std::array<BarHUDKind, 3> allBarHUDKinds
+    = {BarHUDKind::volume, BarHUDKind::brightness, BarHUDKind::keyboardBrightness};
 QString title(BarHUDKind kind);
 
 // Whether a HUD shows while the screen is locked; stored by its raw byte.
-enum class LockscreenMode : std::uint8_t { automatic = 0, always = 1, never = 2, whenPlayingMedia = 3 };
+enum class LockscreenMode : std::uint8_t {
+    automatic = 0,
+    always = 1,
+    never = 2,
+    whenPlayingMedia = 3
+};
 std::optional<LockscreenMode> lockscreenModeFromRaw(qint64 raw);
 
 // Which screen shows a HUD; stored by its raw integer.
-enum class ShowOnScreenBehavior : int { activeDisplay = 0, followMouse = 1, alwaysInternal = 2 };
+enum class ShowOnScreenBehavior : int {
+    activeDisplay = 0,
+    followMouse = 1,
+    alwaysInternal = 2
+};
 std::optional<ShowOnScreenBehavior> showOnScreenBehaviorFromRaw(qint64 raw);
 
 // The two classes of screen a per-screen setting tells apart.
-enum class ThemeOption { withNotch, withoutNotch };
+enum class ThemeOption {
+    withNotch,
+    withoutNotch
+};
 inline constexpr std::array<ThemeOption, 2> allThemeOptions = {ThemeOption::withNotch, ThemeOption::withoutNotch};
 QString title(ThemeOption option);
 
 // The settings window's navigation value; never stored.
-enum class Router { eventMode };
+enum class Router {
+    eventMode
+};
 
 template <>
 struct SettingCodec<LockscreenMode> {
@@ -101,8 +125,9 @@ public:
         if (auto v = allValue())
             return QJsonObject{{"all", QJsonObject{{"_0", ValueCoding<Value>::toJson(*v)}}}};
         const auto &s = *separateValues();
-        return QJsonObject{{"separate", QJsonObject{{"withNotch", ValueCoding<Value>::toJson(s.withNotch)},
-                                                    {"withoutNotch", ValueCoding<Value>::toJson(s.withoutNotch)}}}};
+        return QJsonObject{{"separate",
+                            QJsonObject{{"withNotch", ValueCoding<Value>::toJson(s.withNotch)},
+                                        {"withoutNotch", ValueCoding<Value>::toJson(s.withoutNotch)}}}};
     }
 
     static Decoded<ThemeDisplayBehavior> fromJson(const QJsonValue &json)

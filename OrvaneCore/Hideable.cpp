@@ -44,8 +44,7 @@ bool isPreferredScreen(DisplayID screenID, bool isNotch, ShowOnScreenBehavior be
 
 Hideable::Hideable(DisplayID screenID, bool isNotch, Clock &clock)
     : m_screenID(screenID), m_isNotch(isNotch), m_clock(clock), m_self(std::make_shared<Hideable *>(this))
-{
-}
+{}
 
 std::optional<TaskHandle> Hideable::show(Duration duration)
 {

@@ -66,8 +66,11 @@ public:
 
 // A bar-HUD model type also says which media keys it reacts to.
 template <class T>
-concept HUDInfo = std::derived_from<T, HUDInfoProtocol> && requires {
-    { T::mediaKeys() } -> std::same_as<MediaKey>;
+concept HUDInfo = std::derived_from<T, HUDInfoProtocol> && requires
+{
+    {
+        T::mediaKeys()
+        } -> std::same_as<MediaKey>;
 };
 
 } // namespace orvane

@@ -5,8 +5,8 @@
 namespace orvane {
 
 namespace {
-constexpr quint64 reportedModifiers = ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option
-                                      | ModifierFlags::command; // 0x1E0000
+constexpr quint64 reportedModifiers
+    = ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command; // 0x1E0000
 }
 
 KeyManager::KeyManager(PermissionsManager &permissions, KeySource::Factory sourceFactory, Clock &clock)
@@ -16,9 +16,8 @@ KeyManager::KeyManager(PermissionsManager &permissions, KeySource::Factory sourc
       m_self(std::make_shared<KeyManager *>(this))
 {
     // Follows the permission half a second after each check.
-    m_accessibilityChecker = m_permissions.accessiblityGranted().values().subscribe([this](bool granted) {
-        m_clock.schedule(seconds(0.5), this, [this, granted] { setEnabled(granted); });
-    });
+    m_accessibilityChecker = m_permissions.accessiblityGranted().values().subscribe(
+        [this](bool granted) { m_clock.schedule(seconds(0.5), this, [this, granted] { setEnabled(granted); }); });
     m_extendedSupport = Keys::extendedKeyboardSupport().values().subscribe([this](bool) { restartTap(); });
 }
 

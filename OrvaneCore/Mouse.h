@@ -13,7 +13,7 @@ namespace orvane {
 
 namespace Mouse {
 enum class Kind {
-    local,  // clicks in this app's windows
+    local, // clicks in this app's windows
     global, // clicks in other apps' windows
 };
 

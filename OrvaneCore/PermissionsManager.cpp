@@ -7,9 +7,8 @@ PermissionsManager::PermissionsManager(AccessibilityTrust &trust, SettingsOpener
 {
     checkAccessibility(false);
     // The desktop applies a change a moment after announcing it.
-    m_notices = m_trust.notices().subscribe([this](const QString &) {
-        m_clock.schedule(seconds(0.1), this, [this] { checkAccessibility(false); });
-    });
+    m_notices = m_trust.notices().subscribe(
+        [this](const QString &) { m_clock.schedule(seconds(0.1), this, [this] { checkAccessibility(false); }); });
 }
 
 PermissionsManager &PermissionsManager::shared()

@@ -79,9 +79,18 @@ Decoded<PopupTransition> popupTransitionFromJson(const QJsonValue &json)
 }
 
 namespace {
-TransitionEffect opacityOnly() { return {.opacity = 0.0}; }
-TransitionEffect growEffect() { return {.opacity = 0.0, .scale = 0.8}; }
-TransitionEffect shrinkEffect() { return {.opacity = 0.0, .scale = 1.2}; }
+TransitionEffect opacityOnly()
+{
+    return {.opacity = 0.0};
+}
+TransitionEffect growEffect()
+{
+    return {.opacity = 0.0, .scale = 0.8};
+}
+TransitionEffect shrinkEffect()
+{
+    return {.opacity = 0.0, .scale = 1.2};
+}
 constexpr double blurAmount = 10.0;
 
 TransitionEffect edgeEffect(std::optional<Edge> edge, std::optional<EdgeInsets> insets, std::optional<Edge> insetEdge)
@@ -100,7 +109,8 @@ TransitionEffect edgeEffect(std::optional<Edge> edge, std::optional<EdgeInsets> 
 }
 } // namespace
 
-Transition transition(PopupTransition t, std::optional<Edge> edge, std::optional<EdgeInsets> insets, std::optional<Edge> insetEdge)
+Transition transition(PopupTransition t, std::optional<Edge> edge, std::optional<EdgeInsets> insets,
+                      std::optional<Edge> insetEdge)
 {
     auto symmetric = [](TransitionEffect e) { return Transition{e, e}; };
     switch (t) {

@@ -22,8 +22,8 @@ struct EdgeInsets {
 struct TransitionEffect {
     double opacity = 1.0;
     double scale = 1.0;
-    double blur = 0.0;     // radius in points
-    QPointF offset;        // x to the right, y downwards
+    double blur = 0.0; // radius in points
+    QPointF offset; // x to the right, y downwards
     std::optional<Edge> moveEdge; // slides in from / out to this edge by the view's own size
 
     bool operator==(const TransitionEffect &) const = default;
@@ -39,11 +39,22 @@ struct Transition {
     bool operator==(const Transition &) const = default;
 };
 
-enum class PopupTransition { blurGrow, blurShrink, fade, grow, shrink, growFromEdge, popInFadeOut, growFromEdgeFadeOut };
+enum class PopupTransition {
+    blurGrow,
+    blurShrink,
+    fade,
+    grow,
+    shrink,
+    growFromEdge,
+    popInFadeOut,
+    growFromEdgeFadeOut
+};
 
 inline constexpr std::array<PopupTransition, 8> allPopupTransitions = {
-    PopupTransition::blurGrow, PopupTransition::blurShrink,   PopupTransition::fade,         PopupTransition::grow,
-    PopupTransition::shrink,   PopupTransition::growFromEdge, PopupTransition::popInFadeOut, PopupTransition::growFromEdgeFadeOut,
+    PopupTransition::blurGrow,     PopupTransition::blurShrink,
+    PopupTransition::fade,         PopupTransition::grow,
+    PopupTransition::shrink,       PopupTransition::growFromEdge,
+    PopupTransition::popInFadeOut, PopupTransition::growFromEdgeFadeOut,
 };
 
 QString caseName(PopupTransition t);

@@ -8,8 +8,7 @@ namespace orvane {
 
 Spring::Spring(double omega, double zeta, double initialVelocity, double speed)
     : m_omega(omega), m_zeta(zeta), m_v0(initialVelocity), m_speed(speed)
-{
-}
+{}
 
 Spring Spring::interpolating(double mass, double stiffness, double damping, double initialVelocity)
 {

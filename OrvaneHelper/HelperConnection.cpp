@@ -11,8 +11,8 @@ HelperConnection::HelperConnection(std::unique_ptr<ServiceConnection> link, Medi
 {
     connect(m_link.get(), &ServiceConnection::invalidated, this, &HelperConnection::close);
     m_items = m_remote.playingMediaStream().subscribe([this](const std::optional<NowPlayingItem> &item) { onItem(item); });
-    m_playStateChanges =
-        m_remote.isPlayingStream().subscribe([this](const MediaRemote::PlayState &state) { onPlayState(state.isPlaying); });
+    m_playStateChanges = m_remote.isPlayingStream().subscribe(
+        [this](const MediaRemote::PlayState &state) { onPlayState(state.isPlaying); });
 }
 
 HelperConnection::~HelperConnection()

@@ -31,13 +31,11 @@ int main(int argc, char **argv)
     remote.registerForNotifications();
     QObject::connect(&listener, &ServiceListener::newConnection, &delegate, &ServiceDelegate::shouldAcceptNewConnection);
     switch (listener.listen()) {
-    case ServiceListener::Start::listening:
-        break;
+    case ServiceListener::Start::listening: break;
     case ServiceListener::Start::alreadyServed:
         Helper::logger().notice(QStringLiteral("Another helper serves %1; leaving").arg(XPCService::serviceName));
         return 0;
-    case ServiceListener::Start::failed:
-        return 1;
+    case ServiceListener::Start::failed: return 1;
     }
     return app.exec();
 }

@@ -10,9 +10,23 @@ const std::array<Device::MinorDeviceClass, 17> &Device::allMinorDeviceClasses()
 {
     using M = MinorDeviceClass;
     static const std::array<M, 17> all = {
-        M::unknown,       M::headset,     M::handsFreeDevice, M::microphone, M::loudspeaker,   M::headphones,
-        M::portableAudio, M::carAudio,    M::settopBox,       M::hifi,       M::vcr,           M::videoCamera,
-        M::camCorder,     M::videoMonitor, M::videoDisplayAndLoudspeaker,    M::videoConferencing, M::gaming,
+        M::unknown,
+        M::headset,
+        M::handsFreeDevice,
+        M::microphone,
+        M::loudspeaker,
+        M::headphones,
+        M::portableAudio,
+        M::carAudio,
+        M::settopBox,
+        M::hifi,
+        M::vcr,
+        M::videoCamera,
+        M::camCorder,
+        M::videoMonitor,
+        M::videoDisplayAndLoudspeaker,
+        M::videoConferencing,
+        M::gaming,
     };
     return all;
 }
@@ -36,8 +50,8 @@ std::vector<Device> Device::pairedDevices()
 {
     std::vector<Device> out;
     for (const auto &record : PairedDeviceSource::shared().pairedDevices())
-        out.push_back({minorDeviceClassFromRaw(record.deviceClassMinor), majorDeviceClassFromRaw(record.deviceClassMajor),
-                       record.address});
+        out.push_back({minorDeviceClassFromRaw(record.deviceClassMinor),
+                       majorDeviceClassFromRaw(record.deviceClassMajor), record.address});
     return out;
 }
 

@@ -37,8 +37,7 @@ QString description(EventTapError error)
     switch (error) {
     case EventTapError::eventTapCreationFailure:
         return QStringLiteral("Event tap creation failed: is your application sandboxed?");
-    case EventTapError::runLoopSourceCreationFailure:
-        return QStringLiteral("Runloop source creation failed");
+    case EventTapError::runLoopSourceCreationFailure: return QStringLiteral("Runloop source creation failed");
     }
     return {};
 }

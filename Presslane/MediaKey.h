@@ -63,18 +63,25 @@ struct ModifierFlags {
 };
 
 // Which transitions of a watched key are reported; both are swallowed.
-enum class KeyPressMode { keyDown, keyUp, keyDownAndUp };
+enum class KeyPressMode {
+    keyDown,
+    keyUp,
+    keyDownAndUp
+};
 
 // One decoded key transition.
 struct KeyEvent {
-    qint32 keycode = 0;  // key type of a media key, or the key code of an extended key
+    qint32 keycode = 0; // key type of a media key, or the key code of an extended key
     qint32 keyFlags = 0; // low 16 bits of the data word; 0 for an extended key
     bool keyPressed = false;
     bool keyRepeat = false;
     bool operator==(const KeyEvent &) const = default;
 };
 
-enum class EventTapError { eventTapCreationFailure, runLoopSourceCreationFailure };
+enum class EventTapError {
+    eventTapCreationFailure,
+    runLoopSourceCreationFailure
+};
 QString description(EventTapError error);
 
 } // namespace orvane

@@ -33,7 +33,7 @@ std::optional<MediaKey> extendedKey(int keyCode)
     case 144: return MediaKey::brightnessUp;
     case 145: return MediaKey::brightnessDown;
     case 107: return MediaKey::brightnessDown; // F14
-    case 113: return MediaKey::brightnessUp;   // F15
+    case 113: return MediaKey::brightnessUp; // F15
     default: return std::nullopt;
     }
 }
@@ -149,8 +149,7 @@ class PresslaneInternals {
 public:
     PresslaneInternals(bool extendedKeyboardSupport, KeySource::Factory factory)
         : m_extendedKeyboardSupport(extendedKeyboardSupport), m_factory(std::move(factory))
-    {
-    }
+    {}
     ~PresslaneInternals() { stop(); }
 
     std::optional<EventTapError> start(std::shared_ptr<TapContext> context, MediaKey keysToWatch)
@@ -201,8 +200,7 @@ Presslane::Presslane(PresslaneDelegate *delegate, KeyPressMode keyPressMode, Med
       m_internals(std::make_unique<PresslaneInternals>(extendedKeyboardSupport, std::move(sourceFactory))),
       m_keyPressMode(keyPressMode),
       m_keysToWatch(keysToWatch)
-{
-}
+{}
 
 Presslane::~Presslane() = default;
 

@@ -51,8 +51,8 @@ class PresslaneInternals;
 // delegate on the main thread. Made, started once, stopped, dropped.
 class Presslane {
 public:
-    Presslane(PresslaneDelegate *delegate, KeyPressMode keyPressMode, MediaKey keysToWatch, bool extendedKeyboardSupport,
-              KeySource::Factory sourceFactory = KeySource::systemFactory());
+    Presslane(PresslaneDelegate *delegate, KeyPressMode keyPressMode, MediaKey keysToWatch,
+              bool extendedKeyboardSupport, KeySource::Factory sourceFactory = KeySource::systemFactory());
     ~Presslane();
     Presslane(const Presslane &) = delete;
     Presslane &operator=(const Presslane &) = delete;

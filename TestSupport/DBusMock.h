@@ -28,8 +28,7 @@ public:
                         QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted(5000))
             return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
-        }
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {}
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
     ~PrivateBus()
@@ -62,7 +61,10 @@ public:
     }
 
 private:
-    static QString newName() { return QStringLiteral("test-bus-") + QUuid::createUuid().toString(QUuid::WithoutBraces); }
+    static QString newName()
+    {
+        return QStringLiteral("test-bus-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
 
     QProcess m_daemon;
     QString m_address;
@@ -111,8 +113,8 @@ public:
         return m_bus.connection().call(m, QDBus::Block, 10000);
     }
     // EmitSignal's arguments travel as variants.
-    QDBusMessage emitSignal(const QString &path, const QString &interface, const QString &name, const QString &signature,
-                            const QVariantList &arguments)
+    QDBusMessage emitSignal(const QString &path, const QString &interface, const QString &name,
+                            const QString &signature, const QVariantList &arguments)
     {
         QVariantList wrapped;
         for (const QVariant &a : arguments)

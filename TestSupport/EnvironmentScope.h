@@ -10,8 +10,7 @@ class EnvironmentScope {
 public:
     explicit EnvironmentScope(const char *name)
         : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-    }
+    {}
     ~EnvironmentScope()
     {
         if (m_wasSet)

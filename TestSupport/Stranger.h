@@ -9,8 +9,8 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -52,7 +52,8 @@ inline StrangerOutcome connectAsStranger(const QString &path, const QByteArray &
         // The other side may have closed on us already: no SIGPIPE for that.
         [[maybe_unused]] auto sent = ::send(fd, message.constData(), message.size(), MSG_NOSIGNAL);
         char buffer[64];
-        ::_exit(int(::read(fd, buffer, sizeof buffer) > 0 ? StrangerOutcome::answered : StrangerOutcome::closedWithoutAWord));
+        ::_exit(int(::read(fd, buffer, sizeof buffer) > 0 ? StrangerOutcome::answered
+                                                          : StrangerOutcome::closedWithoutAWord));
     }
     int status = -1;
     if (child < 0 || !waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, timeoutMs)) {
@@ -83,7 +84,7 @@ public:
                 ::_exit(2);
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             const bool listening = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
-                                   && ::chmod(address.sun_path, 0777) == 0 && ::listen(fd, 4) == 0;
+                && ::chmod(address.sun_path, 0777) == 0 && ::listen(fd, 4) == 0;
             char state = listening ? 'L' : 'E';
             [[maybe_unused]] auto n = ::write(m_report[1], &state, 1);
             if (!listening)

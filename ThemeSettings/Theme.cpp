@@ -38,7 +38,12 @@ QString description(Theme theme)
 
 namespace {
 // The old plain form: exactly one of the four raw strings.
-enum class OldTheme { classic, ios, circular, notch };
+enum class OldTheme {
+    classic,
+    ios,
+    circular,
+    notch
+};
 } // namespace
 
 template <>

@@ -9,7 +9,12 @@
 namespace orvane {
 
 // The four HUD themes, in picker order.
-enum class Theme { classic, ios, circular, notch };
+enum class Theme {
+    classic,
+    ios,
+    circular,
+    notch
+};
 inline constexpr std::array<Theme, 4> allThemes = {Theme::classic, Theme::ios, Theme::circular, Theme::notch};
 
 QString rawValue(Theme theme);

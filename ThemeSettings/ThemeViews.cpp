@@ -11,8 +11,7 @@ ThemeWidget *hudView(Theme theme, QWidget *parent)
     case Theme::ios:
     case Theme::classic:
     case Theme::circular:
-    case Theme::notch:
-        return new IOSHUDView(parent);
+    case Theme::notch: return new IOSHUDView(parent);
     }
     return new IOSHUDView(parent);
 }
@@ -23,8 +22,7 @@ QWidget *settingsView(Theme theme, QWidget *parent)
     case Theme::ios:
     case Theme::classic:
     case Theme::circular:
-    case Theme::notch:
-        return new IOSThemeSettings(parent);
+    case Theme::notch: return new IOSThemeSettings(parent);
     }
     return new IOSThemeSettings(parent);
 }

@@ -1,5 +1,5 @@
-#include "Loggable/tests/MemoryLogSink.h"
 #include "bench/KeyRoad.h"
+#include "Loggable/tests/MemoryLogSink.h"
 
 #include "Loggable/FileLogSink.h"
 #include "Platform/Settings/SettingsDomain.h"

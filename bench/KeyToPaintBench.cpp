@@ -67,9 +67,8 @@ static void VolumeKeyToFirstPaint(benchmark::State &state)
         waitFor([] { return false; }, 5);
         before = paints.paints;
     };
-    press.arrived = [&](float target) {
-        return std::abs(view->environment().hudValue - target) < 1e-6f && paints.paints > before;
-    };
+    press.arrived
+        = [&](float target) { return std::abs(view->environment().hudValue - target) < 1e-6f && paints.paints > before; };
     press.seconds = [&] { return double(paints.lastPaintEnd) / 1e9; };
     press.lost = "no paint with the new value";
     if (!road.warmUp(press)) {

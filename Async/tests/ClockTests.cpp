@@ -258,7 +258,7 @@ TEST(Seconds, ConvertsAndClampsWhatADurationCannotHold)
         {1.3, 1300ms},
         {-1, -1s},
         {9.2e9, std::chrono::seconds(9'200'000'000)}, // just fits
-        {1e10, Duration::max()},                       // a visibility duration typed with too many zeros
+        {1e10, Duration::max()}, // a visibility duration typed with too many zeros
         {1e300, Duration::max()},
         {inf, Duration::max()},
         {-1e10, Duration::min()},

@@ -92,8 +92,9 @@ TEST(MapFilterDropFirst, TransformInOrder)
 {
     Channel<int> c;
     Recorder<QString> r;
-    auto sub = r.subscribe(
-        c.stream().dropFirst().filter([](const int &v) { return v % 2 == 0; }).map([](const int &v) { return QString::number(v * 10); }));
+    auto sub = r.subscribe(c.stream().dropFirst().filter([](const int &v) { return v % 2 == 0; }).map([](const int &v) {
+        return QString::number(v * 10);
+    }));
     for (int v : {2, 1, 2, 3, 4})
         c.send(v);
     EXPECT_EQ(r.values, (std::vector<QString>{"20", "40"}));
@@ -173,8 +174,7 @@ TEST(Debounce, PassesAValueOnlyAfterAQuietInterval)
         {"pending value is delivered at the end", {{0, 1}, {20, 2}}, {{30, 2}}, 30},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(runTimed(c, [](Stream<int> s, ManualClock &clock) { return s.debounce(100ms, clock); }), c.out)
-            << c.name;
+        EXPECT_EQ(runTimed(c, [](Stream<int> s, ManualClock &clock) { return s.debounce(100ms, clock); }), c.out) << c.name;
 }
 
 TEST(TimedOperators, CancellingStopsPendingDelivery)

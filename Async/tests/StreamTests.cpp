@@ -104,7 +104,7 @@ TEST(Channel, CallbacksMayUnsubscribeThemselvesOrOthersDuringDelivery)
     Subscription first, second, third, extra;
     first = channel.stream().subscribe([&](const int &v) {
         log.push_back("first " + std::to_string(v));
-        first.cancel();  // itself, while running
+        first.cancel(); // itself, while running
         second.cancel(); // a later one, before its turn
     });
     second = channel.stream().subscribe([&](const int &v) { log.push_back("second " + std::to_string(v)); });

@@ -41,12 +41,13 @@ TEST_F(AudioOnPulseTest, AVolumeKeyRaisesTheNullSinkByOneStepAndTheContainerShow
 {
     test::Recorder<HUDEnvironment> seen;
     Subscription contentSubscription;
-    AudioHUD hud(1, false,
-                 [&](Stream<HUDEnvironment> env) {
-                     contentSubscription = seen.subscribe(env);
-                     return new QObject;
-                 },
-                 pulseServices());
+    AudioHUD hud(
+        1, false,
+        [&](Stream<HUDEnvironment> env) {
+            contentSubscription = seen.subscribe(env);
+            return new QObject;
+        },
+        pulseServices());
     EXPECT_EQ(seen.values.back().hudValue, 0.0f); // muted, shown as empty
     EXPECT_TRUE(seen.values.back().hudValueDisabled);
 

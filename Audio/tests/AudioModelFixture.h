@@ -41,9 +41,10 @@ protected:
         d.transportType = TransportType::builtIn;
         audio.addDevice(speakers, d);
         SoundPlayer::setShared(&sounds);
-        changes = NotificationCenter::defaultCenter().notifications(volumeDidChange).subscribe([this](const Notification &) {
-            ++volumeDidChangeCount;
-        });
+        changes
+            = NotificationCenter::defaultCenter().notifications(volumeDidChange).subscribe([this](const Notification &) {
+                  ++volumeDidChangeCount;
+              });
     }
     ~AudioModelTest() override { SoundPlayer::setShared(nullptr); }
 

@@ -31,7 +31,8 @@ TEST_F(AudioModelTest, StartsFromTheDeviceAndStepsByTheExactModifierSet)
         {"no modifier", 0, false, 0.5f, MediaKey::volumeDown, 0.5f - regular, false},
         {"sound on", 0, true, 0.5f, MediaKey::volumeUp, 0.5f + regular, true},
         {"Shift + Option: fine", shift | option, false, 0.5f, MediaKey::volumeUp, 0.5f + fine, false},
-        {"Shift + Option + Control: regular", shift | option | control, false, 0.5f, MediaKey::volumeUp, 0.5f + regular, false},
+        {"Shift + Option + Control: regular", shift | option | control, false, 0.5f, MediaKey::volumeUp, 0.5f + regular,
+         false},
         {"Shift + Command: all the way up", shift | command, false, 0.2f, MediaKey::volumeUp, 1.0f, false},
         {"Shift + Command: all the way down", shift | command, false, 0.7f, MediaKey::volumeDown, 0.0f, false},
         {"Shift inverts the sound (off)", shift, false, 0.5f, MediaKey::volumeUp, 0.5f + regular, true},
@@ -108,10 +109,11 @@ TEST_F(AudioModelTest, EndsOfTheRangeOvershootClampAndMute)
     audio.clearWrites();
     model->handleMediaKey(down(MediaKey::volumeDown));
     EXPECT_TRUE(model->overshoot());
-    EXPECT_EQ(audio.writes(), (std::vector<W>{{speakers, W::Property::mute, 0},
-                                              {speakers, W::Property::volume, 0},
-                                              {speakers, W::Property::balance, 0.3f},
-                                              {speakers, W::Property::mute, 1}}));
+    EXPECT_EQ(audio.writes(),
+              (std::vector<W>{{speakers, W::Property::mute, 0},
+                              {speakers, W::Property::volume, 0},
+                              {speakers, W::Property::balance, 0.3f},
+                              {speakers, W::Property::mute, 1}}));
 
     // Up while muted unmutes; the balance is written back after the volume.
     audio.clearWrites();
@@ -314,7 +316,7 @@ TEST_F(AudioModelTest, LunarReportsForThisDisplayShowWhateverTheSettings)
     EXPECT_TRUE(model->disabled());
     clock.clock.advance(1.0);
     EXPECT_TRUE(audio.writes().empty()); // Lunar's values are not written to the device
-    EXPECT_TRUE(sounds.events.empty());  // the feedback sound is the app's own source only
+    EXPECT_TRUE(sounds.events.empty()); // the feedback sound is the app's own source only
     lunar.finish();
     EXPECT_EQ(lunar.subscriberCount(), 0);
 }

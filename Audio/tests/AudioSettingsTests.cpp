@@ -15,7 +15,7 @@ TEST(AudioSettings, KeysRegisterTheirDefaultsInTheirStoredForm)
 {
     test::TempConfigHome home;
     const std::vector<std::pair<QString, QJsonValue>> registered = {
-        {"volumeHudEnabled", true},       {"audioChangedSound", "Beep"},  {"listenToExternalChanges", false},
+        {"volumeHudEnabled", true},           {"audioChangedSound", "Beep"},      {"listenToExternalChanges", false},
         {"playSoundWhenAudioChanged", false}, {"audioDisplayPosition", "Bottom"}, {"showMuteAsEmpty", true},
         {"showOnNowPlayingShow", false},
     };

@@ -21,13 +21,15 @@ TEST(AudioOutputIcon, RenderedDeviceIconWithAndWithoutTheMuteSlash)
             QImage img(QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::transparent);
             QPainter p(&img);
-            paintAudioOutputIcon(p, QRectF(0, 0, 40, 40), bare ? logo.scaled(24, 24) : logo, muted ? 1 : 0, Qt::white, bare);
+            paintAudioOutputIcon(p, QRectF(0, 0, 40, 40), bare ? logo.scaled(24, 24) : logo, muted ? 1 : 0, Qt::white,
+                                 bare);
             p.end();
             const QString name = QString("output-%1%2.png").arg(bare ? "bare" : "framed", muted ? "-muted" : "");
             ASSERT_TRUE(img.save(out + "/" + name));
             // The bar starts at the frame's corner: the first stretch of the
             // diagonal is painted only when muted (the logo stays clear of it).
-            const QRectF frame = audioOutputIconLayout(QRectF(0, 0, 40, 40), bare ? QSizeF(24, 24) : QSizeF(28, 28), bare).frame;
+            const QRectF frame
+                = audioOutputIconLayout(QRectF(0, 0, 40, 40), bare ? QSizeF(24, 24) : QSizeF(28, 28), bare).frame;
             const QPointF onSlash = frame.topLeft() + QPointF(3, 3) * (frame.height() / frame.width());
             EXPECT_EQ(qAlpha(img.pixel(onSlash.toPoint())) > 128, muted) << name.toStdString();
             // Drawn as a template: only the foreground colour.

@@ -21,19 +21,33 @@ TEST(AppleAudioDevice, ModelsByProductID)
         EXPECT_FALSE(AppleAudioDevices::fromRawValue(gap)) << std::hex << gap;
 
     const std::vector<std::pair<A, QString>> symbols = {
-        {A::airPods2, "airpods"},           {A::airPods3, "airpods.gen3"},    {A::airPods4ANC, "airpods.gen4"},
-        {A::airpodsPro3, "airpodspro"},     {A::airPodsMax2024, "airpodsmax"}, {A::powerbeatsPro2, "beats.powerbeats.pro.2"},
-        {A::beatsFlex, "beats.earphones"},  {A::beatsFitPro, "beats.fitpro"}, {A::beatsSoloBuds, "beats.solobuds"},
-        {A::beatsStudio3_2, "beats.headphones"}, {A::beatsStudioBudsPlus, "beats.studiobuds"},
+        {A::airPods2, "airpods"},
+        {A::airPods3, "airpods.gen3"},
+        {A::airPods4ANC, "airpods.gen4"},
+        {A::airpodsPro3, "airpodspro"},
+        {A::airPodsMax2024, "airpodsmax"},
+        {A::powerbeatsPro2, "beats.powerbeats.pro.2"},
+        {A::beatsFlex, "beats.earphones"},
+        {A::beatsFitPro, "beats.fitpro"},
+        {A::beatsSoloBuds, "beats.solobuds"},
+        {A::beatsStudio3_2, "beats.headphones"},
+        {A::beatsStudioBudsPlus, "beats.studiobuds"},
     };
     for (const auto &[d, name] : symbols)
         EXPECT_EQ(AppleAudioDevices::symbolName(d), name);
 
     const std::vector<std::pair<std::optional<QString>, std::optional<A>>> uids = {
-        {"2014:004c:AirPods Pro", A::airPodsPro2}, {"2027", A::airpodsPro3}, {"200e", A::airPodsPro},
-        {"200E 4C", A::airPodsPro},                {"2004", std::nullopt},   {"ABCD", std::nullopt},
-        {"Zebra", std::nullopt},                   {"20", std::nullopt},     {" 201", std::nullopt},
-        {"", std::nullopt},                        {std::nullopt, std::nullopt},
+        {"2014:004c:AirPods Pro", A::airPodsPro2},
+        {"2027", A::airpodsPro3},
+        {"200e", A::airPodsPro},
+        {"200E 4C", A::airPodsPro},
+        {"2004", std::nullopt},
+        {"ABCD", std::nullopt},
+        {"Zebra", std::nullopt},
+        {"20", std::nullopt},
+        {" 201", std::nullopt},
+        {"", std::nullopt},
+        {std::nullopt, std::nullopt},
     };
     for (const auto &[uid, model] : uids)
         EXPECT_EQ(AppleAudioDevices::fromModelUID(uid), model) << uid.value_or("(none)").toStdString();
@@ -63,9 +77,11 @@ TEST(OutputDeviceIdentification, GlyphByModelPairedClassOrTransport)
     const auto logo = DeviceImage::appImage("logo.bluetooth");
     const std::vector<Case> cases = {
         {"AirPods Pro 3", TransportType::bluetooth, "2027:004c", "AA:BB:CC:00:00:01:output", symbol("airpodspro"), false},
-        {"unknown model, paired headphones", TransportType::bluetooth, "2004", "AA:BB:CC:00:00:01:output", symbol("headphones"), true},
+        {"unknown model, paired headphones", TransportType::bluetooth, "2004", "AA:BB:CC:00:00:01:output",
+         symbol("headphones"), true},
         {"not hex, no pairing", TransportType::bluetooth, "WXYZ", "11:22:33:44:55:66:output", logo, true},
-        {"paired loudspeaker, LE", TransportType::bluetoothLE, std::nullopt, "aa:bb:cc:00:00:02:output", symbol("hifispeaker"), true},
+        {"paired loudspeaker, LE", TransportType::bluetoothLE, std::nullopt, "aa:bb:cc:00:00:02:output",
+         symbol("hifispeaker"), true},
         {"car", TransportType::bluetooth, "Car Kit", "AA:BB:CC:00:00:03:output", symbol("car"), true},
         {"microphone class", TransportType::bluetooth, std::nullopt, "AA:BB:CC:00:00:04:output", logo, true},
         {"hifi", TransportType::bluetooth, std::nullopt, "AA:BB:CC:00:00:05:output", symbol("hifispeaker"), true},

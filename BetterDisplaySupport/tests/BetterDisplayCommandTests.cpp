@@ -18,8 +18,8 @@ struct Recorder {
     Subscription subscription;
     explicit Recorder(DistributedCenter &center)
     {
-        subscription = BetterDisplaySupport::commands(center).subscribe(
-            [this](const DisplayCommand &c) { seen.push_back(c); });
+        subscription
+            = BetterDisplaySupport::commands(center).subscribe([this](const DisplayCommand &c) { seen.push_back(c); });
     }
 };
 } // namespace
@@ -118,8 +118,9 @@ TEST(BetterDisplayCommands, ABurstArrivesAsTheLatestOfEachDisplayAndKind)
     post(R"({"controlTarget":"volume","displayID":1,"value":3,"maxValue":4})");
     EXPECT_TRUE(r.seen.empty());
     test::drainEvents();
-    EXPECT_EQ(r.seen, (std::vector<DisplayCommand>{
-                          {1, Command::mute()}, {2, Command::combinedBrightness(0.25)}, {1, Command::volume(0.75)}}));
+    EXPECT_EQ(r.seen,
+              (std::vector<DisplayCommand>{
+                  {1, Command::mute()}, {2, Command::combinedBrightness(0.25)}, {1, Command::volume(0.75)}}));
 }
 
 TEST(BetterDisplayCommands, FromTheSessionBus)

@@ -33,11 +33,13 @@ protected:
     }
     bool isCompatible() const
     {
-        return stored() == QJsonObject{{"osdShowBasic", false}, {"osdShowCustom", false}, {"osdIntegrationNotification", true}};
+        return stored()
+            == QJsonObject{{"osdShowBasic", false}, {"osdShowCustom", false}, {"osdIntegrationNotification", true}};
     }
     bool isRestored() const
     {
-        return stored() == QJsonObject{{"osdShowBasic", true}, {"osdShowCustom", true}, {"osdIntegrationNotification", false}};
+        return stored()
+            == QJsonObject{{"osdShowBasic", true}, {"osdShowCustom", true}, {"osdIntegrationNotification", false}};
     }
     void restart()
     {

@@ -62,7 +62,8 @@ TEST_F(ExternalLevelSwitchTest, OnlyTheOutsideAppsAreFollowed)
     const auto s = levels(SystemChanges::alongside);
     EXPECT_EQ(s.app(ExternalSourceSupport::lunar()), &lunar);
     EXPECT_EQ(s.app(ExternalSourceSupport::betterDisplay()), &betterDisplay);
-    for (const auto &other : {ExternalSourceSupport::orvane(), ExternalSourceSupport::system(), ExternalSourceSupport{"lunar"}}) {
+    for (const auto &other :
+         {ExternalSourceSupport::orvane(), ExternalSourceSupport::system(), ExternalSourceSupport{"lunar"}}) {
         EXPECT_EQ(s.app(other), nullptr) << other.name.toStdString();
         EXPECT_FALSE(follow(s, other)) << other.name.toStdString();
     }
@@ -96,6 +97,5 @@ TEST_F(ExternalLevelSwitchTest, AsStandInTheSystemTakesOverWhileTheAppIsNotRunni
     EXPECT_EQ(handled, (std::vector<LevelReport>{LevelReport::brightness(4294967297, 0.25)}));
     following->cancel();
     lunar.running = true; // no longer followed
-    EXPECT_EQ(diary,
-              (std::vector<QString>{"system on", "system off", "Lunar on", "Lunar off", "system on", "system off"}));
+    EXPECT_EQ(diary, (std::vector<QString>{"system on", "system off", "Lunar on", "Lunar off", "system on", "system off"}));
 }

@@ -23,11 +23,8 @@ TEST(SunShape, RayLengthFollowsTheValueWithoutClamping)
         double outer; // distance of the outer end, in units of R
     };
     const std::vector<Case> cases = {
-        {"off: stubs 0.05 R long", 0, 0.70},
-        {"full: rays reach 0.9 R", 1, 0.90},
-        {"half", 0.5, 0.80},
-        {"beyond the range extrapolates", 2, 1.10},
-        {"below the range extrapolates", -1, 0.50},
+        {"off: stubs 0.05 R long", 0, 0.70},        {"full: rays reach 0.9 R", 1, 0.90},        {"half", 0.5, 0.80},
+        {"beyond the range extrapolates", 2, 1.10}, {"below the range extrapolates", -1, 0.50},
     };
     for (const auto &c : cases) {
         const auto rays = test::lineSegments(SunShape::Rays{c.value, 0.65}.path({20, 20}));

@@ -47,9 +47,9 @@ TEST(SlashShape, BarAlongTheDiagonalAndClipCutOut)
 {
     const QRectF r(0, 0, 40, 30); // diagonal 50, m = 30
     const QPainterPath full = SlashShape{1, false}.path(r);
-    EXPECT_TRUE(full.contains(QPointF(20, 15)));  // the centre lies on the diagonal
+    EXPECT_TRUE(full.contains(QPointF(20, 15))); // the centre lies on the diagonal
     EXPECT_TRUE(full.contains(QPointF(38, 28.5)));
-    EXPECT_FALSE(full.contains(QPointF(35, 5)));  // off the diagonal
+    EXPECT_FALSE(full.contains(QPointF(35, 5))); // off the diagonal
     const QPainterPath half = SlashShape{0.5, false}.path(r);
     EXPECT_TRUE(half.contains(QPointF(10, 7.5)));
     EXPECT_FALSE(half.contains(QPointF(30, 22.5))); // grows from the top-left
@@ -99,8 +99,8 @@ TEST(VolumeGlyphs, RenderedSpeakerShowsWavesAndSlash)
         int waves;
     };
     const std::vector<Case> cases = {
-        {"0", 0, 0, 0}, {"0.32", 0.32f, 0, 1}, {"0.33", 0.33f, 0, 2},
-        {"0.66", 0.66f, 0, 3}, {"1", 1, 0, 3}, {"muted", 0.5f, 1, 2},
+        {"0", 0, 0, 0},        {"0.32", 0.32f, 0, 1}, {"0.33", 0.33f, 0, 2},
+        {"0.66", 0.66f, 0, 3}, {"1", 1, 0, 3},        {"muted", 0.5f, 1, 2},
     };
     for (const auto &c : cases) {
         const QImage img = render(c.volume, c.slash);

@@ -140,8 +140,8 @@ TEST(PresenceAnimation, AMoveFromAnEdgeTravelsTheViewsOwnSize)
         double progress;
         QPointF offset;
     };
-    for (const Case &c : {Case{Edge::bottom, 0, {0, 40}}, Case{Edge::top, 0, {0, -40}}, Case{Edge::leading, 0.5, {-100, 0}},
-                          Case{Edge::trailing, 0.25, {150, 0}}, Case{Edge::bottom, 1, {0, 0}}, Case{std::nullopt, 0, {0, 0}},
-                          Case{Edge::bottom, 1.4, {0, 0}}})
+    for (const Case &c : {Case{Edge::bottom, 0, {0, 40}}, Case{Edge::top, 0, {0, -40}},
+                          Case{Edge::leading, 0.5, {-100, 0}}, Case{Edge::trailing, 0.25, {150, 0}},
+                          Case{Edge::bottom, 1, {0, 0}}, Case{std::nullopt, 0, {0, 0}}, Case{Edge::bottom, 1.4, {0, 0}}})
         EXPECT_EQ(moveOffset(c.edge, view, c.progress), c.offset) << c.progress;
 }

@@ -16,7 +16,9 @@ class HUDTestHost {
 public:
     class Model final : public HUDInfoProtocol {
     public:
-        Model(Clock &clock, std::function<void()> changed) : HUDInfoProtocol(1, false, clock), m_changed(std::move(changed)) {}
+        Model(Clock &clock, std::function<void()> changed)
+            : HUDInfoProtocol(1, false, clock), m_changed(std::move(changed))
+        {}
         bool visible() const override { return m_visible; }
         void setVisible(bool v) override
         {
@@ -36,7 +38,8 @@ public:
         float m_value = 0;
     };
 
-    explicit HUDTestHost(ManualClock &clock, HUDEnvironment base = {}) : env(std::move(base)), model(clock, [this] { publish(); })
+    explicit HUDTestHost(ManualClock &clock, HUDEnvironment base = {})
+        : env(std::move(base)), model(clock, [this] { publish(); })
     {
         env.setHUDValue = [this](float v) {
             values.push_back(v);

@@ -37,9 +37,10 @@ TEST(IconView, TurnsOnlyAtTheSideMiddlesAndOnlyWithAutoRotate)
         Alignment alignment;
         double withAutoRotate;
     };
-    for (const Case &c : {Case{Alignment::leading(), -90}, Case{Alignment::trailing(), 90}, Case{Alignment::topLeading(), 0},
-                          Case{Alignment::bottomTrailing(), 0}, Case{Alignment::top(), 0}, Case{Alignment::bottom(), 0},
-                          Case{Alignment::oneQuarterCenter(), 0}, Case{Alignment::center(), 0}}) {
+    for (const Case &c :
+         {Case{Alignment::leading(), -90}, Case{Alignment::trailing(), 90}, Case{Alignment::topLeading(), 0},
+          Case{Alignment::bottomTrailing(), 0}, Case{Alignment::top(), 0}, Case{Alignment::bottom(), 0},
+          Case{Alignment::oneQuarterCenter(), 0}, Case{Alignment::center(), 0}}) {
         EXPECT_EQ(IconView::rotation(true, c.alignment), c.withAutoRotate) << c.alignment.rawValue().toStdString();
         EXPECT_EQ(IconView::rotation(false, c.alignment), 0) << c.alignment.rawValue().toStdString();
     }

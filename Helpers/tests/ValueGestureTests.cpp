@@ -93,7 +93,8 @@ TEST(ValueGesture, WheelDeltasPreferTheTouchpadsPixels)
     QWheelEvent touchpad(QPointF(), QPointF(), QPoint(3, -7), QPoint(24, -56), Qt::NoButton, Qt::NoModifier,
                          Qt::ScrollUpdate, false);
     EXPECT_EQ(scrollDelta(touchpad), QPointF(3, -7));
-    QWheelEvent notch(QPointF(), QPointF(), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent notch(QPointF(), QPointF(), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
     EXPECT_EQ(scrollDelta(notch), QPointF(0, 15));
 }
 
@@ -104,8 +105,8 @@ struct ChangerFixture : ::testing::Test {
     test::HUDTestHost host{clock};
     QWidget bar;
     double width = 200;
-    ValueChanger changer{{&bar, &bar, [this]() -> const HUDEnvironment & { return host.env; },
-                          [this] { return QSizeF(width, 40); }}};
+    ValueChanger changer{
+        {&bar, &bar, [this]() -> const HUDEnvironment & { return host.env; }, [this] { return QSizeF(width, 40); }}};
 
     ChangerFixture()
     {

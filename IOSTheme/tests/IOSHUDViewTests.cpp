@@ -80,8 +80,8 @@ TEST_F(IOSViewTest, PillsAtEachPositionValueAndSize)
                 env.showWindow = true;
                 view.setEnvironment(env);
                 clock.advance(2.0);
-                const std::string name = positionName(position) + "-" + std::to_string(int(std::round(value * 100))) +
-                                         (shrunk ? "-shrunk" : "-expanded");
+                const std::string name = positionName(position) + "-" + std::to_string(int(std::round(value * 100)))
+                    + (shrunk ? "-shrunk" : "-expanded");
                 const QImage img = renderOffscreen(view, QSize(320, 260), dpr, desktop);
                 img.save(QStringLiteral(ORVANE_TEST_OUTPUT "/ios-%1.png").arg(QString::fromStdString(name)));
 
@@ -93,7 +93,8 @@ TEST_F(IOSViewTest, PillsAtEachPositionValueAndSize)
                 auto at = [&](double x, double y) { return pixelAt(img, l.pillToView.map(QPointF(x, y))); };
                 const QColor fill = at(l.fillRect.center().x(), stripY);
                 EXPECT_TRUE(looksLikeFill(value, fill)) << name << " fill " << describe(fill);
-                const double trackX = l.mirrored ? (-l.length / 2 + l.fillRect.left()) / 2 : (l.fillRect.right() + l.length / 2) / 2;
+                const double trackX
+                    = l.mirrored ? (-l.length / 2 + l.fillRect.left()) / 2 : (l.fillRect.right() + l.length / 2) / 2;
                 const QColor track = at(trackX, stripY);
                 EXPECT_TRUE(looksLikeTrack(track)) << name << " track " << describe(track);
 
@@ -130,7 +131,8 @@ TEST_F(IOSViewTest, GlyphAndLabelStayUprightAndTheLabelShowsTheNumber)
         view.setEnvironment(env);
         clock.advance(2.0);
         const QImage img = renderOffscreen(view, QSize(320, 260), dpr, desktop);
-        img.save(QStringLiteral(ORVANE_TEST_OUTPUT "/ios-label-%1.png").arg(QString::fromStdString(positionName(position))));
+        img.save(
+            QStringLiteral(ORVANE_TEST_OUTPUT "/ios-label-%1.png").arg(QString::fromStdString(positionName(position))));
         const IOSLayout l = view.currentLayout();
         EXPECT_TRUE(l.showsLabel);
         // On screen the glyph is nearer the fill's start than the label: at

@@ -26,8 +26,8 @@ IOSLayoutInput input(Alignment alignment, float value, IOSSettings settings = {}
 
 bool near(const QRectF &a, const QRectF &b)
 {
-    return std::abs(a.left() - b.left()) < 1e-4 && std::abs(a.top() - b.top()) < 1e-4 &&
-           std::abs(a.width() - b.width()) < 1e-4 && std::abs(a.height() - b.height()) < 1e-4;
+    return std::abs(a.left() - b.left()) < 1e-4 && std::abs(a.top() - b.top()) < 1e-4
+        && std::abs(a.width() - b.width()) < 1e-4 && std::abs(a.height() - b.height()) < 1e-4;
 }
 
 std::string name(Alignment a)
@@ -43,7 +43,7 @@ TEST(IOSLayout, PositionAndValueGiveThePillsRectanglesAndTurn)
         float value;
         bool mirrored;
         double angle;
-        QRectF frame;   // unturned, in the view
+        QRectF frame; // unturned, in the view
         QRectF hitRect; // the footprint on screen
         QRectF fillRect;
         QRectF glyphRect;
@@ -58,9 +58,23 @@ TEST(IOSLayout, PositionAndValueGiveThePillsRectanglesAndTurn)
         {Alignment::trailing(), 0.5f, false, -90, {854, 277, 200, 46}, {931, 200, 46, 200}, {-100, -23, 100, 46}, {-93, -15, 30, 30}},
         // Corners are never turned.
         {Alignment::topLeading(), 1.3f, false, 0, {0, 0, 200, 40}, {0, 0, 200, 40}, {-100, -20, 60, 40}, {-93, -15, 30, 30}},
-        {Alignment::bottomTrailing(), -0.25f, false, 0, {800, 560, 200, 40}, {800, 560, 200, 40}, {-100, -20, 150, 40}, {-93, -15, 30, 30}},
+        {Alignment::bottomTrailing(),
+         -0.25f,
+         false,
+         0,
+         {800, 560, 200, 40},
+         {800, 560, 200, 40},
+         {-100, -20, 150, 40},
+         {-93, -15, 30, 30}},
         // "Center" stands on its guide at 0.8 of the height.
-        {Alignment::oneQuarterCenter(), 0.0f, false, 0, {400, 448, 200, 40}, {400, 448, 200, 40}, {-100, -20, 0, 40}, {-93, -15, 30, 30}},
+        {Alignment::oneQuarterCenter(),
+         0.0f,
+         false,
+         0,
+         {400, 448, 200, 40},
+         {400, 448, 200, 40},
+         {-100, -20, 0, 40},
+         {-93, -15, 30, 30}},
         {Alignment::top(), 1.0f, false, 0, {400, 0, 200, 40}, {400, 0, 200, 40}, {-100, -20, 200, 40}, {-93, -15, 30, 30}},
     };
     for (const auto &c : cases) {
@@ -98,9 +112,12 @@ TEST(IOSLayout, TheValuesRangeSetsFillFractionAndColour)
     };
     const QColor white = QColor::fromRgbF(1, 1, 1, 0.9f);
     const std::vector<Case> cases = {
-        {-0.25f, 0.75, QColor(255, 59, 48), 0.1}, {-1.0f, 0.0, QColor(255, 59, 48), 0.1},
-        {0.0f, 0.0, white, 0},                    {0.5f, 0.5, white, 0},
-        {1.0f, 1.0, white, 0},                    {1.3f, 1.3 - 1, QColor(0, 122, 255), 0.7},
+        {-0.25f, 0.75, QColor(255, 59, 48), 0.1},
+        {-1.0f, 0.0, QColor(255, 59, 48), 0.1},
+        {0.0f, 0.0, white, 0},
+        {0.5f, 0.5, white, 0},
+        {1.0f, 1.0, white, 0},
+        {1.3f, 1.3 - 1, QColor(0, 122, 255), 0.7},
         {nan, 0.0, white, 0},
     };
     for (const auto &c : cases) {
@@ -112,7 +129,8 @@ TEST(IOSLayout, TheValuesRangeSetsFillFractionAndColour)
     // Red and blue brightened as drawn; the fill of 1.3 is 30 % of the pill.
     const IOSLayout over = iosLayout(input(Alignment::bottom(), 1.3f));
     auto near = [](const QColor &a, const QColor &b) {
-        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+            && std::abs(a.blue() - b.blue()) <= 1;
     };
     EXPECT_TRUE(near(over.fillColor, QColor(179, 255, 255))) << over.fillColor.name().toStdString();
     EXPECT_NEAR(over.fillRect.width(), 60, 1e-4);
@@ -231,10 +249,10 @@ TEST(IOSLayout, TransitionEdgesFollowThePosition)
         std::optional<Edge> movement;
         std::optional<Edge> inset;
     };
-    for (const Case &c : {Case{Alignment::bottom(), Edge::bottom, Edge::bottom}, Case{Alignment::topLeading(), Edge::top, Edge::top},
-                          Case{Alignment::leading(), Edge::bottom, Edge::leading},
-                          Case{Alignment::trailing(), Edge::bottom, Edge::trailing},
-                          Case{Alignment::oneQuarterCenter(), std::nullopt, std::nullopt}}) {
+    for (const Case &c :
+         {Case{Alignment::bottom(), Edge::bottom, Edge::bottom}, Case{Alignment::topLeading(), Edge::top, Edge::top},
+          Case{Alignment::leading(), Edge::bottom, Edge::leading}, Case{Alignment::trailing(), Edge::bottom, Edge::trailing},
+          Case{Alignment::oneQuarterCenter(), std::nullopt, std::nullopt}}) {
         const IOSLayout l = iosLayout(input(c.alignment, 0.5f));
         EXPECT_EQ(l.movementEdge, c.movement) << name(c.alignment);
         EXPECT_EQ(l.insetEdge, c.inset) << name(c.alignment);

@@ -48,9 +48,14 @@ TEST_F(IOSSettingsTest, KeysDefaultsAndStoredForms)
         QJsonValue registered;
     };
     const std::vector<Case> cases = {
-        {"iOSThemeShrink", false},       {"iOSThemeShrinkAfter", 4},        {"iOSThemeDraggable", true},
-        {"iOSThemeTwofingerDrag", false}, {"iOSThemeHighContrast", 2},      {"iOSThemeBordered", false},
-        {"iOSThemeShowOutputDeviceIcon", true}, {"iOSThemeShowPercentage", false},
+        {"iOSThemeShrink", false},
+        {"iOSThemeShrinkAfter", 4},
+        {"iOSThemeDraggable", true},
+        {"iOSThemeTwofingerDrag", false},
+        {"iOSThemeHighContrast", 2},
+        {"iOSThemeBordered", false},
+        {"iOSThemeShowOutputDeviceIcon", true},
+        {"iOSThemeShowPercentage", false},
     };
     EXPECT_EQ(IOSSettings::read(), IOSSettings{});
     for (const auto &c : cases) {

@@ -31,7 +31,7 @@ struct SinkScope {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st{};
+    struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 0777;
 }
@@ -112,7 +112,8 @@ TEST(FileLogSink, AFloodOfLikeLinesIsThinnedSoItCannotPushTheRestOut)
     QTemporaryDir home;
     FileLogSink sink(home.path(), 256 * 1024);
     const QDateTime start = QDateTime::currentDateTimeUtc();
-    LogEntry e{start, 1, "orvane", "com.plovix.Orvane", "OrvaneAppSubSystem", LogLevel::Notice, "Orvane 1.0 (1) started"};
+    LogEntry e{
+        start, 1, "orvane", "com.plovix.Orvane", "OrvaneAppSubSystem", LogLevel::Notice, "Orvane 1.0 (1) started"};
     sink.write(e);
     e.category = "LunarSubSystem";
     // 100,000 lines from Lunar within ten seconds; one other line among them.
@@ -137,8 +138,9 @@ TEST(FileLogSink, AFloodOfLikeLinesIsThinnedSoItCannotPushTheRestOut)
     EXPECT_EQ(messages.first(), "Orvane 1.0 (1) started");
     EXPECT_EQ(messages.filter("Received data from Lunar").size(), 20 + 1) << "the first 20 and the note";
     EXPECT_TRUE(messages.contains("Closing connection"));
-    EXPECT_EQ(messages.filter(QRegularExpression("^Left out 99980 more lines like: Received data from Lunar: "
-                                                 "\\{\"display\":1,\"volume\":0\\.20\\}$"))
+    EXPECT_EQ(messages
+                  .filter(QRegularExpression("^Left out 99980 more lines like: Received data from Lunar: "
+                                             "\\{\"display\":1,\"volume\":0\\.20\\}$"))
                   .size(),
               1);
     EXPECT_EQ(messages.last(), "Starting connection...");

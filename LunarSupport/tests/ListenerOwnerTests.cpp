@@ -1,7 +1,7 @@
 #include "LunarSupport/ListenerOwner.h"
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,25 @@ using namespace orvane;
 namespace {
 // As the kernel writes it on a little-endian machine: 127.0.0.1 is 0100007F,
 // port 23803 is 5CFB.
-const QByteArray tcpTable =
-    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-    "   0: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1001 1 0 100 0 0 10 0\n"
-    "   1: 0100007F:C350 0100007F:5CFB 01 00000000:00000000 00:00000000 00000000  1000        0 1002 1 0 20 4 30 10 -1\n"
-    "   2: 0100007F:5CFB 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1001        0 1003 1 0 100 0 0 10 0\n"
-    "   3: 0100007F:5CFB 0100007F:C350 01 00000000:00000000 00:00000000 00000000  1001        0 1004 1 0 20 4 30 10 -1\n"
-    "   4: 00000000:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000   1000        0 1005 1 0 100 0 0 10 0\n"
-    "   garbage line\n";
-const QByteArray tcp6Table =
-    "  sl  local_address                         remote_address                        st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-    "   0: 00000000000000000000000000000000:1F91 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000  1002        0 2001 1 0 100 0 0 10 0\n"
-    "   1: 0000000000000000FFFF00000100007F:1F92 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000  1003        0 2002 1 0 100 0 0 10 0\n";
+const QByteArray tcpTable
+    = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1001 1 0 100 0 0 10 "
+      "0\n"
+      "   1: 0100007F:C350 0100007F:5CFB 01 00000000:00000000 00:00000000 00000000  1000        0 1002 1 0 20 4 30 10 "
+      "-1\n"
+      "   2: 0100007F:5CFB 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1001        0 1003 1 0 100 0 0 10 "
+      "0\n"
+      "   3: 0100007F:5CFB 0100007F:C350 01 00000000:00000000 00:00000000 00000000  1001        0 1004 1 0 20 4 30 10 "
+      "-1\n"
+      "   4: 00000000:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000   1000        0 1005 1 0 100 0 0 10 "
+      "0\n"
+      "   garbage line\n";
+const QByteArray tcp6Table = "  sl  local_address                         remote_address                        st "
+                             "tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+                             "   0: 00000000000000000000000000000000:1F91 00000000000000000000000000000000:0000 0A "
+                             "00000000:00000000 00:00000000 00000000  1002        0 2001 1 0 100 0 0 10 0\n"
+                             "   1: 0000000000000000FFFF00000100007F:1F92 00000000000000000000000000000000:0000 0A "
+                             "00000000:00000000 00:00000000 00000000  1003        0 2002 1 0 100 0 0 10 0\n";
 const QHostAddress loopback(QHostAddress::LocalHost);
 } // namespace
 

@@ -122,7 +122,8 @@ QByteArray volumeLines(int count, qint64 display = 1)
 TEST_F(LunarConnectionTest, AFloodIsReadABoundedNumberOfLinesPerTurnAndTheEndComesLast)
 {
     constexpr int count = 20'000;
-    LunarConnection connection({"127.0.0.1", peer.port()}, [] { return QByteArray("request"); }, clock);
+    LunarConnection connection(
+        {"127.0.0.1", peer.port()}, [] { return QByteArray("request"); }, clock);
     int lines = 0, run = 0, longestRun = 0, linesAtEnd = -1;
     bool turnMarked = false;
     QByteArray last;
@@ -162,7 +163,9 @@ TEST_F(LunarConnectionTest, ABurstReachesSubscribersAsTheLatestOfEachDisplayAndK
     lunar->connect();
     ASSERT_TRUE(waitUntil([&] { return peer.connectionCount() == 1 && peer.received(0).size() == 67; }));
     peer.sendLine(volumeLines(count) + '\n' + R"({"display":2,"brightness":0.5})" + '\n' + R"({"display":1,"mute":true})");
-    ASSERT_TRUE(waitUntil([&] { return !commands.commands.empty() && commands.commands.back() == C{1, C::Mute{true}}; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !commands.commands.empty() && commands.commands.back() == C{1, C::Mute{true}};
+    }));
     drainEvents();
 
     std::vector<double> volumes;
@@ -188,8 +191,9 @@ TEST_F(LunarConnectionTest, AListenerOfAnotherUserGetsNoKey)
     {
         QFile f(table);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-                               "   0: 0100007F:%1 00000000:0000 0A 00000000:00000000 00:00000000 00000000 %2 0 4242 1\n")
+        f.write(QStringLiteral(
+                    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+                    "   0: 0100007F:%1 00000000:0000 0A 00000000:00000000 00:00000000 00000000 %2 0 4242 1\n")
                     .arg(peer.port(), 4, 16, QChar('0'))
                     .toUpper()
                     .arg(::getuid() + 1)

@@ -16,10 +16,11 @@ TEST(LunarProtocol, KeyFromTheSerialNumber)
 TEST(LunarProtocol, TheRequestIsFourFieldsEachEndedByByteOne)
 {
     const QByteArray request = LunarProtocol::request(LunarProtocol::accessKey("C02TEST0000"));
-    EXPECT_EQ(request, QByteArray("Fy2WPiT.rBH8.gMvoUxy6FVKlAI=\x01"
-                                  "listen\x01"
-                                  "--json\x01"
-                                  "--only-user-adjustments\x01"));
+    EXPECT_EQ(request,
+              QByteArray("Fy2WPiT.rBH8.gMvoUxy6FVKlAI=\x01"
+                         "listen\x01"
+                         "--json\x01"
+                         "--only-user-adjustments\x01"));
     EXPECT_EQ(request.size(), 67);
 }
 

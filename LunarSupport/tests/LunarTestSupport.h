@@ -23,8 +23,8 @@ class FakeLunarPeer : public QObject {
 public:
     enum class Mode {
         keepOpen,
-        closeAtOnce,    // accepts and hangs up
-        lineThenClose,  // sends greeting, then hangs up
+        closeAtOnce, // accepts and hangs up
+        lineThenClose, // sends greeting, then hangs up
     };
 
     FakeLunarPeer()

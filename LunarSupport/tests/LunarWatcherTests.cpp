@@ -88,7 +88,8 @@ struct EndingWorkspace : InMemoryWorkspace {
 TEST_F(LunarWatcherTest, TheLastSubscriberRestoresTheOSDAfterTheWatcherEnded)
 {
     EndingWorkspace endingWorkspace;
-    Lunar lunar(displays.stream(), endingWorkspace, clock, LunarOptions{{"127.0.0.1", peer.port()}, [] { return testSerial; }});
+    Lunar lunar(displays.stream(), endingWorkspace, clock,
+                LunarOptions{{"127.0.0.1", peer.port()}, [] { return testSerial; }});
     auto commands = std::make_unique<CommandRecorder>(lunar.commands());
     ASSERT_TRUE(LunarSupport::hideOSD().get());
 

@@ -2,7 +2,6 @@
 #include "Platform/MediaRemote/MediaRemoteFramework.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -154,7 +153,7 @@ TEST(NowPlayingItemFromInfo, ShortenedTitles)
         {QString("Song ([Bonus] Mix) [x]"), "Song"},
         {QString("\tSong\u00a0"), "Song"},
         {QString("A (x\ny) B"), "A (x\ny) B"}, // a pair split by a line break stays
-        {QString("Song\n"), "Song\n"},          // line breaks are not trimmed
+        {QString("Song\n"), "Song\n"}, // line breaks are not trimmed
         {std::nullopt, ""},
     };
     for (const auto &[title, shortened] : cases) {

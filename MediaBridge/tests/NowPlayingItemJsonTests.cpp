@@ -128,10 +128,10 @@ TEST(NowPlayingItemJson, DecodedFieldsAndEncodedKeys)
     EXPECT_EQ(encodeNowPlayingItem(std::nullopt).json, "null");
 
     const QJsonObject written = QJsonDocument::fromJson(encodeNowPlayingItem(fullItem()).json).object();
-    EXPECT_EQ(written.keys(), (QStringList{"album", "artist", "artwork", "artworkID", "client", "duration",
-                                           "elapsedTime", "genre", "id", "isMusicApp", "isPlaying", "playbackSpeed",
-                                           "repeat", "shuffle", "timestamp", "title", "totalQueueCount",
-                                           "totalTrackCount", "trackNumber"}));
+    EXPECT_EQ(written.keys(),
+              (QStringList{"album", "artist", "artwork", "artworkID", "client", "duration", "elapsedTime", "genre",
+                           "id", "isMusicApp", "isPlaying", "playbackSpeed", "repeat", "shuffle", "timestamp", "title",
+                           "totalQueueCount", "totalTrackCount", "trackNumber"}));
     EXPECT_EQ(written.value("repeat"), 3);
     EXPECT_EQ(written.value("timestamp").toDouble(), 789'123'456.789);
     EXPECT_EQ(written.value("client").toObject(), (QJsonObject{{"id", "mpv"}, {"parentId", "parent"}, {"pid", 1234}}));
@@ -142,7 +142,8 @@ TEST(NowPlayingItemJson, RoundTripKeepsEveryFieldAndThePictureThroughTiff)
     const NowPlayingItem item = fullItem();
     const EncodedItem encoded = encodeNowPlayingItem(item);
     ASSERT_TRUE(encoded);
-    const QString image = QJsonDocument::fromJson(encoded.json).object().value("artwork").toObject().value("image").toString();
+    const QString image
+        = QJsonDocument::fromJson(encoded.json).object().value("artwork").toObject().value("image").toString();
     EXPECT_TRUE(QByteArray::fromBase64(image.toLatin1()).startsWith("II*")
                 || QByteArray::fromBase64(image.toLatin1()).startsWith("MM"))
         << "not TIFF data";
@@ -164,9 +165,8 @@ TEST(NowPlayingItemJson, RoundTripKeepsEveryFieldAndThePictureThroughTiff)
     EXPECT_EQ(back.artwork->image->image().convertToFormat(QImage::Format_ARGB32), picture());
 
     // A picture sent as TIFF by someone else reads the same.
-    const auto other = decodeItem(QString(R"({"id":1,"isPlaying":true,"artwork":{"image":"%1"}})")
-                                      .arg(base64Tiff(picture()))
-                                      .toUtf8());
+    const auto other
+        = decodeItem(QString(R"({"id":1,"isPlaying":true,"artwork":{"image":"%1"}})").arg(base64Tiff(picture())).toUtf8());
     ASSERT_TRUE(other.artwork && other.artwork->image);
     EXPECT_EQ(other.artwork->image->image().convertToFormat(QImage::Format_ARGB32), picture());
 }
@@ -190,21 +190,23 @@ TEST(NowPlayingItemJson, IdsAtTheEndsOfTheRangeSurvive)
 TEST(NowPlayingItemJson, EqualityLooksAtSevenFieldsAndNaNEqualsNothing)
 {
     const NowPlayingItem a = fullItem();
-    const std::vector<std::function<void(NowPlayingItem &)>> ignored = {
-        [](auto &i) { i.isPlaying = !i.isPlaying; }, [](auto &i) { i.duration = 1; },
-        [](auto &i) { i.title = "other"; },          [](auto &i) { i.artist.reset(); },
-        [](auto &i) { i.client.reset(); },           [](auto &i) { i.artwork.reset(); },
-        [](auto &i) { i.genre = "x"; },              [](auto &i) { i.trackNumber = 99; },
-        [](auto &i) { i.isMusicApp = true; }};
+    const std::vector<std::function<void(NowPlayingItem &)>> ignored = {[](auto &i) { i.isPlaying = !i.isPlaying; },
+                                                                        [](auto &i) { i.duration = 1; },
+                                                                        [](auto &i) { i.title = "other"; },
+                                                                        [](auto &i) { i.artist.reset(); },
+                                                                        [](auto &i) { i.client.reset(); },
+                                                                        [](auto &i) { i.artwork.reset(); },
+                                                                        [](auto &i) { i.genre = "x"; },
+                                                                        [](auto &i) { i.trackNumber = 99; },
+                                                                        [](auto &i) { i.isMusicApp = true; }};
     for (const auto &change : ignored) {
         NowPlayingItem b = a;
         change(b);
         EXPECT_EQ(a, b);
     }
     const std::vector<std::function<void(NowPlayingItem &)>> counted = {
-        [](auto &i) { i.id += 1; },           [](auto &i) { i.elapsedTime = 1; },
-        [](auto &i) { i.artworkID = "b"; },   [](auto &i) { i.playbackSpeed = 0; },
-        [](auto &i) { i.shuffle = false; },   [](auto &i) { i.repeat.reset(); },
+        [](auto &i) { i.id += 1; },           [](auto &i) { i.elapsedTime = 1; },    [](auto &i) { i.artworkID = "b"; },
+        [](auto &i) { i.playbackSpeed = 0; }, [](auto &i) { i.shuffle = false; },    [](auto &i) { i.repeat.reset(); },
         [](auto &i) { i.timestamp.reset(); }, [](auto &i) { i.elapsedTime.reset(); }};
     for (const auto &change : counted) {
         NowPlayingItem b = a;
@@ -219,7 +221,8 @@ TEST(NowPlayingItemJson, EqualityLooksAtSevenFieldsAndNaNEqualsNothing)
 
 TEST(NowPlayingItemJson, NonFiniteFloatsFailTheEncodingUnlessLeftOut)
 {
-    for (const double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::nan("")}) {
+    for (const double bad :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::nan("")}) {
         for (auto field : {&NowPlayingItem::duration, &NowPlayingItem::elapsedTime, &NowPlayingItem::playbackSpeed}) {
             NowPlayingItem item = fullItem();
             item.*field = bad;

@@ -20,8 +20,7 @@ QByteArray coverPng()
 
 QVariantMap track(const QString &title)
 {
-    return {{K::title, title}, {K::artist, "Artist"}, {K::duration, 200.0}, {K::elapsedTime, 10.0},
-            {K::playbackRate, 1.0}};
+    return {{K::title, title}, {K::artist, "Artist"}, {K::duration, 200.0}, {K::elapsedTime, 10.0}, {K::playbackRate, 1.0}};
 }
 
 // With artwork, its identifier and the elapsed time: nothing to wait for.

@@ -84,7 +84,7 @@ TEST_F(Entries, OpeningTriesTheIdThenTheParentThenThePid)
     NowPlayingClientApp::openApplication(NowPlayingClient("org.example.Gone", QString("org.example.None"), 1), workspace);
 
     EXPECT_EQ(workspace.launches(), (std::vector<AppLocation>{{player, {}}, {browser, {}}, {{}, "/usr/bin/running"}}));
-    EXPECT_EQ(messages(), (std::vector<QString>{"Opening app with ID org.example.Player",
-                                                "Opening app with parent ID org.example.Browser",
-                                                QString("Opening app with PID %1").arg(runningPid), "Could not open app"}));
+    EXPECT_EQ(messages(),
+              (std::vector<QString>{"Opening app with ID org.example.Player", "Opening app with parent ID org.example.Browser",
+                                    QString("Opening app with PID %1").arg(runningPid), "Could not open app"}));
 }

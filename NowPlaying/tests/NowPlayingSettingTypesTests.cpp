@@ -36,7 +36,7 @@ TEST_F(SettingTypesTest, CaseNameFormsWriteOneKeyAndReadExactlyOneKnownKey)
         {R"({"allow":{}})", BlackWhiteList::allow},
         {R"({"deny":{}})", BlackWhiteList::deny},
         {R"({"deny":{},"note":1})", BlackWhiteList::deny}, // unknown keys are ignored
-        {R"({"allow":{"x":1}})", BlackWhiteList::allow},   // as is what the case's object holds
+        {R"({"allow":{"x":1}})", BlackWhiteList::allow}, // as is what the case's object holds
         {R"({"allow":{},"deny":{}})", std::nullopt},
         {R"({"allowed":{}})", std::nullopt},
         {R"({})", std::nullopt},
@@ -66,9 +66,14 @@ TEST_F(SettingTypesTest, RawValuesOutsideTheCasesReadAsNothingStored)
 {
     Key<BlurMode> blur("blur", BlurMode::accentColor, domain);
     Key<MediaChangeBehavior> change("change", MediaChangeBehavior::manually, domain);
-    const std::vector<std::pair<QJsonValue, std::optional<int>>> cases = {
-        {0, 0}, {1, 1}, {2, 2}, {3, std::nullopt}, {-1, std::nullopt}, {1.5, std::nullopt},
-        {QJsonValue("1"), std::nullopt}, {true, std::nullopt}};
+    const std::vector<std::pair<QJsonValue, std::optional<int>>> cases = {{0, 0},
+                                                                          {1, 1},
+                                                                          {2, 2},
+                                                                          {3, std::nullopt},
+                                                                          {-1, std::nullopt},
+                                                                          {1.5, std::nullopt},
+                                                                          {QJsonValue("1"), std::nullopt},
+                                                                          {true, std::nullopt}};
     for (const auto &[stored, raw] : cases) {
         domain.setValue("blur", stored);
         domain.setValue("change", stored);

@@ -95,14 +95,16 @@ TEST_F(AppDelegateTest, WindowsComeAndGoWithTheirDisplays)
     screens.sendChange({projector, DisplayChange::add | DisplayChange::enabled});
     ASSERT_TRUE(delegate->windowCreator->hasWindow(projector));
     EXPECT_EQ(windows().window(projector)->geometry(), QRect(-1280, 56, 1280, 1024));
-    EXPECT_EQ(delegateLines(), (QStringList{R"(App Windows ["1", "2"])", "Display Change: 3 Add, Enabled",
-                                            "Adding new window for Display 3"}));
+    EXPECT_EQ(
+        delegateLines(),
+        (QStringList{R"(App Windows ["1", "2"])", "Display Change: 3 Add, Enabled", "Adding new window for Display 3"}));
 
     logs->clear();
     screens.sendChange({projector, DisplayChange::remove | DisplayChange::disabled});
     EXPECT_FALSE(delegate->windowCreator->hasWindow(projector));
-    EXPECT_EQ(delegateLines(), (QStringList{R"(App Windows ["1", "2", "3"])", "Display Change: 3 Disabled, Remove",
-                                            "Removing window for Display 3"}));
+    EXPECT_EQ(delegateLines(),
+              (QStringList{R"(App Windows ["1", "2", "3"])", "Display Change: 3 Disabled, Remove",
+                           "Removing window for Display 3"}));
 }
 
 TEST_F(AppDelegateTest, BeginConfigurationChangesAreSkippedWhole)
@@ -161,8 +163,8 @@ TEST_F(AppDelegateTest, AScreenLaterThanTheRetryGetsNoWindow)
     time.clock.advance(0.5);
     EXPECT_FALSE(delegate->windowCreator->hasWindow(projector));
     const QStringList l = delegateLines();
-    EXPECT_EQ(l.mid(2), (QStringList{"Display with ID 3 not found, trying again in a second...",
-                                     "Display with ID 3 not found"}));
+    EXPECT_EQ(l.mid(2),
+              (QStringList{"Display with ID 3 not found, trying again in a second...", "Display with ID 3 not found"}));
     // A later add finds it.
     screens.sendChange({projector, DisplayChange::add});
     EXPECT_TRUE(delegate->windowCreator->hasWindow(projector));

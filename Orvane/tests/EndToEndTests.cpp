@@ -143,7 +143,8 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     // The README's run command, in homes of its own.
     QTemporaryDir home;
     QDir().mkpath(home.path() + "/runtime");
-    QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.path() + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString logs = home.path() + "/state/Orvane/logs";
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
@@ -187,15 +188,18 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     const QRect area = pill.adjusted(-90, -60, 90, 10) & QRect(0, 0, screenWidth, screenHeight);
     const QPoint origin = pill.topLeft() - area.topLeft();
     QImage shot;
-    const bool settled = test::waitUntil([&] {
-        const QImage previous = std::exchange(shot, x.grab(area));
-        return !shot.isNull() && shot == previous && shot.pixelColor(origin + QPoint(70, 20)).lightness() > 180;
-    }, 3000);
+    const bool settled = test::waitUntil(
+        [&] {
+            const QImage previous = std::exchange(shot, x.grab(area));
+            return !shot.isNull() && shot == previous && shot.pixelColor(origin + QPoint(70, 20)).lightness() > 180;
+        },
+        3000);
     ASSERT_FALSE(shot.isNull());
     const QString outDir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::current().absoluteFilePath("test-output"));
     QDir().mkpath(outDir);
     EXPECT_TRUE(shot.save(outDir + "/volume-hud.png"));
-    ASSERT_TRUE(settled) << "a still pill with a light fill; the last picture is " << outDir.toStdString() << "/volume-hud.png";
+    ASSERT_TRUE(settled) << "a still pill with a light fill; the last picture is " << outDir.toStdString()
+                         << "/volume-hud.png";
     const QColor track = shot.pixelColor(origin + QPoint(170, 20));
     EXPECT_LT(track.lightness(), 120) << "the track beyond the fill";
     for (const QPoint &outside : {QPoint(100, -3), QPoint(-3, 20), QPoint(203, 20), QPoint(100, 43), QPoint(1, 1)}) {

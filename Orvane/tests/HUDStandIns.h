@@ -17,12 +17,9 @@ namespace orvane::test {
 inline HUDKind hudKindOf(BarHUDKind kind)
 {
     switch (kind) {
-    case BarHUDKind::volume:
-        return HUDKind::volume;
-    case BarHUDKind::brightness:
-        return HUDKind::brightness;
-    case BarHUDKind::keyboardBrightness:
-        return HUDKind::keyboardBrightness;
+    case BarHUDKind::volume: return HUDKind::volume;
+    case BarHUDKind::brightness: return HUDKind::brightness;
+    case BarHUDKind::keyboardBrightness: return HUDKind::keyboardBrightness;
     }
     return HUDKind::volume;
 }

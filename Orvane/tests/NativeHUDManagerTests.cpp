@@ -58,10 +58,9 @@ TEST_F(NativeHUDManagerTest, HidesWhileEitherSourceIsOneTheDesktopAlsoSees)
                lunar = ExternalSourceSupport::lunar(), betterDisplay = ExternalSourceSupport::betterDisplay(),
                unknown = ExternalSourceSupport{"Somebody"};
     const Row rows[] = {
-        {system, orvane, "hide"},         {lunar, orvane, "hide"},  // a new outside source hides again
-        {orvane, betterDisplay, "hide"},  {orvane, orvane, "unhide"},
-        {unknown, orvane, "unhide"},      {orvane, unknown, "unhide"},
-        {lunar, betterDisplay, "hide"},
+        {system, orvane, "hide"},        {lunar, orvane, "hide"}, // a new outside source hides again
+        {orvane, betterDisplay, "hide"}, {orvane, orvane, "unhide"},     {unknown, orvane, "unhide"},
+        {orvane, unknown, "unhide"},     {lunar, betterDisplay, "hide"},
     };
     auto manager = makeManager();
     for (const auto &r : rows) {
@@ -103,6 +102,7 @@ TEST_F(NativeHUDManagerTest, AManagerThatIsGoneDecidesNothing)
     brightness().set(ExternalSourceSupport::lunar());
     test::drainEvents();
     ASSERT_EQ(liveRecorder->calls, (QStringList{"hide", "hide"}));
-    EXPECT_EQ(messages().count("Hiding Native OSD"), 2 * liveRecorder->calls.size()) << "the shared and the live manager";
+    EXPECT_EQ(messages().count("Hiding Native OSD"), 2 * liveRecorder->calls.size())
+        << "the shared and the live manager";
     EXPECT_EQ(messages().size(), messages().count("Hiding Native OSD"));
 }

@@ -31,7 +31,8 @@ using namespace orvane;
 // Stored values read in failure messages.
 void PrintTo(const QJsonValue &value, std::ostream *os)
 {
-    *os << (value.isUndefined() ? "(absent)" : QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString());
+    *os << (value.isUndefined() ? "(absent)"
+                                : QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString());
 }
 
 namespace {
@@ -44,13 +45,13 @@ class PrivateXServer {
 public:
     PrivateXServer()
     {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_server.waitForStarted(5000))
             return;
-        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
-        }
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {}
         const QString number = QString::fromUtf8(m_server.readLine()).trimmed();
         if (!number.isEmpty())
             m_display = QLatin1Char(':') + number;
@@ -261,7 +262,7 @@ TEST_F(SessionEndToEnd, ASecondLaunchIsAnsweredAtOnce)
         const QString folder = row.prepare();
         QProcess &running = start();
         ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         EXPECT_EQ(st.st_uid, ::geteuid());

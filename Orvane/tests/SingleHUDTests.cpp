@@ -21,11 +21,11 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using test::screenWith;
 using test::StandInComponents;
 using test::StandInContainer;
 using test::StandInScreenContent;
 using test::StandInThemeView;
-using test::screenWith;
 
 TEST(SingleHUD, ShouldShowFollowsTheLockTheShowHUDSettingEditModeAndTheFocusFilter)
 {
@@ -36,15 +36,15 @@ TEST(SingleHUD, ShouldShowFollowsTheLockTheShowHUDSettingEditModeAndTheFocusFilt
     };
     const Row rows[] = {
         {L::always, false, true, false, true, true},
-        {L::always, false, false, false, true, false},    // nothing to show
-        {L::always, false, false, true, false, true},     // positioning shows it, past the Focus filter
-        {L::always, false, true, false, false, false},    // the Focus filter hides it
-        {L::always, true, true, false, true, true},       // "Always" shows over the lock screen
-        {L::automatic, true, true, false, true, false},   // "While unlocked"
-        {L::automatic, true, false, true, true, false},   // not even while positioning
+        {L::always, false, false, false, true, false}, // nothing to show
+        {L::always, false, false, true, false, true}, // positioning shows it, past the Focus filter
+        {L::always, false, true, false, false, false}, // the Focus filter hides it
+        {L::always, true, true, false, true, true}, // "Always" shows over the lock screen
+        {L::automatic, true, true, false, true, false}, // "While unlocked"
+        {L::automatic, true, false, true, true, false}, // not even while positioning
         {L::automatic, false, true, false, true, true},
         {L::whenPlayingMedia, true, true, false, true, false},
-        {L::never, false, true, false, true, false},      // "Never", ever
+        {L::never, false, true, false, true, false}, // "Never", ever
         {L::never, false, false, true, true, false},
     };
     for (const auto &r : rows) {
@@ -85,7 +85,8 @@ TEST(SingleHUD, TheHUDSitsAtItsPositionInsideTheMarginsAndTheCompactInset)
         {Alignment::oneQuarterCenter(), none, 0, {860, 832, 200, 40}},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(SingleHUD::hudFrame(screen, hud, r.position, r.insets, r.inset), r.expected) << r.position.rawValue().toStdString();
+        EXPECT_EQ(SingleHUD::hudFrame(screen, hud, r.position, r.insets, r.inset), r.expected)
+            << r.position.rawValue().toStdString();
 
     EXPECT_EQ(SingleHUD::safeAreaIgnoreAxis(Alignment::bottom()), (AxisSet{true, false}));
     EXPECT_EQ(SingleHUD::safeAreaIgnoreAxis(Alignment::top()), (AxisSet{true, false}));
@@ -144,10 +145,7 @@ protected:
         s.window->setObjectName(QString::number(id));
         return s;
     }
-    static bool shows(const Screen &s, BarHUDKind kind)
-    {
-        return s.huds.at(kind)->internal()->shouldShow();
-    }
+    static bool shows(const Screen &s, BarHUDKind kind) { return s.huds.at(kind)->internal()->shouldShow(); }
     static const StandInThemeView *theme(const Screen &s, BarHUDKind kind)
     {
         return static_cast<const StandInThemeView *>(s.huds.at(kind)->internal()->content());

@@ -29,7 +29,10 @@ public:
         last = environment;
         ++received;
     }
-    void ask(bool visible, double delay) { m_reporter.report(WindowVisibilityPreference::Key{visible, seconds(delay)}); }
+    void ask(bool visible, double delay)
+    {
+        m_reporter.report(WindowVisibilityPreference::Key{visible, seconds(delay)});
+    }
     void stopAsking() { m_reporter.withdraw(); }
 
     HUDEnvironment last;

@@ -96,7 +96,8 @@ TEST(AppStatusView, FollowsTheAppWhileShown)
 {
     InMemoryWorkspace ws;
     std::vector<bool> changes;
-    AppStatusView view(lunarID, "Lunar", [&](bool r) { changes.push_back(r); }, nullptr, ws);
+    AppStatusView view(
+        lunarID, "Lunar", [&](bool r) { changes.push_back(r); }, nullptr, ws);
     EXPECT_TRUE(changes.empty());
 
     view.show();

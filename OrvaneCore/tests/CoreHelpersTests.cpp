@@ -26,8 +26,9 @@ TEST(Display, FlagTextNamesTheSetFlagsInItsFixedOrder)
 {
     EXPECT_EQ(Display::description(0), "");
     EXPECT_EQ(Display::description(DisplayChange::add | DisplayChange::moved), "Add, Moved");
-    EXPECT_EQ(Display::description(0x1FFF), "Add, Begin Configuration, Desktop Shape Changed, Disabled, Enabled, Mirror, "
-                                            "Moved, Remove, Set Main, Set Mode, Unmirror");
+    EXPECT_EQ(Display::description(0x1FFF),
+              "Add, Begin Configuration, Desktop Shape Changed, Disabled, Enabled, Mirror, "
+              "Moved, Remove, Set Main, Set Mode, Unmirror");
     EXPECT_EQ(Display::description(64 | 128), ""); // not named
 }
 
@@ -83,8 +84,9 @@ TEST(ObjectChanges, CurrentValueFirstThenEveryChangeUntilLetGo)
 {
     Level object;
     std::vector<ObjectChange<QString>> seen;
-    auto sub = changes<int>(&object, "level", 7, [](int v) { return QString::number(v); })
-                   .subscribe([&](const ObjectChange<QString> &c) { seen.push_back(c); });
+    auto sub = changes<int>(&object, "level", 7, [](int v) {
+                   return QString::number(v);
+               }).subscribe([&](const ObjectChange<QString> &c) { seen.push_back(c); });
     object.setLevel(4);
     sub.cancel();
     object.setLevel(5);
@@ -193,8 +195,9 @@ TEST(Mouse, AClickQueuedBeforeLettingGoIsNotDelivered)
     std::vector<QPointF> clicks;
     auto sub = stream->subscribe([&](QPointF p) { clicks.push_back(p); });
     const auto queueClick = [&] {
-        QCoreApplication::postEvent(&window, new QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 20), QPointF(10, 20),
-                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(&window,
+                                    new QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 20), QPointF(10, 20),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     };
     queueClick();
     test::drainEvents();
@@ -236,7 +239,7 @@ TEST(Mouse, LocalClicksAndPointerInsideOnARealWindow)
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(10, 20));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], QPointF(10, 180)); // from the window's bottom left
-    EXPECT_EQ(delivered, 1);                 // and the click still arrived
+    EXPECT_EQ(delivered, 1); // and the click still arrived
 
     QCursor::setPos(window.mapToGlobal(QPoint(150, 100)));
     ASSERT_TRUE(test::waitUntil([&] { return !inside.empty() && inside.back(); }, 3000));

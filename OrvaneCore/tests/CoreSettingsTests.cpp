@@ -15,7 +15,7 @@ struct CoreSettingsTest : ::testing::Test {
 struct KeyCase {
     QString name;
     std::optional<QJsonValue> registered; // stored form of the default
-    std::function<void()> touch;          // makes the key
+    std::function<void()> touch; // makes the key
 };
 } // namespace
 
@@ -87,9 +87,11 @@ TEST_F(CoreSettingsTest, HorizontalAlignmentAndEdgeStoredForms)
 {
     const Key<HorizontalAlignment> h("testHorizontal", HorizontalAlignment::center);
     const Key<Edge> e("testEdge", Edge::bottom);
-    const std::vector<std::pair<QJsonValue, HorizontalAlignment>> reads = {
-        {0, HorizontalAlignment::leading}, {1, HorizontalAlignment::center}, {2, HorizontalAlignment::trailing},
-        {7, HorizontalAlignment::leading}, {-3, HorizontalAlignment::leading}};
+    const std::vector<std::pair<QJsonValue, HorizontalAlignment>> reads = {{0, HorizontalAlignment::leading},
+                                                                           {1, HorizontalAlignment::center},
+                                                                           {2, HorizontalAlignment::trailing},
+                                                                           {7, HorizontalAlignment::leading},
+                                                                           {-3, HorizontalAlignment::leading}};
     for (const auto &[stored, expected] : reads) {
         defaults.setValue("testHorizontal", stored);
         EXPECT_EQ(h.get(), expected) << stored.toInteger();

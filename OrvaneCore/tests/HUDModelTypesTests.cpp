@@ -1,5 +1,5 @@
-#include "OrvaneCore/Alignment.h"
 #include "ExternalAppSupport/ExternalSourceSupport.h"
+#include "OrvaneCore/Alignment.h"
 #include "OrvaneCore/HUDModelTypes.h"
 
 #include <QJsonDocument>
@@ -17,12 +17,18 @@ QJsonValue parse(const char *text)
 }
 
 // A value whose JSON is a one-key object, like the now-playing presentation.
-enum class Presentation { classic, notch };
+enum class Presentation {
+    classic,
+    notch
+};
 } // namespace
 
 template <>
 struct orvane::ValueCoding<Presentation> {
-    static QJsonValue toJson(Presentation p) { return QJsonObject{{p == Presentation::notch ? "notch" : "classic", QJsonObject{}}}; }
+    static QJsonValue toJson(Presentation p)
+    {
+        return QJsonObject{{p == Presentation::notch ? "notch" : "classic", QJsonObject{}}};
+    }
     static std::optional<Presentation> fromJson(const QJsonValue &j)
     {
         auto key = decodeCaseKey(j, {"classic", "notch"});
@@ -41,15 +47,22 @@ TEST(HUDModelTypes, TitlesAndRawValues)
     EXPECT_EQ(title(ThemeOption::withNotch), "With Notch");
     EXPECT_EQ(title(ThemeOption::withoutNotch), "Without Notch");
 
-    const std::vector<std::pair<qint64, std::optional<LockscreenMode>>> lock = {
-        {0, LockscreenMode::automatic}, {1, LockscreenMode::always}, {2, LockscreenMode::never},
-        {3, LockscreenMode::whenPlayingMedia}, {4, std::nullopt}, {255, std::nullopt}, {-1, std::nullopt}};
+    const std::vector<std::pair<qint64, std::optional<LockscreenMode>>> lock = {{0, LockscreenMode::automatic},
+                                                                                {1, LockscreenMode::always},
+                                                                                {2, LockscreenMode::never},
+                                                                                {3, LockscreenMode::whenPlayingMedia},
+                                                                                {4, std::nullopt},
+                                                                                {255, std::nullopt},
+                                                                                {-1, std::nullopt}};
     for (const auto &[raw, mode] : lock)
         EXPECT_EQ(lockscreenModeFromRaw(raw), mode) << raw;
 
-    const std::vector<std::pair<qint64, std::optional<ShowOnScreenBehavior>>> screen = {
-        {0, ShowOnScreenBehavior::activeDisplay}, {1, ShowOnScreenBehavior::followMouse},
-        {2, ShowOnScreenBehavior::alwaysInternal}, {3, std::nullopt}, {-1, std::nullopt}};
+    const std::vector<std::pair<qint64, std::optional<ShowOnScreenBehavior>>> screen
+        = {{0, ShowOnScreenBehavior::activeDisplay},
+           {1, ShowOnScreenBehavior::followMouse},
+           {2, ShowOnScreenBehavior::alwaysInternal},
+           {3, std::nullopt},
+           {-1, std::nullopt}};
     for (const auto &[raw, b] : screen)
         EXPECT_EQ(showOnScreenBehaviorFromRaw(raw), b) << raw;
 }
@@ -64,7 +77,8 @@ TEST(ThemeDisplayBehavior, StoredFormsAndTextForms)
     };
     const std::vector<Case> cases = {
         {TDB::all("ios"), R"({"all":{"_0":"ios"}})", "All: ios"},
-        {TDB::separate("notch", "ios"), R"({"separate":{"withNotch":"notch","withoutNotch":"ios"}})", "Notch: notch, Other: ios"},
+        {TDB::separate("notch", "ios"), R"({"separate":{"withNotch":"notch","withoutNotch":"ios"}})",
+         "Notch: notch, Other: ios"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(*c.value.toSetting(), QJsonValue(c.json)) << c.json;
@@ -150,9 +164,9 @@ TEST(Alignment, RawStringsEdgesAndAxes)
 TEST(Alignment, EdgeFromRotation)
 {
     const double pi = std::numbers::pi;
-    const std::vector<std::pair<double, std::optional<Edge>>> cases = {
-        {-pi / 2, Edge::leading}, {pi, Edge::top}, {0.0, Edge::bottom}, {pi / 2, Edge::trailing},
-        {pi / 4, std::nullopt}, {-pi, std::nullopt}, {3 * pi / 2, std::nullopt}};
+    const std::vector<std::pair<double, std::optional<Edge>>> cases
+        = {{-pi / 2, Edge::leading}, {pi, Edge::top},     {0.0, Edge::bottom},       {pi / 2, Edge::trailing},
+           {pi / 4, std::nullopt},   {-pi, std::nullopt}, {3 * pi / 2, std::nullopt}};
     for (const auto &[angle, edge] : cases)
         EXPECT_EQ(edgeFromRotation(angle), edge) << angle;
 }
@@ -163,10 +177,11 @@ TEST(ExternalSourceSupport, JsonFormAndIdentityByName)
     EXPECT_EQ(ExternalSourceSupport::fromSetting(QJsonValue(R"({"name":"Lunar"})")), ExternalSourceSupport::lunar());
     const auto lower = ExternalSourceSupport::fromSetting(QJsonValue(R"({"name":"lunar"})"));
     ASSERT_TRUE(lower);
-    for (const auto &known : {ExternalSourceSupport::orvane(), ExternalSourceSupport::system(), ExternalSourceSupport::lunar(),
-                              ExternalSourceSupport::betterDisplay()})
+    for (const auto &known : {ExternalSourceSupport::orvane(), ExternalSourceSupport::system(),
+                              ExternalSourceSupport::lunar(), ExternalSourceSupport::betterDisplay()})
         EXPECT_NE(*lower, known);
-    EXPECT_EQ(ExternalSourceSupport::fromSetting(QJsonValue(R"({"extra":1,"name":"System"})")), ExternalSourceSupport::system());
+    EXPECT_EQ(ExternalSourceSupport::fromSetting(QJsonValue(R"({"extra":1,"name":"System"})")),
+              ExternalSourceSupport::system());
     for (const char *bad : {R"({"name":1})", R"(["System"])", R"("System")", "{"})
         EXPECT_FALSE(ExternalSourceSupport::fromSetting(QJsonValue(bad))) << bad;
     EXPECT_EQ(qHash(ExternalSourceSupport{"X"}), qHash(ExternalSourceSupport{"X"}));

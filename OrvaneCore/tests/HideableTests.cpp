@@ -55,7 +55,7 @@ TEST(Hideable, ZeroHidesAtOnceAndTheSleepingTaskNeverHidesLater)
     EXPECT_FALSE(model.show(Duration::zero()));
     EXPECT_FALSE(model.visible());
     EXPECT_TRUE(model.hideTask.isCancelled()); // kept until replaced
-    model.setVisible(true);                   // someone else shows it meanwhile
+    model.setVisible(true); // someone else shows it meanwhile
     clock.advance(2.0);
     EXPECT_TRUE(model.visible());
 }

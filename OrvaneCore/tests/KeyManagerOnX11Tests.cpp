@@ -25,9 +25,10 @@ TEST(KeyManagerOnX11, ControlPlusBrightnessArrivesAsTheBacklightKey)
     auto a = manager.events(MediaKey::brightnessUp | MediaKey::brightnessDown).subscribe([&](const auto &e) {
         display.push_back(e);
     });
-    auto b = manager.events(MediaKey::keyboardBrightnessUp | MediaKey::keyboardBrightnessDown).subscribe([&](const auto &e) {
-        backlight.push_back(e);
-    });
+    auto b
+        = manager.events(MediaKey::keyboardBrightnessUp | MediaKey::keyboardBrightnessDown).subscribe([&](const auto &e) {
+              backlight.push_back(e);
+          });
 
     keyboard.press(Keysym::controlL);
     keyboard.tap(Keysym::brightnessUp);

@@ -18,7 +18,8 @@ namespace {
 
 constexpr int soundUp = 0, brightnessUp = 2, play = 16;
 const MediaKey volumeKeys = MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute;
-const MediaKey playerKeys = MediaKey::playPause | MediaKey::next | MediaKey::previous | MediaKey::rewind | MediaKey::fastForward;
+const MediaKey playerKeys
+    = MediaKey::playPause | MediaKey::next | MediaKey::previous | MediaKey::rewind | MediaKey::fastForward;
 const MediaKey brightnessKeys = MediaKey::brightnessUp | MediaKey::brightnessDown;
 const MediaKey backlightKeys = MediaKey::keyboardBrightnessUp | MediaKey::keyboardBrightnessDown;
 
@@ -84,8 +85,9 @@ TEST_F(KeyManagerTest, OneTapWatchesTheUnionAndEachKeyReachesOnlyItsSubscribers)
     Subscriber player(manager, playerKeys);
     EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 1, 7, 16, 17, 18, 19, 20}));
     EXPECT_EQ(type(soundUp), Outcome::swallowed);
-    EXPECT_EQ(volume.events, (std::vector<Event>{{MediaKey::volumeUp, true, ModifierFlags{}},
-                                                 {MediaKey::volumeUp, false, ModifierFlags{}}}));
+    EXPECT_EQ(
+        volume.events,
+        (std::vector<Event>{{MediaKey::volumeUp, true, ModifierFlags{}}, {MediaKey::volumeUp, false, ModifierFlags{}}}));
     EXPECT_TRUE(player.events.empty());
     EXPECT_EQ(type(play), Outcome::swallowed);
     EXPECT_EQ(player.events.size(), 2u);

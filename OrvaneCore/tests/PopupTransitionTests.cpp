@@ -46,7 +46,9 @@ TEST(PopupTransition, TransitionsPerCase)
     const TransitionEffect grow{.opacity = 0, .scale = 0.8};
     const TransitionEffect blurGrow{.opacity = 0, .scale = 0.8, .blur = 10};
     const TransitionEffect blurShrink{.opacity = 0, .scale = 1.2, .blur = 10};
-    auto edge = [](QPointF offset, Edge e) { return TransitionEffect{.opacity = 1, .scale = 0.5, .blur = 0, .offset = offset, .moveEdge = e}; };
+    auto edge = [](QPointF offset, Edge e) {
+        return TransitionEffect{.opacity = 1, .scale = 0.5, .blur = 0, .offset = offset, .moveEdge = e};
+    };
     struct Case {
         const char *name;
         Transition actual;
@@ -55,18 +57,26 @@ TEST(PopupTransition, TransitionsPerCase)
     const std::vector<Case> cases = {
         {"fade", transition(PopupTransition::fade, Edge::bottom, insets), {opacity, opacity}},
         {"grow", transition(PopupTransition::grow, std::nullopt, std::nullopt), {grow, grow}},
-        {"shrink", transition(PopupTransition::shrink, std::nullopt, std::nullopt), {{.opacity = 0, .scale = 1.2}, {.opacity = 0, .scale = 1.2}}},
+        {"shrink",
+         transition(PopupTransition::shrink, std::nullopt, std::nullopt),
+         {{.opacity = 0, .scale = 1.2}, {.opacity = 0, .scale = 1.2}}},
         {"blurGrow", transition(PopupTransition::blurGrow, std::nullopt, std::nullopt), {blurGrow, blurGrow}},
         {"blurShrink", transition(PopupTransition::blurShrink, std::nullopt, std::nullopt), {blurShrink, blurShrink}},
         {"growFromEdge without an edge is grow", transition(PopupTransition::growFromEdge, std::nullopt, insets), {grow, grow}},
-        {"growFromEdge without insets is grow", transition(PopupTransition::growFromEdge, Edge::bottom, std::nullopt), {grow, grow}},
-        {"growFromEdge bottom: inset 70 + 30", transition(PopupTransition::growFromEdge, Edge::bottom, insets),
+        {"growFromEdge without insets is grow",
+         transition(PopupTransition::growFromEdge, Edge::bottom, std::nullopt),
+         {grow, grow}},
+        {"growFromEdge bottom: inset 70 + 30",
+         transition(PopupTransition::growFromEdge, Edge::bottom, insets),
          {edge({0, 100}, Edge::bottom), edge({0, 100}, Edge::bottom)}},
-        {"growFromEdge bottom measured by the top inset", transition(PopupTransition::growFromEdge, Edge::bottom, insets, Edge::top),
+        {"growFromEdge bottom measured by the top inset",
+         transition(PopupTransition::growFromEdge, Edge::bottom, insets, Edge::top),
          {edge({0, 54}, Edge::bottom), edge({0, 54}, Edge::bottom)}},
-        {"growFromEdge top goes up", transition(PopupTransition::growFromEdge, Edge::top, insets),
+        {"growFromEdge top goes up",
+         transition(PopupTransition::growFromEdge, Edge::top, insets),
          {edge({0, -54}, Edge::top), edge({0, -54}, Edge::top)}},
-        {"growFromEdge leading", transition(PopupTransition::growFromEdge, Edge::leading, insets),
+        {"growFromEdge leading",
+         transition(PopupTransition::growFromEdge, Edge::leading, insets),
          {edge({-30, 0}, Edge::leading), edge({-30, 0}, Edge::leading)}},
         {"popInFadeOut", transition(PopupTransition::popInFadeOut, Edge::bottom, insets), {TransitionEffect{}, opacity}},
         {"growFromEdgeFadeOut ignores insetEdge",

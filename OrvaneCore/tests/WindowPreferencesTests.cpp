@@ -16,12 +16,9 @@ TEST(WindowVisibilityPreference, AVisibleReportBeatsHidingAndTheLastVisibleStand
     struct Case {
         Visibility::Value accumulated, next, combined;
     } cases[] = {
-        {hide3, show05, show05},
-        {show05, hide3, show05},
-        {show05, std::nullopt, show05},
-        {std::nullopt, hide3, std::nullopt},
-        {show05, show2, show2},
-        {std::nullopt, show2, show2},
+        {hide3, show05, show05},        {show05, hide3, show05},
+        {show05, std::nullopt, show05}, {std::nullopt, hide3, std::nullopt},
+        {show05, show2, show2},         {std::nullopt, show2, show2},
     };
     for (const auto &c : cases) {
         auto value = c.accumulated;
@@ -38,7 +35,7 @@ TEST(WindowVisibilityPreference, TheHostIsToldOfEveryChangeAndNothingMeansHideAf
     int hud = 0, nowPlaying = 0;
     host.report(&hud, Visibility::Key{true, seconds(1)});
     host.report(&nowPlaying, Visibility::Key{false, seconds(3)}); // no change: the visible one stands
-    host.report(&hud, Visibility::Key{false, seconds(1)});        // nobody visible any more
+    host.report(&hud, Visibility::Key{false, seconds(1)}); // nobody visible any more
     EXPECT_EQ(told, (std::vector<std::pair<bool, Duration>>{{true, seconds(1)}, {false, seconds(1)}}));
 }
 
@@ -60,12 +57,9 @@ TEST(SafeAreaInsets, IgnoredAxesAndTheDock)
         bool ignoreDock;
         EdgeInsets out;
     } cases[] = {
-        {{}, false, {25, 10, 70, 12}},
-        {AxisSet::both(), false, {0, 0, 0, 0}},
-        {AxisSet::both(), true, {0, 0, 0, 0}},
-        {{}, true, {25, 0, 0, 0}},              // the Dock's edges go, the menu bar's stays
-        {{true, false}, false, {25, 0, 70, 0}},
-        {{false, true}, false, {0, 10, 0, 12}},
+        {{}, false, {25, 10, 70, 12}},          {AxisSet::both(), false, {0, 0, 0, 0}},
+        {AxisSet::both(), true, {0, 0, 0, 0}},  {{}, true, {25, 0, 0, 0}}, // the Dock's edges go, the menu bar's stays
+        {{true, false}, false, {25, 0, 70, 0}}, {{false, true}, false, {0, 10, 0, 12}},
         {{false, true}, true, {0, 0, 0, 0}},
     };
     for (const auto &c : cases)

@@ -1,8 +1,8 @@
 // The helper's connections on the in-memory now-playing service and the
 // manual clock, over real sockets.
 #include "Async/tests/ManualClock.h"
-#include "OrvaneHelper/tests/HelperTestSupport.h"
 #include "OrvaneHelper/ServiceDelegate.h"
+#include "OrvaneHelper/tests/HelperTestSupport.h"
 #include "Platform/MediaRemote/tests/FakeMediaRemote.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ struct HelperConnectionTest : ::testing::Test {
     void SetUp() override
     {
         fake.registerForNowPlayingNotifications();
-        QObject::connect(&listener, &ServiceListener::newConnection, &delegate, &ServiceDelegate::shouldAcceptNewConnection);
+        QObject::connect(&listener, &ServiceListener::newConnection, &delegate,
+                         &ServiceDelegate::shouldAcceptNewConnection);
         ASSERT_EQ(listener.listen(), ServiceListener::Start::listening);
     }
 

@@ -1,7 +1,7 @@
 // OrvaneHelper as a process of its own, following real MPRIS players on a
 // private session bus: our own test player, and mpv with mpv-mpris.
-#include "OrvaneHelper/tests/HelperTestSupport.h"
 #include "MediaBridge/MediaRemote.h"
+#include "OrvaneHelper/tests/HelperTestSupport.h"
 #include "Platform/MediaRemote/MprisMediaRemote.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 
@@ -79,7 +79,8 @@ TEST_F(HelperProcessTest, ClientsGetTheFirstItemAndEveryChangeAndAPause)
 
     const size_t beforePause = first.items.size();
     player.setPlaybackStatus("Paused");
-    const NowPlayingItem *paused = first.waitForItem([](auto &i) { return hasTitle(i, "Two") && !i.isPlaying; }, beforePause);
+    const NowPlayingItem *paused
+        = first.waitForItem([](auto &i) { return hasTitle(i, "Two") && !i.isPlaying; }, beforePause);
     ASSERT_TRUE(paused);
 
     // One client going away leaves the other connected and served.
@@ -87,8 +88,8 @@ TEST_F(HelperProcessTest, ClientsGetTheFirstItemAndEveryChangeAndAPause)
     const size_t beforeThree = first.items.size();
     player.setMetadata(song("Three"));
     player.setPlaybackStatus("Playing");
-    const NowPlayingItem *three =
-        first.waitForItem([](auto &i) { return hasTitle(i, "Three") && i.isPlaying; }, beforeThree);
+    const NowPlayingItem *three
+        = first.waitForItem([](auto &i) { return hasTitle(i, "Three") && i.isPlaying; }, beforeThree);
     ASSERT_TRUE(three);
     EXPECT_FALSE(first.closed);
 
@@ -119,7 +120,8 @@ TEST_F(HelperProcessTest, MpvPlayingAGeneratedTrack)
         GTEST_SKIP() << "mpv and mpv-mpris are not installed (scripts/setup.sh installs them)";
     QTemporaryDir music;
     const QString file = music.filePath("track.mp3");
-    ASSERT_TRUE(test::writeTestTrack(file, {"Generated Title", "Generated Artist", "Generated Album", 6, test::testCover()}));
+    ASSERT_TRUE(
+        test::writeTestTrack(file, {"Generated Title", "Generated Artist", "Generated Album", 6, test::testCover()}));
 
     test::HelperClient client(helper->socketPath());
     ASSERT_TRUE(client.isConnected());
@@ -164,7 +166,7 @@ TEST_F(HelperProcessTest, MpvPlayingAGeneratedTrack)
     const size_t beforeSeek = client.items.size();
     remote.sendCommand(MediaRemote::Command::setTime(4.5));
     ASSERT_TRUE(test::waitUntil([&] { return std::abs(position() - 4.5) < 0.5; }, 5000)) << position();
-    const NowPlayingItem *moved = client.waitForItem(
-        [](auto &i) { return i.elapsedTime && std::abs(*i.elapsedTime - 4.5) < 0.5; }, beforeSeek);
+    const NowPlayingItem *moved
+        = client.waitForItem([](auto &i) { return i.elapsedTime && std::abs(*i.elapsedTime - 4.5) < 0.5; }, beforeSeek);
     EXPECT_TRUE(moved) << "the helper follows the seek";
 }

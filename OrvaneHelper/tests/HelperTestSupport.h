@@ -10,12 +10,12 @@
 
 #include "TestSupport/TestSupport.h"
 
-#include <QProcess>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QtEndian>
 
-#include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
@@ -84,8 +84,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.start(QStringLiteral(ORVANE_HELPER), {});
         m_running = m_process.waitForStarted(5000)
-                    && waitUntil([&] { return ServiceConnection::connectTo(socketPath(), 64).connection != nullptr; },
-                                 10000);
+            && waitUntil([&] { return ServiceConnection::connectTo(socketPath(), 64).connection != nullptr; }, 10000);
     }
     ~HelperProcess()
     {

@@ -20,11 +20,9 @@ TEST(PairedDevices, ClassCodesBecomeClassesOrNone)
 {
     FakePairedDeviceSource source;
     source.devices = {
-        {"AA:BB:CC:00:00:01", 4, 1},  // a headset
-        {"AA:BB:CC:00:00:02", 4, 3},  // no such minor class
-        {"AA:BB:CC:00:00:03", 31, 17},
-        {"AA:BB:CC:00:00:04", 1, 19},
-        {"AA:BB:CC:00:00:05", 9, 18},
+        {"AA:BB:CC:00:00:01", 4, 1}, // a headset
+        {"AA:BB:CC:00:00:02", 4, 3}, // no such minor class
+        {"AA:BB:CC:00:00:03", 31, 17}, {"AA:BB:CC:00:00:04", 1, 19}, {"AA:BB:CC:00:00:05", 9, 18},
     };
     PairedDeviceSource::setShared(&source);
     const std::vector<Device> expected = {
@@ -82,13 +80,17 @@ TEST(BlueZPairedDeviceSource, ReadsPairedDevicesFromTheObjectTree)
         {path("/org/bluez"), {{"org.bluez.AgentManager1", {}}}},
         {path("/org/bluez/hci0"), {{"org.bluez.Adapter1", {{"Address", "00:11:22:33:44:55"}}}}},
         // 0x240404: audio/video, wearable headset (minor 1)
-        {path("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_01"), {{"org.bluez.Device1", bluezDevice("AA:BB:CC:DD:EE:01", true, 0x240404)}}},
-        {path("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_02"), {{"org.bluez.Device1", bluezDevice("AA:BB:CC:DD:EE:02", false, 0x240418)}}},
+        {path("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_01"),
+         {{"org.bluez.Device1", bluezDevice("AA:BB:CC:DD:EE:01", true, 0x240404)}}},
+        {path("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_02"),
+         {{"org.bluez.Device1", bluezDevice("AA:BB:CC:DD:EE:02", false, 0x240418)}}},
         // Bluetooth LE: no class
-        {path("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_03"), {{"org.bluez.Device1", bluezDevice("AA:BB:CC:DD:EE:03", true, std::nullopt)}}},
+        {path("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_03"),
+         {{"org.bluez.Device1", bluezDevice("AA:BB:CC:DD:EE:03", true, std::nullopt)}}},
         {path("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_04"), {{"org.bluez.Device1", bluezDevice("", true, 0x240418)}}},
         // 0x240418: audio/video, headphones (minor 6)
-        {path("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_05"), {{"org.bluez.Device1", bluezDevice("AA:BB:CC:DD:EE:05", true, 0x240418)}}},
+        {path("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_05"),
+         {{"org.bluez.Device1", bluezDevice("AA:BB:CC:DD:EE:05", true, 0x240418)}}},
     };
     root.moveToThread(&thread);
     QDBusConnection serving = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-bluez");
@@ -96,17 +98,18 @@ TEST(BlueZPairedDeviceSource, ReadsPairedDevicesFromTheObjectTree)
     ASSERT_TRUE(serving.registerService(service));
 
     BlueZPairedDeviceSource source(QDBusConnection::sessionBus(), service);
-    EXPECT_EQ(source.pairedDevices(), (std::vector<PairedDeviceRecord>{
-                                          {"AA:BB:CC:DD:EE:01", 4, 1},
-                                          {"AA:BB:CC:DD:EE:03", 0, 0},
-                                          {"AA:BB:CC:DD:EE:05", 4, 6},
-                                      }));
+    EXPECT_EQ(source.pairedDevices(),
+              (std::vector<PairedDeviceRecord>{
+                  {"AA:BB:CC:DD:EE:01", 4, 1},
+                  {"AA:BB:CC:DD:EE:03", 0, 0},
+                  {"AA:BB:CC:DD:EE:05", 4, 6},
+              }));
 
     serving.unregisterService(service);
     serving.unregisterObject("/");
     QDBusConnection::disconnectFromBus("fake-bluez");
-    QMetaObject::invokeMethod(&root, [&root] { root.moveToThread(QCoreApplication::instance()->thread()); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &root, [&root] { root.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
 }
@@ -115,8 +118,8 @@ TEST(BlueZPairedDeviceSource, WithoutBlueZTheListIsEmptyAndThatIsLoggedOnce)
 {
     auto log = std::make_shared<MemoryLogSink>();
     Logger::setSink(log);
-    const std::vector<QDBusConnection> buses = {QDBusConnection::sessionBus(),
-                                                QDBusConnection(QStringLiteral("never-connected"))};
+    const std::vector<QDBusConnection> buses
+        = {QDBusConnection::sessionBus(), QDBusConnection(QStringLiteral("never-connected"))};
     for (const auto &bus : buses) {
         BlueZPairedDeviceSource source(bus, QStringLiteral("org.bluez.absent.test"));
         EXPECT_TRUE(source.pairedDevices().empty());

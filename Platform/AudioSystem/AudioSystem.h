@@ -12,7 +12,14 @@ namespace orvane {
 using AudioDeviceID = quint32;
 
 // What part of a device a change concerns.
-enum class AudioScope { global, input, output, playthrough, main, wildcard };
+enum class AudioScope {
+    global,
+    input,
+    output,
+    playthrough,
+    main,
+    wildcard
+};
 QString name(AudioScope scope);
 
 // How a device is attached to the machine.

@@ -32,7 +32,10 @@ public:
     std::optional<QString> modelUID(AudioDeviceID d) const override { return active().modelUID(d); }
     std::optional<QString> deviceUID(AudioDeviceID d) const override { return active().deviceUID(d); }
 
-    Stream<std::optional<AudioDeviceID>> defaultOutputDeviceChanges() const override { return m_defaultChanges.stream(); }
+    Stream<std::optional<AudioDeviceID>> defaultOutputDeviceChanges() const override
+    {
+        return m_defaultChanges.stream();
+    }
     Stream<AudioPropertyChange> volumeChanges() const override { return m_volumeChanges.stream(); }
     Stream<AudioPropertyChange> muteChanges() const override { return m_muteChanges.stream(); }
 

@@ -23,7 +23,11 @@ public:
 
     // One write made through the interface.
     struct Write {
-        enum class Property { volume, balance, mute };
+        enum class Property {
+            volume,
+            balance,
+            mute
+        };
         AudioDeviceID device;
         Property property;
         float value; // mute as 0 or 1
@@ -41,7 +45,10 @@ public:
     std::optional<QString> modelUID(AudioDeviceID device) const override;
     std::optional<QString> deviceUID(AudioDeviceID device) const override;
 
-    Stream<std::optional<AudioDeviceID>> defaultOutputDeviceChanges() const override { return m_defaultChanges.stream(); }
+    Stream<std::optional<AudioDeviceID>> defaultOutputDeviceChanges() const override
+    {
+        return m_defaultChanges.stream();
+    }
     Stream<AudioPropertyChange> volumeChanges() const override { return m_volumeChanges.stream(); }
     Stream<AudioPropertyChange> muteChanges() const override { return m_muteChanges.stream(); }
 

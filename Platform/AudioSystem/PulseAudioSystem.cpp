@@ -167,8 +167,8 @@ struct PulseAudioSystem::Callbacks {
         if (!s || !info)
             return;
         s->m_defaultSinkName = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
-        s->m_serverDescription = QStringLiteral("%1 %2").arg(QString::fromUtf8(info->server_name),
-                                                             QString::fromUtf8(info->server_version));
+        s->m_serverDescription
+            = QStringLiteral("%1 %2").arg(QString::fromUtf8(info->server_name), QString::fromUtf8(info->server_version));
         s->resolveDefault();
     }
 
@@ -229,7 +229,8 @@ void PulseAudioSystem::connectToServer()
     }
     pa_context_set_state_callback(m_context, &Callbacks::contextState, this);
     const QByteArray server = m_server.toUtf8();
-    if (pa_context_connect(m_context, m_server.isEmpty() ? nullptr : server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    if (pa_context_connect(m_context, m_server.isEmpty() ? nullptr : server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr)
+        < 0)
         onLost();
 }
 
@@ -255,7 +256,8 @@ void PulseAudioSystem::onReady()
     m_retryDelay = firstRetry;
     m_initialLoads = 3;
     pa_context_set_subscribe_callback(m_context, &Callbacks::subscription, this);
-    const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+    const auto mask
+        = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
     started(pa_context_subscribe(m_context, mask, &Callbacks::subscribed, this), "Following the server's changes");
     started(pa_context_get_server_info(m_context, &Callbacks::initialServerInfo, this), "Reading the server's defaults");
     started(pa_context_get_sink_info_list(m_context, &Callbacks::initialSinks, this), "Listing the output devices");
@@ -461,8 +463,8 @@ void PulseAudioSystem::writeConfirmed()
     auto it = m_sinks.find(device);
     if (it == m_sinks.end() || --it->second.pendingWrites > 0)
         return;
-    started(pa_context_get_sink_info_by_index(m_context, device, &Callbacks::sinkInfo, this), "Reading output device %1",
-            device);
+    started(pa_context_get_sink_info_by_index(m_context, device, &Callbacks::sinkInfo, this),
+            "Reading output device %1", device);
 }
 
 std::optional<TransportType> PulseAudioSystem::transportType(AudioDeviceID device) const

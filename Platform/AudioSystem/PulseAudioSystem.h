@@ -57,7 +57,10 @@ public:
     std::optional<QString> modelUID(AudioDeviceID device) const override;
     std::optional<QString> deviceUID(AudioDeviceID device) const override;
 
-    Stream<std::optional<AudioDeviceID>> defaultOutputDeviceChanges() const override { return m_defaultChanges.stream(); }
+    Stream<std::optional<AudioDeviceID>> defaultOutputDeviceChanges() const override
+    {
+        return m_defaultChanges.stream();
+    }
     Stream<AudioPropertyChange> volumeChanges() const override { return m_volumeChanges.stream(); }
     Stream<AudioPropertyChange> muteChanges() const override { return m_muteChanges.stream(); }
 

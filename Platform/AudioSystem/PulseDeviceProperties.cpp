@@ -7,7 +7,8 @@ namespace orvane {
 namespace {
 bool isBluetooth(const PulseDeviceProperties &d)
 {
-    return d.property("device.api").startsWith(QLatin1String("bluez")) || d.property("device.bus") == QLatin1String("bluetooth");
+    return d.property("device.api").startsWith(QLatin1String("bluez"))
+        || d.property("device.bus") == QLatin1String("bluetooth");
 }
 
 // "0x2014", "2014", "bluetooth:004c" → "2014", "004c"; none when not hex.

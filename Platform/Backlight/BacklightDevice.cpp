@@ -88,7 +88,7 @@ bool BacklightDevice::writeDirectly(int raw) const
 bool BacklightDevice::isValidName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains('/')
-           && !name.contains(QChar(0));
+        && !name.contains(QChar(0));
 }
 
 QList<BacklightDevice> BacklightDevice::list(const QString &subsystem)

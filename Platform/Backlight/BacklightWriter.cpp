@@ -9,8 +9,7 @@ namespace orvane {
 
 BacklightWriter::BacklightWriter(QDBusConnection bus, QObject *parent)
     : QObject(parent), m_bus(std::move(bus)), m_sessionPath(sessionPath(qEnvironmentVariable("XDG_SESSION_ID")))
-{
-}
+{}
 
 QString BacklightWriter::busLabel(const QString &text)
 {
@@ -32,13 +31,15 @@ QString BacklightWriter::busLabel(const QString &text)
 
 QString BacklightWriter::sessionPath(const QString &sessionId)
 {
-    return QStringLiteral("/org/freedesktop/login1/session/") + (sessionId.isEmpty() ? QStringLiteral("auto") : busLabel(sessionId));
+    return QStringLiteral("/org/freedesktop/login1/session/")
+        + (sessionId.isEmpty() ? QStringLiteral("auto") : busLabel(sessionId));
 }
 
 void BacklightWriter::write(const BacklightDevice &device, int raw, Done done)
 {
     if (!m_bus.isConnected()) {
-        QMetaObject::invokeMethod(this, [this, device, raw, done] { writeDirectly(device, raw, done); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, device, raw, done] { writeDirectly(device, raw, done); }, Qt::QueuedConnection);
         return;
     }
     auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), m_sessionPath,
@@ -55,8 +56,9 @@ void BacklightWriter::write(const BacklightDevice &device, int raw, Done done)
             return;
         }
         if (!std::exchange(m_loggedRefusal, true))
-            logger().notice(QStringLiteral("logind did not set the brightness of %1 (%2); writing it directly where allowed")
-                                .arg(device.name, reply.error().message()));
+            logger().notice(
+                QStringLiteral("logind did not set the brightness of %1 (%2); writing it directly where allowed")
+                    .arg(device.name, reply.error().message()));
         writeDirectly(device, raw, done);
     });
 }
@@ -65,7 +67,8 @@ void BacklightWriter::writeDirectly(const BacklightDevice &device, int raw, cons
 {
     const bool ok = device.isWritable() && device.writeDirectly(raw);
     if (!ok && !std::exchange(m_loggedDirectFailure, true))
-        logger().error(QStringLiteral("Cannot set the brightness of %1: %2 is not writable").arg(device.name, device.path()));
+        logger().error(
+            QStringLiteral("Cannot set the brightness of %1: %2 is not writable").arg(device.name, device.path()));
     if (done)
         done(ok);
 }

@@ -3,8 +3,12 @@
 namespace orvane {
 
 SysfsBacklight::SysfsBacklight(BacklightDevice device, QDBusConnection bus, QObject *parent)
-    : QObject(parent), m_device(std::move(device)), m_max(m_device.maxBrightness().value_or(0)),
-      m_writer(std::move(bus)), m_monitor(m_device.subsystem.toUtf8()), m_knownRaw(m_device.brightness())
+    : QObject(parent),
+      m_device(std::move(device)),
+      m_max(m_device.maxBrightness().value_or(0)),
+      m_writer(std::move(bus)),
+      m_monitor(m_device.subsystem.toUtf8()),
+      m_knownRaw(m_device.brightness())
 {
     m_udevChanges = m_monitor.changes().subscribe([this](const QString &name) { onUdevChange(name); });
 }

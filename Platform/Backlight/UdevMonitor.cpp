@@ -11,8 +11,9 @@ UdevMonitor::UdevMonitor(const QByteArray &subsystem, QObject *parent) : QObject
     m_udev = udev_new();
     if (m_udev)
         m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
-    if (m_monitor && (udev_monitor_filter_add_match_subsystem_devtype(m_monitor, subsystem.constData(), nullptr) < 0
-                      || udev_monitor_enable_receiving(m_monitor) < 0)) {
+    if (m_monitor
+        && (udev_monitor_filter_add_match_subsystem_devtype(m_monitor, subsystem.constData(), nullptr) < 0
+            || udev_monitor_enable_receiving(m_monitor) < 0)) {
         udev_monitor_unref(m_monitor);
         m_monitor = nullptr;
     }

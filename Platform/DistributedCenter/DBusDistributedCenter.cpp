@@ -12,8 +12,7 @@ class NotificationRelay : public QObject {
 public:
     NotificationRelay(QString name, std::function<void(const DistributedNotification &)> onNotification)
         : m_name(std::move(name)), m_onNotification(std::move(onNotification))
-    {
-    }
+    {}
 
 public Q_SLOTS:
     void deliver(const QString &name, const QString &object)
@@ -38,29 +37,29 @@ DBusDistributedCenter::DBusDistributedCenter(QDBusConnection bus) : m_bus(std::m
 Stream<DistributedNotification> DBusDistributedCenter::notifications(const QString &name)
 {
     QDBusConnection bus = m_bus;
-    return Stream<DistributedNotification>(
-        [bus, name](Stream<DistributedNotification>::ValueFn onValue, Stream<DistributedNotification>::FinishFn) mutable {
-            // A subscriber may let go from inside its own delivery.
-            std::shared_ptr<detail::NotificationRelay> relay(new detail::NotificationRelay(name, onValue),
-                                                             [](QObject *r) { r->deleteLater(); });
-            const QStringList match{name};
-            const bool connected = bus.connect(QString(), objectPath, interfaceName, signalName, match, QStringLiteral("ss"),
-                                               relay.get(), SLOT(deliver(QString, QString)));
-            if (!connected)
-                logger().error(QStringLiteral("Cannot observe %1 on the session bus").arg(name));
-            else
-                // The bus learns of the match rule asynchronously; one round trip
-                // makes sure notifications posted from now on reach us.
-                bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                        QStringLiteral("/org/freedesktop/DBus"),
-                                                        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
-                         QDBus::Block, 1000);
-            return Subscription([bus, name, relay, connected]() mutable {
-                if (connected)
-                    bus.disconnect(QString(), objectPath, interfaceName, signalName, QStringList{name}, QStringLiteral("ss"),
-                                   relay.get(), SLOT(deliver(QString, QString)));
-            });
+    return Stream<DistributedNotification>([bus, name](Stream<DistributedNotification>::ValueFn onValue,
+                                                       Stream<DistributedNotification>::FinishFn) mutable {
+        // A subscriber may let go from inside its own delivery.
+        std::shared_ptr<detail::NotificationRelay> relay(new detail::NotificationRelay(name, onValue),
+                                                         [](QObject *r) { r->deleteLater(); });
+        const QStringList match{name};
+        const bool connected = bus.connect(QString(), objectPath, interfaceName, signalName, match,
+                                           QStringLiteral("ss"), relay.get(), SLOT(deliver(QString, QString)));
+        if (!connected)
+            logger().error(QStringLiteral("Cannot observe %1 on the session bus").arg(name));
+        else
+            // The bus learns of the match rule asynchronously; one round trip
+            // makes sure notifications posted from now on reach us.
+            bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                    QStringLiteral("/org/freedesktop/DBus"),
+                                                    QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+                     QDBus::Block, 1000);
+        return Subscription([bus, name, relay, connected]() mutable {
+            if (connected)
+                bus.disconnect(QString(), objectPath, interfaceName, signalName, QStringList{name},
+                               QStringLiteral("ss"), relay.get(), SLOT(deliver(QString, QString)));
         });
+    });
 }
 
 void DBusDistributedCenter::post(const DistributedNotification &notification)

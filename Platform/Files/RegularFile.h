@@ -14,10 +14,10 @@ namespace orvane {
 // once open, in case its name was given to something else meanwhile.
 struct OpenedFile {
     enum class Status {
-        opened,     // file holds the open descriptor
-        absent,     // nothing at the path
+        opened, // file holds the open descriptor
+        absent, // nothing at the path
         notRegular, // something other than a regular file
-        tooLarge,   // larger than the size asked for; not opened
+        tooLarge, // larger than the size asked for; not opened
         unopenable, // a regular file that could not be opened (error says why)
     };
     Status status = Status::absent;
@@ -31,10 +31,14 @@ OpenedFile openRegularFile(const QString &path, qint64 maxSize = -1);
 // Reads an open file to its end, but never more than maxSize + 1 bytes, so a
 // file that grows meanwhile is still found too large.
 struct ReadFile {
-    enum class Status { read, tooLarge, failed };
+    enum class Status {
+        read,
+        tooLarge,
+        failed
+    };
     Status status = Status::read;
     QByteArray bytes; // the whole file, when read
-    int error = 0;    // errno, when failed
+    int error = 0; // errno, when failed
 };
 ReadFile readAtMost(int fd, qint64 maxSize);
 

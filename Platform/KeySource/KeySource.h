@@ -14,8 +14,8 @@ namespace TapModifier {
 inline constexpr quint64 capsLock = 1 << 16;
 inline constexpr quint64 shift = 1 << 17;
 inline constexpr quint64 control = 1 << 18;
-inline constexpr quint64 option = 1 << 19;   // Alt
-inline constexpr quint64 command = 1 << 20;  // Super
+inline constexpr quint64 option = 1 << 19; // Alt
+inline constexpr quint64 command = 1 << 20; // Super
 inline constexpr quint64 numericPad = 1 << 21;
 inline constexpr quint64 function = 1 << 23;
 } // namespace TapModifier
@@ -25,7 +25,7 @@ inline constexpr quint64 function = 1 << 23;
 // say that the source stopped delivering (a callback too slow, or the user).
 struct KeySourceEvent {
     enum class Kind {
-        mediaKey,    // code: the media key's type in the tap's key table
+        mediaKey, // code: the media key's type in the tap's key table
         ordinaryKey, // code: the keyboard's key code
         disabledByTimeout,
         disabledByUserInput,
@@ -51,19 +51,23 @@ inline constexpr quint64 mediaKeys = quint64(1) << 14;
 
 // What the tap decided about an event: let the desktop have it, swallow it,
 // or (after a timeout notice) switch the source back on and let it pass.
-enum class TapVerdict { pass, swallow, reenable };
+enum class TapVerdict {
+    pass,
+    swallow,
+    reenable
+};
 
 // What a source is asked to watch. A source that can only take keys away
 // from the desktop ahead of time (X11 grabs) takes exactly these.
 struct KeyWatch {
-    quint64 eventMask = 0;              // TapMask bits
-    std::vector<int> systemKeyTypes;    // key types of media keys to swallow
-    std::vector<int> extendedKeyCodes;  // key codes of ordinary keys to swallow
+    quint64 eventMask = 0; // TapMask bits
+    std::vector<int> systemKeyTypes; // key types of media keys to swallow
+    std::vector<int> extendedKeyCodes; // key codes of ordinary keys to swallow
 };
 
 enum class KeySourceFailure {
-    refused,        // the desktop would not hand the keys over (no display, held by another client)
-    noEventThread,  // the thread that reads the keys could not be set up
+    refused, // the desktop would not hand the keys over (no display, held by another client)
+    noEventThread, // the thread that reads the keys could not be set up
 };
 
 // Where media keys come from. The callback runs on the source's own thread

@@ -24,21 +24,21 @@ struct KeysymEntry {
 const std::vector<KeysymEntry> &keysymTable()
 {
     static const std::vector<KeysymEntry> table = {
-        {0x1008FF13, false, 0},   // XF86AudioRaiseVolume: sound up
-        {0x1008FF11, false, 1},   // XF86AudioLowerVolume: sound down
-        {0x1008FF02, false, 2},   // XF86MonBrightnessUp
-        {0x1008FF03, false, 3},   // XF86MonBrightnessDown
-        {0x1008FF12, false, 7},   // XF86AudioMute
-        {0x1008FF14, false, 16},  // XF86AudioPlay
-        {0x1008FF31, false, 16},  // XF86AudioPause: the same play/pause key
-        {0x1008FF17, false, 17},  // XF86AudioNext
-        {0x1008FF16, false, 18},  // XF86AudioPrev
-        {0x1008FF97, false, 19},  // XF86AudioForward
-        {0x1008FF3E, false, 20},  // XF86AudioRewind
-        {0x1008FF05, false, 21},  // XF86KbdBrightnessUp: illumination up
-        {0x1008FF06, false, 22},  // XF86KbdBrightnessDown: illumination down
-        {0xFFCB, true, 107},      // F14
-        {0xFFCC, true, 113},      // F15
+        {0x1008FF13, false, 0}, // XF86AudioRaiseVolume: sound up
+        {0x1008FF11, false, 1}, // XF86AudioLowerVolume: sound down
+        {0x1008FF02, false, 2}, // XF86MonBrightnessUp
+        {0x1008FF03, false, 3}, // XF86MonBrightnessDown
+        {0x1008FF12, false, 7}, // XF86AudioMute
+        {0x1008FF14, false, 16}, // XF86AudioPlay
+        {0x1008FF31, false, 16}, // XF86AudioPause: the same play/pause key
+        {0x1008FF17, false, 17}, // XF86AudioNext
+        {0x1008FF16, false, 18}, // XF86AudioPrev
+        {0x1008FF97, false, 19}, // XF86AudioForward
+        {0x1008FF3E, false, 20}, // XF86AudioRewind
+        {0x1008FF05, false, 21}, // XF86KbdBrightnessUp: illumination up
+        {0x1008FF06, false, 22}, // XF86KbdBrightnessDown: illumination down
+        {0xFFCB, true, 107}, // F14
+        {0xFFCC, true, 113}, // F15
     };
     return table;
 }
@@ -218,8 +218,9 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
     const auto modifierSets = grabModifierSets(run->masks);
     for (const auto &[keycode, key] : run->keys)
         for (quint16 mods : modifierSets)
-            grabs.push_back({keycode, mods, xcb_grab_key_checked(run->connection, 0, root, mods, keycode,
-                                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+            grabs.push_back({keycode, mods,
+                             xcb_grab_key_checked(run->connection, 0, root, mods, keycode, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC)});
     // One line per key and error, with the modifier sets it was refused under.
     std::map<std::pair<xcb_keycode_t, QString>, QStringList> refusals;
     for (const Grab &grab : grabs)
@@ -241,9 +242,11 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
     xcb_flush(run->connection);
 
     Running *reading = run.get();
-    if (!run->reader.start(run->connection, QStringLiteral("Presslane Runloop"),
-                           [reading](quint8 keycode, quint16 state, bool pressed) { reading->handle(keycode, state, pressed); })) {
-        logger().error(QStringLiteral("Starting the key thread failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (!run->reader.start(
+            run->connection, QStringLiteral("Presslane Runloop"),
+            [reading](quint8 keycode, quint16 state, bool pressed) { reading->handle(keycode, state, pressed); })) {
+        logger().error(
+            QStringLiteral("Starting the key thread failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return KeySourceFailure::noEventThread;
     }
     m_running = std::move(run);

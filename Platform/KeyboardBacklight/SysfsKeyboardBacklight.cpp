@@ -6,8 +6,7 @@ namespace orvane {
 
 SysfsKeyboardBacklight::SysfsKeyboardBacklight(BacklightDevice device, QDBusConnection bus)
     : m_backlight(std::move(device), std::move(bus))
-{
-}
+{}
 
 std::unique_ptr<SysfsKeyboardBacklight> SysfsKeyboardBacklight::find(QDBusConnection bus)
 {

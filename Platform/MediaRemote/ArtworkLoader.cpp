@@ -40,8 +40,7 @@ constexpr qint64 readChunk = 64 * 1024;
 
 ArtworkLoader::ArtworkLoader(Clock &clock, ArtworkLimits limits, QObject *parent)
     : QObject(parent), m_clock(clock), m_limits(limits)
-{
-}
+{}
 
 ArtworkLoader::~ArtworkLoader() = default;
 
@@ -70,7 +69,7 @@ std::optional<QByteArray> ArtworkLoader::readLocalFile(const QString &path, qint
     // Not blocking: a FIFO or a device there must not hold the player's
     // updates up; what it turns out to be is checked on the open file.
     FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st{};
+    struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
         return std::nullopt;
     QByteArray bytes;

@@ -111,8 +111,8 @@ public:
     virtual void getNowPlayingInfo(std::function<void(std::optional<QVariantMap>)> completion) = 0;
     virtual void getNowPlayingClient(std::function<void(std::optional<MediaRemoteClientObject>)> completion) = 0;
     virtual void getNowPlayingApplicationIsPlaying(std::function<void(bool)> completion) = 0;
-    virtual void requestNowPlayingPlaybackQueue(
-        std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion) = 0;
+    virtual void requestNowPlayingPlaybackQueue(std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion)
+        = 0;
 };
 
 } // namespace orvane

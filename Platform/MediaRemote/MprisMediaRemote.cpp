@@ -56,8 +56,7 @@ std::optional<QString> loopStatusFor(int repeatNumber)
 }
 } // namespace
 
-MprisMediaRemote::MprisMediaRemote(QDBusConnection bus, Clock &clock, ArtworkLimits artworkLimits,
-                                   QObject *parent)
+MprisMediaRemote::MprisMediaRemote(QDBusConnection bus, Clock &clock, ArtworkLimits artworkLimits, QObject *parent)
     : QObject(parent), m_bus(std::move(bus)), m_clock(clock), m_artwork(clock, artworkLimits)
 {
     if (!m_bus.isConnected()) {
@@ -193,9 +192,8 @@ void MprisMediaRemote::onPropertiesChanged(const QDBusMessage &message)
         // The item changed: its position is read now, so that it and its
         // time are taken in together with the change.
         const QDBusMessage read = invalidated
-                                      ? propertiesCall(name, QStringLiteral("GetAll"), {mprisPlayerInterface})
-                                      : propertiesCall(name, QStringLiteral("Get"),
-                                                       {mprisPlayerInterface, QStringLiteral("Position")});
+            ? propertiesCall(name, QStringLiteral("GetAll"), {mprisPlayerInterface})
+            : propertiesCall(name, QStringLiteral("Get"), {mprisPlayerInterface, QStringLiteral("Position")});
         callPlayer(name, read, [this, changed, invalidated, arrival](Player &p, const QDBusMessage &r) {
             QVariantMap properties = changed;
             if (r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty()) {
@@ -367,8 +365,9 @@ void MprisMediaRemote::setRepeatMode(int repeatNumber)
     const auto loop = loopStatusFor(repeatNumber);
     if (!loop || !current())
         return;
-    m_bus.send(propertiesCall(*m_current, QStringLiteral("Set"),
-                              {mprisPlayerInterface, QStringLiteral("LoopStatus"), QVariant::fromValue(QDBusVariant(*loop))}));
+    m_bus.send(
+        propertiesCall(*m_current, QStringLiteral("Set"),
+                       {mprisPlayerInterface, QStringLiteral("LoopStatus"), QVariant::fromValue(QDBusVariant(*loop))}));
 }
 
 void MprisMediaRemote::getNowPlayingInfo(std::function<void(std::optional<QVariantMap>)> completion)
@@ -394,8 +393,7 @@ void MprisMediaRemote::getNowPlayingApplicationIsPlaying(std::function<void(bool
     runOnMain(this, [completion, playing] { completion(playing); });
 }
 
-void MprisMediaRemote::requestNowPlayingPlaybackQueue(
-    std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion)
+void MprisMediaRemote::requestNowPlayingPlaybackQueue(std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion)
 {
     std::optional<MediaRemotePlaybackQueue> queue;
     if (const Player *p = current()) {

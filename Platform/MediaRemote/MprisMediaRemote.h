@@ -71,7 +71,8 @@ private:
     void addPlayer(const QString &name, const QString &owner);
     void removePlayer(const QString &name);
     // Runs onReply with the reply of a call on a player while it is still the same player.
-    void callPlayer(const QString &name, const QDBusMessage &call, std::function<void(Player &, const QDBusMessage &)> onReply);
+    void callPlayer(const QString &name, const QDBusMessage &call,
+                    std::function<void(Player &, const QDBusMessage &)> onReply);
     void readDone(Player &player);
     // arrival: where the change came in the order of the bus's messages.
     void apply(Player &player, const QVariantMap &properties, quint64 arrival);

@@ -248,8 +248,9 @@ QString clientIdFromBusName(const QString &busName)
 MediaRemoteClientObject clientObject(const MprisPlayerState &player)
 {
     MediaRemoteClientObject client;
-    client.bundleIdentifier = player.desktopEntry && !player.desktopEntry->isEmpty() ? *player.desktopEntry
-                                                                                    : clientIdFromBusName(player.busName);
+    client.bundleIdentifier = player.desktopEntry && !player.desktopEntry->isEmpty()
+        ? *player.desktopEntry
+        : clientIdFromBusName(player.busName);
     client.processIdentifier = player.pid;
     return client;
 }

@@ -10,7 +10,8 @@ void DesktopOSDHandler::hide()
 
 void DesktopOSDHandler::unhide()
 {
-    logger().notice(QStringLiteral("Would end the stopped system OSD process so that it restarts; nothing is signalled"));
+    logger().notice(
+        QStringLiteral("Would end the stopped system OSD process so that it restarts; nothing is signalled"));
 }
 
 } // namespace orvane

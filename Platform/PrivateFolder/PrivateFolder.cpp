@@ -60,7 +60,7 @@ bool ensurePrivateFolder(const QString &path, QString *why)
         if (::mkdir(QFile::encodeName(prefix).constData(), 0700) != 0 && errno != EEXIST)
             return fail(QStringLiteral("it cannot be made (%1: %2)").arg(prefix, errorText(errno)));
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return fail(errorText(errno));
     if (S_ISLNK(st.st_mode))
@@ -127,12 +127,12 @@ FolderLock::Result FolderLock::take()
     if (m_fd >= 0)
         return Result::taken;
     // Not blocking: a FIFO put there must not hold us up.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                          0600);
+    const int fd
+        = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return refuse(errno == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(m_path)
                                      : QStringLiteral("%1 cannot be opened: %2").arg(m_path, errorText(errno)));
-    struct stat st{};
+    struct stat st {};
     const auto closeAndRefuse = [this, fd](const QString &why) {
         ::close(fd);
         return refuse(why);
@@ -155,7 +155,7 @@ FolderLock::Result FolderLock::take()
 bool clearStaleSocketPath(const QString &path, QString *why)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    struct stat st{};
+    struct stat st {};
     if (::lstat(encoded.constData(), &st) != 0) {
         if (errno == ENOENT)
             return true;

@@ -36,8 +36,8 @@ int connectUnixSocket(const QString &path);
 class FolderLock {
 public:
     enum class Result {
-        taken,   // this process holds the lock now
-        busy,    // another process holds it
+        taken, // this process holds the lock now
+        busy, // another process holds it
         refused, // the lock file is not a plain file of ours; why() says so
     };
 

@@ -132,7 +132,8 @@ void DdcBrightness::scanned(const Scan &scan)
         if (s.level && s.level->max > 0)
             m_displays[s.display] = {*s.monitor, *s.level};
         else if (!std::exchange(m_loggedSilent[s.display], true))
-            logger().notice(QStringLiteral("No DDC/CI answer from the monitor on %1; its brightness cannot change").arg(s.output));
+            logger().notice(
+                QStringLiteral("No DDC/CI answer from the monitor on %1; its brightness cannot change").arg(s.output));
     }
     if (!m_displays.empty() && !std::exchange(m_loggedSilentMonitors, true))
         logger().info(QStringLiteral("Monitors do not report changes made with their own buttons; the level shown is "

@@ -9,8 +9,7 @@ namespace orvane {
 DesktopScreenBrightness::DesktopScreenBrightness(std::unique_ptr<ScreenBrightness> panel,
                                                  std::unique_ptr<ScreenBrightness> monitors)
     : m_panel(std::move(panel)), m_monitors(std::move(monitors))
-{
-}
+{}
 
 ScreenBrightness *DesktopScreenBrightness::backendFor(DisplayID display) const
 {
@@ -55,7 +54,8 @@ Stream<BrightnessChange> DesktopScreenBrightness::changes() const
 namespace {
 constinit ProcessWide<ScreenBrightness> g_shared([]() -> ScreenBrightness * {
     // Lives until the process ends, past the application object.
-    static auto *desktop = new DesktopScreenBrightness(std::make_unique<PanelBrightness>(), std::make_unique<DdcBrightness>());
+    static auto *desktop
+        = new DesktopScreenBrightness(std::make_unique<PanelBrightness>(), std::make_unique<DdcBrightness>());
     return desktop;
 });
 } // namespace

@@ -51,11 +51,10 @@ struct LibddcutilBus::Library {
     {
         handle = ::dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
         return handle && resolve(handle, "ddca_get_display_info_list2", displayList)
-               && resolve(handle, "ddca_free_display_info_list", freeDisplayList)
-               && resolve(handle, "ddca_open_display2", openDisplay)
-               && resolve(handle, "ddca_close_display", closeDisplay)
-               && resolve(handle, "ddca_get_non_table_vcp_value", getValue)
-               && resolve(handle, "ddca_set_non_table_vcp_value", setValue);
+            && resolve(handle, "ddca_free_display_info_list", freeDisplayList)
+            && resolve(handle, "ddca_open_display2", openDisplay) && resolve(handle, "ddca_close_display", closeDisplay)
+            && resolve(handle, "ddca_get_non_table_vcp_value", getValue)
+            && resolve(handle, "ddca_set_non_table_vcp_value", setValue);
     }
 
     // Runs fn with the monitor opened; false when it can't be opened.
@@ -109,7 +108,8 @@ std::vector<DdcMonitor> LibddcutilBus::monitors()
         return out;
     for (int i = 0; i < list->ct; ++i) {
         const DDCA_Display_Info &info = list->info[i];
-        out.push_back({int(m_refs.size()), QByteArray(reinterpret_cast<const char *>(info.edid_bytes), sizeof info.edid_bytes)});
+        out.push_back(
+            {int(m_refs.size()), QByteArray(reinterpret_cast<const char *>(info.edid_bytes), sizeof info.edid_bytes)});
         m_refs.push_back(info.dref);
     }
     m_library->freeDisplayList(list);

@@ -31,8 +31,8 @@ QHash<QString, QByteArray> readFrom(xcb_connection_t *c)
     QHash<QString, QByteArray> out;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t atom = edidAtom(c);
-    auto resources = Xcb::reply(xcb_randr_get_screen_resources_current_reply(
-        c, xcb_randr_get_screen_resources_current(c, root), nullptr));
+    auto resources = Xcb::reply(
+        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr));
     if (!resources || atom == XCB_ATOM_NONE)
         return out;
     const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());

@@ -62,7 +62,8 @@ SessionScreenLock::~SessionScreenLock()
         m_system.disconnect(login1, m_sessionPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                             SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
         m_system.disconnect(login1, m_sessionPath, sessionInterface, QStringLiteral("Lock"), this, SLOT(onSessionLock()));
-        m_system.disconnect(login1, m_sessionPath, sessionInterface, QStringLiteral("Unlock"), this, SLOT(onSessionUnlock()));
+        m_system.disconnect(login1, m_sessionPath, sessionInterface, QStringLiteral("Unlock"), this,
+                            SLOT(onSessionUnlock()));
     }
     m_session.disconnect(screenSaver, screenSaverPath, screenSaver, QStringLiteral("ActiveChanged"), this,
                          SLOT(onScreenSaverActiveChanged(bool)));
@@ -162,7 +163,8 @@ void SessionScreenLock::followScreenSaver()
     // Connected by name: a screen saver that starts later is heard too.
     m_session.connect(screenSaver, screenSaverPath, screenSaver, QStringLiteral("ActiveChanged"), this,
                       SLOT(onScreenSaverActiveChanged(bool)));
-    askState(m_session, QDBusMessage::createMethodCall(screenSaver, screenSaverPath, screenSaver, QStringLiteral("GetActive")),
+    askState(m_session,
+             QDBusMessage::createMethodCall(screenSaver, screenSaverPath, screenSaver, QStringLiteral("GetActive")),
              m_screenSaver);
 }
 

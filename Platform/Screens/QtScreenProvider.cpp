@@ -87,7 +87,8 @@ QScreen *QtScreenProvider::activeWindowScreen() const
     if (!atomReply || atomReply->atom == XCB_ATOM_NONE)
         return nullptr;
     const xcb_atom_t atom = atomReply->atom;
-    const auto prop = Xcb::reply(xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    const auto prop
+        = Xcb::reply(xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     xcb_window_t active = XCB_WINDOW_NONE;
     if (prop && xcb_get_property_value_length(prop.get()) >= 4)
         active = *static_cast<xcb_window_t *>(xcb_get_property_value(prop.get()));
@@ -96,7 +97,8 @@ QScreen *QtScreenProvider::activeWindowScreen() const
     const auto geo = Xcb::reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, active), nullptr));
     if (!geo)
         return nullptr;
-    const auto tr = Xcb::reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, active, root, 0, 0), nullptr));
+    const auto tr
+        = Xcb::reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, active, root, 0, 0), nullptr));
     if (!tr)
         return nullptr;
     const QPoint centre(tr->dst_x + geo->width / 2, tr->dst_y + geo->height / 2);

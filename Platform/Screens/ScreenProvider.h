@@ -29,7 +29,7 @@ enum : quint32 {
     unmirror = 2048,
     desktopShapeChanged = 4096,
 };
-}
+} // namespace DisplayChange
 
 struct DisplayReconfiguration {
     DisplayID display = 0;

@@ -40,7 +40,8 @@ ServiceConnection::Attempt ServiceConnection::connectTo(const QString &socketPat
     if (fd < 0) {
         const int error = errno;
         attempt.nobodyListens = error == ENOENT || error == ECONNREFUSED;
-        attempt.why = QStringLiteral("Cannot connect to %1: %2").arg(socketPath, QString::fromLocal8Bit(std::strerror(error)));
+        attempt.why
+            = QStringLiteral("Cannot connect to %1: %2").arg(socketPath, QString::fromLocal8Bit(std::strerror(error)));
         return attempt;
     }
     if (!peerIsSameUser(fd)) {
@@ -91,8 +92,8 @@ void ServiceConnection::readAvailable()
                 return;
         }
         if (m_reader.hasFailed()) {
-            logger().error(QStringLiteral("The peer sent a message over %1 bytes; closing the connection")
-                               .arg(m_reader.maxPayload()));
+            logger().error(
+                QStringLiteral("The peer sent a message over %1 bytes; closing the connection").arg(m_reader.maxPayload()));
             invalidate();
             return;
         }

@@ -25,10 +25,12 @@ bool isValidServiceName(const QString &name)
 } // namespace
 
 ServiceListener::ServiceListener(QString serviceName, quint32 maxMessageSize, QString folder, QObject *parent)
-    : QObject(parent), m_serviceName(std::move(serviceName)), m_maxMessageSize(maxMessageSize),
-      m_folder(std::move(folder)), m_lock(m_folder + QLatin1Char('/') + m_serviceName + QStringLiteral(".lock"))
-{
-}
+    : QObject(parent),
+      m_serviceName(std::move(serviceName)),
+      m_maxMessageSize(maxMessageSize),
+      m_folder(std::move(folder)),
+      m_lock(m_folder + QLatin1Char('/') + m_serviceName + QStringLiteral(".lock"))
+{}
 
 ServiceListener::~ServiceListener()
 {

@@ -22,7 +22,7 @@ public:
     enum class Start {
         listening,
         alreadyServed, // another process holds the name
-        failed,        // why() says why
+        failed, // why() says why
     };
 
     ServiceListener(QString serviceName, quint32 maxMessageSize, QString folder = runtimeFolder(),

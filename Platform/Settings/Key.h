@@ -34,8 +34,8 @@ public:
         if (auto stored = SettingCodec<T>::encode(m_default))
             m_domain->registerDefault(m_name, *stored);
     }
-    Key(QString name, T defaultValue, ValueRange<T> range, SettingsDomain &domain = SettingsStore::standard())
-        requires std::is_arithmetic_v<T>
+    Key(QString name, T defaultValue, ValueRange<T> range,
+        SettingsDomain &domain = SettingsStore::standard()) requires std::is_arithmetic_v<T>
         : Key(std::move(name), std::move(defaultValue), domain)
     {
         m_range = range;
@@ -73,7 +73,10 @@ public:
     void reset() const { m_domain->removeValue(m_name); }
 
     // The current value first, then the value after every change.
-    Stream<T> values() const { return Stream<T>::currentThenChanges([k = *this] { return k.get(); }, changes()); }
+    Stream<T> values() const
+    {
+        return Stream<T>::currentThenChanges([k = *this] { return k.get(); }, changes());
+    }
     // The value after every change from now on.
     Stream<T> changes() const
     {
@@ -107,8 +110,7 @@ class OptionalKey {
 public:
     explicit OptionalKey(QString name, SettingsDomain &domain = SettingsStore::standard())
         : m_name(std::move(name)), m_domain(&domain)
-    {
-    }
+    {}
 
     const QString &name() const { return m_name; }
     SettingsDomain &domain() const { return *m_domain; }

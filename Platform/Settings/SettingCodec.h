@@ -23,9 +23,14 @@ struct SettingCodec;
 
 // A type that names its own stored form.
 template <class T>
-concept SelfStoringSetting = requires(const T &t, const QJsonValue &j) {
-    { t.toSetting() } -> std::convertible_to<std::optional<QJsonValue>>;
-    { T::fromSetting(j) } -> std::same_as<std::optional<T>>;
+concept SelfStoringSetting = requires(const T &t, const QJsonValue &j)
+{
+    {
+        t.toSetting()
+        } -> std::convertible_to<std::optional<QJsonValue>>;
+    {
+        T::fromSetting(j)
+        } -> std::same_as<std::optional<T>>;
 };
 
 template <SelfStoringSetting T>

@@ -99,29 +99,35 @@ SettingsDomain::FileRead SettingsDomain::readFile() const
     using Status = SettingsFileContent::Status;
     const SettingsFileContent file = readSettingsFile(m_filePath, maxFileSize);
     switch (file.status) {
-    case Status::absent:
-        return {};
+    case Status::absent: return {};
     case Status::notRegular:
-        return {FileState::leftAlone, {},
+        return {FileState::leftAlone,
+                {},
                 QStringLiteral("Settings file %1 is not a regular file: not read, left as it is, and changes stay "
-                               "in memory for this run").arg(m_filePath)};
+                               "in memory for this run")
+                    .arg(m_filePath)};
     case Status::unopenable:
-        return {FileState::leftAlone, {},
+        return {FileState::leftAlone,
+                {},
                 QStringLiteral("Settings file %1 cannot be opened (%2): not read, left as it is, and changes stay "
-                               "in memory for this run").arg(m_filePath, file.reason)};
+                               "in memory for this run")
+                    .arg(m_filePath, file.reason)};
     case Status::tooLarge:
-        return {FileState::setAside, {},
+        return {FileState::setAside,
+                {},
                 QStringLiteral("Settings file %1 is larger than %2 bytes: not read, and kept aside at the next change")
-                    .arg(m_filePath).arg(maxFileSize)};
-    case Status::read:
-        break;
+                    .arg(m_filePath)
+                    .arg(maxFileSize)};
+    case Status::read: break;
     }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return {FileState::setAside, {},
+        return {FileState::setAside,
+                {},
                 QStringLiteral("Settings file %1 is not a JSON object: its values read as defaults, and it is kept "
-                               "aside at the next change").arg(m_filePath)};
+                               "aside at the next change")
+                    .arg(m_filePath)};
     return {FileState::usable, doc.object(), {}};
 }
 
@@ -137,8 +143,7 @@ void SettingsDomain::report(const FileRead &read)
 
 bool SettingsDomain::setFileAside()
 {
-    const QString aside =
-        m_filePath + ".unreadable-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss");
+    const QString aside = m_filePath + ".unreadable-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss");
     QFile::remove(aside);
     QFile file(m_filePath);
     if (!file.rename(aside)) {

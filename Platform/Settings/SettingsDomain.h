@@ -65,8 +65,8 @@ private:
     enum class FileState {
         absent,
         usable,
-        setAside,   // unparsable or too large: kept aside at the next write
-        leftAlone,  // unopenable or not a regular file: never touched
+        setAside, // unparsable or too large: kept aside at the next write
+        leftAlone, // unopenable or not a regular file: never touched
     };
     struct FileRead {
         FileState state = FileState::absent;

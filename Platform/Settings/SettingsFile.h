@@ -13,11 +13,11 @@ namespace orvane {
 // read, so a file that grows meanwhile is still refused.
 struct SettingsFileContent {
     enum class Status {
-        absent,     // nothing at the path
-        read,       // text holds the whole file
+        absent, // nothing at the path
+        read, // text holds the whole file
         notRegular, // something other than a regular file
         unopenable, // a regular file that could not be opened or read (reason says why)
-        tooLarge,   // larger than maxSize; not read
+        tooLarge, // larger than maxSize; not read
     };
     Status status = Status::absent;
     QByteArray text;

@@ -10,7 +10,12 @@
 namespace orvane {
 
 // The desktop's settings panes the app sends the user to.
-enum class SettingsPane { accessibility, displays, keyboard, sound };
+enum class SettingsPane {
+    accessibility,
+    displays,
+    keyboard,
+    sound
+};
 QString name(SettingsPane pane);
 
 class SettingsOpener {

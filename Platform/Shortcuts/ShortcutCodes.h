@@ -17,7 +17,7 @@ namespace ShortcutCodes {
 namespace Role {
 inline constexpr quint8 shift = 1;
 inline constexpr quint8 control = 2;
-inline constexpr quint8 alt = 4;   // Option
+inline constexpr quint8 alt = 4; // Option
 inline constexpr quint8 super = 8; // Command
 } // namespace Role
 

@@ -7,7 +7,10 @@
 
 namespace orvane {
 
-enum class ShortcutEvent { keyDown, keyUp };
+enum class ShortcutEvent {
+    keyDown,
+    keyUp
+};
 
 // How a held key repeats: the wait before the first repeat, then between
 // repeats.

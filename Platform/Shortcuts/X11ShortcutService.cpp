@@ -136,8 +136,9 @@ void X11ShortcutService::listenersChanged(const QString &name)
     Entry &e = entry(name);
     const bool listened = e.channel.subscriberCount() > 0;
     if (listened && !e.setting.isActive()) {
-        e.setting = shortcutKey(name, m_settings).values().subscribe(
-            [this, name](const std::optional<Shortcut> &shortcut) { regrab(name, shortcut); });
+        e.setting = shortcutKey(name, m_settings).values().subscribe([this, name](const std::optional<Shortcut> &shortcut) {
+            regrab(name, shortcut);
+        });
     } else if (!listened) {
         e.setting.cancel();
         ungrab(e);
@@ -163,7 +164,8 @@ void X11ShortcutService::regrab(const QString &name, const std::optional<Shortcu
     }
     std::free(codes);
     if (e.grabs.empty()) {
-        logger().error(QStringLiteral("The shortcut %1 of %2 has no key on this keyboard").arg(shortcut->toJsonText(), name));
+        logger().error(
+            QStringLiteral("The shortcut %1 of %2 has no key on this keyboard").arg(shortcut->toJsonText(), name));
         return;
     }
     bool refused = false;
@@ -218,7 +220,8 @@ KeyRepeat X11ShortcutService::keyRepeat() const
     auto *controls = xcb_xkb_get_controls_reply(c, xcb_xkb_get_controls(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
     if (!controls)
         return fallbackRepeat;
-    const KeyRepeat out{std::chrono::milliseconds(controls->repeatDelay), std::chrono::milliseconds(controls->repeatInterval)};
+    const KeyRepeat out{std::chrono::milliseconds(controls->repeatDelay),
+                        std::chrono::milliseconds(controls->repeatInterval)};
     std::free(controls);
     return out;
 }

@@ -43,8 +43,7 @@ bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
 
 SingleInstance::SingleInstance(QString folder, QObject *parent)
     : QObject(parent), m_folder(std::move(folder)), m_lock(lockPath())
-{
-}
+{}
 
 SingleInstance::~SingleInstance()
 {
@@ -155,7 +154,8 @@ bool SingleInstance::sendReopen(int timeoutMs) const
         FileDescriptor fd(connectUnixSocket(socketPath()));
         if (fd.get() < 0) {
             if (errno == ENAMETOOLONG) {
-                logger().error(QStringLiteral("Cannot reach the running app: %1 is too long for a socket").arg(socketPath()));
+                logger().error(
+                    QStringLiteral("Cannot reach the running app: %1 is too long for a socket").arg(socketPath()));
                 return false;
             }
             // The running app may not listen yet.

@@ -25,9 +25,9 @@ class SingleInstance : public QObject, public Loggable<SingleInstance> {
     Q_OBJECT
 public:
     enum class Claim {
-        primary,   // this process is the app
+        primary, // this process is the app
         secondary, // another one is; hand it the reopen request
-        refused,   // no place of our own to meet in; refusal() says why
+        refused, // no place of our own to meet in; refusal() says why
     };
 
     explicit SingleInstance(QString folder = defaultFolder(), QObject *parent = nullptr);

@@ -131,7 +131,8 @@ void QtSoundPlayer::play(const QUrl &url)
     m_checks.start([this, receiver, url, generation] {
         auto sound = openSound(url);
         // The receiver outlives every check: the destructor waits for them.
-        QMetaObject::invokeMethod(receiver, [this, generation, sound] { checked(generation, sound); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [this, generation, sound] { checked(generation, sound); }, Qt::QueuedConnection);
     });
 }
 

@@ -25,8 +25,8 @@ void setInputShape(QWindow *window, const QRegion &region)
         rects.push_back({int16_t(x), int16_t(y), uint16_t(std::ceil((r.x() + r.width()) * ratio) - x),
                          uint16_t(std::ceil((r.y() + r.height()) * ratio) - y)});
     }
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, xcb_window_t(window->winId()),
-                         0, 0, uint32_t(rects.size()), rects.data());
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                         xcb_window_t(window->winId()), 0, 0, uint32_t(rects.size()), rects.data());
     xcb_flush(c);
 }
 

@@ -25,7 +25,7 @@ private:
     void setActive(bool active);
 
     Published<bool> m_active{false};
-    uint32_t m_selection = 0;          // the selection's atom
+    uint32_t m_selection = 0; // the selection's atom
     uint8_t m_selectionNotifyType = 0; // XFixes' selection event; 0 while not watched
 };
 

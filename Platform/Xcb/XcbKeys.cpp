@@ -38,8 +38,8 @@ ModifierMasks modifierMasks(const ModifierMap &map, const KeycodesOf &keycodesOf
 {
     ModifierMasks masks;
     masks.alt = maskHolding(map, keycodesOf, {0xFFE9, 0xFFEA, 0xFFE7, 0xFFE8}); // Alt_L, Alt_R, Meta_L, Meta_R
-    masks.super = maskHolding(map, keycodesOf, {0xFFEB, 0xFFEC});               // Super_L, Super_R
-    masks.numLock = maskHolding(map, keycodesOf, {0xFF7F});                     // Num_Lock
+    masks.super = maskHolding(map, keycodesOf, {0xFFEB, 0xFFEC}); // Super_L, Super_R
+    masks.numLock = maskHolding(map, keycodesOf, {0xFF7F}); // Num_Lock
     return masks;
 }
 
@@ -66,7 +66,8 @@ std::optional<ModifierMasks> readModifierMasks(xcb_connection_t *c, xcb_key_symb
 
 bool useDetectableAutoRepeat(xcb_connection_t *c)
 {
-    auto *reply = xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
+    auto *reply
+        = xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
     const bool xkb = reply && reply->supported;
     std::free(reply);
     if (!xkb)

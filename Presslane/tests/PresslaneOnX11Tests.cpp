@@ -31,7 +31,8 @@ TEST(PresslaneOnX11, AWatchedKeyIsReportedAndSwallowedAnUnwatchedKeyReachesTheFo
 
     keyboard.tap(Keysym::volumeUp);
     ASSERT_TRUE(waitUntil([&] { return delegate.seen.size() == 2; }));
-    EXPECT_EQ(delegate.seen, (std::vector<std::pair<MediaKey, bool>>{{MediaKey::volumeUp, true}, {MediaKey::volumeUp, false}}));
+    EXPECT_EQ(delegate.seen,
+              (std::vector<std::pair<MediaKey, bool>>{{MediaKey::volumeUp, true}, {MediaKey::volumeUp, false}}));
 
     keyboard.tap(Keysym::play);
     const quint8 play = keyboard.keycode(Keysym::play);

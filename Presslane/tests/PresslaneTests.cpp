@@ -62,8 +62,9 @@ TEST(MediaKey, TextFormNamesMembersInBitOrder)
     for (const auto &[key, name] : MediaKey::members())
         all |= key;
     EXPECT_EQ(all.rawValue, 4095);
-    EXPECT_EQ(all.description(), "[playPause, previous, next, rewind, fastForward, brightnessUp, brightnessDown, "
-                                 "volumeUp, volumeDown, mute, keyboardBrightnessUp, keyboardBrightnessDown]");
+    EXPECT_EQ(all.description(),
+              "[playPause, previous, next, rewind, fastForward, brightnessUp, brightnessDown, "
+              "volumeUp, volumeDown, mute, keyboardBrightnessUp, keyboardBrightnessDown]");
 }
 
 TEST(TapDecoding, DataWordAndTables)
@@ -72,12 +73,9 @@ TEST(TapDecoding, DataWordAndTables)
         qint64 data1;
         KeyEvent event;
     } cases[] = {
-        {0x00000A00, {0, 0x0A00, true, false}},
-        {0x00010B00, {1, 0x0B00, false, false}},
-        {0x00010A01, {1, 0x0A01, true, true}},
-        {0x00100A00, {16, 0x0A00, true, false}},
-        {0x000A0A00, {10, 0x0A00, true, false}},
-        {0x00070C00, {7, 0x0C00, false, false}}, // only state 0x0A is a press
+        {0x00000A00, {0, 0x0A00, true, false}},  {0x00010B00, {1, 0x0B00, false, false}},
+        {0x00010A01, {1, 0x0A01, true, true}},   {0x00100A00, {16, 0x0A00, true, false}},
+        {0x000A0A00, {10, 0x0A00, true, false}}, {0x00070C00, {7, 0x0C00, false, false}}, // only state 0x0A is a press
     };
     for (const auto &c : cases) {
         EXPECT_EQ(TapDecoding::decode(c.data1), c.event) << std::hex << c.data1;
@@ -91,11 +89,22 @@ TEST(TapDecoding, DataWordAndTables)
     EXPECT_EQ(TapDecoding::extendedKeyEvent(144, true), (KeyEvent{144, 0, true, false}));
 
     const std::pair<int, std::optional<MediaKey>> system[] = {
-        {0, MediaKey::volumeUp},    {1, MediaKey::volumeDown},  {2, MediaKey::brightnessUp},
-        {3, MediaKey::brightnessDown}, {7, MediaKey::mute},     {16, MediaKey::playPause},
-        {17, MediaKey::next},       {18, MediaKey::previous},   {19, MediaKey::fastForward},
-        {20, MediaKey::rewind},     {21, MediaKey::keyboardBrightnessUp}, {22, MediaKey::keyboardBrightnessDown},
-        {4, std::nullopt},          {10, std::nullopt},         {15, std::nullopt}, {23, std::nullopt},
+        {0, MediaKey::volumeUp},
+        {1, MediaKey::volumeDown},
+        {2, MediaKey::brightnessUp},
+        {3, MediaKey::brightnessDown},
+        {7, MediaKey::mute},
+        {16, MediaKey::playPause},
+        {17, MediaKey::next},
+        {18, MediaKey::previous},
+        {19, MediaKey::fastForward},
+        {20, MediaKey::rewind},
+        {21, MediaKey::keyboardBrightnessUp},
+        {22, MediaKey::keyboardBrightnessDown},
+        {4, std::nullopt},
+        {10, std::nullopt},
+        {15, std::nullopt},
+        {23, std::nullopt},
     };
     for (const auto &[type, key] : system)
         EXPECT_EQ(TapDecoding::systemKey(type), key) << "key type " << type;
@@ -149,7 +158,7 @@ TEST_F(PresslaneTest, EventsItCannotUseReachTheDesktopUnchanged)
 {
     auto tap = started(MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute);
     EXPECT_EQ(desk.sendMediaKey(play, true), Outcome::reachedDesktop); // not watched
-    EXPECT_EQ(desk.sendMediaKey(10, true), Outcome::reachedDesktop);   // not a media key
+    EXPECT_EQ(desk.sendMediaKey(10, true), Outcome::reachedDesktop); // not a media key
     EXPECT_EQ(desk.sendMediaKey(soundUp, true, false, std::nullopt), Outcome::reachedDesktop); // unreadable
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(desk.reachedDesktop().size(), 3u);
@@ -168,7 +177,7 @@ TEST_F(PresslaneTest, ExtendedKeysFollowTheSwitch)
         {true, MediaKey::brightnessDown, 144, std::nullopt},
         {true, MediaKey::brightnessDown, 145, MediaKey::brightnessDown},
         {true, MediaKey::brightnessDown, 107, MediaKey::brightnessDown}, // F14
-        {true, MediaKey::brightnessUp, 113, MediaKey::brightnessUp},     // F15
+        {true, MediaKey::brightnessUp, 113, MediaKey::brightnessUp}, // F15
         {true, MediaKey::brightnessUp | MediaKey::brightnessDown, 50, std::nullopt},
     };
     for (const auto &c : cases) {
@@ -248,6 +257,7 @@ TEST_F(PresslaneTest, AFailedStartIsPrintedAndToldToTheDelegate)
         EXPECT_FALSE(desk.isRunning());
         EXPECT_EQ(desk.sendMediaKey(soundUp, true), Outcome::reachedDesktop);
     }
-    EXPECT_EQ(delegate.failures, (std::vector<EventTapError>{EventTapError::eventTapCreationFailure,
-                                                              EventTapError::runLoopSourceCreationFailure}));
+    EXPECT_EQ(delegate.failures,
+              (std::vector<EventTapError>{EventTapError::eventTapCreationFailure,
+                                          EventTapError::runLoopSourceCreationFailure}));
 }

@@ -15,9 +15,10 @@ struct ThemeTest : ::testing::Test {
 
 TEST(Theme, RawValuesAndNames)
 {
-    const std::vector<std::tuple<Theme, const char *, const char *>> cases = {
-        {Theme::classic, "classic", "Classic"}, {Theme::ios, "ios", "iOS"},
-        {Theme::circular, "circular", "Circular"}, {Theme::notch, "notch", "Notch"}};
+    const std::vector<std::tuple<Theme, const char *, const char *>> cases = {{Theme::classic, "classic", "Classic"},
+                                                                              {Theme::ios, "ios", "iOS"},
+                                                                              {Theme::circular, "circular", "Circular"},
+                                                                              {Theme::notch, "notch", "Notch"}};
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto &[theme, raw, name] = cases[i];
         EXPECT_EQ(allThemes[i], theme);
@@ -37,7 +38,8 @@ TEST_F(ThemeTest, SettingStoredFormsAndDecodeFallback)
     EXPECT_FALSE(defaults.persistentValue("theme"));
 
     Keys::theme().set(TDB::separate(Theme::notch, Theme::classic));
-    EXPECT_EQ(defaults.persistentValue("theme"), QJsonValue(R"({"separate":{"withNotch":"notch","withoutNotch":"classic"}})"));
+    EXPECT_EQ(defaults.persistentValue("theme"),
+              QJsonValue(R"({"separate":{"withNotch":"notch","withoutNotch":"classic"}})"));
     EXPECT_EQ(Keys::theme().get().value(ThemeOption::withNotch), Theme::notch);
     EXPECT_EQ(Keys::theme().get().value(ThemeOption::withoutNotch), Theme::classic);
     EXPECT_EQ(Keys::theme().get().description(), "Notch: Notch, Other: Classic");

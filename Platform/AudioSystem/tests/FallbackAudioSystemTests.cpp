@@ -44,8 +44,9 @@ TEST(FallbackAudioSystem, SwitchesSidesAnnouncesTheDeviceAndForwardsOnlyTheActiv
     std::vector<QString> messages;
     for (const auto &e : log->entries())
         messages.push_back(e.message);
-    EXPECT_EQ(messages, (std::vector<QString>{"Following the audio server's default output device",
-                                              "No audio server reachable; volume changes stay in memory until one is"}));
+    EXPECT_EQ(messages,
+              (std::vector<QString>{"Following the audio server's default output device",
+                                    "No audio server reachable; volume changes stay in memory until one is"}));
     Logger::setSink(nullptr);
 }
 

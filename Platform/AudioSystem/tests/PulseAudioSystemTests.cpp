@@ -29,7 +29,10 @@ protected:
         sink = *audio->defaultOutputDevice();
     }
     void TearDown() override { shared.restore(); }
-    bool settled() { return test::waitUntil([&] { return audio->writesInFlight() == 0; }); }
+    bool settled()
+    {
+        return test::waitUntil([&] { return audio->writesInFlight() == 0; });
+    }
 
     RealClock clock;
     test::SharedPulseSink shared;
@@ -196,7 +199,8 @@ TEST(PulseAudioSystemLifecycle, FollowsTheServerGoingAwayAndComingBack)
     for (const auto &e : log->entries())
         if (e.category == "PulseAudioSubSystem")
             messages.push_back(e.message.section(':', 0, 0).section(" (", 0, 0));
-    EXPECT_EQ(messages, (std::vector<QString>{"Connected to the audio server", "Lost the audio server",
-                                              "Connected to the audio server"}));
+    EXPECT_EQ(messages,
+              (std::vector<QString>{"Connected to the audio server", "Lost the audio server",
+                                    "Connected to the audio server"}));
     Logger::setSink(nullptr);
 }

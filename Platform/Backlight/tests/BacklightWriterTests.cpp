@@ -1,6 +1,6 @@
 #include "Platform/Backlight/BacklightWriter.h"
-#include "Platform/Backlight/tests/SysfsTestBed.h"
 #include "Platform/Backlight/tests/LogindMock.h"
+#include "Platform/Backlight/tests/SysfsTestBed.h"
 
 #include "TestSupport/TestSupport.h"
 

@@ -12,21 +12,24 @@ QString LogindMock::start(const QString &sessionId, bool setsBrightness)
         return QStringLiteral("python3-dbusmock is not installed");
     if (!m_bus.isRunning())
         return QStringLiteral("no private bus");
-    m_mock = std::make_unique<DBusMock>(m_bus, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                        QStringList{QStringLiteral("--template"), QStringLiteral("logind"), QStringLiteral("-l"),
-                                                    m_dir.filePath(QStringLiteral("calls.log"))});
+    m_mock = std::make_unique<DBusMock>(m_bus, QStringLiteral("org.freedesktop.login1"),
+                                        QStringLiteral("/org/freedesktop/login1"),
+                                        QStringList{QStringLiteral("--template"), QStringLiteral("logind"),
+                                                    QStringLiteral("-l"), m_dir.filePath(QStringLiteral("calls.log"))});
     if (!m_mock->isRunning())
         return QStringLiteral("python3-dbusmock's logind did not come up");
-    const QDBusMessage added = m_mock->control(QStringLiteral("AddSession"),
-                                               {sessionId, QStringLiteral("seat0"), quint32(::getuid()), QStringLiteral("user"), true});
+    const QDBusMessage added
+        = m_mock->control(QStringLiteral("AddSession"),
+                          {sessionId, QStringLiteral("seat0"), quint32(::getuid()), QStringLiteral("user"), true});
     if (added.type() == QDBusMessage::ErrorMessage)
         return added.errorMessage();
     if (!setsBrightness)
         return {};
-    const QString code = QStringLiteral("open('/sys/class/%s/%s/brightness' % (args[0], args[1]), 'w').write(str(args[2]))");
+    const QString code
+        = QStringLiteral("open('/sys/class/%s/%s/brightness' % (args[0], args[1]), 'w').write(str(args[2]))");
     const QDBusMessage method = m_mock->control(QStringLiteral("AddMethod"),
-                                                {QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("SetBrightness"),
-                                                 QStringLiteral("ssu"), QString(), code},
+                                                {QStringLiteral("org.freedesktop.login1.Session"),
+                                                 QStringLiteral("SetBrightness"), QStringLiteral("ssu"), QString(), code},
                                                 added.arguments().value(0).toString());
     return method.type() == QDBusMessage::ErrorMessage ? method.errorMessage() : QString();
 }

@@ -80,9 +80,10 @@ TEST_F(DBusDistributedCenterBus, SignalFromDbusSend)
     DBusDistributedCenter receiver(QDBusConnection::sessionBus());
     Recorder seen;
     auto s = seen.subscribe(receiver, name);
-    const int rc = QProcess::execute("dbus-send", {"--session", "--type=signal", DistributedCenter::objectPath,
-                                                   QString(DistributedCenter::interfaceName) + ".Notification",
-                                                   "string:" + name, "string:{\"value\":25}"});
+    const int rc = QProcess::execute("dbus-send",
+                                     {"--session", "--type=signal", DistributedCenter::objectPath,
+                                      QString(DistributedCenter::interfaceName) + ".Notification", "string:" + name,
+                                      "string:{\"value\":25}"});
     ASSERT_EQ(rc, 0) << "dbus-send (package dbus-bin) is needed";
     ASSERT_TRUE(test::waitUntil([&] { return !seen.seen.empty(); }));
     EXPECT_EQ(seen.seen.front(), (DistributedNotification{name, QString(R"({"value":25})")}));

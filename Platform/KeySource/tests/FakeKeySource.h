@@ -15,7 +15,10 @@ namespace orvane {
 // desktop. Callbacks run on the thread that calls send().
 class FakeKeyDesk {
 public:
-    enum class Outcome { reachedDesktop, swallowed };
+    enum class Outcome {
+        reachedDesktop,
+        swallowed
+    };
 
     FakeKeyDesk();
     ~FakeKeyDesk();

@@ -67,7 +67,10 @@ public:
         std::lock_guard lock(m_mutex);
         return m_threads;
     }
-    bool waitFor(size_t n) { return waitUntil([&] { return events().size() >= n; }, 3000); }
+    bool waitFor(size_t n)
+    {
+        return waitUntil([&] { return events().size() >= n; }, 3000);
+    }
 
 private:
     mutable std::mutex m_mutex;

@@ -60,14 +60,16 @@ bool X11TestKeyboard::openFocusedWindow()
     xcb_map_window(c, m_window);
     xcb_flush(c);
     bool mapped = false;
-    waitUntil([&] {
-        while (xcb_generic_event_t *ev = xcb_poll_for_event(c)) {
-            if ((ev->response_type & 0x7F) == XCB_MAP_NOTIFY)
-                mapped = true;
-            std::free(ev);
-        }
-        return mapped;
-    }, 3000);
+    waitUntil(
+        [&] {
+            while (xcb_generic_event_t *ev = xcb_poll_for_event(c)) {
+                if ((ev->response_type & 0x7F) == XCB_MAP_NOTIFY)
+                    mapped = true;
+                std::free(ev);
+            }
+            return mapped;
+        },
+        3000);
     if (!mapped)
         return false;
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
@@ -93,8 +95,14 @@ void X11TestKeyboard::fake(quint8 type, quint32 keysym)
     sync();
 }
 
-void X11TestKeyboard::press(quint32 keysym) { fake(XCB_KEY_PRESS, keysym); }
-void X11TestKeyboard::release(quint32 keysym) { fake(XCB_KEY_RELEASE, keysym); }
+void X11TestKeyboard::press(quint32 keysym)
+{
+    fake(XCB_KEY_PRESS, keysym);
+}
+void X11TestKeyboard::release(quint32 keysym)
+{
+    fake(XCB_KEY_RELEASE, keysym);
+}
 void X11TestKeyboard::tap(quint32 keysym)
 {
     press(keysym);
@@ -128,8 +136,8 @@ std::vector<X11TestKeyboard::WindowKey> X11TestKeyboard::windowKeys()
 
 bool X11TestKeyboard::grabElsewhere(quint32 keysym)
 {
-    auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, XCB_MOD_MASK_ANY, keycode(keysym),
-                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, XCB_MOD_MASK_ANY, keycode(keysym), XCB_GRAB_MODE_ASYNC,
+                                       XCB_GRAB_MODE_ASYNC);
     xcb_generic_error_t *err = xcb_request_check(m_connection, cookie);
     std::free(err);
     return err == nullptr;

@@ -7,7 +7,6 @@
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -55,9 +54,9 @@ protected:
     {
         if (!DBusMock::isAvailable())
             GTEST_SKIP() << "python3-dbusmock is not installed";
-        upower = std::make_unique<DBusMock>(bus, "org.freedesktop.UPower", "/org/freedesktop/UPower",
-                                            QStringList{"--template", KBD_TEMPLATE, "-p",
-                                                        R"({"max_brightness": 3, "brightness": 1})"});
+        upower = std::make_unique<DBusMock>(
+            bus, "org.freedesktop.UPower", "/org/freedesktop/UPower",
+            QStringList{"--template", KBD_TEMPLATE, "-p", R"({"max_brightness": 3, "brightness": 1})"});
         ASSERT_TRUE(upower->isRunning());
     }
     int mockLevel() const { return upower->call(path, interface, "GetBrightness", {}).arguments().value(0).toInt(); }

@@ -42,8 +42,7 @@ void FakeMediaRemote::getNowPlayingApplicationIsPlaying(std::function<void(bool)
     answer(std::move(completion), playing);
 }
 
-void FakeMediaRemote::requestNowPlayingPlaybackQueue(
-    std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion)
+void FakeMediaRemote::requestNowPlayingPlaybackQueue(std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion)
 {
     answer(std::move(completion), queue);
 }

@@ -109,9 +109,8 @@ TEST_F(MprisTest, APlayerIsFollowedWithItsClientAndItsPosition)
     ASSERT_FALSE(infoChanges.empty());
     EXPECT_EQ(infoChanges.back().value(K::client).value<MediaRemoteClientObject>().bundleIdentifier,
               "org.orvane.TestPlayer");
-    ASSERT_TRUE(test::waitUntil([&] {
-        return !playStateChanges.empty() && playStateChanges.back().value(K::isPlaying).toBool();
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !playStateChanges.empty() && playStateChanges.back().value(K::isPlaying).toBool(); }));
 
     // Seeked is followed; a pause reads as rate 0 and is announced.
     ASSERT_TRUE(player.emitSeeked(42'000'000));
@@ -165,12 +164,12 @@ TEST_F(MprisTest, CommandsGoToTheNowPlayingPlayer)
     remote->sendCommand(MediaRemoteCommandNumber::nextTrack);
     remote->sendCommand(MediaRemoteCommandNumber::previousTrack);
     remote->setElapsedTime(5.5);
-    remote->setElapsedTime(1e300);        // clamped to the track's length
+    remote->setElapsedTime(1e300); // clamped to the track's length
     remote->setElapsedTime(std::nan("")); // ignored
     remote->setRepeatMode(MediaRemoteRepeatNumber::one);
     remote->setRepeatMode(MediaRemoteRepeatNumber::none);
     remote->setRepeatMode(7); // no repeat number
-    remote->sendCommand(99);  // no command number
+    remote->sendCommand(99); // no command number
     remote->sendCommand(MediaRemoteCommandNumber::playPause);
     const QStringList expected = {"Next",
                                   "Previous",

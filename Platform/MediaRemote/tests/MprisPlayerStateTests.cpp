@@ -97,11 +97,12 @@ TEST(MprisPlayerState, BadValuesFromAPlayerAreLeftOut)
         EXPECT_EQ(player.rate, 2.0) << what.toStdString();
         EXPECT_EQ(player.position, 1.0) << what.toStdString();
     }
-    const MprisPlayerState odd = playerWith({{"Metadata", QVariantMap{{"mpris:length", nan},
-                                                                      {"xesam:title", 5},
-                                                                      {"xesam:artist", QVariantList{1, "A", ""}},
-                                                                      {"xesam:trackNumber", -3},
-                                                                      {"mpris:trackid", "no-slash"}}}});
+    const MprisPlayerState odd = playerWith({{"Metadata",
+                                              QVariantMap{{"mpris:length", nan},
+                                                          {"xesam:title", 5},
+                                                          {"xesam:artist", QVariantList{1, "A", ""}},
+                                                          {"xesam:trackNumber", -3},
+                                                          {"mpris:trackid", "no-slash"}}}});
     const QVariantMap info = nowPlayingInfo(odd);
     EXPECT_FALSE(info.contains(K::duration));
     EXPECT_FALSE(info.contains(K::title));

@@ -132,7 +132,8 @@ public slots:
     void PlayPause()
     {
         m_state->calls << QStringLiteral("PlayPause");
-        m_state->setStatus(m_state->status == QLatin1String("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing"));
+        m_state->setStatus(m_state->status == QLatin1String("Playing") ? QStringLiteral("Paused")
+                                                                       : QStringLiteral("Playing"));
     }
     void Stop()
     {

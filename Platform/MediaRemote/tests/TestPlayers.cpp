@@ -71,7 +71,7 @@ TestMprisPlayer::TestMprisPlayer(const QString &busAddress, const QString &name,
     m_process.start(QStringLiteral(TEST_MPRIS_PLAYER), arguments);
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
     m_running = m_process.waitForStarted(5000)
-                && waitUntil([&] { return bus.interface()->isServiceRegistered(busName()).value(); }, 10000);
+        && waitUntil([&] { return bus.interface()->isServiceRegistered(busName()).value(); }, 10000);
 }
 
 TestMprisPlayer::~TestMprisPlayer()
@@ -150,7 +150,7 @@ bool writeTestTrack(const QString &path, const TestTrack &track)
     // APIC: encoding, MIME type, picture type 3 (front cover), empty description.
     const QByteArray picture = QByteArray("\x00image/png\x00\x03\x00", 13) + cover;
     const QByteArray frames = textFrame("TIT2", track.title) + textFrame("TPE1", track.artist)
-                              + textFrame("TALB", track.album) + id3Frame("APIC", picture);
+        + textFrame("TALB", track.album) + id3Frame("APIC", picture);
     QByteArray file = QByteArray("ID3\x03\x00\x00", 6) + syncsafe(quint32(frames.size())) + frames;
     // MPEG-1 Layer III, no CRC, 128 kbit/s, 48 kHz, stereo: 384 bytes and
     // 24 ms a frame. All-zero side information decodes as silence.
@@ -160,7 +160,7 @@ bool writeTestTrack(const QString &path, const TestTrack &track)
     QFile out(path);
     QFile coverFile(QFileInfo(path).dir().filePath(QStringLiteral("cover.png")));
     return out.open(QIODevice::WriteOnly) && out.write(file) == file.size() && coverFile.open(QIODevice::WriteOnly)
-           && coverFile.write(cover) == cover.size();
+        && coverFile.write(cover) == cover.size();
 }
 
 QString MpvPlayer::mprisPlugin()

@@ -79,12 +79,9 @@ TEST_F(DdcBrightnessWithMonitors, ChangesAreClampedAnnouncedAtOnceAndWrittenOnTh
         bool accepted;
         int written; // -1: nothing
     } cases[] = {
-        {"step up", false, 0.0625f, true, 76},
-        {"small step down", false, -0.001f, true, 69},
-        {"set", true, 0.25f, true, 25},
-        {"set past the top", true, 3.0f, true, 100},
-        {"to the bottom", false, -inf, true, 0},
-        {"NaN change", false, notANumber, false, -1},
+        {"step up", false, 0.0625f, true, 76},    {"small step down", false, -0.001f, true, 69},
+        {"set", true, 0.25f, true, 25},           {"set past the top", true, 3.0f, true, 100},
+        {"to the bottom", false, -inf, true, 0},  {"NaN change", false, notANumber, false, -1},
         {"NaN set", true, notANumber, false, -1},
     };
     for (const auto &c : cases) {
@@ -161,6 +158,7 @@ TEST_F(DdcBrightnessWithMonitors, AScreenThatComesIsMatchedThen)
 TEST(LibddcutilBus, I2cDevicesMustExistAndBeUsable)
 {
     EXPECT_TRUE(LibddcutilBus::i2cProblem({}, {}).contains("i2c-dev"));
-    EXPECT_TRUE(LibddcutilBus::i2cProblem({"/dev/i2c-3", "/dev/i2c-4"}, {}).contains("no permission to use /dev/i2c-3, /dev/i2c-4"));
+    EXPECT_TRUE(
+        LibddcutilBus::i2cProblem({"/dev/i2c-3", "/dev/i2c-4"}, {}).contains("no permission to use /dev/i2c-3, /dev/i2c-4"));
     EXPECT_TRUE(LibddcutilBus::i2cProblem({"/dev/i2c-3", "/dev/i2c-4"}, {"/dev/i2c-4"}).isEmpty());
 }

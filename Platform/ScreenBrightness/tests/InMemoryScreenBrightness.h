@@ -12,7 +12,10 @@ namespace orvane {
 class InMemoryScreenBrightness final : public ScreenBrightness {
 public:
     struct Request {
-        enum Kind { set, change };
+        enum Kind {
+            set,
+            change
+        };
         DisplayID display = 0;
         Kind kind = set;
         float value = 0;

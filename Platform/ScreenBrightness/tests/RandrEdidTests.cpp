@@ -31,13 +31,15 @@ protected:
         if (xcb_connection_has_error(c))
             GTEST_SKIP() << "cannot reach the X server";
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        auto *res = xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr);
+        auto *res
+            = xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr);
         if (!res || xcb_randr_get_screen_resources_current_outputs_length(res) == 0) {
             std::free(res);
             GTEST_SKIP() << "the X server has no RandR outputs";
         }
         output = xcb_randr_get_screen_resources_current_outputs(res)[0];
-        auto *info = xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, output, res->config_timestamp), nullptr);
+        auto *info
+            = xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, output, res->config_timestamp), nullptr);
         name = QString::fromUtf8(reinterpret_cast<const char *>(xcb_randr_get_output_info_name(info)),
                                  xcb_randr_get_output_info_name_length(info));
         std::free(info);

@@ -25,7 +25,6 @@ QString sessionPath(const QString &id)
     return QStringLiteral("/org/freedesktop/login1/session/") + id;
 }
 
-
 // logind (python3-dbusmock's template) on a private bus standing in for the
 // system bus, a screen saver on another standing in for the session bus.
 class SessionScreenLockTest : public ::testing::Test {
@@ -73,7 +72,8 @@ protected:
     }
     void screenSaverActive(bool active)
     {
-        const QDBusMessage reply = screenSaverMock->emitSignal(screenSaverPath, screenSaver, "ActiveChanged", "b", {active});
+        const QDBusMessage reply
+            = screenSaverMock->emitSignal(screenSaverPath, screenSaver, "ActiveChanged", "b", {active});
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     }
 
@@ -182,7 +182,8 @@ TEST_F(SessionScreenLockTest, OurSessionIsFoundAndItsStateReadAtStart)
              // The template answers GetSession with a path for any ID.
              addManagerMethod("GetSession", "s",
                               "if args[0] != 'c2': raise dbus.exceptions.DBusException('No such session', "
-                              "name='org.freedesktop.login1.NoSuchSession')\nret = '" + sessionPath("c2") + "'");
+                              "name='org.freedesktop.login1.NoSuchSession')\nret = '"
+                                  + sessionPath("c2") + "'");
              addManagerMethod("GetSessionByPID", "u", QStringLiteral("ret = '%1'").arg(sessionPath("c2")));
          }},
     };

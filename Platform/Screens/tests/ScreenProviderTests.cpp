@@ -23,10 +23,10 @@ TEST(ScreenGeometry, DesktopRectanglesTurnIntoBottomLeftFramesAndBack)
         QRectF desktop, frame;
     } cases[] = {
         {primary, {0, 0, 1920, 1080}},
-        {{1920, 0, 1280, 1024}, {1920, 56, 1280, 1024}},  // right of it, tops aligned
-        {{0, -900, 1600, 900}, {0, 1080, 1600, 900}},     // above it
-        {{0, 1080, 1600, 900}, {0, -900, 1600, 900}},     // below it
-        {{0, 25, 1920, 1000}, {0, 55, 1920, 1000}},       // a visible frame under a top panel
+        {{1920, 0, 1280, 1024}, {1920, 56, 1280, 1024}}, // right of it, tops aligned
+        {{0, -900, 1600, 900}, {0, 1080, 1600, 900}}, // above it
+        {{0, 1080, 1600, 900}, {0, -900, 1600, 900}}, // below it
+        {{0, 25, 1920, 1000}, {0, 55, 1920, 1000}}, // a visible frame under a top panel
     };
     for (const auto &c : cases) {
         EXPECT_EQ(G::toBottomLeft(c.desktop, primary), c.frame);
@@ -43,12 +43,8 @@ TEST(ScreenGeometry, APixelLiesInTheFrameOfTheScreenThatShowsIt)
         QPointF pixel;
         bool inLeft, inRight;
     } cases[] = {
-        {{0, 0}, true, false},
-        {{1919, 1079}, true, false},
-        {{1920, 0}, false, true},
-        {{1920, 1023}, false, true},
-        {{1920, 1024}, false, false},
-        {{100, 1080}, false, false},
+        {{0, 0}, true, false},       {{1919, 1079}, true, false},  {{1920, 0}, false, true},
+        {{1920, 1023}, false, true}, {{1920, 1024}, false, false}, {{100, 1080}, false, false},
     };
     for (const auto &c : cases) {
         const QPointF p = G::pointToBottomLeft(c.pixel, primary);

@@ -16,7 +16,10 @@ std::vector<QByteArray> framesOf(FrameReader &reader)
 
 TEST(FrameReader, FramesAreABigEndianLengthAndThePayload)
 {
-    EXPECT_EQ(encodeFrame("abc"), QByteArray("\x00\x00\x00\x03" "abc", 7));
+    EXPECT_EQ(encodeFrame("abc"),
+              QByteArray("\x00\x00\x00\x03"
+                         "abc",
+                         7));
     EXPECT_EQ(encodeFrame(""), QByteArray(4, '\0'));
     EXPECT_EQ(encodeFrame(QByteArray(0x01020304 & 0xffff, 'x')).left(4), QByteArray("\x00\x00\x03\x04", 4));
 }

@@ -56,7 +56,7 @@ TEST(ServiceConnection, MessagesTravelBothWaysInOrder)
     auto &[runtime, listener, accepted] = s;
     ASSERT_TRUE(s.listen());
     EXPECT_EQ(listener.socketPath(), runtime.folder() + "/org.orvane.TestService.sock");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(runtime.folder()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
@@ -179,7 +179,8 @@ TEST(ServiceConnection, APeerOfAnotherUserIsRefusedOnBothSides)
         bool logged = false;
         for (const auto &e : sink->entries())
             logged |= e.message == "Refused a connection from another user (65534)";
-        EXPECT_TRUE(logged) << sink->entries().size() << (sink->entries().empty() ? "" : sink->entries().back().message.toStdString());
+        EXPECT_TRUE(logged) << sink->entries().size()
+                            << (sink->entries().empty() ? "" : sink->entries().back().message.toStdString());
     }
 
     // We connect to a stranger's socket: refused before anything is sent.

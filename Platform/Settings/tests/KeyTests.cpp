@@ -55,7 +55,8 @@ TEST_F(KeyTest, UnreadableStoredValuesReadAsTheDefault)
     Key<double> d("d", 0.5, domain);
     Key<int> i("i", 7, domain);
     Key<QString> s("s", "def", domain);
-    for (const Case &c : std::vector<Case>{{"string", "nope"}, {"object", QJsonObject{{"x", 1}}}, {"array", QJsonArray{1}}}) {
+    for (const Case &c :
+         std::vector<Case>{{"string", "nope"}, {"object", QJsonObject{{"x", 1}}}, {"array", QJsonArray{1}}}) {
         store("b", c.stored);
         store("d", c.stored);
         store("i", c.stored);
@@ -126,7 +127,7 @@ TEST_F(KeyTest, ARangedKeyReadsAStrayStoredNumberAsTheNearerEndAndKeepsWhatWasSt
         {"negative", -5, 0.01f, 0.5, 0},
         {"zero", 0, 0.01f, 0.5, 0},
         {"denormal", 1e-45, 0.01f, 0.5, 4}, // not whole: the int key's default
-        {"huge", 1e10, 0.1f, 5.0, 4},       // beyond an int
+        {"huge", 1e10, 0.1f, 5.0, 4}, // beyond an int
         {"beyond a float", 1e39, 0.0625f, 5.0, 4},
         {"an end", 10, 0.1f, 5.0, 10},
         {"not a number", std::numeric_limits<double>::quiet_NaN(), 0.0625f, 1.3, 4},

@@ -53,8 +53,8 @@ TEST(ShortcutCodes, KeysMapBothWays)
         int carbon;
         quint32 keysym;
     } cases[] = {
-        {0x00, 'a'}, {0x28, 'k'}, {0x12, '1'}, {0x1D, '0'}, {0x18, '='}, {0x32, '`'}, {0x31, ' '},
-        {0x24, 0xFF0D}, {0x35, 0xFF1B}, {0x33, 0xFF08}, {0x75, 0xFFFF}, {0x7E, 0xFF52},
+        {0x00, 'a'},    {0x28, 'k'},    {0x12, '1'},    {0x1D, '0'},    {0x18, '='},    {0x32, '`'},
+        {0x31, ' '},    {0x24, 0xFF0D}, {0x35, 0xFF1B}, {0x33, 0xFF08}, {0x75, 0xFFFF}, {0x7E, 0xFF52},
         {0x7A, 0xFFBE}, {0x6B, 0xFFCB}, {0x5A, 0xFFD1}, {0x52, 0xFFB0}, {0x5C, 0xFFB9}, {0x4C, 0xFF8D},
     };
     for (const auto &c : cases) {
@@ -83,7 +83,7 @@ TEST(ShortcutCodes, ModifierBitsMapBothWaysAndUnknownBitsRefuse)
         {CarbonModifier::control, Role::control},
         {CarbonModifier::command | CarbonModifier::shift | CarbonModifier::option | CarbonModifier::control,
          Role::super | Role::shift | Role::alt | Role::control},
-        {0x400, std::nullopt},                           // Caps Lock
+        {0x400, std::nullopt}, // Caps Lock
         {CarbonModifier::shift | 0x20000, std::nullopt}, // a bit nobody records
     };
     for (const auto &c : cases) {

@@ -34,7 +34,8 @@ struct RuntimeFolder {
 bool reopenFromAnotherThread(const SingleInstance &asker, int timeoutMs = 5000)
 {
     auto answer = std::async(std::launch::async, [&asker, timeoutMs] { return asker.sendReopen(timeoutMs); });
-    test::waitUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, timeoutMs + 2000);
+    test::waitUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                    timeoutMs + 2000);
     return answer.get();
 }
 
@@ -60,7 +61,6 @@ int listeningSocket(const QString &path)
 
 constexpr uid_t nobody = 65534;
 
-
 } // namespace
 
 TEST(SingleInstance, TheFirstClaimHoldsThePlaceUntilItEnds)
@@ -71,7 +71,7 @@ TEST(SingleInstance, TheFirstClaimHoldsThePlaceUntilItEnds)
     SingleInstance second(runtime.folder());
     EXPECT_EQ(second.claim(), SingleInstance::Claim::secondary);
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(runtime.folder()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
@@ -178,7 +178,10 @@ TEST(SingleInstance, APlaceNotOursAloneRefusesTheClaimWithTheReason)
         {"folder open to the group", [&](auto &, const QString &f) { mkdirMode(f, 0750); }, "its mode is 0750, not 0700"},
         {"folder open to all", [&](auto &, const QString &f) { mkdirMode(f, 0777); }, "its mode is 0777, not 0700"},
         {"folder is a file",
-         [](auto &, const QString &f) { QFile file(f); ASSERT_TRUE(file.open(QIODevice::WriteOnly)); },
+         [](auto &, const QString &f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
          "it is not a folder"},
         {"folder is a link to a private folder",
          [](auto &, const QString &f) {
@@ -242,7 +245,11 @@ TEST(SingleInstance, WhateverIsLeftAtTheSocketPathIsReplaced)
              QFile f(p + "/inner/file");
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          }},
-        {"a regular file", [](const QString &p) { QFile f(p); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }},
+        {"a regular file",
+         [](const QString &p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
         {"a FIFO", [](const QString &p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
     };
     for (const Row &row : rows) {
@@ -267,7 +274,8 @@ TEST(SingleInstance, WhateverIsLeftAtTheSocketPathIsReplaced)
     RuntimeFolder runtime;
     SingleInstance running(runtime.folder());
     ASSERT_EQ(running.claim(), SingleInstance::Claim::primary);
-    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(running.socketPath()).constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(elsewhere.path()).constData(), QFile::encodeName(running.socketPath()).constData()), 0);
     ASSERT_TRUE(running.listen([] {}));
     EXPECT_TRUE(QFile::exists(elsewhere.path() + "/kept"));
 }
@@ -304,7 +312,7 @@ TEST(SingleInstance, WithoutARuntimeFolderThePlaceIsPrivateInTheCacheHome)
     ASSERT_EQ(running.claim(), SingleInstance::Claim::primary);
     ASSERT_TRUE(running.listen([] {}));
     for (const QString &made : {home.path() + "/cache", home.path() + "/cache/Orvane", folder}) {
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &st), 0) << made.toStdString();
         EXPECT_EQ(st.st_mode & 0777, 0700u) << made.toStdString();
         EXPECT_EQ(st.st_uid, ::geteuid());
@@ -336,8 +344,7 @@ TEST(SingleInstance, APeerOfAnotherUserIsRefusedOnBothSides)
         ASSERT_TRUE(running.listen([&] { ++reopened; }));
         ::chmod(QFile::encodeName(runtime.folder()).constData(), 0777);
         ::chmod(QFile::encodeName(running.socketPath()).constData(), 0777);
-        EXPECT_EQ(test::connectAsStranger(runtime.folder() + "/instance.sock", "reopen\n"),
-                  test::StrangerOutcome::closedWithoutAWord)
+        EXPECT_EQ(test::connectAsStranger(runtime.folder() + "/instance.sock", "reopen\n"), test::StrangerOutcome::closedWithoutAWord)
             << "the stranger got an answer";
         EXPECT_EQ(reopened, 0);
     }

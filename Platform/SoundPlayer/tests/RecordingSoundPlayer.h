@@ -10,7 +10,10 @@ namespace orvane {
 class RecordingSoundPlayer final : public SoundPlayer {
 public:
     struct Event {
-        enum class Kind { play, stop };
+        enum class Kind {
+            play,
+            stop
+        };
         Kind kind;
         QUrl url;
         bool operator==(const Event &) const = default;

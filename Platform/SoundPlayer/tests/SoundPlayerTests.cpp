@@ -34,10 +34,16 @@ QString writeTone(const QString &path, double seconds)
         const qint16 s = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
         data.append(reinterpret_cast<const char *>(&s), 2);
     }
-    auto le32 = [](quint32 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char *>(&v), 4); };
-    auto le16 = [](quint16 v) { v = qToLittleEndian(v); return QByteArray(reinterpret_cast<const char *>(&v), 2); };
+    auto le32 = [](quint32 v) {
+        v = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char *>(&v), 4);
+    };
+    auto le16 = [](quint16 v) {
+        v = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char *>(&v), 2);
+    };
     QByteArray wav = "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate)
-                     + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(data.size()) + data;
+        + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(data.size()) + data;
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(wav);

@@ -57,8 +57,8 @@ TEST(SymbolCatalogue, TheTableNamesIconThemeIconsAndNothingElse)
         const char *first;
     };
     for (const Case &c : {Case{"speaker.3", "audio-volume-high-symbolic"}, Case{"sun.max", "display-brightness-symbolic"},
-                          Case{"light.max", "keyboard-brightness-symbolic"}, Case{"headphones", "audio-headphones-symbolic"},
-                          Case{"display", "video-display-symbolic"}}) {
+                          Case{"light.max", "keyboard-brightness-symbolic"},
+                          Case{"headphones", "audio-headphones-symbolic"}, Case{"display", "video-display-symbolic"}}) {
         const QStringList names = Symbols::iconThemeNames(c.symbol);
         ASSERT_FALSE(names.isEmpty()) << c.symbol;
         EXPECT_EQ(names.first(), c.first);

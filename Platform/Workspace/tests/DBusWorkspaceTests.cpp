@@ -7,8 +7,8 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>

@@ -15,7 +15,8 @@ struct ExecCase {
 TEST(DesktopEntry, ExecBecomesAnArgumentVector)
 {
     const ExecCase cases[] = {
-        {"[Desktop Entry]\nName=Viewer\nExec=/usr/bin/viewer --new-window\n", QStringList{"/usr/bin/viewer", "--new-window"}},
+        {"[Desktop Entry]\nName=Viewer\nExec=/usr/bin/viewer --new-window\n",
+         QStringList{"/usr/bin/viewer", "--new-window"}},
         // Quotes hold spaces; inside them \" \` \$ and \\ stand for themselves.
         {"[Desktop Entry]\nExec=\"/opt/My App/run\" \"a \\\\\"b\\\\\"\" \"\\\\$HOME\"\n",
          QStringList{"/opt/My App/run", "a \"b\"", "$HOME"}},

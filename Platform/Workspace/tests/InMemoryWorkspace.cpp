@@ -62,8 +62,8 @@ void InMemoryWorkspace::start(const QString &bundleID, AppLocation location)
 
 void InMemoryWorkspace::quit(const QString &bundleID)
 {
-    auto it = std::find_if(m_running.begin(), m_running.end(),
-                           [&](const auto &a) { return a.bundleIdentifier == bundleID; });
+    auto it
+        = std::find_if(m_running.begin(), m_running.end(), [&](const auto &a) { return a.bundleIdentifier == bundleID; });
     if (it == m_running.end())
         return;
     const qint64 pid = it->pid;
