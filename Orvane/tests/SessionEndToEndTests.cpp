@@ -279,6 +279,40 @@ TEST_F(SessionEndToEnd, ASecondLaunchIsAnsweredAtOnce)
     }
 }
 
+// A second launch brings up the running app's settings window: mapped on
+// the app's X server and titled with the stored section.
+TEST_F(SessionEndToEnd, ASecondLaunchOpensTheSettingsWindow)
+{
+    writeDomain("com.plovix.Orvane", {{"settingsTabSelection", 1}});
+    QProcess &running = start();
+    ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
+    auto visibleWindowsNamed = [this](const QString &name) {
+        QProcess search;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", x.display());
+        search.setProcessEnvironment(env);
+        search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
+        search.waitForFinished(5000);
+        return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    EXPECT_TRUE(visibleWindowsNamed("Audio").isEmpty()) << "no settings window before the second launch";
+
+    QProcess &second = start();
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitWhileRunning(running, [&] { return visibleWindowsNamed("Audio").size() == 1; }))
+        << "the settings window was not mapped with the title Audio";
+
+    // A third launch raises the same window instead of opening another.
+    QProcess &third = start();
+    ASSERT_TRUE(third.waitForFinished(15000));
+    EXPECT_TRUE(waitWhileRunning(
+        running, [&] { return messagesOf(running.processId()).count("Another launch asked to reopen") == 2; }));
+    EXPECT_EQ(visibleWindowsNamed("Audio").size(), 1);
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(10000));
+}
+
 // logind (python3-dbusmock's template on a private bus) locks the session:
 // the HUD windows hear of it through the lock notifications.
 TEST_F(SessionEndToEnd, TheSessionsLockReachesTheHUDWindows)
