@@ -5,8 +5,8 @@
 
 namespace orvane {
 
-BrightnessHUD::BrightnessHUD(DisplayID screenID, bool isNotch, ContentFactory content, BrightnessModel::Services services,
-                             FocusFilterManager &focusFilter, QObject *parent)
+BrightnessHUD::BrightnessHUD(DisplayID screenID, bool isNotch, ContentFactory content,
+                             BrightnessModel::Services services, FocusFilterManager &focusFilter, QObject *parent)
     : QObject(parent), m_screenID(screenID), m_isNotch(isNotch), m_services(std::move(services)), m_focusFilter(focusFilter)
 {
     if (content)

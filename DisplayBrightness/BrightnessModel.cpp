@@ -84,8 +84,8 @@ void BrightnessModel::readBrightness(DisplayID display)
     // A display that can't change has no level to read; one that can and
     // gives none keeps showing its last one, rather than dark.
     if (m_brightness.canChange(display) && !std::exchange(m_readFailing, true))
-        logger().error(QStringLiteral("Could not read the brightness of display %1; showing the last level read")
-                           .arg(display));
+        logger().error(
+            QStringLiteral("Could not read the brightness of display %1; showing the last level read").arg(display));
 }
 
 // ---- Keys ----
@@ -157,8 +157,7 @@ std::optional<float> BrightnessModel::stepSize(std::optional<ModifierFlags> modi
     case LightKeyStep::openSettings:
         // Auto-repeat would open the pane again and again.
         if (!std::exchange(m_displaySettingsOpenedThisHold, true))
-            (m_services.settingsOpener ? *m_services.settingsOpener : SettingsOpener::system())
-                .open(SettingsPane::displays);
+            (m_services.settingsOpener ? *m_services.settingsOpener : SettingsOpener::system()).open(SettingsPane::displays);
         return std::nullopt;
     }
     return std::nullopt;

@@ -98,8 +98,7 @@ std::optional<float> KeyboardBacklightModel::stepSize(std::optional<ModifierFlag
     case LightKeyStep::openSettings:
         // Auto-repeat would open the pane again and again.
         if (!std::exchange(m_keyboardSettingsOpenedThisHold, true))
-            (m_services.settingsOpener ? *m_services.settingsOpener : SettingsOpener::system())
-                .open(SettingsPane::keyboard);
+            (m_services.settingsOpener ? *m_services.settingsOpener : SettingsOpener::system()).open(SettingsPane::keyboard);
         return std::nullopt;
     }
     return std::nullopt;
@@ -137,10 +136,9 @@ Subscription KeyboardBacklightModel::listenToMediaKeys()
 
 Subscription KeyboardBacklightModel::listenToShortcuts()
 {
-    return Subscription::both(listenToShortcut(QString::fromLatin1(ShortcutName::decreaseKeyboardBrightness),
-                                               MediaKey::keyboardBrightnessDown),
-                              listenToShortcut(QString::fromLatin1(ShortcutName::increaseKeyboardBrightness),
-                                               MediaKey::keyboardBrightnessUp));
+    return Subscription::both(
+        listenToShortcut(QString::fromLatin1(ShortcutName::decreaseKeyboardBrightness), MediaKey::keyboardBrightnessDown),
+        listenToShortcut(QString::fromLatin1(ShortcutName::increaseKeyboardBrightness), MediaKey::keyboardBrightnessUp));
 }
 
 // A shortcut steps by the regular step, with no modifiers, and repeats

@@ -60,8 +60,8 @@ private:
     std::optional<HUDEnvironment> m_environment;
     // Back to front.
     std::array<Slot, 3> m_slots{{{BarHUDKind::brightness, nullptr, std::nullopt},
-                                  {BarHUDKind::keyboardBrightness, nullptr, std::nullopt},
-                                  {BarHUDKind::volume, nullptr, std::nullopt}}};
+                                 {BarHUDKind::keyboardBrightness, nullptr, std::nullopt},
+                                 {BarHUDKind::volume, nullptr, std::nullopt}}};
     std::vector<Subscription> m_settings;
 };
 

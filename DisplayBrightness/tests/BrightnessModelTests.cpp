@@ -165,9 +165,10 @@ TEST_F(BrightnessModelTest, TheSourceSettingSwitchesWhatTheModelFollows)
         };
         EXPECT_EQ(shows([&] { brightness.changeElsewhere(1, 0.25f); }), c.systemShows) << what;
         EXPECT_EQ(shows([&] { lunar.send({1, LunarCommand::Brightness{0.25}}); }), c.lunarShows) << what;
-        EXPECT_EQ(
-            shows([&] { betterDisplay.send({1, BetterDisplaySupport::Command::combinedBrightness(0.25)}); }),
-            c.betterDisplayShows)
+        EXPECT_EQ(shows([&] {
+                      betterDisplay.send({1, BetterDisplaySupport::Command::combinedBrightness(0.25)});
+                  }),
+                  c.betterDisplayShows)
             << what;
     }
 }

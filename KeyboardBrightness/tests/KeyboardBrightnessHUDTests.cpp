@@ -35,7 +35,8 @@ TEST_F(KeyboardBrightnessHUDTest, ADragIsClampedWrittenAndShownAndNaNIsRefused)
         float drag;
         int written;
         float shown;
-    } cases[] = {{-0.2f, 0, 0.0f}, {1.3f, 64, 1.0f}, {0.25f, 16, 0.25f}, {std::numeric_limits<float>::infinity(), 64, 1.0f}};
+    } cases[]
+        = {{-0.2f, 0, 0.0f}, {1.3f, 64, 1.0f}, {0.25f, 16, 0.25f}, {std::numeric_limits<float>::infinity(), 64, 1.0f}};
     for (const auto &c : cases) {
         env.setHUDValue(c.drag);
         EXPECT_EQ(light.rawLevel(), c.written) << c.drag;
