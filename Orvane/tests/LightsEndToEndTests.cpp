@@ -83,8 +83,8 @@ protected:
                     taps << e.message;
             if (taps.size() != std::exchange(rebuilds, taps.size()))
                 sinceRebuild.start();
-            return !taps.isEmpty() && taps.last().contains("brightnessUp") && taps.last().contains("keyboardBrightnessUp")
-                && sinceRebuild.elapsed() > 1000;
+            return !taps.isEmpty() && taps.last().contains("brightnessUp")
+                && taps.last().contains("keyboardBrightnessUp") && sinceRebuild.elapsed() > 1000;
         };
         ASSERT_TRUE(test::waitUntil(tapSettled, 30000)) << app.readAll().toStdString();
     }
