@@ -7,20 +7,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QProcess>
-#include <QRegion>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include "XcbReply.h"
+#include "EndToEndSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -30,75 +24,8 @@ using namespace orvane;
 
 namespace {
 
-using test::Reply;
-
-// Another X client that looks at Orvane's windows.
-class Observer {
-public:
-    Observer() : c(xcb_connect(nullptr, nullptr)) {}
-    ~Observer() { xcb_disconnect(c); }
-    bool ok() const { return !xcb_connection_has_error(c); }
-    xcb_screen_t *screen() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data; }
-
-    // The shape of the first viewable override-redirect window that covers
-    // the screen (a HUD window), in root coordinates; empty when none shows.
-    QRegion visibleHUD() const
-    {
-        Reply tree(xcb_query_tree_reply(c, xcb_query_tree(c, screen()->root), nullptr));
-        if (!tree)
-            return {};
-        const xcb_window_t *children = xcb_query_tree_children(tree.p);
-        for (int i = 0; i < xcb_query_tree_children_length(tree.p); ++i) {
-            const xcb_window_t w = children[i];
-            Reply attrs(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
-            Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
-            if (!attrs || !geometry || !attrs->override_redirect || attrs->map_state != XCB_MAP_STATE_VIEWABLE
-                || geometry->width != screen()->width_in_pixels)
-                continue;
-            Reply rects(xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_BOUNDING), nullptr));
-            if (!rects)
-                continue;
-            QRegion shape;
-            const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(rects.p);
-            for (int k = 0; k < xcb_shape_get_rectangles_rectangles_length(rects.p); ++k)
-                shape += QRect(r[k].x, r[k].y, r[k].width, r[k].height);
-            shape &= QRect(0, 0, geometry->width, geometry->height);
-            if (!shape.isEmpty())
-                return shape.translated(geometry->x, geometry->y);
-        }
-        return {};
-    }
-
-    // Out of the way: a pointer resting on the HUD would keep it up.
-    void movePointerTo(int x, int y) const
-    {
-        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen()->root, qint16(x), qint16(y), 0);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    }
-
-    bool compositorRuns() const
-    {
-        static const char name[] = "_NET_WM_CM_S0";
-        Reply atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
-        Reply owner(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom ? atom->atom : XCB_NONE), nullptr));
-        return owner && owner->owner != XCB_NONE;
-    }
-
-    QImage grab(const QRect &area) const
-    {
-        Reply image(xcb_get_image_reply(c,
-                                        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen()->root, area.x(), area.y(),
-                                                      area.width(), area.height(), ~0u),
-                                        nullptr));
-        if (!image || image->depth != 24)
-            return {};
-        const QImage view(xcb_get_image_data(image.p), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32);
-        return view.copy();
-    }
-
-private:
-    xcb_connection_t *c;
-};
+using Observer = test::X11Observer;
+using test::logged;
 
 std::optional<int> sinkVolumePercent()
 {
@@ -108,14 +35,6 @@ std::optional<int> sinkVolumePercent()
         return std::nullopt;
     const auto m = QRegularExpression("(\\d+)%").match(QString::fromUtf8(pactl.readAllStandardOutput()));
     return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
-}
-
-bool logged(const QString &folder, const QString &message)
-{
-    for (const auto &e : FileLogSink::readEntries(folder))
-        if (e.message.startsWith(message))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -187,13 +106,8 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     // left, a dark track beyond it, and the desktop right outside the pill.
     const QRect area = pill.adjusted(-90, -60, 90, 10) & QRect(0, 0, screenWidth, screenHeight);
     const QPoint origin = pill.topLeft() - area.topLeft();
-    QImage shot;
-    const bool settled = test::waitUntil(
-        [&] {
-            const QImage previous = std::exchange(shot, x.grab(area));
-            return !shot.isNull() && shot == previous && shot.pixelColor(origin + QPoint(70, 20)).lightness() > 180;
-        },
-        3000);
+    const auto [shot, settled] = x.stillPicture(
+        area, [&](const QImage &shot) { return shot.pixelColor(origin + QPoint(70, 20)).lightness() > 180; }, 3000);
     ASSERT_FALSE(shot.isNull());
     const QString outDir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::current().absoluteFilePath("test-output"));
     QDir().mkpath(outDir);

@@ -195,10 +195,19 @@ TEST(PulseAudioSystemLifecycle, FollowsTheServerGoingAwayAndComingBack)
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(test::waitUntil([&] { return audio.available().get(); }, 10000));
     EXPECT_TRUE(defaults.values.back());
+    // A retry that finds no server yet (a slow restart) is told at most once.
     std::vector<QString> messages;
-    for (const auto &e : log->entries())
-        if (e.category == "PulseAudioSubSystem")
-            messages.push_back(e.message.section(':', 0, 0).section(" (", 0, 0));
+    int unreachable = 0;
+    for (const auto &e : log->entries()) {
+        if (e.category != "PulseAudioSubSystem")
+            continue;
+        const QString message = e.message.section(':', 0, 0).section(" (", 0, 0);
+        if (message == "No audio server reachable")
+            ++unreachable;
+        else
+            messages.push_back(message);
+    }
+    EXPECT_LE(unreachable, 1);
     EXPECT_EQ(messages,
               (std::vector<QString>{"Connected to the audio server", "Lost the audio server",
                                     "Connected to the audio server"}));
