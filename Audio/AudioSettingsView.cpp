@@ -36,23 +36,23 @@ QPushButton *symbolButton(const QString &symbol, const QString &fallback, const 
 const std::array<SystemSounds, 16> &soundPickerOrder()
 {
     using S = SystemSounds;
-    static const std::array<SystemSounds, 16> order = {S::basso, S::default_, S::blow,  S::bottle, S::frog, S::funk,
-                                                       S::glass, S::hero,     S::morse, S::ping,   S::pop,  S::purr,
-                                                       S::sosumi, S::submarine, S::tink, S::custom};
+    static const std::array<SystemSounds, 16> order
+        = {S::basso, S::default_, S::blow, S::bottle, S::frog,   S::funk,      S::glass, S::hero,
+           S::morse, S::ping,     S::pop,  S::purr,   S::sosumi, S::submarine, S::tink,  S::custom};
     return order;
 }
 
 int soundPickerWidth(SystemSounds selection)
 {
-    const bool longName
-        = selection == SystemSounds::sosumi || selection == SystemSounds::submarine || selection == SystemSounds::custom;
+    const bool longName = selection == SystemSounds::sosumi || selection == SystemSounds::submarine
+        || selection == SystemSounds::custom;
     return longName ? 80 : 70;
 }
 
 std::optional<QString> chooseAudioFileWithDialog(QWidget *parent)
 {
-    const QString path = QFileDialog::getOpenFileName(parent, text("Choose a file"), QString(),
-                                                      text("Audio files (*.wav *.aiff *.aif *.mp3 *.m4a *.ogg *.flac)"));
+    const QString path = QFileDialog::getOpenFileName(
+        parent, text("Choose a file"), QString(), text("Audio files (*.wav *.aiff *.aif *.mp3 *.m4a *.ogg *.flac)"));
     if (path.isEmpty())
         return std::nullopt;
     return path;

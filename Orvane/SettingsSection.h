@@ -24,10 +24,12 @@ enum class SettingsSection : int {
     advanced = 7,
     about = 8
 };
-inline constexpr std::array<SettingsSection, 9> allSettingsSections = {
-    SettingsSection::general,    SettingsSection::audio, SettingsSection::brightness,
-    SettingsSection::keyboardBrightness, SettingsSection::nowPlaying, SettingsSection::style,
-    SettingsSection::notch,      SettingsSection::advanced, SettingsSection::about};
+inline constexpr std::array<SettingsSection, 9> allSettingsSections
+    = {SettingsSection::general,    SettingsSection::audio,
+       SettingsSection::brightness, SettingsSection::keyboardBrightness,
+       SettingsSection::nowPlaying, SettingsSection::style,
+       SettingsSection::notch,      SettingsSection::advanced,
+       SettingsSection::about};
 // Any raw value outside 0…8 gives none.
 std::optional<SettingsSection> settingsSectionFromRaw(qint64 raw);
 

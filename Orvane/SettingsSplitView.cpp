@@ -1,6 +1,8 @@
 #include "Orvane/SettingsSplitView.h"
 
 #include "Audio/AudioSettingsView.h"
+#include "DisplayBrightness/BrightnessSettingsView.h"
+#include "KeyboardBrightness/KeyboardSettingsView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/SettingsSidebar.h"
 #include "OrvaneCore/SettingsTab.h"
@@ -53,11 +55,11 @@ QWidget *detailView(SettingsSection section)
 {
     switch (section) {
     case SettingsSection::audio: return new AudioSettingsView;
-    // The general, brightness, keyboard, now-playing, style, notch, advanced
-    // and about pages come with their own features.
+    case SettingsSection::brightness: return new BrightnessSettingsView;
+    case SettingsSection::keyboardBrightness: return new KeyboardSettingsView;
+    // The general, now-playing, style, notch, advanced and about pages come
+    // with their own features.
     case SettingsSection::general:
-    case SettingsSection::brightness:
-    case SettingsSection::keyboardBrightness:
     case SettingsSection::nowPlaying:
     case SettingsSection::style:
     case SettingsSection::notch:
@@ -139,9 +141,7 @@ SettingsSplitView::~SettingsSplitView()
 
 void SettingsSplitView::followFocus()
 {
-    auto focusedIsThis = [this](QWindow *focused) {
-        return focused && window()->windowHandle() == focused;
-    };
+    auto focusedIsThis = [this](QWindow *focused) { return focused && window()->windowHandle() == focused; };
     m_editMode.setFocused(focusedIsThis(QGuiApplication::focusWindow()));
     m_focus = connect(qApp, &QGuiApplication::focusWindowChanged, this,
                       [this, focusedIsThis](QWindow *focused) { m_editMode.setFocused(focusedIsThis(focused)); });

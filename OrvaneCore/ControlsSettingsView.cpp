@@ -59,35 +59,6 @@ QString mainString(const char *english)
     return QCoreApplication::translate("Orvane", english);
 }
 
-QLabel *symbolLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    const int side = label->fontMetrics().height();
-    label->setPixmap(SymbolCatalogue::shared().image(name).pixmap(side, side));
-    return label;
-}
-
-// A text with "%1" replaced by the pair of symbols low " / " high.
-QWidget *textWithIcons(const QString &text, const QString &low, const QString &high, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const QStringList parts = text.split(QStringLiteral("%1"));
-    for (int i = 0; i < parts.size(); ++i) {
-        if (i > 0) {
-            layout->addWidget(symbolLabel(low, row));
-            layout->addWidget(new QLabel(QStringLiteral(" / "), row));
-            layout->addWidget(symbolLabel(high, row));
-        }
-        if (!parts[i].isEmpty())
-            layout->addWidget(new QLabel(parts[i], row));
-    }
-    layout->addStretch();
-    return row;
-}
 } // namespace
 
 QStringList ControlsSettingsView::optionTexts()
@@ -159,8 +130,8 @@ QFrame *ControlsSettingsView::makePopover()
     const QStringList texts = optionTexts();
     for (int i = 0; i < texts.size(); ++i) {
         const bool keyboardRow = i == texts.size() - 1;
-        column->addWidget(textWithIcons(texts[i], keyboardRow ? QStringLiteral("sun.min") : m_minIcon,
-                                        keyboardRow ? QStringLiteral("sun.max") : m_maxIcon, popover));
+        column->addWidget(textWithSymbols(texts[i], keyboardRow ? QStringLiteral("sun.min") : m_minIcon,
+                                          keyboardRow ? QStringLiteral("sun.max") : m_maxIcon, popover));
     }
     auto *reset = new QPushButton(coreString("Reset Step Sizes"), popover);
     reset->setObjectName(QStringLiteral("resetStepSizes"));

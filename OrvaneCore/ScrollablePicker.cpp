@@ -141,15 +141,15 @@ const QImage &sonomaWallpaper()
         sky.setColorAt(1, QColor(0xf6, 0xc8, 0x8e));
         p.fillRect(image.rect(), sky);
         // Rolling hills, far to near, each darker and lower.
-        const QColor hills[] = {QColor(0x8a, 0x6f, 0x9e), QColor(0x5d, 0x62, 0x8c), QColor(0x3b, 0x55, 0x6e),
-                                QColor(0x27, 0x3f, 0x4f)};
+        const QColor hills[]
+            = {QColor(0x8a, 0x6f, 0x9e), QColor(0x5d, 0x62, 0x8c), QColor(0x3b, 0x55, 0x6e), QColor(0x27, 0x3f, 0x4f)};
         for (int layer = 0; layer < 4; ++layer) {
             QPainterPath hill;
             const double base = image.height() * (0.55 + 0.11 * layer);
             hill.moveTo(0, image.height());
             for (int x = 0; x <= image.width(); x += 8) {
                 const double y = base + 28 * std::sin(x / (140.0 - 18 * layer) + layer * 1.7)
-                                 + 14 * std::sin(x / (53.0 + 9 * layer) + layer);
+                    + 14 * std::sin(x / (53.0 + 9 * layer) + layer);
                 hill.lineTo(x, y);
             }
             hill.lineTo(image.width(), image.height());
@@ -183,7 +183,8 @@ void PreviewArea::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect()).adjusted(outlineWidth / 2, outlineWidth / 2, -outlineWidth / 2, -outlineWidth / 2);
+    const QRectF bounds
+        = QRectF(rect()).adjusted(outlineWidth / 2, outlineWidth / 2, -outlineWidth / 2, -outlineWidth / 2);
     QPainterPath clip;
     clip.addRoundedRect(bounds, cornerRadius, cornerRadius);
     p.save();

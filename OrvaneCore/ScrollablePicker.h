@@ -67,7 +67,8 @@ public:
         QStringList titles;
         for (const Item &item : data)
             titles << title(item);
-        auto *picker = new MyPicker(titles, [data, selection](int i) { return data[i] == selection.get(); }, parent);
+        auto *picker = new MyPicker(
+            titles, [data, selection](int i) { return data[i] == selection.get(); }, parent);
         QObject::connect(picker, &MyPicker::clicked, picker, [picker, data, selection](int i) {
             selection.set(data[i]);
             picker->refresh();

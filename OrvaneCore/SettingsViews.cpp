@@ -1,11 +1,16 @@
 #include "OrvaneCore/SettingsViews.h"
 
+#include "Platform/Symbols/SymbolCatalogue.h"
+
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPointer>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -16,19 +21,18 @@ Subscription onSettingsChange(QObject *owner, std::function<void()> redraw)
 {
     auto pending = std::make_shared<bool>(false);
     QPointer<QObject> guard(owner);
-    return SettingsStore::standard().changedKeys().subscribe(
-        [guard, pending, redraw = std::move(redraw)](const QString &) {
-            if (*pending || !guard)
-                return;
-            *pending = true;
-            QMetaObject::invokeMethod(
-                guard.data(),
-                [pending, redraw] {
-                    *pending = false;
-                    redraw();
-                },
-                Qt::QueuedConnection);
-        });
+    return SettingsStore::standard().changedKeys().subscribe([guard, pending, redraw = std::move(redraw)](const QString &) {
+        if (*pending || !guard)
+            return;
+        *pending = true;
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [pending, redraw] {
+                *pending = false;
+                redraw();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QLabel *captionLabel(const QString &caption, QWidget *parent)
@@ -93,8 +97,9 @@ FormSection::FormSection(QWidget *header, QWidget *parent) : QWidget(parent), m_
     }
     m_ground = new QFrame(this);
     m_ground->setObjectName(QStringLiteral("sectionGround"));
-    m_ground->setStyleSheet(QStringLiteral("#sectionGround { background: palette(base); border: 1px solid palette(midlight);"
-                                           " border-radius: 6px; }"));
+    m_ground->setStyleSheet(
+        QStringLiteral("#sectionGround { background: palette(base); border: 1px solid palette(midlight);"
+                       " border-radius: 6px; }"));
     m_rows = new QVBoxLayout(m_ground);
     m_rows->setContentsMargins(10, 8, 10, 8);
     m_rows->setSpacing(8);
@@ -165,10 +170,6 @@ void VisualEffectView::paintEvent(QPaintEvent *)
     p.fillPath(clip, m_tint);
 }
 
-} // namespace orvane
-
-namespace orvane {
-
 namespace {
 // Every toolbar item with the view that made it, in order made. An item
 // moves into the window's toolbar, so its owner is kept here, not found
@@ -208,14 +209,6 @@ QList<QWidget *> toolbarItems(const QWidget *page)
     return out;
 }
 
-} // namespace orvane
-
-#include <QHBoxLayout>
-#include <QSignalBlocker>
-#include <QSlider>
-
-namespace orvane {
-
 SettingsSlider::SettingsSlider(int last, const QString &minLabel, const QString &maxLabel, QWidget *parent)
     : QWidget(parent), m_label(new QLabel(this)), m_slider(new QSlider(Qt::Horizontal, this))
 {
@@ -243,10 +236,6 @@ void SettingsSlider::display(int position, const QString &label)
     m_label->setText(label);
 }
 
-} // namespace orvane
-
-namespace orvane {
-
 bool navigate(QWidget *from, Router destination)
 {
     for (QWidget *w = from; w; w = w->parentWidget())
@@ -255,6 +244,38 @@ bool navigate(QWidget *from, Router destination)
             return true;
         }
     return false;
+}
+
+namespace {
+QLabel *symbolLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    const int side = label->fontMetrics().height();
+    label->setPixmap(SymbolCatalogue::shared().image(name).pixmap(side, side));
+    return label;
+}
+
+} // namespace
+
+QWidget *textWithSymbols(const QString &text, const QString &low, const QString &high, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QStringList parts = text.split(QStringLiteral("%1"));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            layout->addWidget(symbolLabel(low, row));
+            layout->addWidget(new QLabel(QStringLiteral(" / "), row));
+            layout->addWidget(symbolLabel(high, row));
+        }
+        if (!parts[i].isEmpty())
+            layout->addWidget(new QLabel(parts[i], row));
+    }
+    layout->addStretch();
+    return row;
 }
 
 } // namespace orvane

@@ -13,6 +13,7 @@
 class QAbstractButton;
 class QLabel;
 class QPainter;
+class QSlider;
 class QVBoxLayout;
 
 namespace orvane {
@@ -51,6 +52,10 @@ QColor quaternary(const QColor &textColor);
 // gets an invisible background (nothing shows), in a dark one it stays as it
 // is. Kept so the pages read as the design says; it changes no pixels.
 void translucentButton(QAbstractButton *button);
+
+// A text with "%1" standing for a pair of symbols, low " / " high, drawn
+// inline (each symbol a label named after it).
+QWidget *textWithSymbols(const QString &text, const QString &low, const QString &high, QWidget *parent = nullptr);
 
 // A section's title text.
 QLabel *sectionTitle(const QString &title, QWidget *parent = nullptr);
@@ -106,22 +111,12 @@ private:
     QColor m_tint;
 };
 
-} // namespace orvane
-
-namespace orvane {
-
 // Items a view puts in the window's toolbar, at its primary-action place.
 // The settings window moves them into its toolbar while it shows the page
 // the view is on; they go when the view goes.
 void addToolbarItem(QWidget *owner, QWidget *item);
 // The toolbar items of a page and of every view inside it, in order made.
 QList<QWidget *> toolbarItems(const QWidget *page);
-
-} // namespace orvane
-
-class QSlider;
-
-namespace orvane {
 
 // A labelled slider over the positions 0…last, with texts at both ends. The
 // page maps positions to values; showing a value never writes one, so only a
@@ -144,10 +139,6 @@ private:
     QLabel *m_label;
     QSlider *m_slider;
 };
-
-} // namespace orvane
-
-namespace orvane {
 
 // The settings window's navigation stack, as pages see it: a link pushes a
 // destination, and Back returns to the page.

@@ -37,9 +37,11 @@ void ThemeSettingsWrapper::rebuild()
                                     [this](const ThemeOption &o) {
                                         m_editor.setOption(o);
                                         // The content now edits the other kind's value.
-                                        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+                                        QMetaObject::invokeMethod(
+                                            this, [this] { rebuild(); }, Qt::QueuedConnection);
                                     }};
-        m_picker = MyPicker::make<ThemeOption>(options, [](const ThemeOption &o) { return title(o); }, chosen, this);
+        m_picker = MyPicker::make<ThemeOption>(
+            options, [](const ThemeOption &o) { return title(o); }, chosen, this);
         m_layout->addWidget(m_picker, 0, Qt::AlignHCenter);
     }
     m_content = m_editor.buildContent(this);

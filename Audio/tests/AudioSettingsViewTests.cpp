@@ -10,8 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -56,8 +56,9 @@ TEST_F(AudioPageTest, ThePickerListsTheSoundsInOrderAndWidensForTheLongNames)
     QStringList shown;
     for (int i = 0; i < page->soundPicker()->count(); ++i)
         shown << page->soundPicker()->itemText(i);
-    EXPECT_EQ(shown, QStringList({"Basso", "Beep", "Blow", "Bottle", "Frog", "Funk", "Glass", "Hero", "Morse", "Ping",
-                                  "Pop", "Purr", "Sosumi", "Submarine", "Tink", "Custom"}));
+    EXPECT_EQ(shown,
+              QStringList({"Basso", "Beep", "Blow", "Bottle", "Frog", "Funk", "Glass", "Hero", "Morse", "Ping", "Pop",
+                           "Purr", "Sosumi", "Submarine", "Tink", "Custom"}));
     EXPECT_EQ(page->soundPicker()->currentText(), "Beep");
     for (SystemSounds s : soundPickerOrder()) {
         const bool wide = s == SystemSounds::sosumi || s == SystemSounds::submarine || s == SystemSounds::custom;

@@ -2,7 +2,9 @@
 // sidebar, the window with its navigation stack, and the edit-mode rule.
 #include "Audio/AudioDeviceDebugView.h"
 #include "Audio/AudioSettingsView.h"
+#include "DisplayBrightness/BrightnessSettingsView.h"
 #include "Helpers/OffscreenRender.h"
+#include "KeyboardBrightness/KeyboardSettingsView.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/EditModeFollower.h"
@@ -67,9 +69,9 @@ TEST_F(SettingsWindowTest, VisibleModeMigrationFoldsTheOldLockScreenKeysLastOneW
         migrateVisibleModeSettings();
         setMigrationOutput(nullptr);
         QJsonObject stored;
-        for (const char *key : {"volumeVisibleMode", "brightnessVisibleMode", "keyboardBrightnessVisibleMode",
-                                "compactHUDVisibilityMode", "volumeExternalAppCompatibilityMode",
-                                "brightnessExternalAppCompatibilityMode"})
+        for (const char *key :
+             {"volumeVisibleMode", "brightnessVisibleMode", "keyboardBrightnessVisibleMode", "compactHUDVisibilityMode",
+              "volumeExternalAppCompatibilityMode", "brightnessExternalAppCompatibilityMode"})
             if (auto v = SettingsStore::standard().persistentValue(key))
                 stored.insert(key, *v);
         EXPECT_EQ(stored, c.expected) << c.name;
@@ -155,7 +157,11 @@ TEST(EditModeFollower, FocusSectionsAndClosing)
 {
     using S = SettingsSection;
     struct Step {
-        enum { focus, blur, select } what;
+        enum {
+            focus,
+            blur,
+            select
+        } what;
         S section;
         std::vector<std::optional<HUDKind>> calls; // made by this step
     };
@@ -220,6 +226,12 @@ TEST_F(WindowFixture, OpensOnTheStoredSectionAndAStrayValueOpensGeneralWithoutWr
     EXPECT_EQ(defaults.persistentValue("settingsTabSelection"), QJsonValue(1));
     EXPECT_TRUE(qobject_cast<AudioSettingsView *>(window->currentPage()));
     EXPECT_EQ(window->windowTitle(), "Audio");
+
+    window->select(SettingsSection::brightness);
+    EXPECT_TRUE(qobject_cast<BrightnessSettingsView *>(window->currentPage()));
+    window->select(SettingsSection::keyboardBrightness);
+    EXPECT_TRUE(qobject_cast<KeyboardSettingsView *>(window->currentPage()));
+    window->select(SettingsSection::audio);
 
     window.reset();
     open(); // reopens where it was left
@@ -328,7 +340,9 @@ TEST_F(WindowFixture, ScreenshotsOfEachBuiltPage)
         SettingsSection section;
         const char *file;
     };
-    for (const Shot &s : {Shot{SettingsSection::general, "general.png"}, Shot{SettingsSection::audio, "volume.png"}}) {
+    for (const Shot &s : {Shot{SettingsSection::general, "general.png"}, Shot{SettingsSection::audio, "volume.png"},
+                          Shot{SettingsSection::brightness, "brightness.png"},
+                          Shot{SettingsSection::keyboardBrightness, "keyboard-backlight.png"}}) {
         Keys::settingsTabSelection().set(s.section);
         open();
         window->resize(720, 620);

@@ -48,7 +48,11 @@ using Behavior = ThemeDisplayBehavior<QString>;
 TEST(ThemeSettingsController, EditsTheValueTheStoredCaseAndTheChosenScreenKindName)
 {
     struct Step {
-        enum { choose, edit, sync } action;
+        enum {
+            choose,
+            edit,
+            sync
+        } action;
         QString arg; // edit: the value; choose: "notch"/"other"; sync: "on"/"off"
     };
     struct Case {
@@ -62,20 +66,55 @@ TEST(ThemeSettingsController, EditsTheValueTheStoredCaseAndTheChosenScreenKindNa
     };
     using S = Step;
     const std::vector<Case> cases = {
-        {"joined: no picker, edits the one value", Behavior::all("ios"), true, false, {{S::edit, "classic"}},
-         Behavior::all("classic"), "classic"},
-        {"split and different: picker, edits the notched value", Behavior::separate("a", "b"), false, true,
-         {{S::edit, "c"}}, Behavior::separate("c", "b"), "c"},
-        {"choosing Without Notch edits the other value", Behavior::separate("a", "b"), false, true,
-         {{S::choose, "other"}, {S::edit, "d"}}, Behavior::separate("a", "d"), "d"},
-        {"split but equal: the switch starts on; off writes the same split", Behavior::separate("a", "a"), true, true,
-         {{S::sync, "off"}}, Behavior::separate("a", "a"), "a"},
-        {"split but equal: on again joins", Behavior::separate("a", "a"), true, true, {{S::sync, "off"}, {S::sync, "on"}},
-         Behavior::all("a"), "a"},
-        {"joining keeps the notched value, splitting again copies it", Behavior::separate("a", "b"), false, true,
-         {{S::sync, "on"}, {S::sync, "off"}}, Behavior::separate("a", "a"), "a"},
-        {"the chosen kind survives joining and splitting", Behavior::separate("a", "b"), false, true,
-         {{S::choose, "other"}, {S::sync, "on"}, {S::sync, "off"}}, Behavior::separate("a", "a"), "a"},
+        {"joined: no picker, edits the one value",
+         Behavior::all("ios"),
+         true,
+         false,
+         {{S::edit, "classic"}},
+         Behavior::all("classic"),
+         "classic"},
+        {"split and different: picker, edits the notched value",
+         Behavior::separate("a", "b"),
+         false,
+         true,
+         {{S::edit, "c"}},
+         Behavior::separate("c", "b"),
+         "c"},
+        {"choosing Without Notch edits the other value",
+         Behavior::separate("a", "b"),
+         false,
+         true,
+         {{S::choose, "other"}, {S::edit, "d"}},
+         Behavior::separate("a", "d"),
+         "d"},
+        {"split but equal: the switch starts on; off writes the same split",
+         Behavior::separate("a", "a"),
+         true,
+         true,
+         {{S::sync, "off"}},
+         Behavior::separate("a", "a"),
+         "a"},
+        {"split but equal: on again joins",
+         Behavior::separate("a", "a"),
+         true,
+         true,
+         {{S::sync, "off"}, {S::sync, "on"}},
+         Behavior::all("a"),
+         "a"},
+        {"joining keeps the notched value, splitting again copies it",
+         Behavior::separate("a", "b"),
+         false,
+         true,
+         {{S::sync, "on"}, {S::sync, "off"}},
+         Behavior::separate("a", "a"),
+         "a"},
+        {"the chosen kind survives joining and splitting",
+         Behavior::separate("a", "b"),
+         false,
+         true,
+         {{S::choose, "other"}, {S::sync, "on"}, {S::sync, "off"}},
+         Behavior::separate("a", "a"),
+         "a"},
     };
     for (const Case &c : cases) {
         StoredSetting stored{c.start, {}};
@@ -253,11 +292,16 @@ TEST(SettingsTabRules, TheTouchBarRowShowsWhereAnotherSourceHandlesThePagesEvent
         bool shown;
     };
     const std::vector<Case> cases = {
-        {BarHUDKind::volume, app, app, false},          {BarHUDKind::volume, system, app, true},
-        {BarHUDKind::volume, lunar, app, true},         {BarHUDKind::volume, betterDisplay, app, true},
-        {BarHUDKind::volume, app, system, false},       {BarHUDKind::brightness, app, app, false},
-        {BarHUDKind::brightness, app, system, true},    {BarHUDKind::brightness, app, lunar, true},
-        {BarHUDKind::brightness, app, betterDisplay, true}, {BarHUDKind::brightness, system, app, false},
+        {BarHUDKind::volume, app, app, false},
+        {BarHUDKind::volume, system, app, true},
+        {BarHUDKind::volume, lunar, app, true},
+        {BarHUDKind::volume, betterDisplay, app, true},
+        {BarHUDKind::volume, app, system, false},
+        {BarHUDKind::brightness, app, app, false},
+        {BarHUDKind::brightness, app, system, true},
+        {BarHUDKind::brightness, app, lunar, true},
+        {BarHUDKind::brightness, app, betterDisplay, true},
+        {BarHUDKind::brightness, system, app, false},
         {BarHUDKind::keyboardBrightness, system, system, false},
         {BarHUDKind::keyboardBrightness, app, app, false},
     };
@@ -287,14 +331,14 @@ struct TabFixture : SettingsKitTest {
 
     void make(BarHUDKind kind = BarHUDKind::volume, QWidget *content = nullptr)
     {
-        tab = std::make_unique<SettingsTab>(kind, Binding<bool>{[this] { return enabled; },
-                                                                 [this](const bool &v) { enabled = v; }},
-                                            Binding<Alignment>{[this] { return position; },
-                                                               [this](const Alignment &a) {
-                                                                   position = a;
-                                                                   ++positionWrites;
-                                                               }},
-                                            content);
+        tab = std::make_unique<SettingsTab>(
+            kind, Binding<bool>{[this] { return enabled; }, [this](const bool &v) { enabled = v; }},
+            Binding<Alignment>{[this] { return position; },
+                               [this](const Alignment &a) {
+                                   position = a;
+                                   ++positionWrites;
+                               }},
+            content);
     }
     void pick(const Alignment &a)
     {
@@ -385,8 +429,8 @@ TEST_F(SettingsKitTest, DynamicWidthTogglesBetweenNoWidthAndThreeHundred)
     std::optional<double> width;
     Alignment alignment = Alignment::leading();
     Binding<std::optional<double>> widthBinding{[&] { return width; }, [&](const std::optional<double> &w) { width = w; }};
-    DynamicWidthSettingsView view(widthBinding, Binding<Alignment>{[&] { return alignment; },
-                                                                   [&](const Alignment &a) { alignment = a; }});
+    DynamicWidthSettingsView view(
+        widthBinding, Binding<Alignment>{[&] { return alignment; }, [&](const Alignment &a) { alignment = a; }});
     EXPECT_TRUE(view.dynamicSwitch()->isChecked());
     EXPECT_FALSE(view.widthSlider()->isVisibleTo(&view));
 
