@@ -40,9 +40,10 @@ private:
 QString BrightnessSettingsView::eventModeNote()
 {
     return QCoreApplication::translate(
-        "DisplayBrightness", "Orvane can only control displays that are supported natively.\nTo enable support for third "
-                             "party monitors, Orvane offers compatibility with Lunar and BetterDisplay. To enable this "
-                             "feature, go to event mode settings.");
+        "DisplayBrightness",
+        "Orvane can only control displays that are supported natively.\nTo enable support for third "
+        "party monitors, Orvane offers compatibility with Lunar and BetterDisplay. To enable this "
+        "feature, go to event mode settings.");
 }
 
 BrightnessSettingsView::BrightnessSettingsView(QWidget *parent) : QWidget(parent)

@@ -67,8 +67,7 @@ QWidget *KeyboardSettingsView::makeModePicker()
     firstLine->addWidget(textWithSymbols(text("Control + Brightness Keys (⌃ + %1)"), QStringLiteral("sun.min"),
                                          QStringLiteral("sun.max"), first),
                          1);
-    section->addRow(
-        withCaption(first, text("This mode only works when the Keyboard event controller mode is selected.")));
+    section->addRow(withCaption(first, text("This mode only works when the Keyboard event controller mode is selected.")));
 
     auto *second = new QWidget;
     auto *secondLine = new QHBoxLayout(second);

@@ -70,8 +70,7 @@ QString shortcutText(const std::optional<Shortcut> &shortcut)
     return out + (keysym ? keyFace(*keysym) : QStringLiteral("?"));
 }
 
-ShortcutRecorder::ShortcutRecorder(const QString &name, QWidget *parent)
-    : QPushButton(parent), m_key(shortcutKey(name))
+ShortcutRecorder::ShortcutRecorder(const QString &name, QWidget *parent) : QPushButton(parent), m_key(shortcutKey(name))
 {
     setObjectName(name);
     setFocusPolicy(Qt::StrongFocus);

@@ -25,6 +25,7 @@ void SettingsScene::open()
                 delegate->editMode = std::nullopt;
         });
     }
+    logger().notice(QStringLiteral("Showing the settings window on %1").arg(title(m_window->selection())));
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Loggable/Loggable.h"
 #include "Orvane/SettingsSplitView.h"
 
 #include <QPointer>
@@ -12,8 +13,10 @@ class AppDelegate;
 // the front when it exists, and gone when closed (so its pages are made anew
 // the next time). Its edit-mode requests set the app delegate's editMode,
 // which it clears again when the window goes.
-class SettingsScene {
+class SettingsScene : public Loggable<SettingsScene> {
 public:
+    static QString identifier() { return QStringLiteral("SettingsWindow"); }
+
     explicit SettingsScene(AppDelegate &delegate);
     ~SettingsScene();
 
