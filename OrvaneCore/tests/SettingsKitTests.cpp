@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -512,4 +513,32 @@ TEST(ScrollablePicker, IsTwoHundredHighAndRebuildsThePreviewForANewSelection)
     EXPECT_EQ(empty->picker()->count(), 0);
     EXPECT_TRUE(empty->previewArea()->preview());
     EXPECT_FALSE(sonomaWallpaper().isNull());
+}
+
+TEST(SettingsViewHelpers, CaptionsBordersAndTheTintedGround)
+{
+    // An empty caption still adds its (empty) text under the control.
+    std::unique_ptr<QWidget> captioned(withCaption(new QCheckBox("Play"), QString()));
+    const QList<QLabel *> captions = captioned->findChildren<QLabel *>("caption");
+    ASSERT_EQ(captions.size(), 1);
+    EXPECT_EQ(captions.first()->text(), QString());
+
+    // A border of radius 0 is a plain 1-point rectangle: its corner pixel is inked.
+    QImage square(20, 20, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    {
+        QPainter p(&square);
+        drawWindowBorder(p, QRectF(0.5, 0.5, 19, 19), 0, Qt::black);
+    }
+    EXPECT_GT(qAlpha(square.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(square.pixel(10, 10)), 0); // the inside is left alone
+
+    // The tinted ground is clipped to a 15-point rounded rectangle.
+    VisualEffectView ground(Qt::red);
+    ground.resize(60, 60);
+    QImage shot(60, 60, QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    ground.render(&shot);
+    EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
+    EXPECT_EQ(shot.pixel(30, 30), QColor(Qt::red).rgba());
 }
