@@ -114,9 +114,7 @@ Subscription AppleMusicHandler::currentItem(std::function<void(std::optional<Now
 {
     const auto track = m_app->isRunning() ? m_app->currentTrack() : std::nullopt;
     if (!track || !track->id) {
-        // Answered on the next turn, as every read is.
-        TaskHandle answer = m_clock.schedule(Duration::zero(), [done] { done(std::nullopt); });
-        return Subscription([answer]() mutable { answer.cancel(); });
+        return answerOnNextTurn(m_clock, [done] { done(std::nullopt); });
     }
     auto read = std::make_shared<MusicRead>();
     read->app = m_app;

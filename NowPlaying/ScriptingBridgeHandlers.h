@@ -13,6 +13,10 @@ namespace orvane {
 
 class ArtworkLoader;
 
+// Runs answer on the clock's next turn, as every read answers; dropping the
+// subscription cancels it.
+Subscription answerOnNextTurn(Clock &clock, std::function<void()> answer);
+
 // The Music app's player: commands and reads through its scripting
 // interface, each only while the app runs (never launching it) and only
 // with the members it answers. Reading the current item waits for artwork

@@ -1,4 +1,5 @@
 #include "NowPlaying/PlayerApp.h"
+#include "NowPlaying/ScriptingBridgeHandlers.h"
 
 #include <deque>
 #include <memory>
@@ -82,6 +83,12 @@ struct BridgeLoop : std::enable_shared_from_this<BridgeLoop> {
     }
 };
 } // namespace
+
+Subscription answerOnNextTurn(Clock &clock, std::function<void()> answer)
+{
+    TaskHandle task = clock.schedule(Duration::zero(), std::move(answer));
+    return Subscription([task]() mutable { task.cancel(); });
+}
 
 NowPlayingItemStream scriptingBridgeStream(Stream<QVariantMap> notifications, ItemReader read)
 {

@@ -77,9 +77,7 @@ Subscription SpotifyHandler::currentItem(std::function<void(std::optional<NowPla
 {
     const auto track = m_app->isRunning() ? m_app->currentTrack() : std::nullopt;
     if (!track || !track->id) {
-        // Answered on the next turn, as every read is.
-        TaskHandle answer = m_clock.schedule(Duration::zero(), [done] { done(std::nullopt); });
-        return Subscription([answer]() mutable { answer.cancel(); });
+        return answerOnNextTurn(m_clock, [done] { done(std::nullopt); });
     }
     const auto app = m_app;
     const auto now = m_now;
@@ -87,9 +85,7 @@ Subscription SpotifyHandler::currentItem(std::function<void(std::optional<NowPla
     const SpotifyTrack t = *track;
     const auto address = artworkAddress(m_app->currentTrack());
     if (!address) {
-        TaskHandle answer = m_clock.schedule(Duration::zero(),
-                                             [app, now, id, t, done] { done(build(*app, now(), id, t, std::nullopt)); });
-        return Subscription([answer]() mutable { answer.cancel(); });
+        return answerOnNextTurn(m_clock, [app, now, id, t, done] { done(build(*app, now(), id, t, std::nullopt)); });
     }
     return m_artwork.load(*address, [app, now, id, t, done](std::optional<QByteArray> bytes) {
         done(build(*app, now(), id, t, bytes ? MediaImage::fromData(*bytes) : std::nullopt));
