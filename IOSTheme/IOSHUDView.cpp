@@ -195,10 +195,7 @@ void IOSHUDView::stateChanged(bool initial)
     if (environment().overshoot)
         m_overshootAnchor = l.overshootAnchor;
     placeHitArea();
-    update();
-    emit contentChanged();
-    if (isAnimating())
-        animationStarted();
+    redraw();
 }
 
 void IOSHUDView::hover(bool inside)
