@@ -110,6 +110,11 @@ QRect IOSHUDView::contentRect() const
 {
     if (!m_presence.isShown(now()))
         return {};
+    return drawExtent();
+}
+
+QRect IOSHUDView::drawExtent() const
+{
     const IOSLayout l = currentLayout();
     // Room for the stretch, the shadow and a blurred or scaled transition.
     const double grow = 0.1 * l.length + 2 * shadowRadius + 20;
