@@ -90,6 +90,13 @@ QImage blurred(const QImage &source, double radius)
     return img;
 }
 
+double blurScale(double radius, double deviceScale)
+{
+    // blurred() spreads by sigma = radius / 2 points; three pixels of it.
+    constexpr double spread = 3.0;
+    return radius > 0 ? std::min(deviceScale, spread * 2 / radius) : deviceScale;
+}
+
 double paintScale(const QPainter &painter)
 {
     // The painter's transform already carries the device's pixel ratio (a
@@ -139,7 +146,6 @@ namespace {
 struct ShadowCacheKey {
     QRectF bounds;
     double radius;
-    double scale;
     QRgb color;
     QPainterPath shape;
     bool operator==(const ShadowCacheKey &) const = default;
@@ -148,16 +154,16 @@ struct ShadowCacheKey {
 
 void paintShadow(QPainter &painter, const QPainterPath &shape, double radius, const QColor &color)
 {
-    // The shadow of the same shape at the same scale is the same picture;
-    // HUD frames repeat it constantly.
+    // The shadow of the same shape is the same picture at any scale (a
+    // transition's grow included); HUD frames repeat it constantly.
     static ShadowCacheKey cachedKey{};
     static QImage cached;
     const double margin = radius * 2;
     const QRectF bounds = shape.boundingRect().adjusted(-margin, -margin, margin, margin);
-    const double scale = paintScale(painter);
-    const ShadowCacheKey key{bounds, radius, scale, color.rgba(), shape};
+    const ShadowCacheKey key{bounds, radius, color.rgba(), shape};
     if (!(key == cachedKey) || cached.isNull()) {
-        OffscreenLayer layer(bounds, scale);
+        // Fine enough for any painter: a shadow is all blur.
+        OffscreenLayer layer(bounds, blurScale(radius, 4.0));
         layer.painter().fillPath(shape, color);
         cached = blurred(layer.finish(), radius);
         cachedKey = key;

@@ -266,8 +266,7 @@ void IOSHUDView::paintEvent(QPaintEvent *)
     p.setTransform(l.pillToView, true);
     const double margin = 2 * shadowRadius + 0.1 * l.length;
     const QRectF bounds = l.pillRect.adjusted(-margin, -margin, margin, margin);
-    paintTransitioned(p, l.pillRect, bounds, m_presence.effect(t), m_presence.progress(t),
-                      [&](QPainter &q) { paintPill(q, l); });
+    m_presence.paint(p, l.pillRect, bounds, t, [&](QPainter &q) { paintPill(q, l); });
 }
 
 // The stretch while the value is pushed past its end, along the pill.
