@@ -40,8 +40,8 @@ public:
     bool ok() const { return !xcb_connection_has_error(c); }
     xcb_screen_t *screen() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data; }
 
-    // The shape of the first viewable override-redirect window that covers
-    // the screen (a HUD window), in root coordinates; empty when none shows.
+    // The shape of the first viewable override-redirect window that is
+    // shaped (a HUD window), in root coordinates; empty when none shows.
     QRegion visibleHUD() const
     {
         Reply tree(xcb_query_tree_reply(c, xcb_query_tree(c, screen()->root), nullptr));
@@ -53,7 +53,7 @@ public:
             Reply attrs(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
             Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
             if (!attrs || !geometry || !attrs->override_redirect || attrs->map_state != XCB_MAP_STATE_VIEWABLE
-                || geometry->width != screen()->width_in_pixels)
+                || !shaped(w))
                 continue;
             Reply rects(xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_BOUNDING), nullptr));
             if (!rects)
@@ -67,6 +67,12 @@ public:
                 return shape.translated(geometry->x, geometry->y);
         }
         return {};
+    }
+
+    bool shaped(xcb_window_t w) const
+    {
+        Reply extents(xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, w), nullptr));
+        return extents && extents->bounding_shaped;
     }
 
     // Out of the way: a pointer resting on the HUD would keep it up.
