@@ -43,6 +43,7 @@ public:
 
 private:
     QRectF m_bounds;
+    double m_scale = 1.0;
     QImage m_image;
     std::unique_ptr<QPainter> m_painter;
 };
@@ -50,8 +51,8 @@ private:
 // How much a painter's current transform enlarges (device pixels per unit).
 double paintScale(const QPainter &painter);
 
-// A soft shadow of shape, painted below whatever comes next. Made at
-// blurScale and kept while the shape, radius and colour stay.
+// A soft shadow of shape, painted below whatever comes next. Kept while the
+// shape, radius and colour stay, whatever the painter's scale.
 void paintShadow(QPainter &painter, const QPainterPath &shape, double radius, const QColor &color);
 
 } // namespace orvane
