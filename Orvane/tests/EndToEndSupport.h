@@ -102,8 +102,7 @@ private:
     {
         Reply attrs(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
         Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
-        if (!attrs || !geometry || !attrs->override_redirect || attrs->map_state != XCB_MAP_STATE_VIEWABLE
-            || !shaped(w))
+        if (!attrs || !geometry || !attrs->override_redirect || attrs->map_state != XCB_MAP_STATE_VIEWABLE || !shaped(w))
             return {};
         Reply rects(xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_BOUNDING), nullptr));
         if (!rects)
