@@ -63,6 +63,19 @@ TEST_F(PulseAudioSystemTest, SetsAndReadsBackTheVolumeAndMute)
     EXPECT_FLOAT_EQ(*other.volume(sink), 0.25f);
 }
 
+// A key press's write leaves at sendWrites(), while the main thread goes on
+// to draw the HUD: the server has it though the event loop never came round.
+TEST_F(PulseAudioSystemTest, SendWritesSendsBeforeTheLoopComesRound)
+{
+    audio->setVolume(sink, 0.25f);
+    audio->sendWrites();
+    bool arrived = false;
+    for (int tries = 0; tries < 20 && !arrived; ++tries) // asking another client; our loop stands still
+        arrived = test::pactlVolumePercent(server, sinkName) == 25;
+    EXPECT_TRUE(arrived);
+    ASSERT_TRUE(settled());
+}
+
 TEST_F(PulseAudioSystemTest, SettingTheVolumeKeepsTheBalanceAlsoThroughSilence)
 {
     ASSERT_TRUE(test::pactl(server, {"set-sink-volume", sinkName, "30%", "60%"}));
