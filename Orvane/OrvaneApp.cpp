@@ -2,7 +2,9 @@
 
 #include "LunarSupport/Lunar.h"
 #include "LunarSupport/LunarSupport.h"
+#include "Orvane/AppSettings.h"
 #include "Orvane/ScreenLockRelay.h"
+#include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
@@ -12,8 +14,12 @@
 
 namespace orvane {
 
-OrvaneApp::OrvaneApp(QObject *parent) : QObject(parent), m_delegate(std::make_unique<AppDelegate>())
+OrvaneApp::OrvaneApp(QObject *parent)
+    : QObject(parent),
+      m_delegate(std::make_unique<AppDelegate>()),
+      m_settings(std::make_unique<SettingsScene>(*m_delegate))
 {
+    AppActions::setSettingsOpener([settings = m_settings.get()] { settings->open(); });
     // The updater's model comes with the About page that shows it.
     runStartupMigrations();
     // Before anything listens to Lunar and hides its OSD again.
@@ -24,7 +30,10 @@ OrvaneApp::OrvaneApp(QObject *parent) : QObject(parent), m_delegate(std::make_un
                         .arg(Bundle::main().shortVersion().value_or("?"), Bundle::main().buildVersion().value_or("?")));
 }
 
-OrvaneApp::~OrvaneApp() = default;
+OrvaneApp::~OrvaneApp()
+{
+    AppActions::setSettingsOpener(nullptr);
+}
 
 void OrvaneApp::followScreenLock()
 {
@@ -34,8 +43,8 @@ void OrvaneApp::followScreenLock()
 
 void OrvaneApp::runStartupMigrations()
 {
-    // The classic theme's and the visible-mode migrations come first once
-    // their settings exist.
+    // The classic theme's migration comes first once its settings exist.
+    migrateVisibleModeSettings();
     migrateCoreSettings();
 }
 
