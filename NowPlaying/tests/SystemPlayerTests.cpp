@@ -89,6 +89,32 @@ TEST(SystemPlayer, EachStreamSubscribesOnItsOwnConnectionAndWhatDoesNotDecodeIsN
     EXPECT_TRUE(helper.connections[0]->isValid());
 }
 
+// The helper sends the cover with every change: the stream decodes it once.
+TEST(SystemPlayer, AnUnchangedCoverIsDecodedOnce)
+{
+    QTemporaryDir runtime;
+    HelperStandIn helper(runtime.path() + "/Orvane");
+    ASSERT_TRUE(helper.listening);
+    SystemPlayerOptions options;
+    options.socketPath = helper.listener.socketPath();
+    options.startHelper = [] { return false; };
+    test::Recorder<std::optional<NowPlayingItem>> recorder;
+    auto subscription = recorder.subscribe(SystemPlayer::createStream(options));
+    ASSERT_TRUE(test::waitUntil([&] { return helper.connections.size() == 1; }));
+    NowPlayingItem song = NowPlayingItem::make(7, true, MediaImage(test::testCover()));
+    for (double elapsed : {1.0, 2.0}) {
+        song.elapsedTime = elapsed;
+        helper.connections[0]->send(encodeNowPlayingItem(song).json);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.values.size() == 2; }));
+    const auto picture = [&](size_t i) {
+        const auto &item = recorder.values[i];
+        return item && item->artwork && item->artwork->image ? item->artwork->image->image() : QImage();
+    };
+    ASSERT_FALSE(picture(0).isNull());
+    EXPECT_EQ(picture(1).cacheKey(), picture(0).cacheKey());
+}
+
 // The app's side end to end: a model reading the system player, the real
 // helper started on demand from its folder, mpv playing generated tracks.
 TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKilled)
