@@ -9,12 +9,10 @@
 #include "MediaBridge/XPCService.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SystemPlayer.h"
+#include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
-#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 #include "Platform/ServiceConnection/ServiceStarter.h"
-#include "Platform/Shortcuts/tests/FakeShortcutService.h"
-#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 #include "TestSupport/DBusMock.h"
 
 #include <QApplication>
@@ -62,15 +60,8 @@ void ChangeToModel(benchmark::State &state)
     options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::serviceName);
     options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
     Keys::nowPlayingUseScriptingBridge().set(false);
-    FakeScreenProvider screens;
-    screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080), true)});
-    screens.setMain(1);
-    ScreenProviderScope screenScope{screens};
-    FakeShortcutService shortcuts;
-    InMemoryWorkspace workspace;
-    NowPlayingServices services;
-    services.shortcuts = &shortcuts;
-    services.workspace = &workspace;
+    OneScreenSurroundings surroundings;
+    NowPlayingServices services = surroundings.services();
     services.players = [&](bool, ScriptingBridgeApp) {
         return std::vector<PlayerApp>{{SystemPlayer::createStream(options), nullptr, PlayerApp::Source::system}};
     };

@@ -4,15 +4,13 @@
 // stays with the desktop.
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/tests/FakePlayers.h"
+#include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/KeySource/tests/FakeKeySource.h"
 #include "Platform/MediaRemote/MprisPlayerState.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 #include "Platform/ScriptablePlayer/MprisSpotifyApplication.h"
-#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
-#include "Platform/Shortcuts/tests/FakeShortcutService.h"
-#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 #include "TestSupport/DBusMock.h"
 #include "TestSupport/TestSupport.h"
 
@@ -40,8 +38,8 @@ QString mpvName(QDBusConnection bus)
 
 QString playbackStatus(QDBusConnection bus, const QString &name)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(name, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
-                                                      "Get");
+    QDBusMessage get
+        = QDBusMessage::createMethodCall(name, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties", "Get");
     get.setArguments({QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("PlaybackStatus")});
     const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
     return reply.arguments().isEmpty() ? QString() : plainDBusValue(reply.arguments().constFirst()).toString();
@@ -77,22 +75,15 @@ TEST(MediaKeysEndToEnd, PlayPauseWithCaptureOnPausesMpvAndOtherwiseStaysWithTheD
     Keys::nowPlayingCaptureKeys().set(true);
     Keys::nowPlayingUseScriptingBridge().set(true);
     Keys::nowPlayingScriptingBridgeApp().set(ScriptingBridgeApp::spotify);
-    FakeScreenProvider screens;
-    screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080), true)});
-    screens.setMain(1);
-    ScreenProviderScope screenScope{screens};
-    FakeShortcutService shortcuts;
-    InMemoryWorkspace workspace;
+    OneScreenSurroundings surroundings;
     FakeAccessibilityTrust trust{true};
     FakeSettingsOpener opener;
     PermissionsManager permissions{trust, opener};
     FakeKeyDesk desk;
     KeyManager keys{permissions, desk.factory()};
     FakePlayer system{PlayerApp::Source::system};
-    NowPlayingServices services;
+    NowPlayingServices services = surroundings.services();
     services.keys = &keys;
-    services.shortcuts = &shortcuts;
-    services.workspace = &workspace;
     services.players = [&](bool useScriptingBridge, ScriptingBridgeApp apps) {
         if (!useScriptingBridge)
             return std::vector<PlayerApp>{system.app()};

@@ -4,16 +4,14 @@
 #include "MediaBridge/XPCService.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SystemPlayer.h"
+#include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "OrvaneCore/NotificationNames.h"
 #include "Platform/MediaRemote/MprisMediaRemote.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
-#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "Platform/ServiceConnection/ServiceConnection.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 #include "Platform/ServiceConnection/ServiceStarter.h"
-#include "Platform/Shortcuts/tests/FakeShortcutService.h"
-#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 #include "TestSupport/DBusMock.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
@@ -154,15 +152,8 @@ TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKil
         = NotificationCenter::defaultCenter().notifications(nowPlayingIsShown).subscribe([&](const Notification &n) {
               shown.push_back(durationFromUserInfo(n.userInfo.value("duration")).value_or(Duration(-1)));
           });
-    FakeScreenProvider screens;
-    screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080), true)});
-    screens.setMain(1);
-    ScreenProviderScope screenScope{screens};
-    FakeShortcutService shortcuts;
-    InMemoryWorkspace workspace;
-    NowPlayingServices services;
-    services.shortcuts = &shortcuts;
-    services.workspace = &workspace;
+    OneScreenSurroundings surroundings;
+    NowPlayingServices services = surroundings.services();
     services.players = [&](bool, ScriptingBridgeApp) {
         return std::vector<PlayerApp>{{SystemPlayer::createStream(options), nullptr, PlayerApp::Source::system}};
     };
