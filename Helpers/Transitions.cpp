@@ -3,6 +3,7 @@
 #include "Helpers/Drawing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -109,16 +110,34 @@ void TransitionPainter::paint(QPainter &painter, const QRectF &viewRect, const Q
         painter.setOpacity(painter.opacity() * state.opacity);
         painter.drawImage(area, soft);
     } else {
-        // sharp × (1 − softness) + soft × softness, as one picture.
-        OffscreenLayer layer(area, painter);
-        QPainter &mix = layer.painter();
-        paint(mix);
-        mix.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        mix.fillRect(area.adjusted(-1, -1, 1, 1), QColor::fromRgbF(0, 0, 0, float(1.0 - softness)));
-        mix.setCompositionMode(QPainter::CompositionMode_Plus);
-        mix.setOpacity(softness);
-        mix.drawImage(area, soft);
-        layer.drawOnto(painter, state.opacity);
+        // sharp × (1 − softness) + soft × softness, as one picture, in a
+        // buffer kept from frame to frame.
+        const double scale = std::clamp(paintScale(painter), 0.05, 16.0);
+        const QSize pixels(std::max(1, int(std::ceil(area.width() * scale))),
+                           std::max(1, int(std::ceil(area.height() * scale))));
+        // The scale moves through a transition: the buffer grows, and each
+        // frame takes the part of it that it needs.
+        if (m_mix.width() < pixels.width() || m_mix.height() < pixels.height())
+            m_mix = QImage(pixels.expandedTo(m_mix.size()), QImage::Format_ARGB32_Premultiplied);
+        QImage frame(m_mix.bits(), pixels.width(), pixels.height(), m_mix.bytesPerLine(),
+                     QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
+        {
+            QPainter mix(&frame);
+            mix.setRenderHint(QPainter::Antialiasing);
+            mix.setRenderHint(QPainter::SmoothPixmapTransform);
+            mix.scale(scale, scale);
+            mix.translate(-area.topLeft());
+            paint(mix);
+            mix.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            mix.fillRect(area.adjusted(-1, -1, 1, 1), QColor::fromRgbF(0, 0, 0, float(1.0 - softness)));
+            mix.setCompositionMode(QPainter::CompositionMode_Plus);
+            mix.setOpacity(softness);
+            mix.drawImage(area, soft);
+        }
+        frame.setDevicePixelRatio(scale);
+        painter.setOpacity(painter.opacity() * state.opacity);
+        painter.drawImage(area, frame);
     }
     painter.restore();
 }

@@ -21,7 +21,11 @@ namespace orvane {
 // hide has begun.
 class TransitionPainter {
 public:
-    void forget() { m_blurred = QImage(); }
+    void forget()
+    {
+        m_blurred = QImage();
+        m_mix = QImage();
+    }
     // fullBlur: the blur at the transition's far end, in view points.
     void paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, const TransitionEffect &state,
                double progress, double fullBlur, const std::function<void(QPainter &)> &paint);
@@ -33,6 +37,7 @@ private:
     QImage m_blurred;
     QRectF m_blurredArea;
     double m_blurredRadius = 0;
+    QImage m_mix; // the blend of a frame, its memory kept through a transition
 };
 
 // A HUD coming and going: inserted or removed with the transition of that

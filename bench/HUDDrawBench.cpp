@@ -3,6 +3,7 @@
 // individual frames.
 #include "Async/Clock.h"
 #include "Async/tests/ManualClock.h"
+#include "Helpers/Drawing.h"
 #include "IOSTheme/IOSHUDView.h"
 #include "Platform/Settings/SettingsDomain.h"
 
@@ -113,6 +114,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Painting threads as the app has them.
+    keepOnePaintThread();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
