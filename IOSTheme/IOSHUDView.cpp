@@ -134,7 +134,11 @@ QRegion IOSHUDView::drawnShape(bool withShadow) const
     const IOSLayout l = currentLayout();
     const QTransform toView
         = overshootTransform(t) * transitionTransform(l.pillRect, effect, m_presence.progress(t)) * l.pillToView;
-    return QRegion(pillShape(l, t).toFillPolygon(toView).toPolygon()) & rect();
+    // Asked every frame, the same while only the fill moves.
+    const ShapeKey key{toView, visibleRect(l, t), l.cornerRadius, rect()};
+    if (!m_shape || !(m_shape->first == key))
+        m_shape.emplace(key, QRegion(pillShape(l, t).toFillPolygon(toView).toPolygon()) & rect());
+    return m_shape->second;
 }
 
 QRegion IOSHUDView::hitShape() const
@@ -256,10 +260,17 @@ QFont IOSHUDView::labelFont() const
 
 QSizeF IOSHUDView::labelSize() const
 {
+    // Asked by every layout, several times a frame: measured once per text
+    // and font.
+    const QString text = percentageText(environment().hudValue);
+    const QFont font = labelFont();
+    if (m_labelMeasure && m_labelMeasure->text == text && m_labelMeasure->font == font)
+        return m_labelMeasure->size;
     double width = 0;
-    for (double a : labelAdvances(percentageText(environment().hudValue), labelFont()))
+    for (double a : labelAdvances(text, font))
         width += a;
-    return QSizeF(width, QFontMetricsF(labelFont()).height());
+    m_labelMeasure = LabelMeasure{text, font, QSizeF(width, QFontMetricsF(font).height())};
+    return m_labelMeasure->size;
 }
 
 void IOSHUDView::paintEvent(QPaintEvent *)

@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <optional>
+#include <utility>
+
 namespace orvane {
 
 class ValueChanger;
@@ -91,6 +94,21 @@ private:
     ValueChanger *m_changer = nullptr;
     Subscription m_settingsChanges;
     mutable QHash<QString, QImage> m_pictureCache;
+    // The last drawn shape, by what it was made of.
+    struct ShapeKey {
+        QTransform toView;
+        QRectF visible;
+        double cornerRadius = 0;
+        QRect area;
+        bool operator==(const ShapeKey &) const = default;
+    };
+    mutable std::optional<std::pair<ShapeKey, QRegion>> m_shape;
+    struct LabelMeasure {
+        QString text;
+        QFont font;
+        QSizeF size;
+    };
+    mutable std::optional<LabelMeasure> m_labelMeasure;
     // The resting pill: transition frames and repaints at rest are blits of
     // it. m_pillGeneration counts what may change its look.
     quint64 m_pillGeneration = 0;
