@@ -137,8 +137,12 @@ void TransitionPainter::paint(QPainter &painter, const QRectF &viewRect, const Q
                               const TransitionEffect &state, double progress, double fullBlur,
                               const std::function<void(QPainter &)> &paint)
 {
-    if (state.blur <= 0.0 || fullBlur <= 0.0) {
-        paintTransitioned(painter, viewRect, bounds, state, progress, paint);
+    // The blend's weight comes in 256ths: below half of one the soft
+    // picture adds nothing (the long tail of a transition's spring).
+    if (state.blur * 512 < fullBlur || fullBlur <= 0.0) {
+        TransitionEffect sharp = state;
+        sharp.blur = 0.0;
+        paintTransitioned(painter, viewRect, bounds, sharp, progress, paint);
         return;
     }
     if (state.opacity <= 0.0)
