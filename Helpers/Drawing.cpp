@@ -1,6 +1,7 @@
 #include "Helpers/Drawing.h"
 
 #include <QPaintDevice>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -95,6 +96,12 @@ double blurScale(double radius, double deviceScale)
     // blurred() spreads by sigma = radius / 2 points; three pixels of it.
     constexpr double spread = 3.0;
     return radius > 0 ? std::min(deviceScale, spread * 2 / radius) : deviceScale;
+}
+
+void keepOnePaintThread()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
 }
 
 double paintScale(const QPainter &painter)

@@ -48,6 +48,13 @@ private:
     std::unique_ptr<QPainter> m_painter;
 };
 
+// Qt's painting hands the rows of large fills to the global thread pool,
+// whose threads end after 30 s idle, to be started again by the next HUD
+// (eight of them on this machine). Keeps one helper that stays: nothing is
+// spun up per show, and no thread wakes to end. Call once, after the
+// application object exists.
+void keepOnePaintThread();
+
 // How much a painter's current transform enlarges (device pixels per unit).
 double paintScale(const QPainter &painter);
 

@@ -3,6 +3,7 @@
 #include "Helpers/Drawing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -88,37 +89,98 @@ void paintTransitioned(QPainter &painter, const QRectF &viewRect, const QRectF &
 
 namespace orvane {
 
+namespace {
+// An image of area's size at scale, kept in buffer and cleared: its memory
+// lasts through a transition. Its pixel ratio stays 1 while it is painted
+// (a painter would follow one above 1 on top of aimAt's scale).
+QImage &keptImage(QImage &buffer, const QRectF &area, double scale)
+{
+    const QSize pixels(std::max(1, int(std::ceil(area.width() * scale))),
+                       std::max(1, int(std::ceil(area.height() * scale))));
+    if (buffer.size() != pixels)
+        buffer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    buffer.setDevicePixelRatio(1);
+    buffer.fill(Qt::transparent);
+    return buffer;
+}
+
+// A painter on image that draws area's coordinates.
+void aimAt(QPainter &painter, const QRectF &area, double scale)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(scale, scale);
+    painter.translate(-area.topLeft());
+}
+
+// out = a × (1 − weight) + b × weight, pixel by pixel, for images of one
+// size: one pass, where Qt's compositing takes several.
+void blend(const QImage &a, const QImage &b, double weight, QImage &out)
+{
+    const quint32 w = quint32(std::lround(std::clamp(weight, 0.0, 1.0) * 256));
+    const quint32 v = 256 - w;
+    for (int y = 0; y < out.height(); ++y) {
+        const auto *pa = reinterpret_cast<const quint32 *>(a.constScanLine(y));
+        const auto *pb = reinterpret_cast<const quint32 *>(b.constScanLine(y));
+        auto *po = reinterpret_cast<quint32 *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            // Two channels at a time, 8 bits of headroom between them.
+            const quint32 rb = (((pa[x] & 0x00ff00ff) * v + (pb[x] & 0x00ff00ff) * w) >> 8) & 0x00ff00ff;
+            const quint32 ag = (((pa[x] >> 8) & 0x00ff00ff) * v + ((pb[x] >> 8) & 0x00ff00ff) * w) & 0xff00ff00;
+            po[x] = rb | ag;
+        }
+    }
+}
+} // namespace
+
 void TransitionPainter::paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds,
                               const TransitionEffect &state, double progress, double fullBlur,
                               const std::function<void(QPainter &)> &paint)
 {
-    if (state.blur <= 0.0 || fullBlur <= 0.0) {
-        paintTransitioned(painter, viewRect, bounds, state, progress, paint);
+    // The blend's weight comes in 256ths: below half of one the soft
+    // picture adds nothing (the long tail of a transition's spring).
+    if (state.blur * 512 < fullBlur || fullBlur <= 0.0) {
+        TransitionEffect sharp = state;
+        sharp.blur = 0.0;
+        paintTransitioned(painter, viewRect, bounds, sharp, progress, paint);
         return;
     }
     if (state.opacity <= 0.0)
         return;
     const double margin = fullBlur * 2;
     const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
-    const QImage &soft = blurredContent(area, fullBlur, paintScale(painter), paint);
+    // The pictures are made at the device's resolution before the
+    // transition's scale, which then acts on the finished blend alone.
+    const double scale = std::clamp(paintScale(painter), 0.05, 16.0);
+    const QImage &soft = blurredContent(area, fullBlur, scale, paint);
     const double softness = std::clamp(state.blur / fullBlur, 0.0, 1.0);
     painter.save();
     painter.setTransform(transitionTransform(viewRect, state, progress), true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(painter.opacity() * state.opacity);
     if (softness >= 1.0) {
-        painter.setOpacity(painter.opacity() * state.opacity);
         painter.drawImage(area, soft);
     } else {
         // sharp × (1 − softness) + soft × softness, as one picture.
-        OffscreenLayer layer(area, painter);
-        QPainter &mix = layer.painter();
-        paint(mix);
-        mix.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        mix.fillRect(area.adjusted(-1, -1, 1, 1), QColor::fromRgbF(0, 0, 0, float(1.0 - softness)));
-        mix.setCompositionMode(QPainter::CompositionMode_Plus);
-        mix.setOpacity(softness);
-        mix.drawImage(area, soft);
-        layer.drawOnto(painter, state.opacity);
+        QImage &sharp = keptImage(m_sharp, area, scale);
+        {
+            QPainter q(&sharp);
+            aimAt(q, area, scale);
+            paint(q);
+        }
+        if (m_softSharpSized.size() != sharp.size()) {
+            // The kept blur at the sharp picture's pixels, once per transition.
+            keptImage(m_softSharpSized, area, scale);
+            QPainter q(&m_softSharpSized);
+            aimAt(q, area, scale);
+            q.drawImage(area, soft);
+        }
+        sharp.setDevicePixelRatio(scale);
+        if (m_mix.size() != sharp.size())
+            m_mix = QImage(sharp.size(), QImage::Format_ARGB32_Premultiplied);
+        m_mix.setDevicePixelRatio(scale);
+        blend(sharp, m_softSharpSized, softness, m_mix);
+        painter.drawImage(area, m_mix);
     }
     painter.restore();
 }
@@ -133,6 +195,7 @@ const QImage &TransitionPainter::blurredContent(const QRectF &area, double blur,
     m_blurred = blurred(layer.finish(), blur);
     m_blurredArea = area;
     m_blurredRadius = blur;
+    m_softSharpSized = QImage();
     return m_blurred;
 }
 

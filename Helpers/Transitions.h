@@ -15,13 +15,18 @@ namespace orvane {
 // with the blur made cheap. A blur as wide as a transition's costs more than
 // the frame it is in, so the content at the transition's full blur is made
 // once, at the low resolution such a blur leaves room for, and kept; each
-// frame blends it with the sharp content by how far the blur has gone. The
+// frame blends it with the sharp content by how far the blur has gone, at
+// the device's resolution, and scales the blend as the transition says. The
 // eye sees the same soft picture sharpening (or softening) over the few
 // frames a transition lasts. forget() drops the kept picture: a new show or
 // hide has begun.
 class TransitionPainter {
 public:
-    void forget() { m_blurred = QImage(); }
+    void forget()
+    {
+        m_blurred = QImage();
+        m_softSharpSized = QImage();
+    }
     // fullBlur: the blur at the transition's far end, in view points.
     void paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, const TransitionEffect &state,
                double progress, double fullBlur, const std::function<void(QPainter &)> &paint);
@@ -33,6 +38,11 @@ private:
     QImage m_blurred;
     QRectF m_blurredArea;
     double m_blurredRadius = 0;
+    // The blur at the sharp picture's size, and the buffers of each frame's
+    // sharp picture and blend, kept through a transition.
+    QImage m_softSharpSized;
+    QImage m_sharp;
+    QImage m_mix;
 };
 
 // A HUD coming and going: inserted or removed with the transition of that

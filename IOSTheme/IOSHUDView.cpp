@@ -134,7 +134,11 @@ QRegion IOSHUDView::drawnShape(bool withShadow) const
     const IOSLayout l = currentLayout();
     const QTransform toView
         = overshootTransform(t) * transitionTransform(l.pillRect, effect, m_presence.progress(t)) * l.pillToView;
-    return QRegion(pillShape(l, t).toFillPolygon(toView).toPolygon()) & rect();
+    // Asked every frame, the same while only the fill moves.
+    const ShapeKey key{toView, visibleRect(l, t), l.cornerRadius, rect()};
+    if (!m_shape || !(m_shape->first == key))
+        m_shape.emplace(key, QRegion(pillShape(l, t).toFillPolygon(toView).toPolygon()) & rect());
+    return m_shape->second;
 }
 
 QRegion IOSHUDView::hitShape() const
@@ -188,6 +192,7 @@ void IOSHUDView::settingsChanged()
 // size, the glyph's branch, the hit area.
 void IOSHUDView::stateChanged(bool initial)
 {
+    ++m_pillGeneration;
     const Duration t = now();
     const IOSLayout l = currentLayout();
     const auto spring = initial ? std::nullopt : std::optional(halfSecondSpring());
@@ -227,16 +232,22 @@ void IOSHUDView::placeHitArea()
 
 void IOSHUDView::resizeEvent(QResizeEvent *)
 {
+    ++m_pillGeneration;
     placeHitArea();
     emit contentChanged();
+}
+
+void IOSHUDView::changeEvent(QEvent *event)
+{
+    // Colours and fonts the pill is painted with.
+    ++m_pillGeneration;
+    ThemeWidget::changeEvent(event);
 }
 
 bool IOSHUDView::isAnimating() const
 {
     const Duration t = now();
-    return m_presence.isAnimating(t) || m_fillFraction.isAnimating(t) || m_fillColor.isAnimating(t)
-        || m_visibleHeight.isAnimating(t) || m_overshootScale.isAnimating(t) || m_glyphValue.isAnimating(t)
-        || m_slash.isAnimating(t) || m_pictureShown.isAnimating(t) || m_icon.isAnimating(t);
+    return m_presence.isAnimating(t) || pillMoving(t);
 }
 
 QFont IOSHUDView::labelFont() const
@@ -249,10 +260,17 @@ QFont IOSHUDView::labelFont() const
 
 QSizeF IOSHUDView::labelSize() const
 {
+    // Asked by every layout, several times a frame: measured once per text
+    // and font.
+    const QString text = percentageText(environment().hudValue);
+    const QFont font = labelFont();
+    if (m_labelMeasure && m_labelMeasure->text == text && m_labelMeasure->font == font)
+        return m_labelMeasure->size;
     double width = 0;
-    for (double a : labelAdvances(percentageText(environment().hudValue), labelFont()))
+    for (double a : labelAdvances(text, font))
         width += a;
-    return QSizeF(width, QFontMetricsF(labelFont()).height());
+    m_labelMeasure = LabelMeasure{text, font, QSizeF(width, QFontMetricsF(font).height())};
+    return m_labelMeasure->size;
 }
 
 void IOSHUDView::paintEvent(QPaintEvent *)
@@ -264,9 +282,60 @@ void IOSHUDView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const IOSLayout l = currentLayout();
     p.setTransform(l.pillToView, true);
-    const double margin = 2 * shadowRadius + 0.1 * l.length;
-    const QRectF bounds = l.pillRect.adjusted(-margin, -margin, margin, margin);
-    m_presence.paint(p, l.pillRect, bounds, t, [&](QPainter &q) { paintPill(q, l); });
+    if (pillMoving(t)) {
+        const double margin = 2 * shadowRadius + 0.1 * l.length;
+        const QRectF bounds = l.pillRect.adjusted(-margin, -margin, margin, margin);
+        m_presence.paint(p, l.pillRect, bounds, t, [&](QPainter &q) { paintPill(q, l); });
+        return;
+    }
+    // At rest the pill is one picture, drawn pixel for pixel (or scaled and
+    // blurred by its transition).
+    const QTransform toDevice = p.combinedTransform();
+    QPoint at;
+    const QImage &pill = restingPill(l, toDevice, at);
+    const QTransform fromDevice = toDevice.inverted();
+    const QRectF bounds = fromDevice.mapRect(QRectF(at, pill.size()));
+    m_presence.paint(p, l.pillRect, bounds, t, [&](QPainter &q) {
+        q.save();
+        q.setTransform(fromDevice, true);
+        q.drawImage(at, pill);
+        q.restore();
+    });
+}
+
+bool IOSHUDView::pillMoving(Duration t) const
+{
+    return m_fillFraction.isAnimating(t) || m_fillColor.isAnimating(t) || m_visibleHeight.isAnimating(t)
+        || m_overshootScale.isAnimating(t) || m_glyphValue.isAnimating(t) || m_slash.isAnimating(t)
+        || m_pictureShown.isAnimating(t) || m_icon.isAnimating(t);
+}
+
+const QImage &IOSHUDView::restingPill(const IOSLayout &l, const QTransform &toDevice, QPoint &at)
+{
+    if (m_restingGeneration != m_pillGeneration || m_restingTransform != toDevice || m_resting.isNull()) {
+        const Duration t = now();
+        // The pill as it stands (stretched or not) and the reach of its shadow.
+        const double margin = 2 * shadowRadius + 2;
+        const QRectF bounds = overshootTransform(t).mapRect(visibleRect(l, t)).adjusted(-margin, -margin, margin, margin);
+        const QRect pixels = toDevice.mapRect(bounds).toAlignedRect();
+        if (m_resting.size() != pixels.size())
+            m_resting = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        m_resting.fill(Qt::transparent);
+        QPainter q(&m_resting);
+        // As a painter on this view starts.
+        q.setFont(font());
+        q.setPen(palette().color(foregroundRole()));
+        q.setBackground(palette().brush(backgroundRole()));
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        paintPill(q, l);
+        q.end();
+        m_restingAt = pixels.topLeft();
+        m_restingTransform = toDevice;
+        m_restingGeneration = m_pillGeneration;
+    }
+    at = m_restingAt;
+    return m_resting;
 }
 
 // The stretch while the value is pushed past its end, along the pill.

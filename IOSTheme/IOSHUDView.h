@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <optional>
+#include <utility>
+
 namespace orvane {
 
 class ValueChanger;
@@ -51,6 +54,7 @@ protected:
     bool isAnimating() const override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    void changeEvent(QEvent *) override;
 
 private:
     void settingsChanged();
@@ -60,6 +64,11 @@ private:
     QFont labelFont() const;
     QSizeF labelSize() const;
 
+    // Whether anything in the pill itself moves (its coming and going aside).
+    bool pillMoving(Duration t) const;
+    // The pill painted at rest, in the device pixels of toDevice (pill
+    // coordinates to the painter's device); made again after a change.
+    const QImage &restingPill(const IOSLayout &l, const QTransform &toDevice, QPoint &at);
     QTransform overshootTransform(Duration t) const;
     QRectF visibleRect(const IOSLayout &l, Duration t) const;
     QPainterPath pillShape(const IOSLayout &l, Duration t) const;
@@ -85,6 +94,28 @@ private:
     ValueChanger *m_changer = nullptr;
     Subscription m_settingsChanges;
     mutable QHash<QString, QImage> m_pictureCache;
+    // The last drawn shape, by what it was made of.
+    struct ShapeKey {
+        QTransform toView;
+        QRectF visible;
+        double cornerRadius = 0;
+        QRect area;
+        bool operator==(const ShapeKey &) const = default;
+    };
+    mutable std::optional<std::pair<ShapeKey, QRegion>> m_shape;
+    struct LabelMeasure {
+        QString text;
+        QFont font;
+        QSizeF size;
+    };
+    mutable std::optional<LabelMeasure> m_labelMeasure;
+    // The resting pill: transition frames and repaints at rest are blits of
+    // it. m_pillGeneration counts what may change its look.
+    quint64 m_pillGeneration = 0;
+    quint64 m_restingGeneration = ~quint64(0);
+    QTransform m_restingTransform;
+    QImage m_resting;
+    QPoint m_restingAt;
 };
 
 } // namespace orvane

@@ -8,8 +8,14 @@ namespace orvane {
 ThemeHUDView::ThemeHUDView(Theme theme, QWidget *parent) : HUDView(parent), m_theme(hudView(theme, this))
 {
     m_theme->setGeometry(rect());
+    m_sizeHint = m_theme->sizeHint();
     connect(m_theme, &ThemeWidget::contentChanged, this, [this] {
-        updateGeometry();
+        // Content changes every frame of an animation; the HUD is laid out
+        // anew only when the size it asks for moved.
+        if (const QSize hint = m_theme->sizeHint(); hint != m_sizeHint) {
+            m_sizeHint = hint;
+            updateGeometry();
+        }
         emit shapeChanged();
     });
 }

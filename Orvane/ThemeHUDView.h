@@ -29,6 +29,7 @@ protected:
 
 private:
     ThemeWidget *m_theme;
+    QSize m_sizeHint; // the last one the window laid out
 };
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 // individual frames.
 #include "Async/Clock.h"
 #include "Async/tests/ManualClock.h"
+#include "Helpers/Drawing.h"
 #include "IOSTheme/IOSHUDView.h"
 #include "Platform/Settings/SettingsDomain.h"
 
@@ -106,6 +107,25 @@ void IOSHUDShowAndHideFrames(benchmark::State &state)
     });
 }
 BENCHMARK(IOSHUDShowAndHideFrames)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// Frames while the value changes ten times a second, the HUD up throughout:
+// the fill and the glyph move on their springs at 60 Hz.
+void IOSHUDValueChangeFrames(benchmark::State &state)
+{
+    Scene scene(BarHUDKind::volume, false);
+    scene.clock.advance(2.0);
+    const double frame = 1.0 / 60;
+    int frames = 0;
+    HUDEnvironment env = scene.view.environment();
+    paintFrames(state, scene.view, [&] {
+        if (++frames % 6 == 0) {
+            env.hudValue = env.hudValue > 0.5f ? 0.4f : 0.6f;
+            scene.view.setEnvironment(env);
+        }
+        scene.clock.advance(frame);
+    });
+}
+BENCHMARK(IOSHUDValueChangeFrames)->Iterations(600)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv)
@@ -113,6 +133,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Painting threads as the app has them.
+    keepOnePaintThread();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

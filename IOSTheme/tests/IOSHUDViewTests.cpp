@@ -14,7 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace orvane;
 
@@ -513,4 +517,46 @@ TEST_F(IOSViewTest, SettingsAreReadLive)
     ASSERT_TRUE(test::waitUntil([&] { return view.settings().highContrast == 5; }, 2000));
     EXPECT_TRUE(view.settings().bordered);
     EXPECT_DOUBLE_EQ(view.currentLayout().trackOpacity, 0.9);
+}
+
+// At rest the pill is painted once and kept: after each change, once its
+// animations end, a view looks as a new view in that state does.
+TEST_F(IOSViewTest, AtRestAfterAChangeItLooksAsANewView)
+{
+    Keys::iOSThemeShrinkAfter().set(0);
+    HUDEnvironment env;
+    env.hudKind = BarHUDKind::volume;
+    env.hudValue = 0.3f;
+    env.showWindow = true;
+    IOSHUDView view(nullptr, clock);
+    view.setEnvironment(env);
+    clock.advance(2.0);
+    renderOffscreen(view, QSize(320, 260), dpr, desktop); // the kept picture made
+
+    const std::vector<std::pair<std::string, std::function<void()>>> changes{
+        {"value", [&] { env.hudValue = 0.8f; }},
+        {"kind", [&] { env.hudKind = BarHUDKind::brightness; }},
+        {"over the end", [&] { env.hudValue = 1.2f; }},
+        {"shrunk", [&] { Keys::iOSThemeShrink().set(true); }},
+        {"bordered", [&] { Keys::iOSThemeBordered().set(true); }},
+    };
+    for (const auto &[name, change] : changes) {
+        change();
+        view.setEnvironment(env);
+        ASSERT_TRUE(test::waitUntil([&] { return view.settings() == IOSSettings::read(); }, 2000)) << name;
+        clock.advance(2.0);
+        const QImage kept = renderOffscreen(view, QSize(320, 260), dpr, desktop);
+
+        IOSHUDView fresh(nullptr, clock);
+        fresh.setEnvironment(env);
+        clock.advance(2.0);
+        const QImage expected = renderOffscreen(fresh, QSize(320, 260), dpr, desktop);
+        int worst = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QColor a = kept.pixelColor(x, y), b = expected.pixelColor(x, y);
+                worst = std::max(worst, distance(a, b));
+            }
+        EXPECT_LE(worst, 6) << name;
+    }
 }
