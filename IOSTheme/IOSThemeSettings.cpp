@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace orvane {
 
 // The keys: type, name (also the stored key), default and, for numbers, the
@@ -65,15 +63,6 @@ void migrateIOSThemeSettings()
     Keys::iOSThemeShowOutputDeviceIcon().set(*old != 0);
 }
 
-int steppedValue(int value, int step)
-{
-    if (step > 0 && value > std::numeric_limits<int>::max() - step)
-        return std::numeric_limits<int>::max();
-    if (step < 0 && value < std::numeric_limits<int>::min() - step)
-        return std::numeric_limits<int>::min();
-    return value + step;
-}
-
 namespace {
 QString text(const char *english)
 {
@@ -108,16 +97,6 @@ QWidget *controlGroup(std::initializer_list<QPushButton *> buttons, int width, Q
     return group;
 }
 
-QWidget *labelledRow(QWidget *label, QWidget *control, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label);
-    layout->addStretch();
-    layout->addWidget(control);
-    return row;
-}
 } // namespace
 
 IOSThemeSettings::IOSThemeSettings(QWidget *parent) : QWidget(parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Helpers/SettingsRows.h"
 #include "Platform/Settings/Key.h"
 
 #include <QWidget>
@@ -46,9 +47,6 @@ struct IOSSettings {
 // An earlier release stored "iOSThemeShowOutputDeviceIcon" as an integer;
 // turns a stored integer into the Bool (non-zero is true).
 void migrateIOSThemeSettings();
-
-// One step of a stepper: value + step, held at the ends of the integer range.
-int steppedValue(int value, int step);
 
 // The theme's settings page: nine rows without a container of their own (the
 // page around supplies heading and spacing). The "Use Liquid Glass" row does

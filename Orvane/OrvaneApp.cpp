@@ -1,5 +1,6 @@
 #include "Orvane/OrvaneApp.h"
 
+#include "ClassicTheme/ClassicThemeSettings.h"
 #include "LunarSupport/Lunar.h"
 #include "LunarSupport/LunarSupport.h"
 #include "Orvane/ScreenLockRelay.h"
@@ -34,8 +35,9 @@ void OrvaneApp::followScreenLock()
 
 void OrvaneApp::runStartupMigrations()
 {
-    // The classic theme's and the visible-mode migrations come first once
-    // their settings exist.
+    // The Classic theme's settings first, before every other migration; the
+    // visible-mode migration joins them once its settings exist.
+    migrateClassicThemeSettings();
     migrateCoreSettings();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Audio/AudioSettings.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "ThemeSettings/ThemeViews.h"
 
 namespace orvane {
 
@@ -41,8 +42,7 @@ void WindowEntry::place(QWidget *host, const QRect &frame)
 
 Theme WindowEntry::resolvedTheme() const
 {
-    const bool notch = m_environment && m_environment->screenHasNotch;
-    return Keys::theme().get().value(notch ? ThemeOption::withNotch : ThemeOption::withoutNotch);
+    return themeForScreen(Keys::theme().get(), m_environment && m_environment->screenHasNotch);
 }
 
 SingleHUDView *WindowEntry::volumeHUD() const

@@ -1,10 +1,13 @@
 #include "ShellTestSupport.h"
 
+#include "ClassicTheme/ClassicThemeSettings.h"
 #include "Loggable/tests/MemoryLogSink.h"
 #include "Orvane/AppDelegate.h"
+#include "Orvane/OrvaneApp.h"
 #include "Orvane/VersionMigrations.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "OrvaneCore/Migration.h"
 #include "TestSupport/TestSupport.h"
 #include "ThemeSettings/Theme.h"
 
@@ -96,4 +99,24 @@ TEST_F(MigrateSettings, TheThemeSettingOfAnOlderInstallIsMigratedOnce)
     SettingsStore::standard().setValue("theme", QJsonValue("classic"));
     AppDelegate::migrateSettings();
     EXPECT_EQ(Keys::theme().get(), ThemeDisplayBehavior<Theme>::all(Theme::ios)); // unreadable: the default
+}
+
+TEST_F(MigrateSettings, EveryStartFoldsTheClassicThemesOldKeysBeforeTheOtherMigrations)
+{
+    auto &defaults = SettingsStore::standard();
+    defaults.setValue("volumeShowBarOnScrub", true); // a core migration's old key
+    defaults.setValue("showAudioIcon", false);
+    defaults.setValue("showAudioIconNextToBar", false);
+    defaults.setValue("audioIconPlacementFlipped", true);
+    QStringList printed;
+    setMigrationOutput([&](const QString &line) { printed << line; });
+    OrvaneApp::runStartupMigrations();
+    setMigrationOutput(nullptr);
+
+    EXPECT_EQ(
+        printed,
+        QStringList({"Migrating showAudioIcon", "Migrating showAudioIconNextToBar", "Migrating volumeShowBarOnScrub"}));
+    EXPECT_FALSE(Keys::classicThemeShowIcon().get());
+    EXPECT_EQ(Keys::classicThemeAudioIconPlacement().get(), Edge::bottom);
+    EXPECT_TRUE(defaults.persistentValue("audioIconPlacementFlipped")) << "only read";
 }
