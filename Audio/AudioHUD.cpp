@@ -26,25 +26,7 @@ AudioModel &AudioHUD::model()
     if (m_model)
         return *m_model;
     m_model = std::make_unique<AudioModel>(m_screenID, m_isNotch, m_services);
-    QPointer<AudioModel> weak(m_model.get());
-    m_callbacks.value = {[weak] { return weak ? weak->value() : 0.0f; },
-                         [weak](const float &v) {
-                             if (weak)
-                                 weak->setValue(v);
-                         }};
-    m_callbacks.visible = {[weak] { return weak && weak->visible(); },
-                           [weak](const bool &v) {
-                               if (weak)
-                                   weak->setVisible(v);
-                           }};
-    m_callbacks.setHideTimeout = [weak](Duration d) {
-        if (weak)
-            weak->show(d);
-    };
-    m_callbacks.setValue = [weak](float v) {
-        if (weak)
-            weak->setVolume(v);
-    };
+    m_callbacks = BarHUDCallbacks::of<AudioModel>(m_model.get(), [](AudioModel &m, float v) { m.setVolume(v); });
     connect(m_model.get(), &AudioModel::changed, this, &AudioHUD::refresh);
     auto refreshOnChange = [this](const auto &) { refresh(); };
     m_observers.push_back(Keys::audioDisplayPosition().changes().subscribe(refreshOnChange));
@@ -57,65 +39,39 @@ AudioModel &AudioHUD::model()
 
 void AudioHUD::setParentEnvironment(const HUDEnvironment &environment)
 {
-    m_parent = environment;
-    ++m_parentGeneration;
+    m_publisher.setWindow(environment);
     refresh();
 }
 
 AudioHUD::Inputs AudioHUD::inputs() const
 {
     const AudioModel &m = *m_model;
-    return {m.value(),
+    return {{m.value(), m.visible(), m.overshoot(), Keys::audioDisplayPosition().get(), m_focusFilter.showVolume.get()},
             m.disabled(),
-            m.visible(),
-            m.overshoot(),
             m.deviceSystemImage(),
-            Keys::audioDisplayPosition().get(),
-            Keys::showMuteAsEmpty().get(),
-            m_focusFilter.showVolume.get(),
-            m_parentGeneration};
+            Keys::showMuteAsEmpty().get()};
 }
 
 const HUDEnvironment &AudioHUD::environment()
 {
     model();
-    if (!m_published)
+    if (!m_publisher.published())
         refresh();
-    return m_environment;
+    return m_publisher.current();
 }
 
-HUDEnvironment AudioHUD::build(const Inputs &in) const
+HUDEnvironment AudioHUD::build(const HUDEnvironment &window, const Inputs &in) const
 {
-    HUDEnvironment env = m_parent;
-    env.hudValueBinding = m_callbacks.value;
-    env.hudValue = in.disabled && in.showMuteAsEmpty ? 0.0f : in.value;
+    HUDEnvironment env = barHUDEnvironment(window, BarHUDKind::volume, in.bar, m_callbacks);
+    env.hudValue = in.disabled && in.showMuteAsEmpty ? 0.0f : in.bar.value;
     env.hudValueDisabled = in.disabled;
-    env.displayAlignment = in.position;
-    env.focusVisibility = in.focusVisibility;
-    env.hudIsVisible = in.visible;
-    env.hudIsVisibleBinding = m_callbacks.visible;
-    env.editMode = m_parent.editModeKind == HUDKind::volume;
-    env.hudKind = BarHUDKind::volume;
-    env.overshoot = in.overshoot;
-    env.setHUDHideTimeout = m_callbacks.setHideTimeout;
-    env.setHUDValue = m_callbacks.setValue;
     env.altImage = m_altImage;
     return env;
 }
 
 Stream<HUDEnvironment> AudioHUD::environments()
 {
-    QPointer<AudioHUD> weak(this);
-    return Stream<HUDEnvironment>(
-        [weak](Stream<HUDEnvironment>::ValueFn onValue, Stream<HUDEnvironment>::FinishFn onFinished) {
-            if (!weak) {
-                if (onFinished)
-                    onFinished();
-                return Subscription();
-            }
-            onValue(weak->environment());
-            return weak->m_environments.stream().subscribe(onValue, onFinished);
-        });
+    return m_publisher.stream(this, [this]() -> const HUDEnvironment & { return environment(); });
 }
 
 // Builds the environment when what it is made of changed, and only then
@@ -125,18 +81,15 @@ void AudioHUD::refresh()
     if (!m_model)
         return;
     const Inputs in = inputs();
-    if (m_published == in)
-        return;
-    if (!m_published || m_published->deviceImage != in.deviceImage) {
+    const auto &published = m_publisher.published();
+    if (!published || published->deviceImage != in.deviceImage) {
         m_altImage.reset();
         if (in.deviceImage)
             if (const QIcon icon = in.deviceImage->icon(); !icon.isNull())
                 m_altImage = icon;
     }
-    m_published = in;
-    m_environment = build(in);
-    m_environments.send(m_environment);
-    emit environmentChanged();
+    if (m_publisher.update(in))
+        emit environmentChanged();
 }
 
 void AudioHUD::followNowPlaying(bool follow)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Audio/AudioModel.h"
+#include "OrvaneCore/BarHUDEntries.h"
 #include "OrvaneCore/FocusFilterManager.h"
-#include "OrvaneCore/HUDEnvironment.h"
+#include "OrvaneCore/HUDEnvironmentPublisher.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,29 +48,17 @@ signals:
 
 private:
     // The values the written entries are made of; the environment is
-    // published again only when they change.
+    // published again only when they (or the window's entries) change.
     struct Inputs {
-        float value = 0;
+        BarHUDState bar;
         bool disabled = false;
-        bool visible = false;
-        bool overshoot = false;
         std::optional<DeviceImage> deviceImage;
-        Alignment position;
         bool showMuteAsEmpty = true;
-        bool focusVisibility = true;
-        int parentGeneration = 0;
         bool operator==(const Inputs &) const = default;
-    };
-    // The model's callbacks, made once with it.
-    struct Callbacks {
-        Binding<float> value;
-        Binding<bool> visible;
-        EnvironmentCallback<void(Duration)> setHideTimeout;
-        EnvironmentCallback<void(float)> setValue;
     };
     Inputs inputs() const;
     void refresh();
-    HUDEnvironment build(const Inputs &in) const;
+    HUDEnvironment build(const HUDEnvironment &window, const Inputs &in) const;
     void followNowPlaying(bool follow);
 
     const DisplayID m_screenID;
@@ -77,13 +66,10 @@ private:
     AudioModel::Services m_services;
     FocusFilterManager &m_focusFilter;
     std::unique_ptr<AudioModel> m_model;
-    HUDEnvironment m_parent;
-    int m_parentGeneration = 0;
-    Callbacks m_callbacks;
-    std::optional<Inputs> m_published;
+    BarHUDCallbacks m_callbacks;
     std::optional<QIcon> m_altImage; // the published deviceImage's
-    HUDEnvironment m_environment;
-    Channel<HUDEnvironment> m_environments;
+    HUDEnvironmentPublisher<Inputs> m_publisher{
+        [this](const HUDEnvironment &window, const Inputs &in) { return build(window, in); }};
     QObject *m_content = nullptr;
 
     std::vector<Subscription> m_observers;

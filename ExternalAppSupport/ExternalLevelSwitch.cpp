@@ -17,25 +17,40 @@ ExternalLevelSource *ExternalLevelSwitch::app(const ExternalSourceSupport &sourc
 }
 
 std::optional<Subscription> ExternalLevelSwitch::follow(const ExternalSourceSupport &selected, ReportFn onReport,
-                                                        Listen systemChanges) const
+                                                        Listen systemChanges, EndFn onReportsEnd) const
 {
     ExternalLevelSource *selectedApp = app(selected);
     if (!selectedApp)
         return std::nullopt;
     if (m_systemChanges == SystemChanges::whileNotRunning)
-        return standIn(*selectedApp, std::move(onReport), std::move(systemChanges));
-    Subscription reports = selectedApp->reports().subscribe(std::move(onReport));
+        return standIn(*selectedApp, std::move(onReport), std::move(systemChanges), std::move(onReportsEnd));
+    Subscription reports = reportsOf(*selectedApp, std::move(onReport), std::move(onReportsEnd));
     return Subscription::both(std::move(reports), systemChanges ? systemChanges() : Subscription());
 }
 
-Subscription ExternalLevelSwitch::standIn(ExternalLevelSource &app, ReportFn onReport, Listen systemChanges)
+Subscription ExternalLevelSwitch::reportsOf(ExternalLevelSource &app, ReportFn onReport, EndFn onEnd)
+{
+    if (!onEnd)
+        return app.reports().subscribe(std::move(onReport));
+    // Told once, whether the stream ended or the following did.
+    auto ended = std::make_shared<bool>(false);
+    auto end = [ended, onEnd] {
+        if (!std::exchange(*ended, true))
+            onEnd();
+    };
+    Subscription reports = app.reports().subscribe(std::move(onReport), end);
+    return Subscription::both(std::move(reports), Subscription(end));
+}
+
+Subscription ExternalLevelSwitch::standIn(ExternalLevelSource &app, ReportFn onReport, Listen systemChanges,
+                                          EndFn onReportsEnd)
 {
     auto inner = std::make_shared<Subscription>();
     ExternalLevelSource *source = &app;
-    const auto handOver = [inner, source, onReport, systemChanges](const bool &runs) {
+    const auto handOver = [inner, source, onReport, systemChanges, onReportsEnd](const bool &runs) {
         inner->cancel();
         if (runs)
-            *inner = source->reports().subscribe(onReport);
+            *inner = reportsOf(*source, onReport, onReportsEnd);
         else if (systemChanges)
             *inner = systemChanges();
     };

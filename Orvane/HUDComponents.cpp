@@ -2,6 +2,8 @@
 
 #include "Async/ProcessWide.h"
 #include "Audio/AudioHUD.h"
+#include "DisplayBrightness/BrightnessHUD.h"
+#include "KeyboardBrightness/KeyboardBrightnessHUD.h"
 #include "Orvane/ThemeHUDView.h"
 
 namespace orvane {
@@ -12,15 +14,18 @@ constinit ProcessWide<HUDComponents> g_shared([]() -> HUDComponents * {
     return &app;
 });
 
-// The volume container as the windows see it: AudioHUD owns the model and
-// writes the entries; its content is drawn by the window's own views.
-class VolumeContainer final : public BarHUDContainer {
+// A value source's container as the windows see it: the container (AudioHUD,
+// BrightnessHUD, KeyboardBrightnessHUD) owns the model and writes the
+// entries; its content is drawn by the window's own views.
+template <class HUD>
+class ValueSourceContainer final : public BarHUDContainer {
 public:
-    VolumeContainer(DisplayID screenID, bool isNotch, AudioServices services)
+    template <class Services>
+    ValueSourceContainer(DisplayID screenID, bool isNotch, Services services)
         : m_hud(screenID, isNotch, nullptr, std::move(services))
     {
         m_hud.model();
-        QObject::connect(&m_hud, &AudioHUD::environmentChanged, &m_hud, [this] {
+        QObject::connect(&m_hud, &HUD::environmentChanged, &m_hud, [this] {
             if (!m_settingParent)
                 notifyChange();
         });
@@ -35,9 +40,17 @@ public:
     HUDEnvironment environment() const override { return m_hud.environment(); }
 
 private:
-    mutable AudioHUD m_hud;
+    mutable HUD m_hud;
     bool m_settingParent = false;
 };
+
+template <class HUD, class Services>
+std::unique_ptr<BarHUDContainer> make(const std::optional<Services> &services, DisplayID screenID, bool isNotch)
+{
+    if (!services)
+        return nullptr;
+    return std::make_unique<ValueSourceContainer<HUD>>(screenID, isNotch, *services);
+}
 } // namespace
 
 HUDComponents &HUDComponents::shared()
@@ -53,9 +66,9 @@ void HUDComponents::setShared(HUDComponents *components)
 std::unique_ptr<BarHUDContainer> AppHUDComponents::makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch)
 {
     switch (kind) {
-    case BarHUDKind::volume: return std::make_unique<VolumeContainer>(screenID, isNotch, m_audioServices);
-    case BarHUDKind::brightness:
-    case BarHUDKind::keyboardBrightness: return nullptr;
+    case BarHUDKind::volume: return make<AudioHUD>(m_services.audio, screenID, isNotch);
+    case BarHUDKind::brightness: return make<BrightnessHUD>(m_services.brightness, screenID, isNotch);
+    case BarHUDKind::keyboardBrightness: return make<KeyboardBrightnessHUD>(m_services.keyboard, screenID, isNotch);
     }
     return nullptr;
 }

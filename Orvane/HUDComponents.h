@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Audio/AudioModel.h"
+#include "DisplayBrightness/BrightnessModel.h"
+#include "KeyboardBrightness/KeyboardBacklightModel.h"
 #include "Orvane/HUDView.h"
 #include "OrvaneCore/HUDEnvironment.h"
 #include "Platform/Screens/ScreenProvider.h"
@@ -8,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
@@ -59,17 +62,27 @@ public:
     static void setShared(HUDComponents *components);
 };
 
-// The app's components: the containers and theme views that exist. The
-// volume models talk to what services names (the app's shared ones when
-// unset).
+// Which value sources have HUDs (one left out has none) and what their
+// models talk to (what is left unset is the app's shared one).
+struct ValueSourceServices {
+    std::optional<AudioServices> audio = AudioServices{};
+    std::optional<BrightnessServices> brightness = BrightnessServices{};
+    std::optional<KeyboardBacklightServices> keyboard = KeyboardBacklightServices{};
+};
+
+// The app's components: the containers and theme views that exist.
 class AppHUDComponents final : public HUDComponents {
 public:
-    explicit AppHUDComponents(AudioServices services = {}) : m_audioServices(std::move(services)) {}
+    // Every value source, on the app's shared services.
+    AppHUDComponents() = default;
+    // The volume road alone, on these services.
+    explicit AppHUDComponents(AudioServices audio) : m_services{std::move(audio), std::nullopt, std::nullopt} {}
+    explicit AppHUDComponents(ValueSourceServices services) : m_services(std::move(services)) {}
     std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch) override;
     HUDView *makeThemeView(Theme theme) override;
 
 private:
-    AudioServices m_audioServices;
+    ValueSourceServices m_services;
 };
 
 } // namespace orvane

@@ -1,6 +1,8 @@
 #include "Orvane/WindowEntry.h"
 
 #include "Audio/AudioSettings.h"
+#include "DisplayBrightness/BrightnessSettings.h"
+#include "KeyboardBrightness/KeyboardBrightnessSettings.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "ThemeSettings/ThemeViews.h"
 
@@ -22,6 +24,8 @@ WindowEntry::WindowEntry(AppDelegate &appDelegate, HUDComponents &components, QO
 {
     auto rebuildOnChange = [this](const auto &) { rebuild(); };
     m_settings.push_back(Keys::theme().changes().subscribe(rebuildOnChange));
+    m_settings.push_back(Keys::brightnessEnabled().changes().subscribe(rebuildOnChange));
+    m_settings.push_back(Keys::keyboardBrightnessEnabled().changes().subscribe(rebuildOnChange));
     m_settings.push_back(Keys::volumeHudEnabled().changes().subscribe(rebuildOnChange));
     m_settings.push_back(Keys::syncDisplayPosition().changes().subscribe(rebuildOnChange));
     m_settings.push_back(Keys::syncedDisplayPosition().changes().subscribe(rebuildOnChange));
@@ -36,8 +40,9 @@ void WindowEntry::setEnvironment(const HUDEnvironment &environment)
 void WindowEntry::place(QWidget *host, const QRect &frame)
 {
     HUDNode::place(host, frame);
-    if (m_volume)
-        m_volume->place(host, frame);
+    for (Slot &slot : m_slots)
+        if (slot.layer)
+            slot.layer->place(host, frame);
 }
 
 Theme WindowEntry::resolvedTheme() const
@@ -45,47 +50,89 @@ Theme WindowEntry::resolvedTheme() const
     return themeForScreen(Keys::theme().get(), m_environment && m_environment->screenHasNotch);
 }
 
-SingleHUDView *WindowEntry::volumeHUD() const
+BarHUDLayer *WindowEntry::layer(BarHUDKind kind) const
 {
-    return m_volume ? m_volume->content() : nullptr;
+    for (const Slot &slot : m_slots)
+        if (slot.kind == kind)
+            return slot.layer;
+    return nullptr;
+}
+
+SingleHUDView *WindowEntry::hud(BarHUDKind kind) const
+{
+    BarHUDLayer *l = layer(kind);
+    return l ? l->content() : nullptr;
+}
+
+std::vector<BarHUDKind> WindowEntry::layerKinds() const
+{
+    std::vector<BarHUDKind> out;
+    for (const Slot &slot : m_slots)
+        if (slot.layer)
+            out.push_back(slot.kind);
+    return out;
+}
+
+bool WindowEntry::isEnabled(BarHUDKind kind)
+{
+    switch (kind) {
+    case BarHUDKind::volume: return Keys::volumeHudEnabled().get();
+    case BarHUDKind::brightness: return Keys::brightnessEnabled().get();
+    case BarHUDKind::keyboardBrightness: return Keys::keyboardBrightnessEnabled().get();
+    }
+    return false;
 }
 
 void WindowEntry::rebuild()
 {
-    if (!m_environment || !m_environment->screenID) {
-        removeVolumeLayer();
-        return;
-    }
-    // Every theme, the notch theme too, has its volume HUD here until the
-    // notch layer exists: the model, and with it the keys, must not depend
-    // on which view draws it.
+    // Every theme, the notch theme too, has its bar HUDs here until the
+    // notch layer exists: the models, and with them the keys, must not
+    // depend on which view draws them.
+    const bool hasScreen = m_environment && m_environment->screenID;
     const Theme theme = resolvedTheme();
-    if (!Keys::volumeHudEnabled().get()) {
-        removeVolumeLayer();
-        return;
-    }
-    if (!m_volume) {
-        auto container = m_components.makeContainer(BarHUDKind::volume, *m_environment->screenID, false);
-        if (!container)
-            return;
-        m_volume = new BarHUDLayer(std::move(container),
-                                   new SingleHUDView(m_appDelegate, m_components.makeThemeView(theme)), this);
-        m_volume->setContentTransform(syncedPosition);
-        m_volume->place(host(), frame());
-        m_volumeTheme = theme;
-    } else if (m_volumeTheme != theme) {
-        // Another theme: its view replaces the old one; the model stays.
-        volumeHUD()->setContent(m_components.makeThemeView(theme));
-        m_volumeTheme = theme;
-    }
-    m_volume->setEnvironment(*m_environment);
+    for (Slot &slot : m_slots)
+        rebuild(slot, hasScreen && isEnabled(slot.kind), theme);
+    keepStackingOrder();
 }
 
-void WindowEntry::removeVolumeLayer()
+void WindowEntry::rebuild(Slot &slot, bool wanted, Theme theme)
 {
-    delete m_volume;
-    m_volume = nullptr;
-    m_volumeTheme.reset();
+    if (!wanted) {
+        remove(slot);
+        return;
+    }
+    if (!slot.layer) {
+        auto container = m_components.makeContainer(slot.kind, *m_environment->screenID, false);
+        if (!container)
+            return;
+        slot.layer = new BarHUDLayer(std::move(container),
+                                     new SingleHUDView(m_appDelegate, m_components.makeThemeView(theme)), this);
+        slot.layer->setContentTransform(syncedPosition);
+        slot.layer->place(host(), frame());
+        slot.theme = theme;
+    } else if (slot.theme != theme) {
+        // Another theme: its view replaces the old one; the model stays.
+        slot.layer->content()->setContent(m_components.makeThemeView(theme));
+        slot.theme = theme;
+    }
+    slot.layer->setEnvironment(*m_environment);
+}
+
+void WindowEntry::remove(Slot &slot)
+{
+    delete slot.layer;
+    slot.layer = nullptr;
+    slot.theme.reset();
+}
+
+// A layer made after those in front of it (its feature turned on later)
+// still draws behind them.
+void WindowEntry::keepStackingOrder()
+{
+    for (const Slot &slot : m_slots)
+        if (slot.layer)
+            if (HUDView *view = slot.layer->content()->internal()->content())
+                view->raise();
 }
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "Orvane/HUDLayers.h"
 #include "Orvane/SingleHUDView.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -17,8 +18,11 @@ class AppDelegate;
 // The containers it builds own their models, so a model lives exactly as
 // long as its layer.
 //
-// The layers so far: the volume HUD, for every theme (the notch theme's
-// view draws as the iOS-like one in these plain layers).
+// The layers so far, back to front: display brightness, keyboard backlight
+// and volume, each while its feature is on, for every theme (the notch
+// theme's view draws as the iOS-like one in these plain layers until the
+// notch layer exists; the now-playing layer will go between brightness and
+// keyboard backlight).
 class WindowEntry : public HUDNode {
     Q_OBJECT
 public:
@@ -31,20 +35,33 @@ public:
     // The theme for this screen.
     Theme resolvedTheme() const;
 
-    // The volume layer while it exists, and the single HUD inside it.
-    BarHUDLayer *volumeLayer() const { return m_volume; }
-    SingleHUDView *volumeHUD() const;
+    // The layer of a kind while it exists, and the single HUD inside it.
+    BarHUDLayer *layer(BarHUDKind kind) const;
+    SingleHUDView *hud(BarHUDKind kind) const;
+    BarHUDLayer *volumeLayer() const { return layer(BarHUDKind::volume); }
+    SingleHUDView *volumeHUD() const { return hud(BarHUDKind::volume); }
+    // The kinds that have a layer, back to front.
+    std::vector<BarHUDKind> layerKinds() const;
 
 private:
+    struct Slot {
+        BarHUDKind kind;
+        BarHUDLayer *layer = nullptr;
+        std::optional<Theme> theme;
+    };
     void rebuild();
-    void removeVolumeLayer();
+    void rebuild(Slot &slot, bool wanted, Theme theme);
+    void remove(Slot &slot);
+    void keepStackingOrder();
+    static bool isEnabled(BarHUDKind kind);
 
     AppDelegate &m_appDelegate;
     HUDComponents &m_components;
     std::optional<HUDEnvironment> m_environment;
-
-    BarHUDLayer *m_volume = nullptr;
-    std::optional<Theme> m_volumeTheme;
+    // Back to front.
+    std::array<Slot, 3> m_slots{{{BarHUDKind::brightness, nullptr, std::nullopt},
+                                 {BarHUDKind::keyboardBrightness, nullptr, std::nullopt},
+                                 {BarHUDKind::volume, nullptr, std::nullopt}}};
     std::vector<Subscription> m_settings;
 };
 

@@ -11,7 +11,6 @@
 namespace orvane::bench {
 
 namespace {
-constexpr int soundUp = 0, soundDown = 1;
 constexpr float step = 1.0f / 16;
 constexpr int pressTimeoutMs = 3000;
 
@@ -20,10 +19,14 @@ constexpr int pressTimeoutMs = 3000;
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 } // namespace
 
-KeyRoad::KeyRoad(AudioSystem &audio)
+KeyRoad::KeyRoad()
 {
     screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080), true)});
     screens.setMain(1);
+}
+
+KeyRoad::KeyRoad(AudioSystem &audio) : KeyRoad()
+{
     services.audio = &audio;
     services.keys = &m_keys;
     services.settingsOpener = &m_opener;
@@ -35,7 +38,7 @@ std::optional<double> KeyRoad::pressOnce(const Press &press, bool up, float leve
     const float target = up ? level + step : level - step;
     if (press.settle)
         press.settle();
-    const int key = up ? soundUp : soundDown;
+    const int key = up ? keyTypes.up : keyTypes.down;
     m_sinceKey.start();
     m_desk.sendMediaKey(key, true);
     std::optional<double> elapsed;

@@ -24,8 +24,17 @@ namespace orvane::bench {
 
 class KeyRoad {
 public:
+    // The screen and keys alone; a road of another value source fills in
+    // its own services and key types.
+    KeyRoad();
     // audio: the system the volume models talk to.
     explicit KeyRoad(AudioSystem &audio);
+
+    // The media key types pressed to go up and down (volume by default).
+    struct KeyTypes {
+        int up = 0, down = 1;
+    } keyTypes;
+    KeyManager &keys() { return m_keys; }
 
     // What one press is measured by.
     struct Press {

@@ -1,3 +1,4 @@
+#include "Async/NewestBuffer.h"
 #include "Async/Stream.h"
 
 #include "Async/tests/ManualClock.h"
@@ -5,6 +6,9 @@
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
+#include <thread>
 
 using namespace orvane;
 using namespace std::chrono_literals;
@@ -249,4 +253,36 @@ TEST(CurrentThenChanges, GivesTheValueAtSubscriptionTimeFirst)
     auto justSub = j.subscribe(Stream<int>::just(3));
     EXPECT_EQ(j.values, std::vector<int>{3});
     EXPECT_EQ(j.finished, 1);
+}
+
+TEST(BufferingNewest, ABurstFromAnotherThreadKeepsTheNewestInOrder)
+{
+    Yield<int> yield;
+    bool ended = false;
+    Recorder<int> r;
+    auto sub = r.subscribe(bufferingNewest<int>(100, [&](Yield<int> y) {
+        yield = std::move(y);
+        return Subscription([&] { ended = true; });
+    }));
+    // The main thread is busy (here: waiting for the thread) while 1000 arrive.
+    std::thread burst([&] {
+        for (int i = 1; i <= 1000; ++i)
+            yield(i);
+    });
+    burst.join();
+    EXPECT_TRUE(r.values.empty()) << "delivered on the main thread only";
+    test::drainEvents();
+    std::vector<int> newest(100);
+    std::iota(newest.begin(), newest.end(), 901);
+    EXPECT_EQ(r.values, newest);
+
+    // A value yielded after the subscriber let go is dropped, and the feed ends.
+    yield(1001);
+    sub.cancel();
+    EXPECT_TRUE(ended);
+    test::drainEvents();
+    EXPECT_EQ(r.values.back(), 1000);
+    yield(1002); // the producer may still call it
+    test::drainEvents();
+    EXPECT_EQ(r.values.size(), 100u);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orvane;
 using SystemChanges = ExternalLevelSwitch::SystemChanges;
 
@@ -25,6 +27,7 @@ public:
     Stream<LevelReport> reports() const override { return m_reports.stream(); }
 
     void send(const LevelReport &r) { m_reports.send(r); }
+    void finishReports() { m_reports.finish(); }
     int listeners() const { return m_reports.subscriberCount(); }
 
     Published<bool> running{false};
@@ -39,14 +42,19 @@ class ExternalLevelSwitchTest : public ::testing::Test {
 protected:
     ExternalLevelSwitch levels(SystemChanges mode) { return ExternalLevelSwitch({&lunar, &betterDisplay}, mode); }
 
-    std::optional<Subscription> follow(const ExternalLevelSwitch &s, const ExternalSourceSupport &selected)
+    std::optional<Subscription> follow(const ExternalLevelSwitch &s, const ExternalSourceSupport &selected,
+                                       bool toldOfTheEnd = false)
     {
+        ExternalLevelSwitch::EndFn onEnd;
+        if (toldOfTheEnd)
+            onEnd = [this] { diary.push_back("reports ended"); };
         return s.follow(
             selected, [this](const LevelReport &r) { handled.push_back(r); },
             [this] {
                 diary.push_back("system on");
                 return Subscription([this] { diary.push_back("system off"); });
-            });
+            },
+            onEnd);
     }
 
     std::vector<QString> diary;
@@ -98,4 +106,24 @@ TEST_F(ExternalLevelSwitchTest, AsStandInTheSystemTakesOverWhileTheAppIsNotRunni
     following->cancel();
     lunar.running = true; // no longer followed
     EXPECT_EQ(diary, (std::vector<QString>{"system on", "system off", "Lunar on", "Lunar off", "system on", "system off"}));
+}
+
+// The brightness model clears BetterDisplay's symbol when its reports stop:
+// told once each time, however they stop.
+TEST_F(ExternalLevelSwitchTest, TheEndOfTheReportsIsToldOnceHoweverItComes)
+{
+    for (auto mode : {SystemChanges::alongside, SystemChanges::whileNotRunning}) {
+        diary.clear();
+        betterDisplay.running = true;
+        auto following = follow(levels(mode), ExternalSourceSupport::betterDisplay(), true);
+        betterDisplay.finishReports(); // the app's stream ended
+        following->cancel();
+        EXPECT_EQ(std::count(diary.begin(), diary.end(), "reports ended"), 1);
+    }
+    diary.clear();
+    auto following = follow(levels(SystemChanges::whileNotRunning), ExternalSourceSupport::betterDisplay(), true);
+    betterDisplay.running = false; // the app quit: the system takes over
+    EXPECT_EQ(diary, (std::vector<QString>{"BetterDisplay on", "BetterDisplay off", "reports ended", "system on"}));
+    following->cancel(); // nothing of the app's left to end
+    EXPECT_EQ(std::count(diary.begin(), diary.end(), "reports ended"), 1);
 }

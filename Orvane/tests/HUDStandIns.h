@@ -9,6 +9,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -115,6 +116,8 @@ class StandInComponents : public HUDComponents {
 public:
     std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind kind, DisplayID screenID, bool) override
     {
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            return nullptr;
         auto container = std::make_unique<StandInContainer>(kind, screenID);
         containers[{screenID, kind}] = container.get();
         ++made;
@@ -136,6 +139,8 @@ public:
     }
 
     std::vector<Theme> themes = {Theme::ios, Theme::classic};
+    // The value sources that have containers.
+    std::vector<BarHUDKind> kinds = {BarHUDKind::volume};
     std::map<std::pair<DisplayID, BarHUDKind>, StandInContainer *> containers;
     std::vector<QPointer<HUDView>> views;
     int made = 0;

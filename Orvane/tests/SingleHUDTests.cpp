@@ -415,3 +415,47 @@ TEST_F(WindowEntryTest, OneSharedPositionOverridesTheKindsOwn)
     Keys::syncDisplayPosition().set(false);
     EXPECT_EQ(view->last.displayAlignment, Alignment::leading());
 }
+
+// Back to front: display brightness, keyboard backlight, volume, each while
+// its feature is on; a layer turned on later still draws behind the others.
+TEST_F(WindowEntryTest, TheBarHUDLayersStackInTheirOrderEachWhileItsFeatureIsOn)
+{
+    using K = BarHUDKind;
+    screens.setScreens({FakeScreenProvider::makeScreen(builtIn, {0, 0, 1920, 1080})});
+    components.kinds = {K::volume, K::brightness, K::keyboardBrightness};
+    Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::classic));
+    WindowEntry &e = entry(builtIn);
+    EXPECT_EQ(e.layerKinds(), (std::vector<K>{K::brightness, K::keyboardBrightness, K::volume}));
+
+    struct Case {
+        const char *key;
+        std::vector<K> kinds;
+    } cases[] = {
+        {"brightnessEnabled", {K::keyboardBrightness, K::volume}},
+        {"keyboardBrightnessEnabled", {K::brightness, K::volume}},
+        {"volumeHudEnabled", {K::brightness, K::keyboardBrightness}},
+    };
+    for (const auto &c : cases) {
+        SettingsStore::standard().setValue(c.key, QJsonValue(false));
+        EXPECT_EQ(e.layerKinds(), c.kinds) << c.key;
+        SettingsStore::standard().setValue(c.key, QJsonValue(true));
+        EXPECT_EQ(e.layerKinds(), (std::vector<K>{K::brightness, K::keyboardBrightness, K::volume})) << c.key;
+    }
+    // The views, as the window holds them: brightness's lowest, volume's on top.
+    std::vector<HUDView *> views;
+    for (K kind : e.layerKinds()) {
+        HUDView *view = e.hud(kind)->internal()->content();
+        ASSERT_TRUE(view);
+        view->setParent(&window);
+        views.push_back(view);
+    }
+    views.front()->raise(); // as if shown last
+    Keys::syncDisplayPosition().set(false); // any rebuild
+    const auto stacked = window.findChildren<HUDView *>(Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(std::vector<HUDView *>(stacked.begin(), stacked.end()), views);
+
+    // Off everywhere: only the (future) notch layer would be left.
+    for (const char *key : {"brightnessEnabled", "keyboardBrightnessEnabled", "volumeHudEnabled"})
+        SettingsStore::standard().setValue(key, QJsonValue(false));
+    EXPECT_TRUE(e.layerKinds().empty());
+}
