@@ -40,11 +40,11 @@ QPainterPath notchShape(const QRectF &r, double topRadius, double bottomRadius)
 }
 } // namespace
 
-ThemePreview::ThemePreview(Theme theme, PreviewMock mock, QWidget *parent)
-    : QWidget(parent), m_theme(theme), m_mock(std::move(mock)), m_view(orvane::hudView(theme, this, *m_mock.clock))
+ThemePreview::ThemePreview(Theme theme, PreviewSamples samples, QWidget *parent)
+    : QWidget(parent), m_theme(theme), m_samples(std::move(samples)), m_view(orvane::hudView(theme, this, *m_samples.clock))
 {
-    if (!m_mock.random)
-        m_mock.random = uniformRandom();
+    if (!m_samples.random)
+        m_samples.random = uniformRandom();
     // The themes' gestures never act in a preview.
     m_view->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_view->setShowAnimation(halfSecondSpring());
@@ -86,14 +86,14 @@ void ThemePreview::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-// One second of the mock loop: now and then a device picture, a disabled
+// One second of the made-up values: now and then a device picture, a disabled
 // second (never two in a row, keeping the value), else a new value.
 void ThemePreview::tick()
 {
     QStringList symbols = {"headphones", "airplayaudio", "display"};
-    symbols += m_mock.deviceSymbols;
-    if (m_mock.random() > 0.8f) {
-        const int index = std::min(int(m_mock.random() * symbols.size()), int(symbols.size()) - 1);
+    symbols += m_samples.deviceSymbols;
+    if (m_samples.random() > 0.8f) {
+        const int index = std::min(int(m_samples.random() * symbols.size()), int(symbols.size()) - 1);
         m_state.altSymbol = symbols[index];
         m_state.altImage = SymbolCatalogue::shared().image(m_state.altSymbol);
     } else {
@@ -103,11 +103,11 @@ void ThemePreview::tick()
     if (m_state.isDisabled)
         m_state.isDisabled = false;
     else
-        m_state.isDisabled = m_mock.random() > 0.8f;
+        m_state.isDisabled = m_samples.random() > 0.8f;
     if (!m_state.isDisabled)
-        m_state.value = m_mock.random();
+        m_state.value = m_samples.random();
     publish();
-    m_loop = m_mock.clock->schedule(seconds(1), this, [this] { tick(); });
+    m_loop = m_samples.clock->schedule(seconds(1), this, [this] { tick(); });
 }
 
 void ThemePreview::publish()

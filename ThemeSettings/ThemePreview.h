@@ -17,7 +17,7 @@ class ThemeWidget;
 
 // What a preview's made-up values come from: a clock, a uniform random
 // source over 0…1 and the names of the output-device symbols it may show.
-struct PreviewMock {
+struct PreviewSamples {
     Clock *clock = &Clock::main();
     std::function<float()> random;
     QStringList deviceSymbols; // after "headphones", "airplayaudio", "display"
@@ -33,17 +33,17 @@ std::function<float()> uniformRandom();
 class ThemePreview : public QWidget {
     Q_OBJECT
 public:
-    struct MockState {
+    struct SampleState {
         bool isDisabled = false;
         float value = 0.6f;
         std::optional<QIcon> altImage;
         QString altSymbol; // which symbol altImage shows, for tests
     };
 
-    ThemePreview(Theme theme, PreviewMock mock, QWidget *parent = nullptr);
+    ThemePreview(Theme theme, PreviewSamples samples, QWidget *parent = nullptr);
 
     Theme theme() const { return m_theme; }
-    const MockState &mockState() const { return m_state; }
+    const SampleState &sampleState() const { return m_state; }
     ThemeWidget *hudView() const { return m_view; }
 
     void setShowPreview(bool show);
@@ -65,8 +65,8 @@ private:
     void publish();
 
     Theme m_theme;
-    PreviewMock m_mock;
-    MockState m_state;
+    PreviewSamples m_samples;
+    SampleState m_state;
     bool m_showPreview = true;
     PopupTransition m_transition = PopupTransition::blurGrow;
     ThemeWidget *m_view;

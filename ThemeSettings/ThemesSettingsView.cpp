@@ -56,12 +56,12 @@ private:
 constexpr double replayDelay = 0.8;
 } // namespace
 
-ThemesSettingsView::ThemesSettingsView(Binding<Theme> theme, bool showSettings, PreviewMock mock, QWidget *parent)
+ThemesSettingsView::ThemesSettingsView(Binding<Theme> theme, bool showSettings, PreviewSamples samples, QWidget *parent)
     : QWidget(parent),
       m_binding(std::move(theme)),
       m_selected(m_binding.get()),
       m_showSettings(showSettings),
-      m_mock(std::move(mock))
+      m_samples(std::move(samples))
 {
     auto *layout = new QVBoxLayout(this);
     m_cells = new QWidget(this);
@@ -125,7 +125,7 @@ void ThemesSettingsView::buildPreviews()
     m_previews.clear();
     const PopupTransition transition = Keys::popupTransition().get();
     for (Theme t : allThemes) {
-        auto *preview = new ThemePreview(t, m_mock);
+        auto *preview = new ThemePreview(t, m_samples);
         preview->setWindowTransition(transition);
         preview->setShowPreview(m_showPreview);
         auto *cell = new PickerCell(
@@ -185,7 +185,7 @@ void ThemesSettingsView::replay()
     setShowPreview(false);
     // Not cancelled by a later replay: each ends by showing the previews.
     std::erase_if(m_replays, [](const TaskHandle &h) { return !h.isPending(); });
-    m_replays.push_back(m_mock.clock->schedule(seconds(replayDelay), this, [this] { setShowPreview(true); }));
+    m_replays.push_back(m_samples.clock->schedule(seconds(replayDelay), this, [this] { setShowPreview(true); }));
 }
 
 } // namespace orvane

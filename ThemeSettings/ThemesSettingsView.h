@@ -23,7 +23,7 @@ namespace orvane {
 class ThemesSettingsView : public QWidget {
     Q_OBJECT
 public:
-    ThemesSettingsView(Binding<Theme> theme, bool showSettings, PreviewMock mock, QWidget *parent = nullptr);
+    ThemesSettingsView(Binding<Theme> theme, bool showSettings, PreviewSamples samples, QWidget *parent = nullptr);
 
     Theme selected() const { return m_selected; }
     // Shows the binding's value again (the host calls it when the setting changed).
@@ -49,7 +49,7 @@ private:
     Binding<Theme> m_binding;
     Theme m_selected;
     bool m_showSettings;
-    PreviewMock m_mock;
+    PreviewSamples m_samples;
     bool m_showPreview = true;
     QWidget *m_cells = nullptr;
     std::vector<QWidget *> m_cellWidgets;

@@ -38,13 +38,13 @@ struct PickerTest : ::testing::Test {
     Theme chosen = Theme::ios;
     Binding<Theme> binding{[this] { return chosen; }, [this](const Theme &t) { chosen = t; }};
 
-    PreviewMock mock() { return {&clock, random.source(), {"airpods"}}; }
+    PreviewSamples samples() { return {&clock, random.source(), {"airpods"}}; }
 };
 } // namespace
 
 TEST_F(PickerTest, AClickChoosesAndAPressReleasedOutsideChangesNothing)
 {
-    ThemesSettingsView picker(binding, true, mock());
+    ThemesSettingsView picker(binding, true, samples());
     picker.resize(1000, 500);
     ASSERT_EQ(picker.previews().size(), 4u);
     for (size_t i = 0; i < 4; ++i)
@@ -76,7 +76,7 @@ TEST_F(PickerTest, AClickChoosesAndAPressReleasedOutsideChangesNothing)
 
 TEST_F(PickerTest, OnboardingShowsThePickerAlone)
 {
-    ThemesSettingsView picker(binding, false, mock());
+    ThemesSettingsView picker(binding, false, samples());
     EXPECT_EQ(picker.previews().size(), 4u);
     EXPECT_EQ(picker.settingsPage(), nullptr);
     EXPECT_EQ(picker.transitionPicker(), nullptr);
@@ -84,44 +84,44 @@ TEST_F(PickerTest, OnboardingShowsThePickerAlone)
 
 TEST_F(PickerTest, TheMockLoopTicksEverySecondOnlyWhileTheWindowIsActive)
 {
-    ThemePreview preview(Theme::ios, mock());
-    EXPECT_EQ(preview.mockState().value, 0.6f);
-    EXPECT_FALSE(preview.mockState().isDisabled);
-    EXPECT_FALSE(preview.mockState().altImage);
+    ThemePreview preview(Theme::ios, samples());
+    EXPECT_EQ(preview.sampleState().value, 0.6f);
+    EXPECT_FALSE(preview.sampleState().isDisabled);
+    EXPECT_FALSE(preview.sampleState().altImage);
     *random.draws = {0.1f, 0.5f,  0.3f, // no picture, not disabled, value 0.3
                      0.9f, 0.99f, 0.95f, // a picture (the last symbol), disabled: the value stays
                      0.2f, 0.7f, // no picture; never disabled twice in a row: value 0.7
                      0.1f, 0.1f,  0.25f};
 
     clock.advance(5.0);
-    EXPECT_EQ(preview.mockState().value, 0.6f) << "stands still while the window is not active";
+    EXPECT_EQ(preview.sampleState().value, 0.6f) << "stands still while the window is not active";
     preview.setWindowActive(true);
-    EXPECT_EQ(preview.mockState().value, 0.3f);
-    EXPECT_FALSE(preview.mockState().isDisabled);
+    EXPECT_EQ(preview.sampleState().value, 0.3f);
+    EXPECT_FALSE(preview.sampleState().isDisabled);
     EXPECT_EQ(preview.hudView()->environment().hudValue, 0.3f);
 
     clock.advance(1.0);
-    EXPECT_TRUE(preview.mockState().isDisabled);
-    EXPECT_EQ(preview.mockState().value, 0.3f);
-    EXPECT_EQ(preview.mockState().altSymbol, "airpods");
+    EXPECT_TRUE(preview.sampleState().isDisabled);
+    EXPECT_EQ(preview.sampleState().value, 0.3f);
+    EXPECT_EQ(preview.sampleState().altSymbol, "airpods");
     EXPECT_TRUE(preview.hudView()->environment().hudValueDisabled);
 
     clock.advance(1.0);
-    EXPECT_FALSE(preview.mockState().isDisabled);
-    EXPECT_EQ(preview.mockState().value, 0.7f);
-    EXPECT_TRUE(preview.mockState().altSymbol.isEmpty());
+    EXPECT_FALSE(preview.sampleState().isDisabled);
+    EXPECT_EQ(preview.sampleState().value, 0.7f);
+    EXPECT_TRUE(preview.sampleState().altSymbol.isEmpty());
 
     preview.setWindowActive(false);
     clock.advance(3.0);
-    EXPECT_EQ(preview.mockState().value, 0.7f) << "stops when the window resigns";
+    EXPECT_EQ(preview.sampleState().value, 0.7f) << "stops when the window resigns";
     EXPECT_EQ(random.draws->size(), 3u);
     preview.setWindowActive(true);
-    EXPECT_EQ(preview.mockState().value, 0.25f);
+    EXPECT_EQ(preview.sampleState().value, 0.25f);
 }
 
 TEST_F(PickerTest, ReplayHidesThePreviewsAndShowsThemAgainAfterPointEightSeconds)
 {
-    ThemesSettingsView picker(binding, true, mock());
+    ThemesSettingsView picker(binding, true, samples());
     auto shown = [&] {
         for (ThemePreview *p : picker.previews())
             if (!p->hudView()->environment().showWindow)
@@ -143,13 +143,13 @@ TEST_F(PickerTest, ReplayHidesThePreviewsAndShowsThemAgainAfterPointEightSeconds
     // A new transition: fresh previews that come back with it.
     *random.draws = {0.1f, 0.5f, 0.9f};
     picker.previews()[1]->setWindowActive(true);
-    EXPECT_EQ(picker.previews()[1]->mockState().value, 0.9f);
+    EXPECT_EQ(picker.previews()[1]->sampleState().value, 0.9f);
     picker.transitionPicker()->setCurrentIndex(2);
     emit picker.transitionPicker()->activated(2);
     EXPECT_EQ(Keys::popupTransition().get(), allPopupTransitions[2]);
     ASSERT_EQ(picker.previews().size(), 4u);
     for (ThemePreview *p : picker.previews()) {
-        EXPECT_EQ(p->mockState().value, 0.6f);
+        EXPECT_EQ(p->sampleState().value, 0.6f);
         EXPECT_EQ(p->hudView()->environment().windowTransition, allPopupTransitions[2]);
     }
     EXPECT_FALSE(shown());
