@@ -174,8 +174,7 @@ void CircularTheme::paintBadge(QPainter &p, const CircularLayout &l) const
         q.setBrush(Qt::black);
         q.drawEllipse(badge);
     };
-    m_wideShadow.paint(p, badge, 10, shadowColor(), key, disc);
-    m_closeShadow.paint(p, badge, 4, shadowColor(), key, disc);
+    m_shadows.paint(p, badge, 10, shadowColor(), key, disc, 4);
     p.setPen(Qt::NoPen);
     p.setBrush(materialColor(look.material, look.backgroundScheme));
     p.drawEllipse(badge);

@@ -56,8 +56,7 @@ private:
     std::optional<Duration> m_bounceStart;
     bool m_bounceUp = true;
     mutable CircularGauge m_gauge;
-    mutable ShadowCache m_wideShadow;
-    mutable ShadowCache m_closeShadow;
+    mutable ShadowCache m_shadows; // of radius 10 and 4
     mutable TintedPicture m_picture;
     MonospacedNumber m_normalLabel;
     MonospacedNumber m_largerLabel;

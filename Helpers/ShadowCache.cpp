@@ -5,30 +5,34 @@
 namespace orvane {
 
 void ShadowCache::paint(QPainter &painter, const QRectF &shapeBounds, double radius, const QColor &color, quint64 key,
-                        const std::function<void(QPainter &)> &drawShape)
+                        const std::function<void(QPainter &)> &drawShape, double closeRadius)
 {
     const double margin = 2 * radius;
     const QRectF bounds = shapeBounds.adjusted(-margin, -margin, margin, margin);
     const double scale = paintScale(painter);
     if (m_image.isNull() || key != m_key || bounds != m_bounds || scale != m_scale || radius != m_radius
-        || color.rgba() != m_color) {
-        OffscreenLayer layer(bounds, scale / 2);
+        || closeRadius != m_closeRadius || color.rgba() != m_color) {
+        OffscreenLayer layer(bounds, scale);
         QPainter &p = layer.painter();
         drawShape(p);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(bounds, color);
-        m_image = blurred(layer.finish(), radius);
+        const QImage &shape = layer.finish();
+        m_image = blurred(shape, radius);
+        if (closeRadius > 0) {
+            QPainter both(&m_image);
+            both.drawImage(QPointF(0, 0), blurred(shape, closeRadius));
+        }
         m_key = key;
         m_bounds = bounds;
         m_scale = scale;
         m_radius = radius;
+        m_closeRadius = closeRadius;
         m_color = color.rgba();
         ++m_renders;
     }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(bounds, m_image);
-    painter.restore();
+    // At the painter's own scale: a plain copy, no resampling.
+    painter.drawImage(bounds.topLeft(), m_image);
 }
 
 } // namespace orvane
