@@ -164,7 +164,8 @@ void CircularTheme::paintBadge(QPainter &p, const CircularLayout &l) const
 {
     const Duration t = now();
     const CircularLook look = currentLook();
-    const auto key = quint64(l.badgeRect.width() * 64);
+    const QColor material = materialColor(look.material, look.backgroundScheme);
+    const auto key = quint64(l.badgeRect.width() * 64) << 32 | material.rgba();
     // Local coordinates: the kept shadows follow the badge wherever it stands.
     p.save();
     p.translate(l.badgeRect.topLeft());
@@ -174,10 +175,12 @@ void CircularTheme::paintBadge(QPainter &p, const CircularLayout &l) const
         q.setBrush(Qt::black);
         q.drawEllipse(badge);
     };
-    m_shadows.paint(p, badge, 10, shadowColor(), key, disc, 4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(materialColor(look.material, look.backgroundScheme));
-    p.drawEllipse(badge);
+    // The badge's material stands on its shadows in one kept picture.
+    m_shadows.paint(p, badge, 10, shadowColor(), key, disc, 4, [&](QPainter &q) {
+        q.setPen(Qt::NoPen);
+        q.setBrush(material);
+        q.drawEllipse(badge);
+    });
     p.restore();
 
     m_gauge.paint(p, l.gaugeRect, m_settings.useDot, l.gap, m_value.value(t), look.gauge, look.track);

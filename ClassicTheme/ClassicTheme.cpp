@@ -241,16 +241,19 @@ void ClassicTheme::paintEvent(QPaintEvent *)
 void ClassicTheme::paintPanel(QPainter &p, const ClassicLayout &l) const
 {
     const Duration t = now();
-    const auto panelSize = quint64(l.panelRect.width() * 64) << 24 | quint64(l.panelRect.height() * 64);
-    m_panelShadow.paint(p, l.panelRect, panelShadowRadius, shadowColor(), panelSize, [&](QPainter &q) {
-        q.setBrush(Qt::black);
-        q.setPen(Qt::NoPen);
-        q.drawRoundedRect(l.panelRect, l.cornerRadius, l.cornerRadius);
-    });
-    const Material material = m_settings.reduceTranslucency ? Material::bar : Material::thin;
-    p.setPen(Qt::NoPen);
-    p.setBrush(materialColor(material, colorScheme(palette())));
-    p.drawRoundedRect(l.panelRect, l.cornerRadius, l.cornerRadius);
+    // The panel's material stands on its shadow in one kept picture.
+    const QColor material
+        = materialColor(m_settings.reduceTranslucency ? Material::bar : Material::thin, colorScheme(palette()));
+    const quint64 panelKey
+        = quint64(l.panelRect.width() * 64) << 48 | quint64(l.panelRect.height() * 64) << 32 | material.rgba();
+    auto panel = [&](const QColor &color) {
+        return [&l, color](QPainter &q) {
+            q.setBrush(color);
+            q.setPen(Qt::NoPen);
+            q.drawRoundedRect(l.panelRect, l.cornerRadius, l.cornerRadius);
+        };
+    };
+    m_panelShadow.paint(p, l.panelRect, panelShadowRadius, shadowColor(), panelKey, panel(Qt::black), 0, panel(material));
 
     const QColor foreground = m_foreground.value(t);
     m_bar.setValue(m_barValue.value(t));

@@ -5,7 +5,8 @@
 namespace orvane {
 
 void ShadowCache::paint(QPainter &painter, const QRectF &shapeBounds, double radius, const QColor &color, quint64 key,
-                        const std::function<void(QPainter &)> &drawShape, double closeRadius)
+                        const std::function<void(QPainter &)> &drawShape, double closeRadius,
+                        const std::function<void(QPainter &)> &drawOnTop)
 {
     const double margin = 2 * radius;
     const QRectF bounds = shapeBounds.adjusted(-margin, -margin, margin, margin);
@@ -19,9 +20,16 @@ void ShadowCache::paint(QPainter &painter, const QRectF &shapeBounds, double rad
         p.fillRect(bounds, color);
         const QImage &shape = layer.finish();
         m_image = blurred(shape, radius);
-        if (closeRadius > 0) {
-            QPainter both(&m_image);
-            both.drawImage(QPointF(0, 0), blurred(shape, closeRadius));
+        if (closeRadius > 0 || drawOnTop) {
+            QPainter more(&m_image);
+            more.setRenderHint(QPainter::Antialiasing);
+            if (closeRadius > 0)
+                more.drawImage(QPointF(0, 0), blurred(shape, closeRadius));
+            if (drawOnTop) {
+                more.scale(scale, scale);
+                more.translate(-bounds.topLeft());
+                drawOnTop(more);
+            }
         }
         m_key = key;
         m_bounds = bounds;

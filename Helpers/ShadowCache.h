@@ -17,9 +17,12 @@ class ShadowCache {
 public:
     // drawShape paints the shape (in any opaque colour) in the painter's
     // current coordinates, inside shapeBounds. closeRadius: a second,
-    // tighter shadow of the same shape kept in the same picture.
+    // tighter shadow of the same shape kept in the same picture. drawOnTop:
+    // what stands on the shadow and changes no more often than it (a HUD's
+    // background), kept in the picture too; key must cover it.
     void paint(QPainter &painter, const QRectF &shapeBounds, double radius, const QColor &color, quint64 key,
-               const std::function<void(QPainter &)> &drawShape, double closeRadius = 0);
+               const std::function<void(QPainter &)> &drawShape, double closeRadius = 0,
+               const std::function<void(QPainter &)> &drawOnTop = {});
     // How many times the picture was made (for tests and benchmarks).
     int renders() const { return m_renders; }
 
