@@ -1,6 +1,7 @@
 #include "ThemeSettings/ThemesSettingsView.h"
 
 #include "Async/tests/ManualClock.h"
+#include "Helpers/OffscreenRender.h"
 #include "Helpers/ThemeWidget.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "TestSupport/TestSupport.h"
@@ -69,6 +70,8 @@ TEST_F(PickerTest, AClickChoosesAndAPressReleasedOutsideChangesNothing)
     QTest::mouseClick(picker.cell(Theme::notch), Qt::LeftButton, {}, inside);
     EXPECT_EQ(chosen, Theme::notch);
     EXPECT_TRUE(picker.transitionPicker()->parentWidget()->isHidden());
+    picker.adjustSize();
+    renderOffscreen(picker, picker.size(), 1).save(ORVANE_TEST_OUTPUT "/theme-picker.png");
     // A click on the preview itself reaches the cell: the HUD takes no input.
     for (ThemePreview *p : picker.previews())
         EXPECT_TRUE(p->hudView()->testAttribute(Qt::WA_TransparentForMouseEvents));
