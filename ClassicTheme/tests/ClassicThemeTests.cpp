@@ -5,7 +5,9 @@
 #include "Helpers/tests/ThemePictures.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -201,5 +203,14 @@ TEST_F(ClassicViewTest, ADragBeforeTheBarIsLaidOutIsIgnored)
     QTest::mousePress(view.hitArea(), Qt::LeftButton, {}, QPoint(0, 0));
     QTest::mouseMove(view.hitArea(), QPoint(40, 0));
     QTest::mouseRelease(view.hitArea(), Qt::LeftButton, {}, QPoint(40, 0));
+    // Nor does a scroll.
+    Keys::classicThemeTwofingerDrag().set(true);
+    QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(20, 0), QPoint(160, 0), Qt::NoButton, Qt::NoModifier,
+                      Qt::ScrollUpdate, false);
+    QApplication::sendEvent(&view, &wheel);
     EXPECT_TRUE(host.values.empty());
+    // Once it has been laid out (here by a render), both act.
+    renderOffscreen(view, area, 1);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_EQ(host.values.size(), 1u);
 }
