@@ -81,6 +81,46 @@ ClassicColors ClassicTheme::currentColors() const
     return classicColors(env.hudValue, m_settings.useAccentColor, env.accentColor, colorScheme(palette()));
 }
 
+namespace {
+QRectF mixed(const QRectF &a, const QRectF &b, double t)
+{
+    return {mix(a.topLeft(), b.topLeft(), t), QSizeF(mix(a.width(), b.width(), t), mix(a.height(), b.height(), t))};
+}
+
+// Whether the panel's parts stand elsewhere.
+bool movedParts(const ClassicLayout &a, const ClassicLayout &b)
+{
+    return a.panelRect != b.panelRect || a.barRect != b.barRect || a.iconRect != b.iconRect || a.angle != b.angle
+        || a.panelToView.map(QPointF()) != b.panelToView.map(QPointF());
+}
+} // namespace
+
+namespace {
+// to, with its parts, turn and centre t of the way from from. The panel
+// itself takes its new size at once: its kept picture is not made anew for
+// every frame of the way.
+ClassicLayout blendedLayout(const ClassicLayout &from, ClassicLayout to, double t)
+{
+    to.barRect = mixed(from.barRect, to.barRect, t);
+    to.iconRect = mixed(from.iconRect, to.iconRect, t);
+    to.glyphRect = mixed(from.glyphRect, to.glyphRect, t);
+    to.angle = mix(from.angle, to.angle, t);
+    to.iconTurn = -to.angle;
+    const QPointF centre = mix(from.panelToView.map(QPointF()), to.panelToView.map(QPointF()), t);
+    to.panelToView = QTransform::fromTranslate(centre.x(), centre.y()).rotate(to.angle);
+    to.hitRect = to.panelToView.mapRect(to.panelRect);
+    return to;
+}
+} // namespace
+
+ClassicLayout ClassicTheme::drawnLayout() const
+{
+    const Duration t = now();
+    if (!m_relayout.isAnimating(t))
+        return currentLayout();
+    return blendedLayout(m_laidOutFrom, currentLayout(), m_relayout.value(t));
+}
+
 QSize ClassicTheme::sizeHint() const
 {
     if (environment().displayAlignment.axis() == Axis::horizontal)
@@ -93,8 +133,8 @@ QRect ClassicTheme::contentRect() const
     const Duration t = now();
     if (!m_presence.isShown(t))
         return {};
-    const ClassicLayout l = currentLayout();
-    QRectF drawn = l.hitRect;
+    const ClassicLayout l = drawnLayout();
+    QRectF drawn = l.hitRect | currentLayout().hitRect;
     if (m_presence.isAnimating(t))
         drawn |= transitionTransform(l.hitRect, m_presence.effect(t), m_presence.progress(t)).mapRect(l.hitRect);
     // Room for the stretch, the shadow and a blurred transition.
@@ -127,7 +167,7 @@ QRegion ClassicTheme::drawnShape(bool withShadow) const
     const Duration t = now();
     if (!m_presence.isShown(t) || m_presence.effect(t).opacity <= 0.0)
         return {};
-    const ClassicLayout l = currentLayout();
+    const ClassicLayout l = drawnLayout();
     QPainterPath panel;
     panel.addRoundedRect(l.panelRect, l.cornerRadius, l.cornerRadius);
     return QRegion(panel.toFillPolygon(panelTransform(l, t)).toPolygon()) & rect();
@@ -176,10 +216,20 @@ void ClassicTheme::settingsChanged()
 
 // Follows what the environment and settings make of the panel: colours,
 // the icon's branch, the bar's place and the hit area.
-void ClassicTheme::layoutChanged(bool initial)
+void ClassicTheme::layoutChanged(bool initial, bool animate)
 {
     const Duration t = now();
     const ClassicLayout l = currentLayout();
+    if (m_laidOutTo && movedParts(l, *m_laidOutTo)) {
+        // Moves from where it is drawn now, also from midway.
+        if (m_relayout.isAnimating(t))
+            m_laidOutFrom = blendedLayout(m_laidOutFrom, *m_laidOutTo, m_relayout.value(t));
+        else
+            m_laidOutFrom = *m_laidOutTo;
+        m_relayout.jumpTo(0.0);
+        m_relayout.animateTo(1.0, initial || !animate ? std::nullopt : std::optional(halfSecondSpring()), t);
+    }
+    m_laidOutTo = l;
     const auto spring = initial ? std::nullopt : std::optional(halfSecondSpring());
     const QColor foreground = currentColors().foreground;
     if (foreground != m_foreground.target() || initial)
@@ -206,7 +256,7 @@ void ClassicTheme::layoutChanged(bool initial)
 void ClassicTheme::resizeEvent(QResizeEvent *)
 {
     m_laidOut = true;
-    layoutChanged();
+    layoutChanged(false, false);
 }
 
 void ClassicTheme::changeEvent(QEvent *event)
@@ -221,7 +271,7 @@ bool ClassicTheme::isAnimating() const
     const Duration t = now();
     return m_presence.isAnimating(t) || m_barValue.isAnimating(t) || m_foreground.isAnimating(t)
         || m_glyphValue.isAnimating(t) || m_slash.isAnimating(t) || m_overshootScale.isAnimating(t)
-        || m_iconShown.isAnimating(t) || m_pictureShown.isAnimating(t);
+        || m_iconShown.isAnimating(t) || m_pictureShown.isAnimating(t) || m_relayout.isAnimating(t);
 }
 
 void ClassicTheme::paintEvent(QPaintEvent *)
@@ -231,7 +281,7 @@ void ClassicTheme::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const ClassicLayout l = currentLayout();
+    const ClassicLayout l = drawnLayout();
     paintTransitioned(p, l.hitRect, QRectF(contentRect()), m_presence.effect(t), m_presence.progress(t), [&](QPainter &q) {
         q.setTransform(overshootTransform(t) * l.panelToView, true);
         paintPanel(q, l);

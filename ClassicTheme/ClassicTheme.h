@@ -34,8 +34,11 @@ public:
     // The layout and colours of this moment (targets, not animations' in-betweens).
     ClassicLayout currentLayout() const;
     ClassicColors currentColors() const;
+    // The layout as drawn this moment: on its way from the last one while
+    // the icon's place, the position or the panel's size changes.
+    ClassicLayout drawnLayout() const;
     // Panel coordinates → view coordinates this moment (stretch, turn, transition).
-    QTransform currentPanelTransform() const { return panelTransform(currentLayout(), now()); }
+    QTransform currentPanelTransform() const { return panelTransform(drawnLayout(), now()); }
     const ClassicSettings &settings() const { return m_settings; }
     // The bar as laid out: its size is zero until the view has one.
     const ProgressBar &progressBar() const { return m_bar; }
@@ -50,7 +53,9 @@ protected:
 
 private:
     void settingsChanged();
-    void layoutChanged(bool initial = false);
+    // animate: a new place of the panel's parts moves there on the spring
+    // (not when the view itself was resized).
+    void layoutChanged(bool initial = false, bool animate = true);
     bool showsPicture() const;
 
     QTransform overshootTransform(Duration t) const;
@@ -71,6 +76,9 @@ private:
     QPointF m_overshootAnchor;
     Animated<double> m_iconShown{1.0};
     Animated<double> m_pictureShown{0.0};
+    ClassicLayout m_laidOutFrom; // where a relayout started
+    std::optional<ClassicLayout> m_laidOutTo;
+    Animated<double> m_relayout{1.0}; // 0 at the old layout, 1 at the new
 
     mutable ShadowCache m_panelShadow;
     mutable ShadowCache m_barShadow;

@@ -214,3 +214,28 @@ TEST_F(ClassicViewTest, ADragBeforeTheBarIsLaidOutIsIgnored)
     QApplication::sendEvent(&view, &wheel);
     EXPECT_EQ(host.values.size(), 1u);
 }
+
+TEST_F(ClassicViewTest, ANewPlaceOfTheIconMovesTheBarOnTheSpring)
+{
+    ClassicTheme view(nullptr, clock);
+    view.resize(area);
+    HUDEnvironment env;
+    env.hudValue = 0.5f;
+    env.showWindow = true;
+    view.setEnvironment(env);
+    clock.advance(2.0);
+    const double before = view.drawnLayout().barRect.left();
+    Keys::classicThemeAudioIconPlacement().set(Edge::trailing); // the icon goes right of the bar
+    const double after = view.currentLayout().barRect.left();
+    EXPECT_EQ(view.drawnLayout().barRect.left(), before) << "it starts where it was";
+    clock.advance(0.1);
+    const double midway = view.drawnLayout().barRect.left();
+    EXPECT_LT(midway, before);
+    EXPECT_GT(midway, after);
+    clock.advance(2.0);
+    EXPECT_EQ(view.drawnLayout().barRect.left(), after);
+    // The window resized: no journey.
+    view.resize(area + QSize(40, 0));
+    renderOffscreen(view, view.size(), 1);
+    EXPECT_EQ(view.drawnLayout().hitRect, view.currentLayout().hitRect);
+}
