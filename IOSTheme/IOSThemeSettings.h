@@ -5,12 +5,6 @@
 
 #include <QWidget>
 
-#include <vector>
-
-class QCheckBox;
-class QLabel;
-class QPushButton;
-
 namespace orvane {
 
 // The iOS-like theme's settings. "iOSThemeDraggable" and
@@ -56,19 +50,6 @@ class IOSThemeSettings : public QWidget {
     Q_OBJECT
 public:
     explicit IOSThemeSettings(QWidget *parent = nullptr);
-
-private:
-    void refresh();
-
-    QLabel *m_shrinkAfterLabel = nullptr;
-    QPushButton *m_shrinkAfterMinus = nullptr;
-    QPushButton *m_shrinkAfterPlus = nullptr;
-    QPushButton *m_contrastMinus = nullptr;
-    QPushButton *m_contrastValue = nullptr;
-    QPushButton *m_contrastPlus = nullptr;
-    std::vector<std::pair<QCheckBox *, const Key<bool> *>> m_toggles;
-    QWidget *m_contrastRow = nullptr;
-    Subscription m_changes;
 };
 
 } // namespace orvane
