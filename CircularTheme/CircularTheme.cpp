@@ -124,6 +124,9 @@ void CircularTheme::settingsChanged()
 
 void CircularTheme::changed(bool initial)
 {
+    const double gap = ringGap(m_settings.circleStyle);
+    if (gap != m_gap.target() || initial)
+        m_gap.animateTo(gap, initial ? std::nullopt : std::optional(halfSecondSpring()), now());
     const double picture = showsPicture() ? 1.0 : 0.0;
     if (picture != m_pictureShown.target() || initial)
         m_pictureShown.animateTo(picture, initial ? std::nullopt : std::optional(halfSecondSpring()), now());
@@ -144,7 +147,7 @@ bool CircularTheme::isAnimating() const
 {
     const Duration t = now();
     return m_presence.isAnimating(t) || m_value.isAnimating(t) || m_glyphValue.isAnimating(t) || m_slash.isAnimating(t)
-        || m_pictureShown.isAnimating(t) || bounceOffset() != 0
+        || m_pictureShown.isAnimating(t) || m_gap.isAnimating(t) || bounceOffset() != 0
         || (m_bounceStart && toSeconds(t - *m_bounceStart) < bounceSeconds);
 }
 
@@ -183,7 +186,7 @@ void CircularTheme::paintBadge(QPainter &p, const CircularLayout &l) const
     });
     p.restore();
 
-    m_gauge.paint(p, l.gaugeRect, m_settings.useDot, l.gap, m_value.value(t), look.gauge, look.track);
+    m_gauge.paint(p, l.gaugeRect, m_settings.useDot, drawnGap(), m_value.value(t), look.gauge, look.track);
     paintIcon(p, l, look.gauge);
     if (l.showsLabel) {
         const MonospacedNumber &label = m_settings.themeSize == ThemeSize::larger ? m_largerLabel : m_normalLabel;

@@ -33,6 +33,8 @@ public:
     QString labelText() const { return percentageText(environment().hudValue); }
     // How far up the device's picture is bounced now (points).
     double bounceOffset() const;
+    // The ring's opening as drawn now: it springs to a new label style's.
+    double drawnGap() const { return m_gap.value(now()); }
 
 protected:
     void environmentChanged(const HUDEnvironment &old, bool initial) override;
@@ -53,6 +55,7 @@ private:
     Animated<double> m_glyphValue{0.0};
     Animated<double> m_slash{0.0};
     Animated<double> m_pictureShown{0.0};
+    Animated<double> m_gap{0.15};
     std::optional<Duration> m_bounceStart;
     bool m_bounceUp = true;
     mutable CircularGauge m_gauge;

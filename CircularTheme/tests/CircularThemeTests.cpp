@@ -99,9 +99,16 @@ TEST_F(CircularViewTest, EveryKindAtTheBottomAndTheSideWithProbes)
 
 TEST_F(CircularViewTest, WithoutALabelTheOpeningIsEmpty)
 {
-    Keys::circularThemeCircleStyle().set(CircleStyle::noLabel);
     CircularTheme view(nullptr, clock);
+    show(view, BarHUDKind::volume, Alignment::bottom(), 0.5f);
+    EXPECT_EQ(view.drawnGap(), 0.15);
+    // The ring closes on the spring to the new style's opening.
+    Keys::circularThemeCircleStyle().set(CircleStyle::noLabel);
+    clock.advance(0.1);
+    EXPECT_LT(view.drawnGap(), 0.15);
+    EXPECT_GT(view.drawnGap(), 0.1);
     const QImage img = show(view, BarHUDKind::volume, Alignment::bottom(), 0.5f);
+    EXPECT_EQ(view.drawnGap(), 0.1);
     const CircularLayout l = view.currentLayout();
     const QRectF label(l.gaugeRect.center().x() - 10, l.gaugeRect.bottom() - 12, 20, 12);
     EXPECT_LT(lightestIn(img, label), 100);
