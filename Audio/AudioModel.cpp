@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvane {
 
@@ -62,25 +63,47 @@ void AudioModel::setValue(float value)
     if (!std::isfinite(value))
         return;
     m_value = value;
-    emit changed();
+    announce();
 }
 
 void AudioModel::setVisible(bool visible)
 {
     m_visible = visible;
-    emit changed();
+    announce();
 }
 
 void AudioModel::setDisabled(bool disabled)
 {
     m_disabled = disabled;
-    emit changed();
+    announce();
 }
 
 void AudioModel::setOvershoot(bool overshoot)
 {
     m_overshoot = overshoot;
-    emit changed();
+    announce();
+}
+
+void AudioModel::announce()
+{
+    if (m_batchDepth > 0)
+        m_changedInBatch = true;
+    else
+        emit changed();
+}
+
+AudioModel::Batch::Batch(AudioModel &model) : m_model(model)
+{
+    ++m_model.m_batchDepth;
+}
+
+AudioModel::Batch::~Batch()
+{
+    if (--m_model.m_batchDepth > 0)
+        return;
+    m_model.m_client->sendWrites();
+    if (std::exchange(m_model.m_changedInBatch, false))
+        emit m_model.changed();
 }
 
 void AudioModel::postVolumeDidChange()
@@ -110,7 +133,7 @@ Subscription AudioModel::listenToMediaKeys()
 {
     KeyManager &keys = m_services.keys ? *m_services.keys : KeyManager::shared();
     QPointer<AudioModel> weak(this);
-    return keys.events(mediaKeys()).subscribe([weak](const KeyManager::MediaKeyEvent &event) {
+    return keys.coalescedEvents(mediaKeys()).subscribe([weak](const KeyManager::MediaKeyEvent &event) {
         if (weak)
             weak->handleMediaKey(event);
     });
@@ -118,6 +141,8 @@ Subscription AudioModel::listenToMediaKeys()
 
 void AudioModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
 {
+    // The HUD hears of the press once, after its write has left.
+    const Batch batch(*this);
     const bool pressed = event.pressed.value_or(false);
     if (!pressed)
         m_soundSettingsOpenedThisHold = false;
@@ -145,12 +170,15 @@ void AudioModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
     if (const auto d = device())
         readDevice(*d);
 
+    const int presses = std::max(1, event.presses);
     if (event.key == MediaKey::volumeUp) {
-        setOvershoot(m_value == 1.0f);
-        setVolume(m_value + step->step);
+        const float before = levelBeforeLastPress(step->step, presses);
+        setOvershoot(before == 1.0f);
+        setVolume(before + step->step);
     } else if (event.key == MediaKey::volumeDown) {
-        setOvershoot(m_value == 0.0f);
-        setVolume(m_value - step->step);
+        const float before = levelBeforeLastPress(-step->step, presses);
+        setOvershoot(before == 0.0f);
+        setVolume(before - step->step);
         if (!(m_value > 0)) {
             setDisabled(true);
             if (const auto d = device())
@@ -158,11 +186,27 @@ void AudioModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
             postVolumeDidChange();
         }
     } else if (event.key == MediaKey::mute) {
+        // Each press toggles: an even number of them leaves it as it was.
+        if (presses % 2 == 0)
+            return;
         setDisabled(!m_disabled);
         if (const auto d = device())
             m_client->setMute(*d, m_disabled);
         postVolumeDidChange();
     }
+}
+
+// Where the presses before the last of a coalesced run leave the level: each
+// steps from where the one before left it, clamped as a write clamps it, and
+// without a device the level stays. The last press is then taken as usual.
+float AudioModel::levelBeforeLastPress(float step, int presses) const
+{
+    float level = m_value;
+    if (!device())
+        return level;
+    for (int i = 1; i < presses; ++i)
+        level = std::clamp(level + step, 0.0f, 1.0f);
+    return level;
 }
 
 std::optional<AudioModel::Step> AudioModel::stepSize(std::optional<ModifierFlags> modifiers)
@@ -188,6 +232,7 @@ void AudioModel::setVolume(float volume)
 {
     if (!std::isfinite(volume))
         return;
+    const Batch batch(*this);
     const auto d = device();
     if (d)
         m_client->setMute(*d, false);
@@ -258,7 +303,7 @@ Subscription AudioModel::observeOutputDevice()
             return;
         weak->readDevice(*d);
         weak->m_deviceSystemImage = outputDeviceSystemImage(*weak->m_client, *d, weak->m_services.pairedDevices);
-        emit weak->changed();
+        weak->announce();
     });
 }
 

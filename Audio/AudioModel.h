@@ -50,7 +50,8 @@ public:
     AudioModel(DisplayID screenID, bool isNotch, Services services = {});
     ~AudioModel() override;
 
-    // Observable state; changed() follows every assignment.
+    // Observable state; changed() follows every assignment, or once at the
+    // end of a key press or volume write that made several.
     float value() const override { return m_value; }
     // Stores the shown level only (the device is untouched); not-finite
     // levels are refused.
@@ -89,7 +90,22 @@ signals:
     void changed();
 
 private:
+    // Holds changed() back while it lives; the outermost sends the writes
+    // made meanwhile at its end, then announces once if anything changed.
+    class Batch {
+    public:
+        explicit Batch(AudioModel &model);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        AudioModel &m_model;
+    };
+
     std::optional<AudioDeviceID> device() const { return m_client->defaultOutputDevice(); }
+    void announce();
+    float levelBeforeLastPress(float step, int presses) const;
     void setDisabled(bool disabled);
     void setOvershoot(bool overshoot);
     void readDevice(AudioDeviceID device);
@@ -111,6 +127,8 @@ private:
     std::optional<DeviceImage> m_deviceSystemImage;
     // Option + a volume key opens the sound settings once per hold.
     bool m_soundSettingsOpenedThisHold = false;
+    int m_batchDepth = 0;
+    bool m_changedInBatch = false;
 
     TaskHandle m_playSoundTask;
     Subscription m_settingsUpdateTask;

@@ -121,16 +121,4 @@ void turnOffSystemVolumeFeedback()
     SettingsStore::global().setValue(QStringLiteral("com.apple.sound.beep.feedback"), QJsonValue(0));
 }
 
-QVariant durationUserInfo(Duration duration)
-{
-    return QVariant::fromValue(duration);
-}
-
-std::optional<Duration> durationFromUserInfo(const QVariant &value)
-{
-    if (value.metaType() != QMetaType::fromType<Duration>())
-        return std::nullopt;
-    return value.value<Duration>();
-}
-
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "Async/Clock.h"
 #include "OrvaneCore/Alignment.h"
+#include "OrvaneCore/NotificationNames.h"
 #include "Platform/Settings/Key.h"
 
 #include <QUrl>
@@ -66,12 +67,5 @@ const Key<bool> &showOnNowPlayingShow();
 // "com.apple.sound.beep.feedback" in the global domain and leaves every other
 // key there as it is.
 void turnOffSystemVolumeFeedback();
-
-// Posted by every now-playing model when it shows its HUD (user info
-// "duration": a Duration in a QVariant, zero when it hides).
-inline constexpr const char *nowPlayingIsShown = "nowPlayingIsShown";
-QVariant durationUserInfo(Duration duration);
-// None unless the value holds a Duration.
-std::optional<Duration> durationFromUserInfo(const QVariant &value);
 
 } // namespace orvane

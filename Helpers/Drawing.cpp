@@ -90,6 +90,13 @@ QImage blurred(const QImage &source, double radius)
     return img;
 }
 
+double blurScale(double radius, double deviceScale)
+{
+    // blurred() spreads by sigma = radius / 2 points; three pixels of it.
+    constexpr double spread = 3.0;
+    return radius > 0 ? std::min(deviceScale, spread * 2 / radius) : deviceScale;
+}
+
 double paintScale(const QPainter &painter)
 {
     // The painter's transform already carries the device's pixel ratio (a
@@ -110,18 +117,22 @@ OffscreenLayer::OffscreenLayer(const QRectF &bounds, double scale) : m_bounds(bo
     const double s = std::clamp(scale, 0.05, 16.0);
     const QSize pixels(std::max(1, int(std::ceil(bounds.width() * s))), std::max(1, int(std::ceil(bounds.height() * s))));
     m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_image.setDevicePixelRatio(s);
     m_image.fill(Qt::transparent);
     m_painter = std::make_unique<QPainter>(&m_image);
     m_painter->setRenderHint(QPainter::Antialiasing);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    // Scaled here rather than through the image's pixel ratio, which a
+    // painter follows only above 1 (a blur's picture is made below).
+    m_painter->scale(s, s);
     m_painter->translate(-bounds.topLeft());
+    m_scale = s;
 }
 
 QImage &OffscreenLayer::finish()
 {
     if (m_painter && m_painter->isActive())
         m_painter->end();
+    m_image.setDevicePixelRatio(m_scale);
     return m_image;
 }
 
@@ -139,7 +150,6 @@ namespace {
 struct ShadowCacheKey {
     QRectF bounds;
     double radius;
-    double scale;
     QRgb color;
     QPainterPath shape;
     bool operator==(const ShadowCacheKey &) const = default;
@@ -148,23 +158,26 @@ struct ShadowCacheKey {
 
 void paintShadow(QPainter &painter, const QPainterPath &shape, double radius, const QColor &color)
 {
-    // The shadow of the same shape at the same scale is the same picture;
-    // HUD frames repeat it constantly.
+    // The shadow of the same shape is the same picture at any scale (a
+    // transition's grow included); HUD frames repeat it constantly.
     static ShadowCacheKey cachedKey{};
     static QImage cached;
     const double margin = radius * 2;
     const QRectF bounds = shape.boundingRect().adjusted(-margin, -margin, margin, margin);
-    const double scale = paintScale(painter);
-    const ShadowCacheKey key{bounds, radius, scale, color.rgba(), shape};
+    const ShadowCacheKey key{bounds, radius, color.rgba(), shape};
     if (!(key == cachedKey) || cached.isNull()) {
-        OffscreenLayer layer(bounds, scale);
+        // One picture for every scale the painter passes through (a
+        // transition's grow): made at twice the points, as a HiDPI screen
+        // shows it.
+        OffscreenLayer layer(bounds, 2.0);
         layer.painter().fillPath(shape, color);
         cached = blurred(layer.finish(), radius);
         cachedKey = key;
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(bounds, cached);
+    // At its own size: the picture's whole pixels reach a little past bounds.
+    painter.drawImage(QRectF(bounds.topLeft(), cached.deviceIndependentSize()), cached);
     painter.restore();
 }
 

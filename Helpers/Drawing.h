@@ -20,6 +20,11 @@ QColor thickMaterialDark();
 // A Gaussian-like blur (three box passes) of a premultiplied image; radius in
 // the image's device-independent pixels. Beyond the edges is transparent.
 QImage blurred(const QImage &image, double radius);
+// The resolution (pixels per point) at which a blur of radius is made without
+// a visible difference: the blur spreads over a few of its pixels, so a
+// picture scaled up smoothly from there shows none of them. At most
+// deviceScale.
+double blurScale(double radius, double deviceScale);
 
 // Draws into an image of its own, to be composited as one group: for
 // knock-outs, masks, group opacity and blur. bounds are in the coordinates of
@@ -38,6 +43,7 @@ public:
 
 private:
     QRectF m_bounds;
+    double m_scale = 1.0;
     QImage m_image;
     std::unique_ptr<QPainter> m_painter;
 };
@@ -45,7 +51,8 @@ private:
 // How much a painter's current transform enlarges (device pixels per unit).
 double paintScale(const QPainter &painter);
 
-// A soft shadow of shape, painted below whatever comes next.
+// A soft shadow of shape, painted below whatever comes next. Kept while the
+// shape, radius and colour stay, whatever the painter's scale.
 void paintShadow(QPainter &painter, const QPainterPath &shape, double radius, const QColor &color);
 
 } // namespace orvane

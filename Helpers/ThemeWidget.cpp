@@ -16,20 +16,36 @@ ThemeWidget::ThemeWidget(QWidget *parent, Clock &clock) : QWidget(parent), m_clo
 void ThemeWidget::setEnvironment(HUDEnvironment env)
 {
     const HUDEnvironment old = std::exchange(m_env, std::move(env));
+    m_changing = true;
     environmentChanged(old, std::exchange(m_initial, false));
-    // A new value is drawn at once rather than at the window's next frame
-    // tick, so a key press reaches the screen within the frame it came in.
-    if (isVisible())
-        repaint(dirtyContent());
-    else
-        update();
-    emit contentChanged();
+    m_changing = false;
+    redraw();
 }
 
-void ThemeWidget::animationStarted()
+void ThemeWidget::redraw()
 {
-    if (!m_frameTask.isPending())
+    if (m_changing)
+        return; // setEnvironment redraws once at its end
+    if (m_frameTask.isPending()) {
+        emit contentChanged(); // painted with the coming frame
+        return;
+    }
+    const Duration wait = m_lastFrame ? *m_lastFrame + frameInterval() - now() : Duration::zero();
+    if (wait <= Duration::zero()) {
         frame();
+        return;
+    }
+    emit contentChanged();
+    m_frameTask = m_clock.schedule(wait, this, [this] { frame(); });
+}
+
+// Shown: the first frame on the next turn of the loop. By then an appearing
+// HUD has begun its transition, so there is something in the window's shape
+// for the X server to expose and the first paint to show.
+void ThemeWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_frameTask = m_clock.schedule(Duration::zero(), this, [this] { frame(); });
 }
 
 QRegion ThemeWidget::dirtyContent()
@@ -40,14 +56,22 @@ QRegion ThemeWidget::dirtyContent()
     return dirty;
 }
 
+// The window's shape follows first, so what is painted lies inside it.
 void ThemeWidget::frame()
 {
-    update(dirtyContent());
+    m_lastFrame = now();
     emit contentChanged();
-    if (!isAnimating())
-        return;
+    const QRegion dirty = dirtyContent();
+    if (isVisible())
+        repaint(dirty);
+    if (isAnimating())
+        m_frameTask = m_clock.schedule(frameInterval(), this, [this] { frame(); });
+}
+
+Duration ThemeWidget::frameInterval() const
+{
     const double hz = screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60.0;
-    m_frameTask = m_clock.schedule(seconds(1.0 / hz), this, [this] { frame(); });
+    return seconds(1.0 / hz);
 }
 
 bool sameHUDValue(float a, float b)

@@ -16,7 +16,10 @@ namespace orvane {
 // its geometry comes from pure layout functions and paintEvent draws what
 // they computed. Animations are functions of the injected clock's time: while
 // one runs the view repaints every frame, and a test's manual clock moves them
-// exactly.
+// exactly. It paints at most once per display frame: a change after a quiet
+// frame is drawn at once (a key press reaches the screen in the frame it came
+// in), further changes in the same frame wait for the next one. A repaint
+// covers what the HUD covers, not the whole view.
 //
 // A host gives the view the whole area in which the HUD may stand (its
 // screen's usable area); the view places its HUD in it by displayAlignment.
@@ -40,6 +43,9 @@ public:
     // transitions included): what a repaint covers. Empty while nothing is
     // drawn.
     virtual QRect contentRect() const { return rect(); }
+    // Where the view may draw while its HUD shows, at any moment of its
+    // animations and transitions: what a window must hold of it.
+    virtual QRect drawExtent() const { return rect(); }
     // What the view draws on now, so a window can shape itself to it:
     // withShadow, everything; without, only the HUD itself, for a desktop
     // that cannot blend a soft shadow over what lies below.
@@ -67,10 +73,14 @@ protected:
     // Whether anything still moves at the clock's time now.
     virtual bool isAnimating() const { return false; }
     // Call after starting an animation: repaints every frame until none runs.
-    void animationStarted();
+    void animationStarted() { redraw(); }
+    // What the view draws changed: painted at the next frame.
+    void redraw();
+    void showEvent(QShowEvent *event) override;
 
 private:
     void frame();
+    Duration frameInterval() const;
     // The part of the view whose drawing may have changed: what the HUD
     // covers now and what it covered at the last repaint.
     QRegion dirtyContent();
@@ -79,6 +89,8 @@ private:
     bool m_initial = true;
     Clock &m_clock;
     ScopedTask m_frameTask;
+    std::optional<Duration> m_lastFrame;
+    bool m_changing = false; // in environmentChanged
     QRect m_lastContent;
     std::optional<Spring> m_showAnimation = Animation::windowSpring();
 };

@@ -5,9 +5,35 @@
 
 #include <QPainter>
 
+#include <QImage>
+
 #include <functional>
 
 namespace orvane {
+
+// Paints content in the states of a transition as paintTransitioned does,
+// with the blur made cheap. A blur as wide as a transition's costs more than
+// the frame it is in, so the content at the transition's full blur is made
+// once, at the low resolution such a blur leaves room for, and kept; each
+// frame blends it with the sharp content by how far the blur has gone. The
+// eye sees the same soft picture sharpening (or softening) over the few
+// frames a transition lasts. forget() drops the kept picture: a new show or
+// hide has begun.
+class TransitionPainter {
+public:
+    void forget() { m_blurred = QImage(); }
+    // fullBlur: the blur at the transition's far end, in view points.
+    void paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, const TransitionEffect &state,
+               double progress, double fullBlur, const std::function<void(QPainter &)> &paint);
+
+private:
+    const QImage &blurredContent(const QRectF &area, double blur, double deviceScale,
+                                 const std::function<void(QPainter &)> &paint);
+
+    QImage m_blurred;
+    QRectF m_blurredArea;
+    double m_blurredRadius = 0;
+};
 
 // A HUD coming and going: inserted or removed with the transition of that
 // moment, on a spring. Progress 1 is the HUD as it is; 0 is the transition's
@@ -23,11 +49,18 @@ public:
     double progress(Duration now) const { return m_progress.value(now); }
     // The state to draw now.
     TransitionEffect effect(Duration now) const;
+    // Paints content as it stands in the transition now (paintTransitioned),
+    // its blur made once per show or hide.
+    void paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, Duration now,
+               const std::function<void(QPainter &)> &paint);
 
 private:
+    const TransitionEffect &side() const { return m_present ? m_transition.insertion : m_transition.removal; }
+
     Animated<double> m_progress{0.0};
     bool m_present = false;
     Transition m_transition;
+    TransitionPainter m_painter;
 };
 
 // Where a move from an edge puts a view of size viewSize at progress (0 = a

@@ -110,6 +110,11 @@ QRect IOSHUDView::contentRect() const
 {
     if (!m_presence.isShown(now()))
         return {};
+    return drawExtent();
+}
+
+QRect IOSHUDView::drawExtent() const
+{
     const IOSLayout l = currentLayout();
     // Room for the stretch, the shadow and a blurred or scaled transition.
     const double grow = 0.1 * l.length + 2 * shadowRadius + 20;
@@ -195,10 +200,7 @@ void IOSHUDView::stateChanged(bool initial)
     if (environment().overshoot)
         m_overshootAnchor = l.overshootAnchor;
     placeHitArea();
-    update();
-    emit contentChanged();
-    if (isAnimating())
-        animationStarted();
+    redraw();
 }
 
 void IOSHUDView::hover(bool inside)
@@ -264,8 +266,7 @@ void IOSHUDView::paintEvent(QPaintEvent *)
     p.setTransform(l.pillToView, true);
     const double margin = 2 * shadowRadius + 0.1 * l.length;
     const QRectF bounds = l.pillRect.adjusted(-margin, -margin, margin, margin);
-    paintTransitioned(p, l.pillRect, bounds, m_presence.effect(t), m_presence.progress(t),
-                      [&](QPainter &q) { paintPill(q, l); });
+    m_presence.paint(p, l.pillRect, bounds, t, [&](QPainter &q) { paintPill(q, l); });
 }
 
 // The stretch while the value is pushed past its end, along the pill.

@@ -31,6 +31,8 @@ public:
     // The smallest area that holds the whole pill at the current position.
     QSize sizeHint() const override;
     QRect contentRect() const override;
+    // The full pill's place with room for its stretch, shadow and transition.
+    QRect drawExtent() const override;
     // Without the shadow: the pill as it shows this moment (full or the
     // strip, stretched, in its transition). The hit area: the full pill's
     // place while the HUD shows.

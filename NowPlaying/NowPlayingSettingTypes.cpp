@@ -1,5 +1,7 @@
 #include "NowPlaying/NowPlayingSettingTypes.h"
 
+#include <QCoreApplication>
+
 namespace orvane {
 
 namespace {
@@ -25,6 +27,12 @@ struct CaseNames<NowPlayingShape> {
     static inline const std::array<std::pair<NowPlayingShape, QString>, 2> all
         = {{{NowPlayingShape::rounded, QStringLiteral("rounded")},
             {NowPlayingShape::rectangle, QStringLiteral("rectangle")}}};
+};
+
+template <>
+struct CaseNames<NowPlayingTheme> {
+    static inline const std::array<std::pair<NowPlayingTheme, QString>, 2> all
+        = {{{NowPlayingTheme::classic, QStringLiteral("classic")}, {NowPlayingTheme::notch, QStringLiteral("notch")}}};
 };
 
 template <class E>
@@ -82,6 +90,25 @@ Decoded<BlackWhiteList> blackWhiteListFromJson(const QJsonValue &json)
 Decoded<NowPlayingShape> nowPlayingShapeFromJson(const QJsonValue &json)
 {
     return caseFromJson<NowPlayingShape>(json);
+}
+
+QJsonObject toJson(NowPlayingTheme value)
+{
+    return caseJson(value);
+}
+
+Decoded<NowPlayingTheme> nowPlayingThemeFromJson(const QJsonValue &json)
+{
+    return caseFromJson<NowPlayingTheme>(json);
+}
+
+QString description(NowPlayingTheme theme)
+{
+    switch (theme) {
+    case NowPlayingTheme::classic: return QCoreApplication::translate("NowPlaying", "Classic");
+    case NowPlayingTheme::notch: return QCoreApplication::translate("NowPlaying", "Notch");
+    }
+    return QString();
 }
 
 } // namespace orvane

@@ -65,15 +65,35 @@ struct ScriptingBridgeApp : OptionSet<ScriptingBridgeApp, int> {
 inline constexpr ScriptingBridgeApp ScriptingBridgeApp::appleMusic{1};
 inline constexpr ScriptingBridgeApp ScriptingBridgeApp::spotify{2};
 
+// The now-playing presentation: the classic panel or the view that grows
+// out of the notch. Coded as case-name JSON ({"classic":{}}, {"notch":{}}),
+// inside the per-screen form of "nowPlayingTheme".
+enum class NowPlayingTheme {
+    classic,
+    notch
+};
+inline constexpr std::array<NowPlayingTheme, 2> allNowPlayingThemes = {NowPlayingTheme::classic, NowPlayingTheme::notch};
+// The display name, translated ("Classic", "Notch").
+QString description(NowPlayingTheme theme);
+
 std::optional<BlurMode> blurModeFromRaw(qint64 raw);
 std::optional<MediaChangeBehavior> mediaChangeBehaviorFromRaw(qint64 raw);
 
 QJsonObject toJson(BlackWhiteList value);
 QJsonObject toJson(NowPlayingShape value);
+QJsonObject toJson(NowPlayingTheme value);
 // The case named by exactly one known key, else "Invalid number of keys
 // found, expected one."; the case's value must be an object.
 Decoded<BlackWhiteList> blackWhiteListFromJson(const QJsonValue &json);
 Decoded<NowPlayingShape> nowPlayingShapeFromJson(const QJsonValue &json);
+Decoded<NowPlayingTheme> nowPlayingThemeFromJson(const QJsonValue &json);
+
+template <>
+struct ValueCoding<NowPlayingTheme> {
+    static QJsonValue toJson(NowPlayingTheme t) { return orvane::toJson(t); }
+    static std::optional<NowPlayingTheme> fromJson(const QJsonValue &j) { return nowPlayingThemeFromJson(j).value; }
+    static QString text(NowPlayingTheme t) { return description(t); }
+};
 
 namespace detail {
 // An enum stored by its raw integer; a number that is no raw value reads as
@@ -125,5 +145,8 @@ template <>
 struct SettingCodec<BlackWhiteList> : detail::CaseNameCodec<BlackWhiteList, blackWhiteListFromJson> {};
 template <>
 struct SettingCodec<NowPlayingShape> : detail::CaseNameCodec<NowPlayingShape, nowPlayingShapeFromJson> {};
+// A plain theme was the stored form of "nowPlayingTheme" before screens could differ.
+template <>
+struct SettingCodec<NowPlayingTheme> : detail::CaseNameCodec<NowPlayingTheme, nowPlayingThemeFromJson> {};
 
 } // namespace orvane

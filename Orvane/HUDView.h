@@ -33,6 +33,9 @@ public:
     // Where the view takes the pointer, in its own coordinates; elsewhere a
     // click goes to the window below.
     virtual QRegion inputShape() const { return visibleShape(false); }
+    // Where the view may draw while it shows, in its own coordinates: what
+    // its window covers of it.
+    virtual QRect drawExtent() const { return rect(); }
 
 signals:
     // visibleShape() or inputShape() may have changed, or where the view

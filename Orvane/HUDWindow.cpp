@@ -13,7 +13,7 @@ namespace {
 constexpr const char *shapedProperty = "orvaneHUDShape";
 }
 
-HUDWindow::HUDWindow(const QRect &geometry, CompositingState &compositing)
+HUDWindow::HUDWindow(const QRect &screenFrame, CompositingState &compositing)
     : QWidget(nullptr,
               Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
                   | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
@@ -22,7 +22,9 @@ HUDWindow::HUDWindow(const QRect &geometry, CompositingState &compositing)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setGeometry(geometry);
+    // A pixel at the screen's corner until a HUD shows.
+    m_extent = QRect(0, 0, 1, 1);
+    setScreenFrame(screenFrame);
     m_compositingChanges = m_compositing.changes().subscribe([this](bool) { updateShape(); });
     updateShape();
 }
@@ -45,6 +47,22 @@ void HUDWindow::orderFrontRegardless()
     raise();
 }
 
+void HUDWindow::setScreenFrame(const QRect &frame)
+{
+    const bool changed = frame != m_screenFrame;
+    m_screenFrame = frame;
+    setGeometry(m_extent.translated(frame.topLeft()));
+    if (changed)
+        emit resized();
+    updateShape();
+}
+
+void HUDWindow::place(QWidget *view, const QRect &rect)
+{
+    auto *window = qobject_cast<HUDWindow *>(view->parentWidget());
+    view->setGeometry(window ? rect.translated(-window->offset()) : rect);
+}
+
 void HUDWindow::markShaped(HUDView *view)
 {
     view->setProperty(shapedProperty, true);
@@ -56,14 +74,39 @@ void HUDWindow::shapeChanged(QWidget *view)
         window->updateShape();
 }
 
+std::vector<HUDView *> HUDWindow::shapedViews(bool visibleOnly) const
+{
+    std::vector<HUDView *> out;
+    for (HUDView *v : findChildren<HUDView *>())
+        if (v->property(shapedProperty).toBool() && (!visibleOnly || v->isVisibleTo(this)))
+            out.push_back(v);
+    return out;
+}
+
 QRegion HUDWindow::shapedUnion(const std::function<QRegion(const HUDView &)> &shape) const
 {
     QRegion out;
-    for (const HUDView *v : findChildren<HUDView *>()) {
-        if (v->property(shapedProperty).toBool() && v->isVisibleTo(this))
-            out += shape(*v).translated(v->mapTo(this, QPoint(0, 0)));
-    }
+    for (const HUDView *v : shapedViews(true))
+        out += shape(*v).translated(v->mapTo(this, QPoint(0, 0)));
     return out & QRegion(rect());
+}
+
+// The window covers what the visible views may draw, within the screen; with
+// none visible it stays as it is. Its views move against it, so they keep
+// their places on the screen.
+void HUDWindow::fitToViews()
+{
+    QRect extent;
+    for (const HUDView *v : shapedViews(true))
+        extent |= v->drawExtent().translated(v->mapTo(this, QPoint(0, 0)) + offset());
+    extent &= QRect(QPoint(0, 0), m_screenFrame.size());
+    if (extent.isEmpty() || extent == m_extent)
+        return;
+    const QPoint shift = m_extent.topLeft() - extent.topLeft();
+    m_extent = extent;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->move(child->pos() + shift);
+    setGeometry(extent.translated(m_screenFrame.topLeft()));
 }
 
 QRegion HUDWindow::boundingShape() const
@@ -79,6 +122,12 @@ QRegion HUDWindow::inputShape() const
 
 void HUDWindow::updateShape()
 {
+    // Moving the views reports back here; the shape follows once they stand.
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    fitToViews();
+    m_fitting = false;
     const QRegion shape = boundingShape();
     // An empty region would lift the mask altogether; a pixel outside the
     // window leaves nothing of it.
@@ -114,7 +163,6 @@ bool HUDWindow::event(QEvent *event)
 void HUDWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    emit resized();
     updateShape();
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -16,8 +17,12 @@ class AppDelegate;
 class HUDNode;
 class WindowManagerView;
 
-// The window that shows the HUDs of one screen. It covers the whole screen,
-// sits above other windows, is on every workspace and never takes focus:
+// The window that shows the HUDs of one screen. Its HUDs are laid out over
+// the whole screen (the screen frame), while the window covers only where
+// they may draw (their draw extents), so a HUD costs a buffer of its own
+// size, not the screen's; the views stand at their place in the screen less
+// the window's offset in it. It sits above other windows, is on every
+// workspace and never takes focus:
 // an override-redirect X11 window, which the window manager neither moves,
 // decorates, focuses nor keeps to one workspace, and which stacks over the
 // windows it manages, with or without a window manager. Its shape is what
@@ -36,15 +41,26 @@ class HUDWindow : public QWidget, public Loggable<HUDWindow> {
 public:
     static QString identifier() { return QStringLiteral("Windowing"); }
 
-    // geometry: the screen's frame in desktop pixels.
-    explicit HUDWindow(const QRect &geometry, CompositingState &compositing = CompositingState::current());
+    // screenFrame: the screen's frame in desktop pixels.
+    explicit HUDWindow(const QRect &screenFrame, CompositingState &compositing = CompositingState::current());
+
+    // The area the HUDs are laid out in, in desktop pixels.
+    QRect screenFrame() const { return m_screenFrame; }
+    void setScreenFrame(const QRect &frame);
+    // Where the window stands in its screen frame: a view placed at p in the
+    // screen stands at p - offset() in the window.
+    QPoint offset() const { return m_extent.topLeft(); }
+    // Places a view of this window at rect in its screen's coordinates
+    // (other views at rect as it is).
+    static void place(QWidget *view, const QRect &rect);
 
     void orderFront();
     void orderOut();
     // As orderFront, without the log line.
     void orderFrontRegardless();
 
-    // What the views marked as shaped draw, in window coordinates, with
+    // What the views marked as shaped draw, in window coordinates (add
+    // offset() for the screen's), with
     // their shadows while a compositing manager runs: the window's (X
     // bounding) shape. Empty when nothing shows.
     QRegion boundingShape() const;
@@ -62,7 +78,7 @@ public:
     class RootView;
 
 signals:
-    // The window's size changed: its content is laid out anew.
+    // The screen frame changed: the content is laid out anew.
     void resized();
     // A HUD view's size hint changed: the HUDs are placed anew.
     void layoutRequested();
@@ -72,10 +88,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    std::vector<HUDView *> shapedViews(bool visibleOnly) const;
     QRegion shapedUnion(const std::function<QRegion(const HUDView &)> &shape) const;
+    void fitToViews();
     void applyInputShape();
 
     CompositingState &m_compositing;
+    QRect m_screenFrame;
+    // The window's place in the screen frame, in its coordinates.
+    QRect m_extent;
+    bool m_fitting = false;
     Subscription m_compositingChanges;
     // As the X server has it; none: not set on this native window yet.
     std::optional<QRegion> m_appliedInputShape;

@@ -123,7 +123,7 @@ void SingleHUDViewInternal::applyToContent()
         return;
     if (m_host && m_content->parentWidget() != m_host)
         m_content->setParent(m_host);
-    m_content->setGeometry(m_geometry);
+    HUDWindow::place(m_content, m_geometry);
     m_content->setVisible(m_shown && m_content->parentWidget());
 }
 
@@ -138,7 +138,7 @@ void SingleHUDViewInternal::setGeometry(const QRect &rect)
 {
     m_geometry = rect;
     if (m_content)
-        m_content->setGeometry(rect);
+        HUDWindow::place(m_content, rect);
 }
 
 void SingleHUDViewInternal::setEnvironment(const HUDEnvironment &environment)

@@ -29,6 +29,11 @@ QRegion ThemeHUDView::inputShape() const
     return m_theme->hitShape().translated(m_theme->pos());
 }
 
+QRect ThemeHUDView::drawExtent() const
+{
+    return m_theme->drawExtent().translated(m_theme->pos());
+}
+
 QSize ThemeHUDView::sizeHint() const
 {
     return m_theme->sizeHint();

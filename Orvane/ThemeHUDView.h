@@ -19,6 +19,7 @@ public:
     bool placesItself() const override { return true; }
     QRegion visibleShape(bool withShadow) const override;
     QRegion inputShape() const override;
+    QRect drawExtent() const override;
     QSize sizeHint() const override;
 
     ThemeWidget *theme() const { return m_theme; }

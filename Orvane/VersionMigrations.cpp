@@ -1,6 +1,8 @@
 #include "Orvane/VersionMigrations.h"
 
 #include "IOSTheme/IOSThemeSettings.h"
+#include "NowPlaying/NowPlayingChangesNotice.h"
+#include "NowPlaying/NowPlayingSettings.h"
 #include "ThemeSettings/Theme.h"
 
 namespace orvane::VersionMigrations {
@@ -30,15 +32,18 @@ int compareVersions(const QString &a, const QString &b)
 
 const std::vector<Step> &steps()
 {
-    // Steps whose actions come with later features only log their message
-    // for now: the login item ("3.0.0"), the now-playing settings ("3.0.6",
-    // first half of "3.1.0") and the notice about now-playing changes ("3.7.0").
+    // The login item's step ("3.0.0") comes with that feature and only logs
+    // its message for now.
     static const std::vector<Step> all = {
         {QStringLiteral("3.0.0"), QStringLiteral("Migrating to v3.0.0"), [] {}},
-        {QStringLiteral("3.0.6"), QStringLiteral("Migrating to v3.0.6"), [] {}},
-        {QStringLiteral("3.1.0"), QStringLiteral("Migrating to v3.1.0"), [] { migrateThemeSetting(); }},
+        {QStringLiteral("3.0.6"), QStringLiteral("Migrating to v3.0.6"), [] { migrateNowPlayingShowOnChange(); }},
+        {QStringLiteral("3.1.0"), QStringLiteral("Migrating to v3.1.0"),
+         [] {
+             migrateNowPlayingTheme();
+             migrateThemeSetting();
+         }},
         {QStringLiteral("3.5.0"), QStringLiteral("Migrating to v3.5.0"), [] { migrateIOSThemeSettings(); }},
-        {QStringLiteral("3.7.0"), QStringLiteral("Migrating to v3.7.0"), [] {}},
+        {QStringLiteral("3.7.0"), QStringLiteral("Migrating to v3.7.0"), [] { showNowPlayingChangesNotice(); }},
     };
     return all;
 }

@@ -125,10 +125,8 @@ void WindowManagerView::updateInsets()
     const auto screen = screens.screen(*m_environment.screenID);
     if (!screen)
         return;
-    if (HUDWindow *window = findWindow()) {
-        window->setGeometry(screens.desktopRect(screen->frame).toRect());
-        window->update();
-    }
+    if (HUDWindow *window = findWindow())
+        window->setScreenFrame(screens.desktopRect(screen->frame).toRect());
     m_currentSize = screen->frame.size();
     layoutContent();
     const EdgeInsets insets = screenSafeAreaInsets(*screen, m_screenIsLocked);
@@ -138,14 +136,14 @@ void WindowManagerView::updateInsets()
     pushEnvironment();
 }
 
-// The content at the screen's size, centred in the window.
+// The content at the screen's size, centred in the window's screen frame.
 void WindowManagerView::layoutContent()
 {
     if (!m_content)
         return;
     HUDWindow *window = findWindow();
     const QSize size = m_currentSize.toSize();
-    const QSize area = window ? window->size() : size;
+    const QSize area = window ? window->screenFrame().size() : size;
     m_content->place(window, QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -54,6 +55,12 @@ int main(int argc, char **argv)
     // A tray app: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     orvane::quitOnTerminationSignals(app);
+    // Qt's painting hands the rows of large fills to the global thread pool,
+    // whose threads end after 30 s idle, to be started again by the next HUD
+    // (eight of them here). One helper that stays: nothing is spun up per
+    // show, and no thread wakes to end.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
 
     orvane::AppDelegate *delegate = nullptr;
     if (!instance.listen([&delegate] {

@@ -1,6 +1,9 @@
 #include "OrvaneCore/KeyManager.h"
 
+#include "Async/MainThread.h"
 #include "OrvaneCore/CoreSettings.h"
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -58,23 +61,34 @@ void KeyManager::restartTap()
 
 Stream<KeyManager::MediaKeyEvent> KeyManager::events(MediaKey keys)
 {
+    return subscribe(keys, false);
+}
+
+Stream<KeyManager::MediaKeyEvent> KeyManager::coalescedEvents(MediaKey keys)
+{
+    return subscribe(keys, true);
+}
+
+Stream<KeyManager::MediaKeyEvent> KeyManager::subscribe(MediaKey keys, bool coalescing)
+{
     std::weak_ptr<KeyManager *> weak = m_self;
-    return Stream<MediaKeyEvent>([weak, keys](Stream<MediaKeyEvent>::ValueFn onValue, Stream<MediaKeyEvent>::FinishFn) {
-        auto self = weak.lock();
-        if (!self || !*self)
-            return Subscription();
-        KeyManager *manager = *self;
-        const QUuid id = QUuid::createUuid();
-        manager->m_registeredConnections[id] = Connection{keys, onValue};
-        manager->restartTap();
-        return Subscription([weak, id] {
+    return Stream<MediaKeyEvent>(
+        [weak, keys, coalescing](Stream<MediaKeyEvent>::ValueFn onValue, Stream<MediaKeyEvent>::FinishFn) {
             auto self = weak.lock();
             if (!self || !*self)
-                return;
-            (*self)->m_registeredConnections.erase(id);
-            (*self)->restartTap();
+                return Subscription();
+            KeyManager *manager = *self;
+            const QUuid id = QUuid::createUuid();
+            manager->m_registeredConnections[id] = Connection{keys, onValue, coalescing};
+            manager->restartTap();
+            return Subscription([weak, id] {
+                auto self = weak.lock();
+                if (!self || !*self)
+                    return;
+                (*self)->m_registeredConnections.erase(id);
+                (*self)->restartTap();
+            });
         });
-    });
 }
 
 void KeyManager::handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::optional<ModifierFlags> modifiers)
@@ -91,18 +105,47 @@ void KeyManager::handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::o
         }
     }
     const MediaKeyEvent out{key, event ? std::optional<bool>(event->keyPressed) : std::nullopt, modifiers};
+    deliver(out, false);
+    const bool coalescingWanted
+        = std::any_of(m_registeredConnections.begin(), m_registeredConnections.end(),
+                      [&](const auto &c) { return c.second.coalescing && c.second.keys.contains(key); });
+    if (!coalescingWanted)
+        return;
+    // The key events already queued behind this one come in before the
+    // coalescing subscribers hear of any of them.
+    if (m_queued.empty())
+        runOnMain(this, [this] { deliverQueued(); });
+    m_queued.push_back(out);
+}
+
+void KeyManager::deliver(const MediaKeyEvent &event, bool coalescing)
+{
     // A subscriber may leave while another is being served.
     std::vector<QUuid> targets;
     for (const auto &[id, connection] : m_registeredConnections)
-        if (connection.keys.contains(key))
+        if (connection.keys.contains(event.key) && connection.coalescing == coalescing)
             targets.push_back(id);
     for (const QUuid &id : targets) {
         auto it = m_registeredConnections.find(id);
         if (it == m_registeredConnections.end())
             continue;
         auto deliver = it->second.deliver;
-        deliver(out);
+        deliver(event);
     }
+}
+
+void KeyManager::deliverQueued()
+{
+    std::vector<MediaKeyEvent> coalesced;
+    for (const MediaKeyEvent &e : std::exchange(m_queued, {})) {
+        MediaKeyEvent *last = coalesced.empty() ? nullptr : &coalesced.back();
+        if (last && e.pressed == true && last->pressed == true && e.key == last->key && e.modifiers == last->modifiers)
+            last->presses += e.presses;
+        else
+            coalesced.push_back(e);
+    }
+    for (const MediaKeyEvent &e : coalesced)
+        deliver(e, true);
 }
 
 void KeyManager::tapDidFail(EventTapError error)

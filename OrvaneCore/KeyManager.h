@@ -28,6 +28,11 @@ public:
         // Shift, Control, Option and Command only; no Control when it made a
         // backlight key.
         std::optional<ModifierFlags> modifiers;
+        // How many key-downs this one stands for: on a coalescing stream,
+        // key-downs of one key with the same modifiers that waited in the
+        // queue one after another (a held key's repeats while the main
+        // thread was busy) come as one. 1 on a plain stream.
+        int presses = 1;
         bool operator==(const MediaKeyEvent &) const = default;
     };
 
@@ -40,6 +45,11 @@ public:
     // Subscribing registers the keys and restarts the tap; dropping the
     // subscription removes them again.
     Stream<MediaKeyEvent> events(MediaKey keys);
+    // As events(), with the key-downs that queued up one after another
+    // coalesced (MediaKeyEvent::presses): a burst of presses costs the
+    // subscriber one event, and it can step once by all of them. Delivered
+    // once the queued key events have all come in.
+    Stream<MediaKeyEvent> coalescedEvents(MediaKey keys);
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
@@ -51,9 +61,13 @@ private:
     struct Connection {
         MediaKey keys;
         std::function<void(const MediaKeyEvent &)> deliver;
+        bool coalescing = false;
     };
 
+    Stream<MediaKeyEvent> subscribe(MediaKey keys, bool coalescing);
     void restartTap();
+    void deliver(const MediaKeyEvent &event, bool coalescing);
+    void deliverQueued();
 
     PermissionsManager &m_permissions;
     KeySource::Factory m_sourceFactory;
@@ -63,6 +77,8 @@ private:
     Subscription m_extendedSupport;
     bool m_enabled = true;
     std::map<QUuid, Connection> m_registeredConnections;
+    // Events waiting for the coalescing subscribers.
+    std::vector<MediaKeyEvent> m_queued;
     std::shared_ptr<KeyManager *> m_self; // lets subscriptions outlive this object safely
 };
 

@@ -5,10 +5,13 @@
 
 namespace orvane {
 
-ServiceDelegate::ServiceDelegate(MediaRemote remote, QObject *parent) : QObject(parent), m_remote(remote) {}
+ServiceDelegate::ServiceDelegate(MediaRemote remote, qint64 maxQueuedBytes, QObject *parent)
+    : QObject(parent), m_remote(remote), m_maxQueuedBytes(maxQueuedBytes)
+{}
 
 bool ServiceDelegate::shouldAcceptNewConnection(ServiceConnection *connection)
 {
+    connection->setMaxQueuedBytes(m_maxQueuedBytes);
     auto *helperConnection = new HelperConnection(std::unique_ptr<ServiceConnection>(connection), m_remote, this);
     ++m_open;
     connect(helperConnection, &HelperConnection::closed, this, [this, helperConnection] {

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,13 +30,19 @@ namespace {
 using bench::percentile;
 
 // Paints frames of the view at device pixel ratio 2, one per iteration, and
-// reports the median and 99th percentile of the single frames.
-void paintFrames(benchmark::State &state, QWidget &view)
+// reports the median, 99th percentile and slowest of the single frames.
+// before runs ahead of each frame, outside the measurement.
+void paintFrames(benchmark::State &state, QWidget &view, const std::function<void()> &before = {})
 {
     QImage frame(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(2);
     std::vector<double> micros;
     for (auto _ : state) {
+        if (before) {
+            state.PauseTiming();
+            before();
+            state.ResumeTiming();
+        }
         const auto start = std::chrono::steady_clock::now();
         frame.fill(Qt::transparent);
         view.render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -43,6 +51,7 @@ void paintFrames(benchmark::State &state, QWidget &view)
     benchmark::DoNotOptimize(frame.constBits());
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
+    state.counters["max_us"] = micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end());
 }
 
 struct Scene {
@@ -105,6 +114,27 @@ void IOSHUDFrameInTransition(benchmark::State &state)
     paintFrames(state, scene.view);
 }
 BENCHMARK(IOSHUDFrameInTransition)->Unit(benchmark::kMicrosecond);
+
+// Every frame of the show and hide transitions (the default grows in and
+// shrinks out, blurred and fading) at 120 Hz, by turns: a show's first
+// frame, with the blur it makes, included.
+void IOSHUDShowAndHideFrames(benchmark::State &state)
+{
+    Scene scene(BarHUDKind::volume, true);
+    const double frame = 1.0 / 120;
+    const int framesPerTransition = int(std::ceil(Animation::windowSpring().settlingDuration() / frame));
+    int frames = 0;
+    HUDEnvironment env = scene.view.environment();
+    paintFrames(state, scene.view, [&] {
+        if (++frames % framesPerTransition == 0) {
+            env.showWindow = !env.showWindow;
+            scene.view.setEnvironment(env);
+        } else {
+            scene.clock.advance(frame);
+        }
+    });
+}
+BENCHMARK(IOSHUDShowAndHideFrames)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv)

@@ -31,20 +31,24 @@ start_xvfb() {
   if [ -n "${DISPLAY:-}" ] && [ "$force" != "force" ]; then
     return 0
   fi
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
+  # Xvfb picks a free display number itself and writes it to the file: two
+  # shells starting at once (tests in parallel on one machine) never share
+  # one display and take it away from each other.
+  local file="$ORVANE_SERVICE_DIR/display"
+  : >"$file"
   # Its own session, so a Ctrl-C meant for the app does not take the display
   # away under it. -noreset: the server would otherwise reset whenever its
   # last client leaves, refusing the next test's connection meanwhile.
-  setsid Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset +extension XTEST +extension RANDR >"$ORVANE_SERVICE_DIR/xvfb.log" 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset +extension XTEST +extension RANDR \
+    3>"$file" >"$ORVANE_SERVICE_DIR/xvfb.log" 2>&1 &
   ORVANE_SERVICE_PIDS+=($!)
-  for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
+  local n=""
+  for _ in $(seq 1 200); do
+    n="$(tr -dc '0-9' <"$file")"
+    [ "$(wc -l <"$file")" -ge 1 ] && [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ] && break
     sleep 0.05
   done
-  if [ ! -e "/tmp/.X11-unix/X$n" ]; then
+  if [ -z "$n" ] || [ ! -e "/tmp/.X11-unix/X$n" ]; then
     echo "services: Xvfb did not start" >&2
     cat "$ORVANE_SERVICE_DIR/xvfb.log" >&2
     return 1

@@ -400,3 +400,73 @@ TEST_F(AudioModelTest, FollowsTheDefaultDeviceWithoutShowingAndThroughATimeWitho
     EXPECT_EQ(model->value(), 0.5f);
     EXPECT_EQ(model->deviceSystemImage(), std::nullopt);
 }
+
+// A run of key-downs that queued up comes as one event with its count: the
+// level, overshoot and mute end where the presses one by one leave them, with
+// one write of the level rather than one per press.
+TEST_F(AudioModelTest, QueuedPressesLandWhereThePressesOneByOneLand)
+{
+    struct Case {
+        const char *what;
+        MediaKey key;
+        float from;
+        int presses;
+    };
+    const std::vector<Case> cases = {
+        {"up three", MediaKey::volumeUp, 0.5f, 3},
+        {"up past the top", MediaKey::volumeUp, 0.5f, 12},
+        {"down past the bottom", MediaKey::volumeDown, 0.5f, 10},
+        {"down once", MediaKey::volumeDown, 0.5f, 1},
+        {"mute twice", MediaKey::mute, 0.5f, 2},
+        {"mute three times", MediaKey::mute, 0.5f, 3},
+    };
+    struct Outcome {
+        float volume, value;
+        bool overshoot, disabled;
+        std::optional<bool> mute;
+        bool operator==(const Outcome &) const = default;
+    };
+    const auto run = [&](const Case &c, bool coalesced) {
+        audio.changeVolumeElsewhere(speakers, c.from);
+        audio.changeMuteElsewhere(speakers, false);
+        auto model = makeModel();
+        audio.clearWrites();
+        KeyManager::MediaKeyEvent press = down(c.key, 0);
+        if (coalesced) {
+            press.presses = c.presses;
+            model->handleMediaKey(press);
+        } else {
+            for (int i = 0; i < c.presses; ++i)
+                model->handleMediaKey(press);
+        }
+        return Outcome{*audio.volume(speakers), model->value(), model->overshoot(), model->disabled(),
+                       audio.mute(speakers)};
+    };
+    for (const auto &c : cases) {
+        const Outcome oneByOne = run(c, false);
+        const Outcome together = run(c, true);
+        EXPECT_EQ(together, oneByOne) << c.what;
+        if (c.key != MediaKey::mute) {
+            const auto volumeWrites = std::count_if(audio.writes().begin(), audio.writes().end(),
+                                                    [](const W &w) { return w.property == W::Property::volume; });
+            EXPECT_EQ(volumeWrites, 1) << c.what;
+        }
+    }
+}
+
+// The HUD hears of a press once, and only after the press's writes have been
+// sent on their way: drawing it cannot hold the write back.
+TEST_F(AudioModelTest, APressIsAnnouncedOnceAfterItsWritesWereSent)
+{
+    auto model = makeModel();
+    std::vector<std::pair<size_t, size_t>> seen; // (sent, written) at each announcement
+    QObject::connect(model.get(), &AudioModel::changed,
+                     [&] { seen.emplace_back(audio.sentWrites(), audio.writes().size()); });
+    audio.changeVolumeElsewhere(speakers, 0.03f); // down to silence: a write, then mute
+    audio.clearWrites();
+    seen.clear();
+    model->handleMediaKey(down(MediaKey::volumeDown, 0));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_GT(seen[0].second, 0u);
+    EXPECT_EQ(seen[0].first, seen[0].second);
+}

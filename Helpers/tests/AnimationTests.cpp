@@ -4,6 +4,7 @@
 #include "Helpers/Transitions.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,43 @@ TEST(ThemeWidget, RepaintsEveryFrameWhileAnimatingAndThenStops)
     view.setEnvironment(env);
     EXPECT_EQ(view.environment().hudValue, 0.5f);
     EXPECT_EQ(frames.count(), atRest + 1);
+}
+
+namespace {
+class CountingPaints : public Ticking {
+public:
+    using Ticking::Ticking;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+} // namespace
+
+// A held key brings a new value many times a frame: the first after a quiet
+// frame is painted at once, the rest together with the next frame.
+TEST(ThemeWidget, PaintsAtMostOncePerFrameHoweverOftenTheValueChanges)
+{
+    ManualClock clock;
+    CountingPaints view(nullptr, clock);
+    view.resize(100, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    clock.advance(1.0);
+    QCoreApplication::processEvents();
+    view.paints = 0;
+
+    HUDEnvironment env;
+    for (float value : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}) {
+        env.hudValue = value;
+        view.setEnvironment(env);
+    }
+    EXPECT_EQ(view.paints, 1);
+    clock.advance(1.0 / 60);
+    EXPECT_EQ(view.paints, 2);
+    EXPECT_EQ(view.environment().hudValue, 0.5f);
+    clock.advance(1.0);
+    EXPECT_EQ(view.paints, 2);
 }
 
 TEST(ThemeWidget, ChangeHelpersTreatNaNAndImagesByIdentity)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace orvane;
 
 namespace {
@@ -60,6 +63,46 @@ TEST(TransitionPainting, EachEffectActsOnTheContentAsOnePicture)
         EXPECT_LT(alphaAt(soft, 27, 50), 230) << dpr;
         EXPECT_GT(alphaAt(soft, 50, 50), 245) << dpr;
     }
+}
+
+// A transition's blur is made once per show or hide: further frames paint the
+// content sharp and blend the kept blur in by the blur of their moment. The
+// kept blur looks like the blur made afresh, and the edges still soften.
+TEST(TransitionPainting, TheBlurIsMadeOncePerTransitionAndLooksTheSame)
+{
+    const QRectF square(25, 25, 50, 50);
+    TransitionPainter transition;
+    int paints = 0;
+    auto frame = [&](double blur) {
+        QImage img(QSize(200, 200), QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(2);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        transition.paint(p, square, square, {.blur = blur}, 0, 10, [&](QPainter &q) {
+            ++paints;
+            q.fillRect(square, Qt::white);
+        });
+        return img;
+    };
+    const QImage fullBlur = frame(10);
+    EXPECT_EQ(paints, 1);
+    const QImage afresh = squareIn({.blur = 10}, 0, 2);
+    int worst = 0;
+    for (int y = 0; y < afresh.height(); ++y)
+        for (int x = 0; x < afresh.width(); ++x)
+            worst = std::max(worst, std::abs(qAlpha(afresh.pixel(x, y)) - qAlpha(fullBlur.pixel(x, y))));
+    EXPECT_LE(worst, 16) << "the kept blur differs from one made at full resolution";
+
+    const QImage halfway = frame(5);
+    EXPECT_EQ(paints, 2) << "the sharp content only";
+    EXPECT_GT(alphaAt(halfway, 22, 50), 10);
+    EXPECT_GT(alphaAt(halfway, 27, 50), alphaAt(fullBlur, 27, 50));
+    frame(1);
+    EXPECT_EQ(paints, 3);
+
+    transition.forget(); // the next show
+    frame(5);
+    EXPECT_EQ(paints, 5);
 }
 
 TEST(Drawing, BlurKeepsTheAmountOfInkAndSpreadsIt)

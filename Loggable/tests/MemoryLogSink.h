@@ -12,6 +12,8 @@ class MemoryLogSink : public LogSink {
 public:
     void write(const LogEntry &entry) override;
     std::vector<LogEntry> entries() const;
+    // Whether an entry's message is exactly message.
+    bool contains(const QString &message) const;
     void clear();
 
 private:

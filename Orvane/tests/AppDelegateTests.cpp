@@ -70,8 +70,8 @@ TEST_F(AppDelegateTest, LaunchMakesOneHiddenWindowPerScreen)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->objectName(), "1");
     EXPECT_EQ(second->objectName(), "2");
-    EXPECT_EQ(first->geometry(), QRect(0, 0, 1920, 1080));
-    EXPECT_EQ(second->geometry(), QRect(1920, 0, 2560, 1440)) << "desktop pixels, below the primary's top";
+    EXPECT_EQ(first->screenFrame(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(second->screenFrame(), QRect(1920, 0, 2560, 1440)) << "desktop pixels, below the primary's top";
     EXPECT_FALSE(first->isVisible());
     EXPECT_FALSE(second->isVisible());
     // Ordered out before it had its identifier.
@@ -94,7 +94,7 @@ TEST_F(AppDelegateTest, WindowsComeAndGoWithTheirDisplays)
     connectScreen(projector);
     screens.sendChange({projector, DisplayChange::add | DisplayChange::enabled});
     ASSERT_TRUE(delegate->windowCreator->hasWindow(projector));
-    EXPECT_EQ(windows().window(projector)->geometry(), QRect(-1280, 56, 1280, 1024));
+    EXPECT_EQ(windows().window(projector)->screenFrame(), QRect(-1280, 56, 1280, 1024));
     EXPECT_EQ(
         delegateLines(),
         (QStringList{R"(App Windows ["1", "2"])", "Display Change: 3 Add, Enabled", "Adding new window for Display 3"}));

@@ -45,6 +45,12 @@ public:
         return {};
     }
 
+    bool shaped(xcb_window_t w) const
+    {
+        Reply extents(xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, w), nullptr));
+        return extents && extents->bounding_shaped;
+    }
+
     // Out of the way: a pointer resting on the HUD would keep it up.
     void movePointerTo(int x, int y) const
     {
@@ -96,8 +102,7 @@ private:
     {
         Reply attrs(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
         Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
-        if (!attrs || !geometry || !attrs->override_redirect || attrs->map_state != XCB_MAP_STATE_VIEWABLE
-            || geometry->width != screen()->width_in_pixels)
+        if (!attrs || !geometry || !attrs->override_redirect || attrs->map_state != XCB_MAP_STATE_VIEWABLE || !shaped(w))
             return {};
         Reply rects(xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_BOUNDING), nullptr));
         if (!rects)

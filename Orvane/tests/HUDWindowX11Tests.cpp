@@ -251,17 +251,19 @@ TEST_F(HUDWindowOnX11, ShowsThePillAloneAndTakesThePointerOnlyOnIt)
     ASSERT_NO_FATAL_FAILURE(showHUD());
     IOSHUDView *view = components.iosView();
     ASSERT_TRUE(view);
-    const QRect hitArea(view->hitArea()->mapTo(window, QPoint(0, 0)), view->hitArea()->size());
+    const QRect hitArea(view->hitArea()->mapTo(window, QPoint(0, 0)) + window->pos(), view->hitArea()->size());
     EXPECT_EQ(hitArea, pill);
 
-    EXPECT_TRUE(test::waitUntil([&] { return x.shape(id, XCB_SHAPE_SK_INPUT) == QRegion(pill); }))
+    // Shapes are in the window's coordinates.
+    const QRect local = pill.translated(-window->pos());
+    EXPECT_TRUE(test::waitUntil([&] { return x.shape(id, XCB_SHAPE_SK_INPUT) == QRegion(local); }))
         << "the input shape is the hit area";
     ASSERT_TRUE(test::waitUntil([&] { return !x.shape(id).isEmpty(); }));
     const QRegion shown = x.shape(id);
-    EXPECT_TRUE((shown - QRegion(pill)).isEmpty()) << "nothing outside the pill shows";
-    EXPECT_TRUE((QRegion(pill.adjusted(13, 0, -13, 0)) - shown).isEmpty()) << "the pill shows";
-    EXPECT_TRUE((QRegion(pill.adjusted(0, 13, 0, -13)) - shown).isEmpty()) << "the pill shows";
-    EXPECT_FALSE(shown.contains(pill.topLeft())) << "outside its rounded corner";
+    EXPECT_TRUE((shown - QRegion(local)).isEmpty()) << "nothing outside the pill shows";
+    EXPECT_TRUE((QRegion(local.adjusted(13, 0, -13, 0)) - shown).isEmpty()) << "the pill shows";
+    EXPECT_TRUE((QRegion(local.adjusted(0, 13, 0, -13)) - shown).isEmpty()) << "the pill shows";
+    EXPECT_FALSE(shown.contains(local.topLeft())) << "outside its rounded corner";
 
     // 30 px above the pill the window below gets the click; on the pill, the HUD.
     PressCounter onPill;
@@ -281,16 +283,33 @@ TEST_F(HUDWindowOnX11, ShowsTheShadowWhileACompositorRuns)
     if (x.compositorSelectionOwner() != XCB_NONE)
         GTEST_SKIP() << "a compositing manager runs on this display";
     ASSERT_NO_FATAL_FAILURE(showHUD());
-    ASSERT_TRUE(test::waitUntil([&] { return x.shape(id) != QRegion() && (x.shape(id) - QRegion(pill)).isEmpty(); }));
+    const QRect local = pill.translated(-window->pos()); // shapes are in the window's coordinates
+    ASSERT_TRUE(test::waitUntil([&] { return x.shape(id) != QRegion() && (x.shape(id) - QRegion(local)).isEmpty(); }));
 
     x.startCompositor();
     // The shadow's room: 12 px around the pill (below it the HUD's area ends).
-    const QRegion shadow(pill.adjusted(-12, -12, 12, 0));
+    const QRegion shadow(local.adjusted(-12, -12, 12, 0));
     EXPECT_TRUE(test::waitUntil([&] { return (shadow - x.shape(id)).isEmpty(); })) << "the shadow shows";
-    EXPECT_EQ(x.shape(id, XCB_SHAPE_SK_INPUT), QRegion(pill)) << "the input shape is still the hit area";
+    EXPECT_EQ(x.shape(id, XCB_SHAPE_SK_INPUT), QRegion(local)) << "the input shape is still the hit area";
     x.click(aboveThePill());
     EXPECT_TRUE(test::waitUntil([&] { return below.presses == 1; }));
 
     x.stopCompositor();
-    EXPECT_TRUE(test::waitUntil([&] { return (x.shape(id) - QRegion(pill)).isEmpty(); })) << "the pill alone again";
+    EXPECT_TRUE(test::waitUntil([&] { return (x.shape(id) - QRegion(local)).isEmpty(); })) << "the pill alone again";
+}
+
+// The window covers what its HUD may draw, not the screen, so its buffer is
+// the pill's size; hidden, it keeps that size.
+TEST_F(HUDWindowOnX11, CoversWhatItsHUDMayDrawNotTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(showHUD());
+    const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
+    const QRect shown = window->geometry();
+    EXPECT_TRUE(shown.contains(pill)) << "the pill stands where it did, inside the window";
+    EXPECT_LT(shown.width() * shown.height(), screenSize.width() * screenSize.height() / 10);
+
+    components.container(screen)->setVisible(false);
+    time.clock.advance(1.0);
+    ASSERT_TRUE(test::waitUntil([&] { return !x.viewable(id); }));
+    EXPECT_LE(window->width() * window->height(), shown.width() * shown.height());
 }

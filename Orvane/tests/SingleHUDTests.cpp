@@ -265,6 +265,15 @@ TEST_F(HUDScreens, OvershootReachesTheThemeOnlyWhileOvershootingIsOn)
     EXPECT_EQ(theme(a, BarHUDKind::volume)->last.windowTransition, Keys::popupTransition().get());
 }
 
+namespace {
+// A window's shape in its screen's coordinates: the window stands at its
+// offset in the screen.
+QRegion screenShape(const QRegion &shape, const HUDWindow &window)
+{
+    return shape.translated(window.offset());
+}
+} // namespace
+
 // A bottom HUD sits the bottom panel's height plus the compact inset above
 // the screen's edge; a side panel does not push it off the screen's centre.
 TEST_F(HUDScreens, TheHUDKeepsClearOfBottomPanelsButStaysCentred)
@@ -275,7 +284,7 @@ TEST_F(HUDScreens, TheHUDKeepsClearOfBottomPanelsButStaysCentred)
     SingleHUDView *hud = a.huds[BarHUDKind::volume];
     EXPECT_EQ(hud->hudRect(), QRect(860, 1080 - 70 - 10 - 40, 200, 40));
     // The window's shape is the HUD and nothing else.
-    EXPECT_EQ(a.window->boundingShape(), QRegion(860, 960, 200, 40));
+    EXPECT_EQ(screenShape(a.window->boundingShape(), *a.window), QRegion(860, 960, 200, 40));
 
     Keys::compactHUDInset().set(20);
     EXPECT_EQ(hud->hudRect(), QRect(860, 1080 - 70 - 20 - 40, 200, 40));
@@ -296,21 +305,22 @@ TEST_F(HUDScreens, TheWindowIsShapedToTheHUDWhileItShows)
     Screen &a = addScreen(builtIn, {BarHUDKind::volume});
     EXPECT_TRUE(a.window->boundingShape().isEmpty());
     a.containers[BarHUDKind::volume]->setVisible(true);
-    EXPECT_EQ(a.window->boundingShape(), QRegion(860, 1030, 200, 40));
-    EXPECT_EQ(a.window->inputShape(), QRegion(860, 1030, 200, 40));
+    EXPECT_EQ(screenShape(a.window->boundingShape(), *a.window), QRegion(860, 1030, 200, 40));
+    EXPECT_EQ(screenShape(a.window->inputShape(), *a.window), QRegion(860, 1030, 200, 40));
 
     // The theme shrinks: the HUD is placed anew and the shape follows.
     auto *view = const_cast<StandInThemeView *>(theme(a, BarHUDKind::volume));
     view->setHUDSize({100, 20});
     ASSERT_TRUE(test::waitUntil([&] { return a.huds[BarHUDKind::volume]->hudRect() == QRect(910, 1050, 100, 20); }));
-    EXPECT_EQ(view->geometry(), QRect(910, 1050, 100, 20)); // the window's one widget for the HUD
-    EXPECT_EQ(a.window->boundingShape(), QRegion(910, 1050, 100, 20));
+    EXPECT_EQ(view->geometry().translated(a.window->offset()), QRect(910, 1050, 100, 20)); // the window's one widget for the HUD
+    EXPECT_EQ(screenShape(a.window->boundingShape(), *a.window), QRegion(910, 1050, 100, 20));
     view->setHUDSize({200, 40});
-    ASSERT_TRUE(test::waitUntil([&] { return a.window->boundingShape() == QRegion(860, 1030, 200, 40); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return screenShape(a.window->boundingShape(), *a.window) == QRegion(860, 1030, 200, 40); }));
 
     a.containers[BarHUDKind::volume]->setVisible(false);
     time.clock.advance(0.5);
-    EXPECT_EQ(a.window->boundingShape(), QRegion(860, 1030, 200, 40));
+    EXPECT_EQ(screenShape(a.window->boundingShape(), *a.window), QRegion(860, 1030, 200, 40));
     time.clock.advance(0.5);
     EXPECT_TRUE(a.window->boundingShape().isEmpty());
     EXPECT_TRUE(a.window->inputShape().isEmpty());

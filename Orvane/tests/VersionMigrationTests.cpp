@@ -11,6 +11,9 @@
 #include "TestSupport/TestSupport.h"
 #include "ThemeSettings/Theme.h"
 
+#include "NowPlaying/NowPlayingChangesNotice.h"
+#include "NowPlaying/NowPlayingSettings.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -52,8 +55,23 @@ TEST(VersionMigrations, TheAppsVersionIsNotBelowItsNewestStep)
 
 class MigrateSettings : public ::testing::Test {
 protected:
-    void SetUp() override { Logger::setSink(logs); }
-    void TearDown() override { Logger::setSink(nullptr); }
+    void SetUp() override
+    {
+        Logger::setSink(logs);
+        // The 3.7.0 step's notice is modal: the tests answer it with "OK".
+        setNoticeRunners(
+            [this](const WarningAlert &) {
+                ++noticesShown;
+                return 0;
+            },
+            [](const QUrl &) {});
+    }
+    void TearDown() override
+    {
+        setNoticeRunners({}, {});
+        Logger::setSink(nullptr);
+    }
+    int noticesShown = 0;
 
     QStringList messages() const { return test::messagesOf(*logs, "AppDelegateSubSystem"); }
 
@@ -99,6 +117,21 @@ TEST_F(MigrateSettings, TheThemeSettingOfAnOlderInstallIsMigratedOnce)
     SettingsStore::standard().setValue("theme", QJsonValue("classic"));
     AppDelegate::migrateSettings();
     EXPECT_EQ(Keys::theme().get(), ThemeDisplayBehavior<Theme>::all(Theme::ios)); // unreadable: the default
+}
+
+TEST_F(MigrateSettings, TheNowPlayingStepsOfAnOlderInstall)
+{
+    auto &store = SettingsStore::standard();
+    store.setValue("nowPlayingShowOnChange", QJsonValue(false));
+    store.setValue("nowPlayingTheme", QJsonValue(R"({"classic":{}})"));
+    Keys::lastInstalledVersion().set(QStringLiteral("3.0.0"));
+    AppDelegate::migrateSettings();
+    EXPECT_EQ(Keys::nowPlayingShowOnChange().get(), MediaChangeBehavior::disabled);
+    EXPECT_EQ(Keys::nowPlayingTheme().get(), ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::classic));
+    EXPECT_EQ(noticesShown, 1);
+
+    AppDelegate::migrateSettings();
+    EXPECT_EQ(noticesShown, 1) << "once per upgrade";
 }
 
 TEST_F(MigrateSettings, EveryStartFoldsTheClassicThemesOldKeysBeforeTheOtherMigrations)

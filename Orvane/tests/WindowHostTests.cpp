@@ -207,9 +207,9 @@ TEST(ScreenSafeAreaInsets, TheFrameMinusTheVisibleFrame)
 
 TEST_F(WindowHost, GettingItsScreenFramesTheWindowAndPublishesTheScreensFacts)
 {
-    window->setGeometry(0, 0, 10, 10);
+    window->setScreenFrame(QRect(0, 0, 10, 10));
     giveScreen();
-    EXPECT_EQ(window->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(window->screenFrame(), QRect(0, 0, 1920, 1080));
     EXPECT_EQ(host->currentSize(), QSizeF(1920, 1080));
     EXPECT_EQ(probe->last.screenSafeAreaInsets, (EdgeInsets{25, 0, 70, 0}));
     EXPECT_EQ(probe->last.screenID, screenID);

@@ -26,11 +26,23 @@ const MediaKey backlightKeys = MediaKey::keyboardBrightnessUp | MediaKey::keyboa
 struct Subscriber {
     std::vector<Event> events;
     Subscription subscription;
-    Subscriber(KeyManager &manager, MediaKey keys)
+    Subscriber(KeyManager &manager, MediaKey keys, bool coalesced = false)
     {
-        subscription = manager.events(keys).subscribe([this](const Event &e) { events.push_back(e); });
+        auto stream = coalesced ? manager.coalescedEvents(keys) : manager.events(keys);
+        subscription = stream.subscribe([this](const Event &e) { events.push_back(e); });
     }
 };
+
+Event pressed(MediaKey key, int presses = 1, quint64 modifiers = 0)
+{
+    Event e{key, true, ModifierFlags{modifiers}};
+    e.presses = presses;
+    return e;
+}
+Event released(MediaKey key, quint64 modifiers = 0)
+{
+    return {key, false, ModifierFlags{modifiers}};
+}
 
 class KeyManagerTest : public ::testing::Test {
 protected:
@@ -92,6 +104,38 @@ TEST_F(KeyManagerTest, OneTapWatchesTheUnionAndEachKeyReachesOnlyItsSubscribers)
     EXPECT_EQ(type(play), Outcome::swallowed);
     EXPECT_EQ(player.events.size(), 2u);
     EXPECT_EQ(volume.events.size(), 2u);
+}
+
+// Key events that queued up while the main thread was busy (a held key's
+// repeats) reach a coalescing subscriber as one press per run of the same
+// key and modifiers; a plain subscriber still hears each.
+TEST_F(KeyManagerTest, QueuedPressesOfOneKeyComeAsOneToACoalescingSubscriber)
+{
+    Subscriber plain(manager, volumeKeys);
+    Subscriber coalesced(manager, volumeKeys, true);
+    constexpr int soundDown = 1;
+    const quint64 shift = ModifierFlags::shift;
+    for (int i = 0; i < 3; ++i)
+        desk.sendMediaKey(soundUp, true, i > 0);
+    desk.sendMediaKey(soundUp, true, true, shift); // other modifiers: a run of its own
+    desk.sendMediaKey(soundUp, false, false, shift);
+    desk.sendMediaKey(soundDown, true, false);
+    desk.sendMediaKey(soundDown, true, true);
+    desk.sendMediaKey(soundUp, true, false); // after the other key: a new run
+    test::drainEvents();
+    EXPECT_EQ(coalesced.events,
+              (std::vector<Event>{pressed(MediaKey::volumeUp, 3), pressed(MediaKey::volumeUp, 1, shift),
+                                  released(MediaKey::volumeUp, shift), pressed(MediaKey::volumeDown, 2),
+                                  pressed(MediaKey::volumeUp)}));
+    EXPECT_EQ(plain.events.size(), 8u);
+
+    // One at a time, each comes on its own.
+    coalesced.events.clear();
+    type(soundUp);
+    type(soundUp);
+    EXPECT_EQ(coalesced.events,
+              (std::vector<Event>{pressed(MediaKey::volumeUp), released(MediaKey::volumeUp),
+                                  pressed(MediaKey::volumeUp), released(MediaKey::volumeUp)}));
 }
 
 TEST_F(KeyManagerTest, ControlTurnsABrightnessKeyIntoTheBacklightKey)

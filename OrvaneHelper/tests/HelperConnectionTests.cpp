@@ -9,6 +9,10 @@
 
 #include <cmath>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace orvane;
 namespace K = orvane::MediaRemoteKey;
 
@@ -25,7 +29,9 @@ struct HelperConnectionTest : ::testing::Test {
     FakeMediaRemote fake{clock};
     MediaRemote remote{fake, clock};
     QTemporaryDir runtime;
-    ServiceDelegate delegate{remote};
+    // Small, so that an app that stops reading fills it quickly.
+    static constexpr qint64 queueCap = 256 * 1024;
+    ServiceDelegate delegate{remote, queueCap};
     ServiceListener listener{XPCService::serviceName, XPCService::maxMessageSize, runtime.path() + "/Orvane"};
 
     void SetUp() override
@@ -196,4 +202,44 @@ TEST_F(HelperConnectionTest, WhatTheAppSendsIsIgnoredAndAClientThatGoesClosesOnl
     ASSERT_TRUE(received(*chatty, 2) && received(*quiet, 2));
     EXPECT_EQ(quiet->items[1]->title, "After");
     EXPECT_FALSE(chatty->closed || quiet->closed);
+}
+
+// An app that subscribes and then reads nothing more: what waits for it
+// grows with every change until the cap, and then it is dropped, while an
+// app that reads keeps getting every change.
+TEST_F(HelperConnectionTest, AnAppThatStopsReadingIsDroppedWhenItsQueueIsFull)
+{
+    fake.info = track("Start");
+    fake.client = mpv;
+    auto reading = connect();
+    ASSERT_TRUE(received(*reading, 1));
+
+    const int stalled = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(stalled, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = listener.socketPath().toLocal8Bit();
+    ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::connect(stalled, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    const char subscribe[4] = {0, 0, 0, 0};
+    ASSERT_EQ(::write(stalled, subscribe, sizeof(subscribe)), 4);
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 2; }));
+    clock.runDue();
+
+    // 16 KiB a change: the socket's own buffer and then the cap fill up.
+    const QString longTitle(16 * 1024, QLatin1Char('x'));
+    int changes = 0;
+    while (changes < 400 && delegate.openConnections() == 2) {
+        change(track(longTitle + QString::number(++changes)));
+        test::waitUntil([&] { return delegate.openConnections() == 1; }, 10);
+    }
+    EXPECT_EQ(delegate.openConnections(), 1) << "still queued for after " << changes << " changes";
+    EXPECT_LT(changes, 400);
+
+    change(track("After"));
+    ASSERT_TRUE(reading->waitForItem([](const NowPlayingItem &item) { return item.title == "After"; }));
+    EXPECT_FALSE(reading->closed);
+    EXPECT_EQ(reading->items.size(), size_t(changes + 2)) << "the reading app missed nothing";
+    ::close(stalled);
 }

@@ -70,6 +70,10 @@ public:
     virtual void setBalance(AudioDeviceID device, float balance) = 0;
     virtual std::optional<bool> mute(AudioDeviceID device) const = 0;
     virtual void setMute(AudioDeviceID device, bool mute) = 0;
+    // Sends the writes made so far on their way now, rather than when the
+    // loop next comes round: a key press's write leaves before its HUD is
+    // drawn.
+    virtual void sendWrites() {}
 
     virtual std::optional<TransportType> transportType(AudioDeviceID device) const = 0;
     // Names the hardware model: for Bluetooth and USB devices it begins with

@@ -28,6 +28,7 @@ public:
     void setBalance(AudioDeviceID d, float b) override { active().setBalance(d, b); }
     std::optional<bool> mute(AudioDeviceID d) const override { return active().mute(d); }
     void setMute(AudioDeviceID d, bool m) override { active().setMute(d, m); }
+    void sendWrites() override { active().sendWrites(); }
     std::optional<TransportType> transportType(AudioDeviceID d) const override { return active().transportType(d); }
     std::optional<QString> modelUID(AudioDeviceID d) const override { return active().modelUID(d); }
     std::optional<QString> deviceUID(AudioDeviceID d) const override { return active().deviceUID(d); }

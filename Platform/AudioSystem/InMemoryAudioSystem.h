@@ -65,7 +65,10 @@ public:
     void changeMuteElsewhere(AudioDeviceID id, bool mute, AudioScope scope = AudioScope::output);
 
     const std::vector<Write> &writes() const { return m_writes; }
-    void clearWrites() { m_writes.clear(); }
+    void clearWrites() { m_writes.clear(), m_sent = 0; }
+    // How many of writes() had been sent (sendWrites) when last asked to.
+    size_t sentWrites() const { return m_sent; }
+    void sendWrites() override { m_sent = m_writes.size(); }
 
 private:
     Device *find(AudioDeviceID id);
@@ -73,6 +76,7 @@ private:
     std::map<AudioDeviceID, Device> m_devices;
     std::optional<AudioDeviceID> m_default;
     std::vector<Write> m_writes;
+    size_t m_sent = 0;
     Channel<std::optional<AudioDeviceID>> m_defaultChanges;
     Channel<AudioPropertyChange> m_volumeChanges;
     Channel<AudioPropertyChange> m_muteChanges;

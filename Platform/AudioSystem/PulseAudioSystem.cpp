@@ -4,7 +4,6 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
-#include <pulse/glib-mainloop.h>
 #include <pulse/introspect.h>
 #include <pulse/subscribe.h>
 
@@ -203,7 +202,6 @@ PulseAudioSystem::PulseAudioSystem(QString server, Clock &clock, QObject *parent
     const auto *dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher && !QByteArray(dispatcher->metaObject()->className()).contains("Glib"))
         logger().error(QStringLiteral("The event loop is not GLib's; the audio server will not be heard"));
-    m_mainloop = pa_glib_mainloop_new(nullptr);
     connectToServer();
 }
 
@@ -211,7 +209,6 @@ PulseAudioSystem::~PulseAudioSystem()
 {
     m_reconnect.cancel();
     dropConnection();
-    pa_glib_mainloop_free(m_mainloop);
 }
 
 void PulseAudioSystem::connectToServer()
@@ -220,7 +217,7 @@ void PulseAudioSystem::connectToServer()
     pa_proplist *props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Orvane");
     pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.plovix.Orvane");
-    m_context = pa_context_new_with_proplist(pa_glib_mainloop_get_api(m_mainloop), "Orvane", props);
+    m_context = pa_context_new_with_proplist(m_loop.api(), "Orvane", props);
     pa_proplist_free(props);
     if (!m_context) {
         logger().error(QStringLiteral("Making a context for the audio server failed"));

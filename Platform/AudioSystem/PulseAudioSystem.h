@@ -4,6 +4,7 @@
 #include "Loggable/Loggable.h"
 #include "Platform/AudioSystem/AudioSystem.h"
 #include "Platform/AudioSystem/PulseDeviceProperties.h"
+#include "Platform/AudioSystem/PulseLoop.h"
 
 #include <QObject>
 
@@ -15,7 +16,6 @@
 #include <map>
 
 struct pa_context;
-struct pa_glib_mainloop;
 
 namespace orvane {
 
@@ -32,6 +32,9 @@ namespace orvane {
 // libpulse's reason; a lookup of a device that went away meanwhile is not a
 // refusal (its removal follows). Devices of an input-scope change are numbered on their
 // own (the server's input devices).
+//
+// Writes leave for the server when the loop next comes round, or at once on
+// sendWrites().
 class PulseAudioSystem final : public QObject, public AudioSystem, public Loggable<PulseAudioSystem> {
     Q_OBJECT
 public:
@@ -53,6 +56,7 @@ public:
     void setBalance(AudioDeviceID device, float balance) override;
     std::optional<bool> mute(AudioDeviceID device) const override;
     void setMute(AudioDeviceID device, bool mute) override;
+    void sendWrites() override { m_loop.sendNow(); }
     std::optional<TransportType> transportType(AudioDeviceID device) const override;
     std::optional<QString> modelUID(AudioDeviceID device) const override;
     std::optional<QString> deviceUID(AudioDeviceID device) const override;
@@ -107,7 +111,7 @@ private:
 
     QString m_server;
     Clock &m_clock;
-    pa_glib_mainloop *m_mainloop = nullptr;
+    PulseLoop m_loop;
     pa_context *m_context = nullptr;
     ScopedTask m_reconnect;
     Duration m_retryDelay;

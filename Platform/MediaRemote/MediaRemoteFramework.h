@@ -113,6 +113,11 @@ public:
     virtual void getNowPlayingApplicationIsPlaying(std::function<void(bool)> completion) = 0;
     virtual void requestNowPlayingPlaybackQueue(std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion)
         = 0;
+
+    // The process's own (the MPRIS players of the session bus, made on first
+    // use), unless a test installed another (nullptr restores it).
+    static MediaRemoteFramework &shared();
+    static void setShared(MediaRemoteFramework *framework);
 };
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "Platform/MediaRemote/MprisMediaRemote.h"
 
 #include "Async/MainThread.h"
+#include "Async/ProcessWide.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -13,6 +14,12 @@
 namespace orvane {
 
 namespace {
+constinit ProcessWide<MediaRemoteFramework> g_shared([]() -> MediaRemoteFramework * {
+    // Lives until the process ends.
+    static auto *sessionPlayers = new MprisMediaRemote(QDBusConnection::sessionBus());
+    return sessionPlayers;
+});
+
 const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
@@ -55,6 +62,16 @@ std::optional<QString> loopStatusFor(int repeatNumber)
     }
 }
 } // namespace
+
+MediaRemoteFramework &MediaRemoteFramework::shared()
+{
+    return g_shared.get();
+}
+
+void MediaRemoteFramework::setShared(MediaRemoteFramework *framework)
+{
+    g_shared.install(framework);
+}
 
 MprisMediaRemote::MprisMediaRemote(QDBusConnection bus, Clock &clock, ArtworkLimits artworkLimits, QObject *parent)
     : QObject(parent), m_bus(std::move(bus)), m_clock(clock), m_artwork(clock, artworkLimits)

@@ -72,6 +72,19 @@ QList<ScreenInfo> QtScreenProvider::screens() const
     return out;
 }
 
+// Asked once per connection: the answer never changes, and a key press is
+// waiting for it.
+uint32_t QtScreenProvider::activeWindowAtom(xcb_connection_t *c) const
+{
+    if (c != m_atomConnection) {
+        static const char name[] = "_NET_ACTIVE_WINDOW";
+        const auto reply = Xcb::reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
+        m_activeWindowAtom = reply ? reply->atom : XCB_ATOM_NONE;
+        m_atomConnection = c;
+    }
+    return m_activeWindowAtom;
+}
+
 // The screen holding the centre of the desktop's active window.
 QScreen *QtScreenProvider::activeWindowScreen() const
 {
@@ -82,11 +95,9 @@ QScreen *QtScreenProvider::activeWindowScreen() const
     if (!c)
         return nullptr;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    static const char name[] = "_NET_ACTIVE_WINDOW";
-    const auto atomReply = Xcb::reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
-    if (!atomReply || atomReply->atom == XCB_ATOM_NONE)
+    const xcb_atom_t atom = activeWindowAtom(c);
+    if (atom == XCB_ATOM_NONE)
         return nullptr;
-    const xcb_atom_t atom = atomReply->atom;
     const auto prop
         = Xcb::reply(xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     xcb_window_t active = XCB_WINDOW_NONE;
@@ -108,6 +119,10 @@ QScreen *QtScreenProvider::activeWindowScreen() const
 
 std::optional<ScreenInfo> QtScreenProvider::mainScreen() const
 {
+    // One screen is the main one whatever window is active; the X server is
+    // not asked.
+    if (const auto screens = QGuiApplication::screens(); screens.size() == 1)
+        return info(screens.first());
     const QScreen *s = nullptr;
     if (QWindow *w = QGuiApplication::focusWindow())
         s = w->screen();

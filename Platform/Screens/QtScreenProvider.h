@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QScreen;
+struct xcb_connection_t;
 
 namespace orvane {
 
@@ -29,11 +30,14 @@ private:
     void watch(QScreen *screen);
     ScreenInfo info(const QScreen *screen) const;
     QScreen *activeWindowScreen() const;
+    uint32_t activeWindowAtom(xcb_connection_t *connection) const;
 
     // Ids as they were when each screen came, so its removal names the same.
     QHash<const QScreen *, DisplayID> m_ids;
     QHash<const QScreen *, QRectF> m_geometry;
     Channel<DisplayReconfiguration> m_changes;
+    mutable xcb_connection_t *m_atomConnection = nullptr;
+    mutable uint32_t m_activeWindowAtom = 0;
 };
 
 } // namespace orvane

@@ -66,7 +66,19 @@ bool ServiceConnection::send(QByteArrayView payload)
     if (!m_valid || !m_socket || payload.size() > qsizetype(m_reader.maxPayload()))
         return false;
     const QByteArray frame = encodeFrame(payload);
+    if (m_maxQueuedBytes > 0 && queuedBytes() + frame.size() > m_maxQueuedBytes) {
+        logger().error(QStringLiteral("The peer stopped reading: %1 bytes wait for it, and %2 more would pass %3")
+                           .arg(queuedBytes())
+                           .arg(frame.size())
+                           .arg(m_maxQueuedBytes));
+        return false;
+    }
     return m_socket->write(frame) == frame.size();
+}
+
+qint64 ServiceConnection::queuedBytes() const
+{
+    return m_socket ? m_socket->bytesToWrite() : 0;
 }
 
 void ServiceConnection::invalidate()

@@ -40,9 +40,13 @@ public:
     // user is refused before a byte is sent.
     static Attempt connectTo(const QString &socketPath, quint32 maxMessageSize);
 
-    // Queues one message. False when the connection has ended or the message
-    // is over the cap.
+    // Queues one message. False when the connection has ended, the message
+    // is over the cap, or the bytes waiting for the peer would pass the
+    // queue cap (a peer that stopped reading; logged).
     bool send(QByteArrayView payload);
+    // The most bytes that may wait for the peer; none by default.
+    void setMaxQueuedBytes(qint64 bytes) { m_maxQueuedBytes = bytes; }
+    qint64 queuedBytes() const;
     void invalidate();
     bool isValid() const { return m_valid; }
 
@@ -55,6 +59,7 @@ private:
 
     QPointer<QLocalSocket> m_socket;
     FrameReader m_reader;
+    qint64 m_maxQueuedBytes = 0;
     bool m_valid = true;
 };
 

@@ -10,8 +10,6 @@
 
 namespace orvane {
 
-namespace {
-// The name becomes a file name.
 bool isValidServiceName(const QString &name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('-')))
@@ -22,7 +20,6 @@ bool isValidServiceName(const QString &name)
             return false;
     return true;
 }
-} // namespace
 
 ServiceListener::ServiceListener(QString serviceName, quint32 maxMessageSize, QString folder, QObject *parent)
     : QObject(parent),

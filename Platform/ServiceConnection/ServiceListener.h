@@ -11,6 +11,10 @@ namespace orvane {
 
 class ServiceConnection;
 
+// ASCII letters, digits, '.', '-' and '_', not starting with '.' or '-': a
+// service name (or a service's executable) that can be a file name.
+bool isValidServiceName(const QString &name);
+
 // The service's side of its connections: listens at
 // <folder>/<serviceName>.sock in the user's private runtime folder while
 // holding <serviceName>.lock beside it, so one process serves the name.

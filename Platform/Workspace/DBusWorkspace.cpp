@@ -93,6 +93,16 @@ QStringList DBusWorkspace::runningApplications() const
     return apps;
 }
 
+std::optional<RunningApplication> DBusWorkspace::frontmostApplication() const
+{
+    const auto pid = m_activeWindow.pid();
+    if (!pid)
+        return std::nullopt;
+    RunningApplication app{desktopEntryIdOfProcess(*pid), *pid, {}};
+    app.location.desktopEntry = DesktopEntry::locate(app.bundleIdentifier);
+    return app;
+}
+
 Stream<RunningApplicationsChange> DBusWorkspace::runningApplicationChanges() const
 {
     return m_changes.stream();

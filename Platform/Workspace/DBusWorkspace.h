@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Loggable/Loggable.h"
+#include "Platform/Workspace/ActiveWindow.h"
 #include "Platform/Workspace/Workspace.h"
 
 #include <QDBusConnection>
@@ -12,13 +13,15 @@ namespace orvane {
 // connection's unique name (":1.42") and has an owner is a running app, and
 // NameOwnerChanged tells launches and quits. Quitting is asked for with
 // SIGTERM, only of a process of our own user; exits are seen through a
-// process file descriptor.
+// process file descriptor. The frontmost app is the process of the X
+// server's active window, named by its desktop entry.
 class DBusWorkspace : public QObject, public Workspace, public Loggable<DBusWorkspace> {
     Q_OBJECT
 public:
     explicit DBusWorkspace(QDBusConnection bus, QObject *parent = nullptr);
 
     QStringList runningApplications() const override;
+    std::optional<RunningApplication> frontmostApplication() const override;
     Stream<RunningApplicationsChange> runningApplicationChanges() const override;
     std::optional<RunningApplication> runningApplication(const QString &bundleID) const override;
     bool terminate(const RunningApplication &app) override;
@@ -34,6 +37,7 @@ private Q_SLOTS:
 
 private:
     QDBusConnection m_bus;
+    mutable X11ActiveWindow m_activeWindow;
     Channel<RunningApplicationsChange> m_changes;
 };
 

@@ -45,6 +45,9 @@ public:
 
     // Bundle identifiers of the running apps.
     virtual QStringList runningApplications() const = 0;
+    // The app of the active window (the frontmost app), none without one. Its
+    // bundle identifier is its desktop entry id, empty when that can't be told.
+    virtual std::optional<RunningApplication> frontmostApplication() const = 0;
     // Every launch and quit from now on, on the main thread.
     virtual Stream<RunningApplicationsChange> runningApplicationChanges() const = 0;
     virtual std::optional<RunningApplication> runningApplication(const QString &bundleID) const = 0;

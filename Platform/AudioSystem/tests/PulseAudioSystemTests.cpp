@@ -63,6 +63,19 @@ TEST_F(PulseAudioSystemTest, SetsAndReadsBackTheVolumeAndMute)
     EXPECT_FLOAT_EQ(*other.volume(sink), 0.25f);
 }
 
+// A key press's write leaves at sendWrites(), while the main thread goes on
+// to draw the HUD: the server has it though the event loop never came round.
+TEST_F(PulseAudioSystemTest, SendWritesSendsBeforeTheLoopComesRound)
+{
+    audio->setVolume(sink, 0.25f);
+    audio->sendWrites();
+    bool arrived = false;
+    for (int tries = 0; tries < 20 && !arrived; ++tries) // asking another client; our loop stands still
+        arrived = test::pactlVolumePercent(server, sinkName) == 25;
+    EXPECT_TRUE(arrived);
+    ASSERT_TRUE(settled());
+}
+
 TEST_F(PulseAudioSystemTest, SettingTheVolumeKeepsTheBalanceAlsoThroughSilence)
 {
     ASSERT_TRUE(test::pactl(server, {"set-sink-volume", sinkName, "30%", "60%"}));
@@ -195,10 +208,19 @@ TEST(PulseAudioSystemLifecycle, FollowsTheServerGoingAwayAndComingBack)
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(test::waitUntil([&] { return audio.available().get(); }, 10000));
     EXPECT_TRUE(defaults.values.back());
+    // A retry that finds no server yet (a slow restart) is told at most once.
     std::vector<QString> messages;
-    for (const auto &e : log->entries())
-        if (e.category == "PulseAudioSubSystem")
-            messages.push_back(e.message.section(':', 0, 0).section(" (", 0, 0));
+    int unreachable = 0;
+    for (const auto &e : log->entries()) {
+        if (e.category != "PulseAudioSubSystem")
+            continue;
+        const QString message = e.message.section(':', 0, 0).section(" (", 0, 0);
+        if (message == "No audio server reachable")
+            ++unreachable;
+        else
+            messages.push_back(message);
+    }
+    EXPECT_LE(unreachable, 1);
     EXPECT_EQ(messages,
               (std::vector<QString>{"Connected to the audio server", "Lost the audio server",
                                     "Connected to the audio server"}));

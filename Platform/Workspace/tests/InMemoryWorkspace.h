@@ -11,6 +11,7 @@ namespace orvane {
 class InMemoryWorkspace : public Workspace {
 public:
     QStringList runningApplications() const override;
+    std::optional<RunningApplication> frontmostApplication() const override { return m_frontmost; }
     Stream<RunningApplicationsChange> runningApplicationChanges() const override { return m_changes.stream(); }
     std::optional<RunningApplication> runningApplication(const QString &bundleID) const override;
     bool terminate(const RunningApplication &app) override;
@@ -20,6 +21,10 @@ public:
     // An app starts (its process gets the next pid) or quits.
     void start(const QString &bundleID, AppLocation location = {});
     void quit(const QString &bundleID);
+
+    // The app of the active window: a running app, or any (an app without
+    // a desktop entry has an empty id); none: no active window.
+    void setFrontmost(std::optional<RunningApplication> app) { m_frontmost = std::move(app); }
 
     // Apps answer a quit request by quitting at once.
     void setQuitsOnRequest(bool quits) { m_quitsOnRequest = quits; }
@@ -31,6 +36,7 @@ private:
     std::vector<RunningApplication> m_running;
     std::vector<RunningApplication> m_terminateRequests;
     std::vector<AppLocation> m_launches;
+    std::optional<RunningApplication> m_frontmost;
     qint64 m_nextPid = 1000;
     bool m_quitsOnRequest = false;
     Channel<RunningApplicationsChange> m_changes;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Async/Clock.h"
+#include "MediaBridge/NowPlayingItem.h"
+#include "NowPlaying/PlayerApp.h"
+#include "Platform/ServiceConnection/ServiceLink.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace orvane {
+
+// How the system player reaches the helper; what is left unset is the app's
+// own: the helper's socket in the user's runtime folder, the helper
+// executable started from the app's own install folder, the main clock.
+struct SystemPlayerOptions {
+    QString socketPath;
+    ServiceLink::Start startHelper;
+    Clock *clock = nullptr;
+    Backoff backoff;
+    // How a message becomes an item (decodeNowPlayingItem); runs off the main thread.
+    std::function<Decoded<std::optional<NowPlayingItem>>(const QByteArray &)> decode;
+};
+
+// The system-wide player: whatever the desktop's players play, as the
+// helper process follows it.
+namespace SystemPlayer {
+inline const QString helperExecutable = QStringLiteral("OrvaneHelper");
+
+// Each subscriber gets a connection of its own to the helper, subscribes
+// on it with one empty message, and then gets one element per message: the
+// item, or none for null, for an empty or an undecodable message. Messages
+// are decoded off the main thread, in order (a large cover takes tens of
+// milliseconds), and handed over on it.
+//
+// The helper is started when nobody serves its socket, and connected to
+// again with backoff when it goes (logged); the new connection's first
+// message, the current item, continues the stream. Dropping the
+// subscription closes the connection.
+NowPlayingItemStream createStream(SystemPlayerOptions options = {});
+} // namespace SystemPlayer
+
+} // namespace orvane

@@ -1,0 +1,172 @@
+// The system player: its stream over a helper of the test's own (a
+// listener sending what the test says), and end to end with the real
+// OrvaneHelper, started from its folder as the app starts it, and mpv.
+#include "MediaBridge/XPCService.h"
+#include "NowPlaying/NowPlayingModel.h"
+#include "NowPlaying/SystemPlayer.h"
+#include "OrvaneCore/NotificationNames.h"
+#include "Platform/MediaRemote/MprisMediaRemote.h"
+#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/NotificationCenter/NotificationCenter.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
+#include "Platform/ServiceConnection/ServiceConnection.h"
+#include "Platform/ServiceConnection/ServiceListener.h"
+#include "Platform/ServiceConnection/ServiceStarter.h"
+#include "Platform/Shortcuts/tests/FakeShortcutService.h"
+#include "Platform/Workspace/tests/InMemoryWorkspace.h"
+#include "TestSupport/DBusMock.h"
+#include "TestSupport/StreamRecorder.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace orvane;
+
+namespace {
+// A helper of the test's own: every connection's messages kept, and what
+// the test sends.
+struct HelperStandIn {
+    explicit HelperStandIn(const QString &folder)
+        : listener(XPCService::serviceName, XPCService::maxMessageSize, folder)
+    {
+        QObject::connect(&listener, &ServiceListener::newConnection, [this](ServiceConnection *c) {
+            connections.emplace_back(c);
+            received.emplace_back();
+            const size_t index = received.size() - 1;
+            QObject::connect(c, &ServiceConnection::messageReceived,
+                             [this, index](const QByteArray &m) { received[index].push_back(m); });
+        });
+        listening = listener.listen() == ServiceListener::Start::listening;
+    }
+    ServiceListener listener;
+    std::vector<std::unique_ptr<ServiceConnection>> connections;
+    std::vector<std::vector<QByteArray>> received;
+    bool listening = false;
+};
+
+std::optional<QString> titleOf(const std::optional<NowPlayingItem> &item)
+{
+    return item ? item->title : std::nullopt;
+}
+} // namespace
+
+TEST(SystemPlayer, EachStreamSubscribesOnItsOwnConnectionAndWhatDoesNotDecodeIsNone)
+{
+    QTemporaryDir runtime;
+    const QString folder = runtime.path() + "/Orvane";
+    HelperStandIn helper(folder);
+    ASSERT_TRUE(helper.listening);
+    SystemPlayerOptions options;
+    options.socketPath = helper.listener.socketPath();
+    options.startHelper = [] { return false; };
+    test::Recorder<std::optional<NowPlayingItem>> first, second;
+    auto a = first.subscribe(SystemPlayer::createStream(options));
+    auto b = second.subscribe(SystemPlayer::createStream(options));
+    ASSERT_TRUE(test::waitUntil([&] { return helper.received.size() == 2 && !helper.received[1].empty(); }));
+    EXPECT_EQ(helper.received[0], std::vector<QByteArray>{QByteArray()}) << "one empty message subscribes";
+    EXPECT_EQ(helper.received[1], std::vector<QByteArray>{QByteArray()});
+
+    NowPlayingItem song = NowPlayingItem::make(7, true);
+    song.title = "Song";
+    const QByteArray valid = encodeNowPlayingItem(song).json;
+    for (const QByteArray &message : {valid, QByteArray("null"), QByteArray(), QByteArray("{\"title\":\"No id\"}"), valid})
+        helper.connections[0]->send(message);
+    ASSERT_TRUE(test::waitUntil([&] { return first.values.size() == 5; }));
+    const std::vector<std::optional<QString>> titles
+        = {QString("Song"), std::nullopt, std::nullopt, std::nullopt, QString("Song")};
+    std::vector<std::optional<QString>> seen;
+    for (const auto &item : first.values)
+        seen.push_back(titleOf(item));
+    EXPECT_EQ(seen, titles);
+    EXPECT_TRUE(second.values.empty()) << "the other connection's elements are its own";
+
+    b.cancel();
+    ASSERT_TRUE(test::waitUntil([&] { return !helper.connections[1]->isValid(); })) << "dropping it closes it";
+    EXPECT_TRUE(helper.connections[0]->isValid());
+}
+
+// The app's side end to end: a model reading the system player, the real
+// helper started on demand from its folder, mpv playing generated tracks.
+TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKilled)
+{
+    if (!test::MpvPlayer::isAvailable())
+        GTEST_SKIP() << "mpv and mpv-mpris are not installed (scripts/setup.sh installs them)";
+    test::PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "no dbus-daemon";
+    test::TempConfigHome home;
+    QTemporaryDir runtime, music;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The helper inherits the session bus and the runtime folder, as it does from the app.
+    const QByteArray oldBus = qgetenv("DBUS_SESSION_BUS_ADDRESS"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    auto restoreEnvironment = qScopeGuard([&] {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", oldBus);
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    });
+
+    const QString one = music.filePath("one.mp3"), two = music.filePath("two.mp3");
+    ASSERT_TRUE(test::writeTestTrack(one, {"First Title", "Artist", "Album", 6, test::testCover()}));
+    ASSERT_TRUE(test::writeTestTrack(two, {"Second Title", "Artist", "Album", 6, test::testCover()}));
+
+    ServiceStarter starter(QStringLiteral(ORVANE_HELPER_FOLDER));
+    SystemPlayerOptions options;
+    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::serviceName);
+    options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
+    options.backoff = {std::chrono::milliseconds(50), std::chrono::milliseconds(400), 100};
+
+    Keys::nowPlayingUseScriptingBridge().set(false);
+    Keys::nowPlayingShowOnChange().set(MediaChangeBehavior::always);
+    Keys::nowPlayingHideDelay().set(1.5);
+    std::vector<Duration> shown;
+    auto shownSub
+        = NotificationCenter::defaultCenter().notifications(nowPlayingIsShown).subscribe([&](const Notification &n) {
+              shown.push_back(durationFromUserInfo(n.userInfo.value("duration")).value_or(Duration(-1)));
+          });
+    FakeScreenProvider screens;
+    screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080), true)});
+    screens.setMain(1);
+    ScreenProviderScope screenScope{screens};
+    FakeShortcutService shortcuts;
+    InMemoryWorkspace workspace;
+    NowPlayingServices services;
+    services.shortcuts = &shortcuts;
+    services.workspace = &workspace;
+    services.players = [&](bool, ScriptingBridgeApp) {
+        return std::vector<PlayerApp>{{SystemPlayer::createStream(options), nullptr, PlayerApp::Source::system}};
+    };
+    NowPlayingModel model(1, false, services);
+    const auto title = [&] { return model.nowPlaying() ? model.nowPlaying()->title.value_or("") : QString(); };
+
+    test::MpvPlayer mpv(bus.address(), two, {one});
+    ASSERT_TRUE(mpv.isRunning());
+    ASSERT_TRUE(test::waitUntil([&] { return title() == "First Title"; }, 15000)) << mpv.output().toStdString();
+    EXPECT_TRUE(starter.runningPid(SystemPlayer::helperExecutable)) << "started on demand";
+
+    MprisMediaRemote remote(bus.connection());
+    ASSERT_TRUE(test::waitUntil([&] { return remote.currentPlayer().has_value(); }));
+    shown.clear();
+    remote.sendCommand(MediaRemoteCommandNumber::nextTrack);
+    ASSERT_TRUE(test::waitUntil([&] { return title() == "Second Title"; }, 10000));
+    // (mpv may announce the new track in more than one step, each a reveal.)
+    ASSERT_FALSE(shown.empty()) << "a change of track reveals";
+    for (Duration d : shown)
+        EXPECT_EQ(d, std::chrono::milliseconds(1500)) << "for the hide delay";
+
+    const qint64 killed = *starter.runningPid(SystemPlayer::helperExecutable);
+    ::kill(pid_t(killed), SIGKILL);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto pid = starter.runningPid(SystemPlayer::helperExecutable);
+            return pid && *pid != killed;
+        },
+        10000))
+        << "started again";
+    remote.sendCommand(MediaRemoteCommandNumber::previousTrack);
+    EXPECT_TRUE(test::waitUntil([&] { return title() == "First Title"; }, 10000)) << "the next change arrives";
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <pulse/mainloop-api.h>
+
+#include <vector>
+
+struct pa_glib_mainloop;
+
+namespace orvane {
+
+// libpulse's main loop on the main thread's GLib loop, seen through a loop
+// interface of our own that passes every call on to pa_glib_mainloop. libpulse
+// queues a request and sends it only when the loop comes round again, which
+// after a key press is after the HUD has been mapped and painted; sendNow()
+// runs libpulse's pending deferred work (the sending) at once instead.
+// libpulse is not reentrant: while one of its events runs, sendNow() does
+// nothing, and the loop sends on its return anyway.
+class PulseLoop {
+public:
+    PulseLoop();
+    ~PulseLoop();
+    PulseLoop(const PulseLoop &) = delete;
+    PulseLoop &operator=(const PulseLoop &) = delete;
+
+    // For pa_context_new.
+    pa_mainloop_api *api() { return &m_api; }
+    void sendNow();
+
+    // libpulse's events as we hand them out; not for other callers.
+    struct Event;
+    struct Calls;
+
+private:
+    pa_glib_mainloop *m_glib;
+    pa_mainloop_api *m_inner;
+    pa_mainloop_api m_api;
+    int m_running = 0; // libpulse's events running now
+    std::vector<Event *> m_deferred;
+};
+
+} // namespace orvane

@@ -1,0 +1,733 @@
+// The volume key's road measured from outside an app, as a user meets it: an
+// XTest key press, then the sound server's change event on a libpulse client
+// of our own, the HUD window's MapNotify on the root (SubstructureNotify), and
+// the first frame of HUD content on screen (XDamage on the window, confirmed
+// by reading the pixels back). The same run measures processor time and
+// resident memory from /proc/<pid>. It knows nothing of the app it measures,
+// so it measures the peers (pasystray and the like) the same way; those that
+// map no HUD window get the key → volume figures only.
+//
+//   orvane-hud-road --name NAME --pid PID [--hud] [--presses N]
+//       measures; prints "NAME<TAB>metric<TAB>value" lines
+//   orvane-hud-road --table FILE...
+//       prints the lines of several runs side by side as a Markdown table
+//
+// Needs DISPLAY (an X server without a compositor: the pixels read back are
+// the screen's) and a sound server libpulse finds (PULSE_SERVER).
+#include <pulse/pulseaudio.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr uint32_t raiseVolume = 0x1008FF13, lowerVolume = 0x1008FF11;
+// The root's colour while we measure: what no HUD draws.
+constexpr uint32_t desktopPixel = 0x3a5a7a;
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return NAN;
+    std::sort(v.begin(), v.end());
+    return v[size_t(std::lround(double(v.size() - 1) * p))];
+}
+
+// ---- the measured process, from /proc ----
+
+struct Process {
+    pid_t pid = 0;
+
+    std::string read(const std::string &path) const
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool alive() const { return ::kill(pid, 0) == 0; }
+    // utime + stime of every thread so far.
+    double cpuMs() const
+    {
+        const std::string stat = read("/stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos)
+            return NAN;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string f;
+        double utime = 0, stime = 0;
+        for (int i = 3; fields >> f; ++i) {
+            if (i == 14)
+                utime = std::stod(f);
+            if (i == 15) {
+                stime = std::stod(f);
+                break;
+            }
+        }
+        return (utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }
+    double rssKb() const { return field(read("/status"), "VmRSS:"); }
+    // Context switches of all its threads: each one is a wake-up.
+    double wakeUps() const
+    {
+        double sum = 0;
+        DIR *dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+        if (!dir)
+            return NAN;
+        while (dirent *e = readdir(dir)) {
+            if (e->d_name[0] == '.')
+                continue;
+            const std::string status = read(std::string("/task/") + e->d_name + "/status");
+            sum += field(status, "voluntary_ctxt_switches:") + field(status, "nonvoluntary_ctxt_switches:");
+        }
+        closedir(dir);
+        return sum;
+    }
+
+private:
+    static double field(const std::string &text, const char *name)
+    {
+        const auto at = text.find(name);
+        return at == std::string::npos ? NAN : std::atof(text.c_str() + at + std::strlen(name));
+    }
+};
+
+// ---- the sound server, seen by a client of our own ----
+
+// Timestamps every change of the default output device on libpulse's own
+// thread, so the waiting of the X side does not blur them.
+class PulseWatch {
+public:
+    bool start()
+    {
+        m_loop = pa_threaded_mainloop_new();
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "orvane-hud-road");
+        pa_context_set_state_callback(m_context, &PulseWatch::state, this);
+        pa_context_set_subscribe_callback(m_context, &PulseWatch::event, this);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return false;
+        pa_threaded_mainloop_lock(m_loop);
+        pa_threaded_mainloop_start(m_loop);
+        while (!m_ready && !m_failed)
+            pa_threaded_mainloop_wait(m_loop);
+        pa_threaded_mainloop_unlock(m_loop);
+        return m_ready && waitForVolume();
+    }
+    ~PulseWatch()
+    {
+        if (m_loop)
+            pa_threaded_mainloop_stop(m_loop);
+        if (m_context) {
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        if (m_loop)
+            pa_threaded_mainloop_free(m_loop);
+    }
+
+    // The changes seen since the last call.
+    std::vector<Clock::time_point> takeChanges()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_changes, {});
+    }
+    // The default output's level (0…1, loudest channel) as last read.
+    double volume()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_volume;
+    }
+    bool setVolume(double level)
+    {
+        pa_threaded_mainloop_lock(m_loop);
+        pa_cvolume cv;
+        pa_cvolume_set(&cv, m_channels, pa_volume_t(std::lround(level * PA_VOLUME_NORM)));
+        pa_operation *op = pa_context_set_sink_volume_by_index(m_context, m_sink, &cv, nullptr, nullptr);
+        if (op)
+            pa_operation_unref(op);
+        pa_operation *mute = pa_context_set_sink_mute_by_index(m_context, m_sink, 0, nullptr, nullptr);
+        if (mute)
+            pa_operation_unref(mute);
+        pa_threaded_mainloop_unlock(m_loop);
+        return op != nullptr;
+    }
+
+private:
+    bool waitForVolume()
+    {
+        pa_threaded_mainloop_lock(m_loop);
+        pa_operation *op = pa_context_get_server_info(m_context, &PulseWatch::server, this);
+        if (op)
+            pa_operation_unref(op);
+        while (!m_haveSink && !m_failed)
+            pa_threaded_mainloop_wait(m_loop);
+        pa_threaded_mainloop_unlock(m_loop);
+        return m_haveSink;
+    }
+    void read()
+    {
+        if (pa_operation *op = pa_context_get_sink_info_by_index(m_context, m_sink, &PulseWatch::sink, this))
+            pa_operation_unref(op);
+    }
+
+    static void state(pa_context *c, void *self)
+    {
+        auto *s = static_cast<PulseWatch *>(self);
+        switch (pa_context_get_state(c)) {
+        case PA_CONTEXT_READY:
+            s->m_ready = true;
+            if (pa_operation *op = pa_context_subscribe(c, PA_SUBSCRIPTION_MASK_SINK, nullptr, nullptr))
+                pa_operation_unref(op);
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED: s->m_failed = true; break;
+        default: return;
+        }
+        pa_threaded_mainloop_signal(s->m_loop, 0);
+    }
+    static void server(pa_context *c, const pa_server_info *info, void *self)
+    {
+        auto *s = static_cast<PulseWatch *>(self);
+        if (!info || !info->default_sink_name) {
+            s->m_failed = true;
+            pa_threaded_mainloop_signal(s->m_loop, 0);
+            return;
+        }
+        if (pa_operation *op = pa_context_get_sink_info_by_name(c, info->default_sink_name, &PulseWatch::sink, s))
+            pa_operation_unref(op);
+    }
+    static void sink(pa_context *, const pa_sink_info *info, int eol, void *self)
+    {
+        auto *s = static_cast<PulseWatch *>(self);
+        if (eol || !info)
+            return;
+        {
+            std::lock_guard lock(s->m_mutex);
+            s->m_sink = info->index;
+            s->m_channels = info->volume.channels;
+            s->m_volume = info->mute ? 0.0 : double(pa_cvolume_max(&info->volume)) / PA_VOLUME_NORM;
+        }
+        s->m_haveSink = true;
+        pa_threaded_mainloop_signal(s->m_loop, 0);
+    }
+    static void event(pa_context *, pa_subscription_event_type_t type, uint32_t index, void *self)
+    {
+        const auto now = Clock::now();
+        auto *s = static_cast<PulseWatch *>(self);
+        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK
+            || (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_CHANGE || index != s->m_sink)
+            return;
+        {
+            std::lock_guard lock(s->m_mutex);
+            s->m_changes.push_back(now);
+        }
+        s->read();
+    }
+
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    bool m_ready = false, m_failed = false, m_haveSink = false;
+    uint32_t m_sink = PA_INVALID_INDEX;
+    uint8_t m_channels = 2;
+    std::mutex m_mutex;
+    double m_volume = -1;
+    std::vector<Clock::time_point> m_changes;
+};
+
+// ---- the X server: keys in, HUD windows and their pixels out ----
+
+class XWatch {
+public:
+    bool start()
+    {
+        c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c))
+            return false;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        root = screen->root;
+        auto *damage = xcb_get_extension_data(c, &xcb_damage_id);
+        if (!damage || !damage->present)
+            return false;
+        m_damageNotify = damage->first_event + XCB_DAMAGE_NOTIFY;
+        std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+        const uint32_t events[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, events);
+        const uint32_t background[] = {desktopPixel};
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, background);
+        xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+        watchExistingWindows();
+        xcb_key_symbols_t *syms = xcb_key_symbols_alloc(c);
+        for (uint32_t sym : {raiseVolume, lowerVolume}) {
+            xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, sym);
+            m_keycodes[sym] = codes ? codes[0] : 0;
+            std::free(codes);
+        }
+        xcb_key_symbols_free(syms);
+        sync();
+        return m_keycodes[raiseVolume] && m_keycodes[lowerVolume];
+    }
+    ~XWatch()
+    {
+        if (c)
+            xcb_disconnect(c);
+    }
+
+    void key(uint32_t keysym, bool press)
+    {
+        xcb_test_fake_input(c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, m_keycodes[keysym], XCB_CURRENT_TIME, XCB_NONE,
+                            0, 0, 0);
+        xcb_flush(c);
+    }
+    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+    // What the HUD windows did since the last reset.
+    struct Seen {
+        std::optional<Clock::time_point> mapped, content;
+        int damages = 0;
+    };
+    void reset() { seen = {}; }
+    bool hudShown() const { return !m_mapped.empty(); }
+
+    // Handles the events that came, waiting at most timeout for the first.
+    void pump(std::chrono::milliseconds timeout)
+    {
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&p, 1, int(timeout.count()));
+        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+            handle(e, Clock::now());
+            std::free(e);
+        }
+    }
+
+    Seen seen;
+    xcb_connection_t *c = nullptr;
+    xcb_window_t root = XCB_NONE;
+
+private:
+    struct Window {
+        int x = 0, y = 0, width = 0, height = 0;
+        xcb_damage_damage_t damage = XCB_NONE;
+    };
+
+    void watchExistingWindows()
+    {
+        auto *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto *attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            if (attrs && attrs->override_redirect)
+                watch(children[i]);
+            std::free(attrs);
+        }
+        std::free(tree);
+    }
+    Window &watch(xcb_window_t w)
+    {
+        Window &win = m_windows[w];
+        if (win.damage == XCB_NONE) {
+            win.damage = xcb_generate_id(c);
+            xcb_damage_create(c, win.damage, w, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        }
+        if (auto *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr)) {
+            win.x = g->x, win.y = g->y, win.width = g->width, win.height = g->height;
+            std::free(g);
+        }
+        return win;
+    }
+
+    void handle(xcb_generic_event_t *e, Clock::time_point at)
+    {
+        const uint8_t type = e->response_type & 0x7f;
+        if (type == XCB_MAP_NOTIFY) {
+            auto *map = reinterpret_cast<xcb_map_notify_event_t *>(e);
+            if (!map->override_redirect)
+                return;
+            watch(map->window);
+            m_mapped.insert(map->window);
+            if (!seen.mapped)
+                seen.mapped = at;
+            checkContent(map->window, at);
+        } else if (type == XCB_UNMAP_NOTIFY) {
+            m_mapped.erase(reinterpret_cast<xcb_unmap_notify_event_t *>(e)->window);
+        } else if (type == XCB_CONFIGURE_NOTIFY) {
+            auto *conf = reinterpret_cast<xcb_configure_notify_event_t *>(e);
+            if (auto it = m_windows.find(conf->window); it != m_windows.end()) {
+                it->second.x = conf->x, it->second.y = conf->y;
+                it->second.width = conf->width, it->second.height = conf->height;
+            }
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            m_windows.erase(reinterpret_cast<xcb_destroy_notify_event_t *>(e)->window);
+        } else if (type == m_damageNotify) {
+            auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(e);
+            xcb_damage_subtract(c, damage->damage, XCB_NONE, XCB_NONE);
+            if (!m_mapped.count(damage->drawable))
+                return;
+            ++seen.damages;
+            checkContent(damage->drawable, at);
+        }
+    }
+
+    // Content: any pixel of the window, as the screen shows it, that is not
+    // the desktop's.
+    void checkContent(xcb_window_t w, Clock::time_point at)
+    {
+        if (seen.content)
+            return;
+        const Window &win = m_windows[w];
+        if (win.width <= 0 || win.height <= 0)
+            return;
+        auto *image = xcb_get_image_reply(c,
+                                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(win.x),
+                                                        int16_t(win.y), uint16_t(win.width), uint16_t(win.height), ~0u),
+                                          nullptr);
+        if (!image)
+            return;
+        const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
+        const int count = xcb_get_image_data_length(image) / 4;
+        for (int i = 0; i < count; ++i)
+            if ((pixels[i] & 0xffffff) != desktopPixel) {
+                seen.content = at;
+                break;
+            }
+        std::free(image);
+    }
+
+    uint8_t m_damageNotify = 0;
+    std::map<uint32_t, xcb_keycode_t> m_keycodes;
+    std::map<xcb_window_t, Window> m_windows;
+    std::set<xcb_window_t> m_mapped;
+};
+
+// ---- the measurements ----
+
+class Harness {
+public:
+    Harness(std::string name, Process app, bool hud) : m_name(std::move(name)), m_app(app), m_hud(hud) {}
+
+    bool start()
+    {
+        if (!m_x.start()) {
+            std::fprintf(stderr, "hud-road: no X server with XTest and Damage (DISPLAY)\n");
+            return false;
+        }
+        if (!m_pulse.start()) {
+            std::fprintf(stderr, "hud-road: no sound server reachable (PULSE_SERVER)\n");
+            return false;
+        }
+        return true;
+    }
+
+    void print(const char *metric, double value) const
+    {
+        std::printf("%s\t%s\t%.3f\n", m_name.c_str(), metric, value);
+        std::fflush(stdout);
+    }
+
+    // Waits until pred holds, handling X events meanwhile.
+    bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds timeout)
+    {
+        const auto end = Clock::now() + timeout;
+        while (!pred()) {
+            if (Clock::now() > end)
+                return false;
+            m_x.pump(1ms);
+        }
+        return true;
+    }
+    void idle(std::chrono::milliseconds time)
+    {
+        waitUntil([] { return false; }, time);
+    }
+
+    // Until the HUD is gone and nothing has changed for a while.
+    void settle()
+    {
+        waitUntil([&] { return !m_x.hudShown(); }, 10s);
+        idle(150ms);
+        m_pulse.takeChanges();
+        m_x.reset();
+    }
+
+    void resetVolume()
+    {
+        m_pulse.setVolume(0.5);
+        idle(200ms);
+        settle();
+    }
+
+    // One press and its release, at the HUD hidden: the times from the key
+    // to the first volume change, the window mapping and the first content.
+    struct PressTimes {
+        std::optional<double> volume, mapped, content;
+    };
+    PressTimes press(uint32_t keysym)
+    {
+        settle();
+        const auto t0 = Clock::now();
+        m_x.key(keysym, true);
+        std::vector<Clock::time_point> changes;
+        waitUntil(
+            [&] {
+                auto more = m_pulse.takeChanges();
+                changes.insert(changes.end(), more.begin(), more.end());
+                return !changes.empty() && (!m_hud || m_x.seen.content);
+            },
+            3s);
+        m_x.key(keysym, false);
+        PressTimes out;
+        if (!changes.empty())
+            out.volume = ms(changes.front() - t0);
+        if (m_x.seen.mapped)
+            out.mapped = ms(*m_x.seen.mapped - t0);
+        if (m_x.seen.content)
+            out.content = ms(*m_x.seen.content - t0);
+        return out;
+    }
+
+    void run(int presses)
+    {
+        resetVolume();
+        const double before = m_app.wakeUps();
+        idle(5000ms);
+        print("idle_wakeups_per_s", (m_app.wakeUps() - before) / 5.0);
+        print("rss_idle_kb", m_app.rssKb());
+
+        // The first press, unmeasured: what it brings up is there for the rest.
+        const PressTimes first = press(raiseVolume);
+        settle();
+        print("rss_first_press_kb", m_app.rssKb());
+        if (!first.volume) {
+            print("takes_keys", 0);
+            return;
+        }
+        print("takes_keys", 1);
+        press(lowerVolume);
+
+        latency(presses);
+        cpuPerChanges(100);
+        heldKey(2000ms);
+        burst(1000);
+        print("rss_after_1000_presses_kb", m_app.rssKb());
+    }
+
+private:
+    void latency(int presses)
+    {
+        resetVolume();
+        std::vector<double> volume, mapped, content;
+        const double cpu0 = m_app.cpuMs();
+        for (int i = 0; i < presses; ++i) {
+            const PressTimes t = press(i % 2 ? lowerVolume : raiseVolume);
+            if (t.volume)
+                volume.push_back(*t.volume);
+            if (t.mapped)
+                mapped.push_back(*t.mapped);
+            if (t.content)
+                content.push_back(*t.content);
+        }
+        settle();
+        print("presses", presses);
+        print("key_to_volume_median_ms", percentile(volume, 0.5));
+        print("key_to_volume_p99_ms", percentile(volume, 0.99));
+        print("volume_changes_seen", double(volume.size()));
+        if (m_hud) {
+            print("key_to_map_median_ms", percentile(mapped, 0.5));
+            print("key_to_map_p99_ms", percentile(mapped, 0.99));
+            print("key_to_content_median_ms", percentile(content, 0.5));
+            print("key_to_content_p99_ms", percentile(content, 0.99));
+        }
+        // A press from hidden to hidden again: the show and hide transitions.
+        print("cpu_per_press_shown_and_hidden_ms", (m_app.cpuMs() - cpu0) / presses);
+    }
+
+    // Presses ten a second, up and down by turns: the HUD stays up
+    // throughout, then goes.
+    void cpuPerChanges(int changes)
+    {
+        resetVolume();
+        const double cpu0 = m_app.cpuMs();
+        for (int i = 0; i < changes; ++i) {
+            const uint32_t key = i % 2 ? lowerVolume : raiseVolume;
+            m_x.key(key, true);
+            idle(20ms);
+            m_x.key(key, false);
+            idle(80ms);
+        }
+        settle();
+        print("cpu_per_100_changes_ms", (m_app.cpuMs() - cpu0) * 100.0 / changes);
+    }
+
+    // A key held down at 100 Hz of repeats; the HUD's frames counted by the
+    // damage they leave on its window.
+    void heldKey(std::chrono::milliseconds hold)
+    {
+        resetVolume();
+        m_pulse.setVolume(0.2);
+        idle(100ms);
+        const double cpu0 = m_app.cpuMs();
+        const auto t0 = Clock::now();
+        int repeats = 0;
+        while (Clock::now() - t0 < hold) {
+            m_x.key(raiseVolume, true); // a press while down: a repeat
+            ++repeats;
+            idle(10ms);
+        }
+        const double seconds = ms(Clock::now() - t0) / 1000;
+        const double cpu = m_app.cpuMs() - cpu0;
+        const int damages = m_x.seen.damages;
+        m_x.key(raiseVolume, false);
+        settle();
+        print("held_key_cpu_percent", cpu / 10.0 / seconds);
+        print("held_key_repeats_per_s", repeats / seconds);
+        if (m_hud)
+            print("held_key_frames_per_s", damages / seconds);
+    }
+
+    // A thousand presses as fast as XTest takes them, four up, four down, so
+    // the volume ends where it began.
+    void burst(int presses)
+    {
+        resetVolume();
+        const double start = m_pulse.volume();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < presses; ++i) {
+            const uint32_t key = (i / 4) % 2 ? lowerVolume : raiseVolume;
+            m_x.key(key, true);
+            m_x.key(key, false);
+            if (i % 50 == 49)
+                m_x.sync();
+        }
+        m_x.sync();
+        Clock::time_point last = Clock::now();
+        waitUntil(
+            [&] {
+                if (!m_pulse.takeChanges().empty())
+                    last = Clock::now();
+                return Clock::now() - last > 1s;
+            },
+            60s);
+        print("burst_1000_settled_ms", ms(last - t0));
+        print("burst_1000_volume_off_by_percent", std::abs(m_pulse.volume() - start) * 100);
+        settle();
+    }
+
+    std::string m_name;
+    Process m_app;
+    bool m_hud;
+    XWatch m_x;
+    PulseWatch m_pulse;
+};
+
+// ---- the side-by-side table ----
+
+int table(const std::vector<std::string> &files)
+{
+    std::vector<std::string> names;
+    std::map<std::string, std::map<std::string, double>> values; // metric → name → value
+    std::vector<std::string> metrics;
+    for (const auto &file : files) {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string name, metric, value;
+            if (!std::getline(fields, name, '\t') || !std::getline(fields, metric, '\t') || !std::getline(fields, value))
+                continue;
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+            if (std::find(metrics.begin(), metrics.end(), metric) == metrics.end())
+                metrics.push_back(metric);
+            values[metric][name] = std::atof(value.c_str());
+        }
+    }
+    std::printf("| metric |");
+    for (const auto &n : names)
+        std::printf(" %s |", n.c_str());
+    std::printf("\n|---|");
+    for (size_t i = 0; i < names.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    for (const auto &m : metrics) {
+        std::printf("| %s |", m.c_str());
+        for (const auto &n : names) {
+            auto it = values[m].find(n);
+            if (it == values[m].end() || std::isnan(it->second))
+                std::printf(" — |");
+            else
+                std::printf(" %.1f |", it->second);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string name = "app";
+    Process app;
+    bool hud = false;
+    int presses = 200;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (arg == "--table")
+            return table(std::vector<std::string>(argv + i + 1, argv + argc));
+        if (arg == "--name")
+            name = next();
+        else if (arg == "--pid")
+            app.pid = pid_t(std::atoi(next().c_str()));
+        else if (arg == "--hud")
+            hud = true;
+        else if (arg == "--presses")
+            presses = std::max(1, std::atoi(next().c_str()));
+        else {
+            std::fprintf(stderr, "usage: %s --name NAME --pid PID [--hud] [--presses N] | --table FILE...\n", argv[0]);
+            return 2;
+        }
+    }
+    if (app.pid <= 0 || !app.alive()) {
+        std::fprintf(stderr, "hud-road: no process %d to measure\n", int(app.pid));
+        return 2;
+    }
+    Harness harness(name, app, hud);
+    if (!harness.start())
+        return 1;
+    harness.run(presses);
+    return 0;
+}

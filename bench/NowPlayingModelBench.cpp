@@ -1,0 +1,117 @@
+// A player's change to the app's model: our own MPRIS player on a private
+// session bus changes its metadata, the real helper (started on demand from
+// its folder, as the app starts it) follows it and sends the item, and the
+// time runs until a now-playing model reading the system player holds the
+// item with the new title. Beyond the helper's road (orvane-bench-now-playing)
+// this measures the app's side: the link, the decoding off the main thread,
+// the hand-over and the model's merge and reveal rules.
+#include "Loggable/tests/MemoryLogSink.h"
+#include "MediaBridge/XPCService.h"
+#include "NowPlaying/NowPlayingModel.h"
+#include "NowPlaying/SystemPlayer.h"
+#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
+#include "Platform/ServiceConnection/ServiceListener.h"
+#include "Platform/ServiceConnection/ServiceStarter.h"
+#include "Platform/Shortcuts/tests/FakeShortcutService.h"
+#include "Platform/Workspace/tests/InMemoryWorkspace.h"
+#include "TestSupport/DBusMock.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "bench/BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace orvane;
+
+namespace {
+void ChangeToModel(benchmark::State &state)
+{
+    test::PrivateBus bus;
+    if (!bus.isRunning()) {
+        state.SkipWithError("no dbus-daemon");
+        return;
+    }
+    QTemporaryDir runtime, dir;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    test::TestMprisPlayer player(bus.address(), "bench");
+    if (!player.isRunning()) {
+        state.SkipWithError("the player did not start");
+        return;
+    }
+    const QString cover = dir.filePath("cover.png");
+    test::testCover().scaled(600, 600).save(cover);
+    const auto song = [&](int n) {
+        return QVariantMap{{"xesam:title", QString("Song %1").arg(n)},
+                           {"xesam:artist", QStringList{"Artist"}},
+                           {"xesam:album", "Album"},
+                           {"mpris:length", qlonglong(200'000'000)},
+                           {"mpris:artUrl", QUrl::fromLocalFile(cover).toString()},
+                           {"mpris:trackid", QString("/bench/%1").arg(n)}};
+    };
+    player.setMetadata(song(0));
+    player.setPlaybackStatus("Playing");
+
+    ServiceStarter starter(QStringLiteral(ORVANE_HELPER_FOLDER));
+    SystemPlayerOptions options;
+    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::serviceName);
+    options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
+    Keys::nowPlayingUseScriptingBridge().set(false);
+    FakeScreenProvider screens;
+    screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080), true)});
+    screens.setMain(1);
+    ScreenProviderScope screenScope{screens};
+    FakeShortcutService shortcuts;
+    InMemoryWorkspace workspace;
+    NowPlayingServices services;
+    services.shortcuts = &shortcuts;
+    services.workspace = &workspace;
+    services.players = [&](bool, ScriptingBridgeApp) {
+        return std::vector<PlayerApp>{{SystemPlayer::createStream(options), nullptr, PlayerApp::Source::system}};
+    };
+    NowPlayingModel model(1, false, services);
+    const auto holds = [&](const QString &title) { return model.nowPlaying() && model.nowPlaying()->title == title; };
+    if (!bench::waitFor([&] { return holds("Song 0"); }, 15000)) {
+        state.SkipWithError("the first item never came");
+        return;
+    }
+
+    std::vector<double> samples;
+    int n = 0;
+    for (auto _ : state) {
+        const QString title = QString("Song %1").arg(++n);
+        QElapsedTimer timer;
+        timer.start();
+        player.setMetadata(song(n), 1'000'000);
+        const bool arrived = bench::waitFor([&] { return holds(title); }, 5000);
+        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        if (!arrived) {
+            state.SkipWithError("an item never came");
+            break;
+        }
+        state.SetIterationTime(elapsed);
+        samples.push_back(elapsed * 1e6);
+    }
+    bench::reportPresses(state, samples);
+}
+} // namespace
+
+BENCHMARK(ChangeToModel)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("XDG_STATE_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    Logger::setSink(std::make_shared<MemoryLogSink>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

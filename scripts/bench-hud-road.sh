@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The volume key's road measured from outside the apps, as a user meets it,
+# by orvane-hud-road (bench/HUDRoadHarness.cpp): key → volume applied on the
+# sound server, → HUD window mapped, → first HUD pixels (median and 99th
+# percentile, HUD hidden before each press), CPU per 100 volume changes,
+# a held key, resident memory idle, after the first press and after 1,000
+# presses. Each app runs alone on a private Xvfb, session bus and pulseaudio;
+# the runs are printed side by side.
+#
+#   scripts/bench-hud-road.sh [--presses N] [--hud NAME=COMMAND]... [--app NAME=COMMAND]...
+#
+# --hud names an app that draws a HUD window of its own, --app one that does
+# not (only its key → volume road is timed). Without any, Orvane from build/
+# and, when installed, pasystray grabbing the volume keys. Build first:
+#   cmake --build build -j3 --target orvane orvane-hud-road
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+presses=200
+huds=()
+others=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --presses) presses="$2"; shift 2 ;;
+    --hud) huds+=("$2"); shift 2 ;;
+    --app) others+=("$2"); shift 2 ;;
+    *) echo "usage: $0 [--presses N] [--hud NAME=COMMAND]... [--app NAME=COMMAND]..." >&2; exit 2 ;;
+  esac
+done
+if [ ${#huds[@]} -eq 0 ] && [ ${#others[@]} -eq 0 ]; then
+  huds=("orvane=build/Orvane/orvane")
+  if command -v pasystray >/dev/null 2>&1; then
+    others=("pasystray=pasystray --key-grabbing --notify=none")
+  else
+    echo "bench: pasystray is not installed (scripts/setup.sh installs it); measuring Orvane alone" >&2
+  fi
+fi
+
+harness=build/bench/orvane-hud-road
+if [ ! -x "$harness" ]; then
+  echo "bench: build $harness first (cmake --build build -j3 --target orvane orvane-hud-road)" >&2
+  exit 1
+fi
+
+source scripts/services.sh
+ensure_runtime_dir
+start_xvfb force
+start_dbus
+start_pulseaudio
+if [ -z "${PULSE_SERVER:-}" ]; then
+  echo "bench: needs pulseaudio" >&2
+  exit 1
+fi
+
+# Starts one app in homes of its own, waits until it takes keys, measures it.
+measure() {
+  local name="$1" command="$2" hud="$3"
+  local home="$ORVANE_SERVICE_DIR/home-$name"
+  mkdir -p "$home/config" "$home/state" "$home/data" "$home/cache"
+  local argv
+  read -r -a argv <<<"$command"
+  XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" XDG_DATA_HOME="$home/data" \
+    XDG_CACHE_HOME="$home/cache" "${argv[@]}" >"$home/output.log" 2>&1 &
+  local pid=$!
+  # Orvane says when it listens; for the others a few seconds will do.
+  local waited=0
+  while [ $waited -lt 300 ]; do
+    grep -qs "Listening to keyboard keys" "$home"/state/Orvane/logs/* && break
+    [ $waited -ge 30 ] && [ ! -d "$home/state/Orvane" ] && break
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  sleep 1
+  local flags=(--name "$name" --pid "$pid" --presses "$presses")
+  [ "$hud" = yes ] && flags+=(--hud)
+  echo "bench: measuring $name (pid $pid)" >&2
+  "$harness" "${flags[@]}" | tee "$ORVANE_SERVICE_DIR/$name.tsv" >&2 || true
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  results+=("$ORVANE_SERVICE_DIR/$name.tsv")
+}
+
+results=()
+for app in "${huds[@]}"; do
+  measure "${app%%=*}" "${app#*=}" yes
+done
+for app in "${others[@]}"; do
+  measure "${app%%=*}" "${app#*=}" no
+done
+"$harness" --table "${results[@]}"
