@@ -59,14 +59,21 @@ CircularLook CircularTheme::currentLook() const
 
 QRect CircularTheme::contentRect() const
 {
-    const Duration t = now();
-    if (!m_presence.isShown(t))
-        return {};
+    return m_presence.isShown(now()) ? drawExtent() : QRect();
+}
+
+QRect CircularTheme::drawExtent() const
+{
     const CircularLayout l = currentLayout();
-    QRectF drawn = l.badgeRect;
-    if (m_presence.isAnimating(t))
-        drawn |= transitionTransform(l.badgeRect, m_presence.effect(t), m_presence.progress(t)).mapRect(l.badgeRect);
-    return drawn.adjusted(-40, -40, 40, 40).toAlignedRect().intersected(rect());
+    const HUDEnvironment &env = environment();
+    QRectF area = l.badgeRect;
+    // Where the transition's far ends put the badge: moved from its edge, scaled.
+    const Transition transition
+        = orvane::transition(env.windowTransition, env.displayAlignment.edge(), env.screenSafeAreaInsets);
+    for (const TransitionEffect &end : {transition.insertion, transition.removal})
+        area |= transitionTransform(l.badgeRect, end, 0).mapRect(l.badgeRect);
+    // Room for the shadows and a blurred transition.
+    return area.adjusted(-40, -40, 40, 40).toAlignedRect().intersected(rect());
 }
 
 QRegion CircularTheme::drawnShape(bool withShadow) const
@@ -130,16 +137,13 @@ void CircularTheme::changed(bool initial)
     const double picture = showsPicture() ? 1.0 : 0.0;
     if (picture != m_pictureShown.target() || initial)
         m_pictureShown.animateTo(picture, initial ? std::nullopt : std::optional(halfSecondSpring()), now());
-    update(contentRect());
-    emit contentChanged();
-    if (isAnimating())
-        animationStarted();
+    redraw();
 }
 
 void CircularTheme::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
-        update(contentRect());
+        redraw();
     ThemeWidget::changeEvent(event);
 }
 
@@ -159,8 +163,7 @@ void CircularTheme::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const CircularLayout l = currentLayout();
-    paintTransitioned(p, l.badgeRect, QRectF(contentRect()), m_presence.effect(t), m_presence.progress(t),
-                      [&](QPainter &q) { paintBadge(q, l); });
+    m_presence.paint(p, l.badgeRect, QRectF(drawExtent()), t, [&](QPainter &q) { paintBadge(q, l); });
 }
 
 void CircularTheme::paintBadge(QPainter &p, const CircularLayout &l) const

@@ -24,6 +24,7 @@ public:
 
     QSize sizeHint() const override { return QSize(82, 82); }
     QRect contentRect() const override;
+    QRect drawExtent() const override;
     QRegion drawnShape(bool withShadow) const override;
 
     CircularLayout currentLayout() const;

@@ -130,16 +130,21 @@ QSize ClassicTheme::sizeHint() const
 
 QRect ClassicTheme::contentRect() const
 {
-    const Duration t = now();
-    if (!m_presence.isShown(t))
-        return {};
+    return m_presence.isShown(now()) ? drawExtent() : QRect();
+}
+
+QRect ClassicTheme::drawExtent() const
+{
     const ClassicLayout l = drawnLayout();
-    QRectF drawn = l.hitRect | currentLayout().hitRect;
-    if (m_presence.isAnimating(t))
-        drawn |= transitionTransform(l.hitRect, m_presence.effect(t), m_presence.progress(t)).mapRect(l.hitRect);
+    const HUDEnvironment &env = environment();
+    QRectF area = l.hitRect | currentLayout().hitRect;
+    // Where the transition's far ends put the panel: moved from its edge, scaled.
+    const Transition transition = orvane::transition(env.windowTransition, l.transitionEdge, env.screenSafeAreaInsets);
+    for (const TransitionEffect &end : {transition.insertion, transition.removal})
+        area |= transitionTransform(l.hitRect, end, 0).mapRect(l.hitRect);
     // Room for the stretch, the shadow and a blurred transition.
     const double grow = 0.05 * l.panelRect.width() + 2 * panelShadowRadius + 20;
-    return drawn.adjusted(-grow, -grow, grow, grow).toAlignedRect().intersected(rect());
+    return area.adjusted(-grow, -grow, grow, grow).toAlignedRect().intersected(rect());
 }
 
 QTransform ClassicTheme::overshootTransform(Duration t) const
@@ -247,10 +252,7 @@ void ClassicTheme::layoutChanged(bool initial, bool animate)
         m_bar.setGeometry(l.barRect);
     m_bar.setAlignment(l.barAlignment);
     m_interaction->place(l.hitRect.toAlignedRect(), environment().showWindow);
-    update(contentRect());
-    emit contentChanged();
-    if (isAnimating())
-        animationStarted();
+    redraw();
 }
 
 void ClassicTheme::resizeEvent(QResizeEvent *)
@@ -282,7 +284,7 @@ void ClassicTheme::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ClassicLayout l = drawnLayout();
-    paintTransitioned(p, l.hitRect, QRectF(contentRect()), m_presence.effect(t), m_presence.progress(t), [&](QPainter &q) {
+    m_presence.paint(p, l.hitRect, QRectF(drawExtent()), t, [&](QPainter &q) {
         q.setTransform(overshootTransform(t) * l.panelToView, true);
         paintPanel(q, l);
     });

@@ -28,6 +28,7 @@ public:
 
     QSize sizeHint() const override;
     QRect contentRect() const override;
+    QRect drawExtent() const override;
     QRegion drawnShape(bool withShadow) const override;
     QRegion hitShape() const override;
 

@@ -113,9 +113,12 @@ NotchFill NotchTheme::currentFill() const
 
 QRect NotchTheme::contentRect() const
 {
-    if (!m_presence.isShown(now()))
-        return {};
-    // Room for the blur of the transition.
+    return m_presence.isShown(now()) ? drawExtent() : QRect();
+}
+
+QRect NotchTheme::drawExtent() const
+{
+    // Room for the blur of the transition (which only shrinks the row).
     return currentLayout().frame.adjusted(-24, -24, 24, 24).toAlignedRect().intersected(rect());
 }
 
@@ -178,10 +181,7 @@ void NotchTheme::changed(bool initial)
         m_pictureShown.animateTo(picture, initial ? std::nullopt : std::optional(halfSecondSpring()), now());
     const NotchLayout l = currentLayout();
     m_interaction->place(l.hitRect.toAlignedRect(), environment().showWindow);
-    update(contentRect());
-    emit contentChanged();
-    if (isAnimating())
-        animationStarted();
+    redraw();
 }
 
 void NotchTheme::resizeEvent(QResizeEvent *)
@@ -194,7 +194,7 @@ void NotchTheme::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange) {
         const NotchFill fill = currentFill();
         m_fillColor.jumpTo(brightened(fill.color, fill.brightness));
-        update(contentRect());
+        redraw();
     }
     ThemeWidget::changeEvent(event);
 }
@@ -214,8 +214,7 @@ void NotchTheme::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const NotchLayout l = currentLayout();
-    paintTransitioned(p, l.rowRect, QRectF(contentRect()), m_presence.effect(t), m_presence.progress(t),
-                      [&](QPainter &q) { paintRow(q, l); });
+    m_presence.paint(p, l.rowRect, QRectF(drawExtent()), t, [&](QPainter &q) { paintRow(q, l); });
 }
 
 void NotchTheme::paintRow(QPainter &p, const NotchLayout &l) const

@@ -26,6 +26,7 @@ public:
 
     QSize sizeHint() const override { return QSize(200, 35); }
     QRect contentRect() const override;
+    QRect drawExtent() const override;
     QRegion drawnShape(bool withShadow) const override;
     QRegion hitShape() const override;
 
