@@ -17,9 +17,9 @@ namespace orvane {
 namespace {
 // A picker cell: the preview and the theme's name; a press and a release
 // inside it choose it.
-class PickerCell : public QWidget {
+class ThemeCell : public QWidget {
 public:
-    PickerCell(ThemePreview *preview, std::function<void()> chosen, QWidget *parent)
+    ThemeCell(ThemePreview *preview, std::function<void()> chosen, QWidget *parent)
         : QWidget(parent), m_chosen(std::move(chosen))
     {
         setObjectName(rawValue(preview->theme()));
@@ -128,7 +128,7 @@ void ThemesSettingsView::buildPreviews()
         auto *preview = new ThemePreview(t, m_samples);
         preview->setWindowTransition(transition);
         preview->setShowPreview(m_showPreview);
-        auto *cell = new PickerCell(
+        auto *cell = new ThemeCell(
             preview, [this, t] { select(t); }, m_cells);
         m_cells->layout()->addWidget(cell);
         m_cellWidgets.push_back(cell);
@@ -159,7 +159,7 @@ void ThemesSettingsView::refresh()
 void ThemesSettingsView::showSelection()
 {
     for (QWidget *c : m_cellWidgets)
-        static_cast<PickerCell *>(c)->setChosen(c->objectName() == rawValue(m_selected));
+        static_cast<ThemeCell *>(c)->setChosen(c->objectName() == rawValue(m_selected));
     if (!m_showSettings || !m_settingsArea)
         return;
     const QString shown = m_settingsPage ? m_settingsPage->property("theme").toString() : QString();
