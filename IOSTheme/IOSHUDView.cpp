@@ -367,27 +367,14 @@ void IOSHUDView::paintGlyphRow(QPainter &p, const IOSLayout &l, const QColor &co
     const double picture = std::clamp(m_pictureShown.value(t), 0.0, 1.0);
     const double slash = m_slash.value(t);
     // Between the two glyphs they cross-fade, scaling from 0.2.
-    auto branch = [&](double shown, const std::function<void(QPainter &)> &draw) {
-        if (shown <= 0.0)
-            return;
-        p.save();
-        p.setOpacity(p.opacity() * shown);
-        const QPointF c = l.glyphRect.center();
-        const double s = mix(0.2, 1.0, shown);
-        p.translate(c);
-        p.scale(s, s);
-        p.translate(-c);
-        draw(p);
-        p.restore();
-    };
-    branch(1.0 - picture, [&](QPainter &q) {
+    const QPointF centre = l.glyphRect.center();
+    paintAppearing(p, centre, 1.0 - picture, 1.0, [&](QPainter &q) {
         m_icon.paint(q, l.glyphRect, env.hudKind, float(m_glyphValue.value(t)), slash, color, t);
     });
-    branch(picture, [&](QPainter &q) {
-        const QPointF c = l.glyphRect.center();
-        q.translate(c);
+    paintAppearing(p, centre, picture, 1.0, [&](QPainter &q) {
+        q.translate(centre);
         q.rotate(l.glyphTurn);
-        q.translate(-c);
+        q.translate(-centre);
         paintAudioOutputIcon(q, l.glyphRect, tintedPicture(color, paintScale(q)), slash, color);
     });
     if (l.showsLabel)
