@@ -55,11 +55,16 @@ bool BarInteraction::isDragging() const
 void BarInteraction::hover(bool inside)
 {
     const HUDEnvironment &env = m_bar.environment();
-    // Leaving the place of a HUD that has gone must not bring it back.
-    if (!m_draggable || !env.showWindow)
+    if (!m_draggable)
         return;
+    // Leaving the place of a HUD that has gone must not bring it back.
+    if (!env.showWindow) {
+        emit hoverChanged(false);
+        return;
+    }
     const auto setHideTimeout = env.setHUDHideTimeout;
     setHideTimeout(seconds(inside ? 10 : 1));
+    emit hoverChanged(inside);
 }
 
 } // namespace orvane

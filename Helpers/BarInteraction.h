@@ -41,6 +41,9 @@ public:
 
 signals:
     void draggingChanged(bool dragging);
+    // A hover that counted (the bar is draggable): whether the pointer is on
+    // the bar now; false when the HUD had already gone.
+    void hoverChanged(bool inside);
 
 private:
     void hover(bool inside);

@@ -1,9 +1,8 @@
 #include "IOSTheme/IOSHUDView.h"
 
 #include "Glyphs/VolumeGlyphs.h"
+#include "Helpers/BarInteraction.h"
 #include "Helpers/Drawing.h"
-#include "Helpers/ValueGesture.h"
-#include "OrvaneCore/Mouse.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -51,24 +50,19 @@ IOSHUDView::IOSHUDView(QWidget *parent, Clock &clock) : ThemeWidget(parent, cloc
     m_fillFraction.jumpTo(fill.fraction);
     m_fillColor.jumpTo(brightened(fill.color, fill.brightness));
 
-    m_hitArea = new QWidget(this);
-    m_hitArea->setObjectName("iOSHUDHitArea");
-    m_hitArea->setAttribute(Qt::WA_NoSystemBackground);
-    m_hitArea->hide();
-    mouseInside(m_hitArea, [this](bool inside) { hover(inside); });
-
-    ValueChanger::Bar bar;
-    bar.dragArea = m_hitArea;
-    bar.scrollArea = this;
-    bar.environment = [this]() -> const HUDEnvironment & { return environment(); };
-    bar.size = [this] {
-        const IOSLayout l = currentLayout();
-        return QSizeF(l.length, l.thickness);
-    };
-    bar.toBar = [this](QPointF p) { return currentLayout().pillToView.inverted().map(p + QPointF(m_hitArea->pos())); };
-    m_changer = new ValueChanger(std::move(bar), this);
-    connect(m_changer, &ValueChanger::draggingChanged, this, [this](bool dragging) {
+    m_interaction = new BarInteraction(this,
+                                       {[this]() -> const HUDEnvironment & { return environment(); },
+                                        [this] {
+                                            const IOSLayout l = currentLayout();
+                                            return QSizeF(l.length, l.thickness);
+                                        },
+                                        [this](QPointF p) { return currentLayout().pillToView.inverted().map(p); }});
+    connect(m_interaction, &BarInteraction::draggingChanged, this, [this](bool dragging) {
         m_state.isDragging = dragging;
+        stateChanged();
+    });
+    connect(m_interaction, &BarInteraction::hoverChanged, this, [this](bool inside) {
+        m_state.hoverState = inside;
         stateChanged();
     });
 
@@ -137,9 +131,14 @@ QRegion IOSHUDView::drawnShape(bool withShadow) const
     return QRegion(pillShape(l, t).toFillPolygon(toView).toPolygon()) & rect();
 }
 
+QWidget *IOSHUDView::hitArea() const
+{
+    return m_interaction->hitArea();
+}
+
 QRegion IOSHUDView::hitShape() const
 {
-    return m_hitArea->isVisibleTo(this) ? QRegion(m_hitArea->geometry()) : QRegion();
+    return m_interaction->hitShape();
 }
 
 void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
@@ -179,8 +178,8 @@ void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
 void IOSHUDView::settingsChanged()
 {
     m_settings = IOSSettings::read();
-    m_changer->setDraggable(m_settings.draggable);
-    m_changer->setTwoFingerDrag(m_settings.twofingerDrag);
+    m_interaction->setDraggable(m_settings.draggable);
+    m_interaction->setTwoFingerDrag(m_settings.twofingerDrag);
     stateChanged();
 }
 
@@ -203,26 +202,9 @@ void IOSHUDView::stateChanged(bool initial)
     redraw();
 }
 
-void IOSHUDView::hover(bool inside)
-{
-    if (!m_settings.draggable)
-        return;
-    if (!environment().showWindow) {
-        // The pill is gone: leaving its place must not bring the HUD back.
-        m_state.hoverState = false;
-        return;
-    }
-    const auto setHideTimeout = environment().setHUDHideTimeout;
-    setHideTimeout(seconds(inside ? 10 : 1));
-    m_state.hoverState = inside;
-    stateChanged();
-}
-
 void IOSHUDView::placeHitArea()
 {
-    const IOSLayout l = currentLayout();
-    m_hitArea->setGeometry(l.hitRect.toAlignedRect());
-    m_hitArea->setVisible(environment().showWindow);
+    m_interaction->place(currentLayout().hitRect.toAlignedRect(), environment().showWindow);
 }
 
 void IOSHUDView::resizeEvent(QResizeEvent *)

@@ -13,7 +13,7 @@
 
 namespace orvane {
 
-class ValueChanger;
+class BarInteraction;
 
 // The iOS-like HUD: a pill-shaped slider with a dark translucent track, a
 // white fill that grows with the value and the HUD's glyph (and optionally
@@ -44,7 +44,7 @@ public:
     const IOSViewState &state() const { return m_state; }
     const IOSSettings &settings() const { return m_settings; }
     // Where the pill's hit area is (hover and drag), for tests and hosts.
-    QWidget *hitArea() const { return m_hitArea; }
+    QWidget *hitArea() const;
 
 protected:
     void environmentChanged(const HUDEnvironment &old, bool initial) override;
@@ -55,7 +55,6 @@ protected:
 private:
     void settingsChanged();
     void stateChanged(bool initial = false);
-    void hover(bool inside);
     void placeHitArea();
     QFont labelFont() const;
     QSizeF labelSize() const;
@@ -81,8 +80,7 @@ private:
     Animated<double> m_slash{0.0};
     Animated<double> m_pictureShown{0.0}; // 0 the icon view, 1 the output device's picture
 
-    QWidget *m_hitArea = nullptr;
-    ValueChanger *m_changer = nullptr;
+    BarInteraction *m_interaction = nullptr;
     Subscription m_settingsChanges;
     mutable QHash<QString, QImage> m_pictureCache;
 };
