@@ -149,12 +149,7 @@ QRect ClassicTheme::drawExtent() const
 
 QTransform ClassicTheme::overshootTransform(Duration t) const
 {
-    const QPointF scale = m_overshootScale.value(t);
-    QTransform m;
-    m.translate(m_overshootAnchor.x(), m_overshootAnchor.y());
-    m.scale(scale.x(), scale.y());
-    m.translate(-m_overshootAnchor.x(), -m_overshootAnchor.y());
-    return m;
+    return scaledAbout(m_overshootAnchor, m_overshootScale.value(t));
 }
 
 // Panel coordinates → view coordinates at time t: stretched, turned, then

@@ -254,12 +254,7 @@ void IOSHUDView::paintEvent(QPaintEvent *)
 // The stretch while the value is pushed past its end, along the pill.
 QTransform IOSHUDView::overshootTransform(Duration t) const
 {
-    const QPointF scale = m_overshootScale.value(t);
-    QTransform m;
-    m.translate(m_overshootAnchor.x(), m_overshootAnchor.y());
-    m.scale(scale.x(), scale.y());
-    m.translate(-m_overshootAnchor.x(), -m_overshootAnchor.y());
-    return m;
+    return scaledAbout(m_overshootAnchor, m_overshootScale.value(t));
 }
 
 // Full size, or the strip along the bottom (the top when mirrored).
