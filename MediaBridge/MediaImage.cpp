@@ -1,5 +1,7 @@
 #include "MediaBridge/MediaImage.h"
 
+#include "MediaBridge/JpegTiff.h"
+
 #include "Platform/MediaRemote/MediaRemoteFramework.h"
 
 #include <QBuffer>
@@ -48,10 +50,13 @@ std::optional<MediaImage> MediaImage::fromData(const QByteArray &data)
 
 std::optional<QByteArray> MediaImage::tiffRepresentation() const
 {
-    // Without alpha, three bytes a pixel: smaller, and much quicker to write.
     std::call_once(m_tiff->made, [this] {
-        m_tiff->data
-            = encode(m_image.hasAlphaChannel() ? m_image : m_image.convertToFormat(QImage::Format_RGB888), "tiff");
+        if (!m_jpeg.isEmpty() && !m_image.isNull())
+            m_tiff->data = tiffWrappingJpeg(m_jpeg);
+        // Without alpha, three bytes a pixel: smaller, and much quicker to write.
+        if (!m_tiff->data)
+            m_tiff->data
+                = encode(m_image.hasAlphaChannel() ? m_image : m_image.convertToFormat(QImage::Format_RGB888), "tiff");
     });
     return m_tiff->data;
 }
@@ -65,7 +70,7 @@ std::optional<MediaImage> MediaImage::recompressed(double factor) const
     if (!jpeg)
         return std::nullopt;
     if (auto image = decode(*jpeg, "jpeg"))
-        return MediaImage(std::move(*image));
+        return MediaImage(std::move(*image), *jpeg);
     return std::nullopt;
 }
 

@@ -12,10 +12,15 @@ namespace orvane {
 // A picture that travels as its TIFF data. Decoding goes through an
 // allocation limit, so a picture that claims to be huge becomes no picture
 // instead of taking the memory. The picture never changes, so its TIFF data
-// is made once and shared by the copies.
+// is made once and shared by the copies. A recompressed picture keeps the
+// JPEG stream it was read from, and its TIFF wraps that stream (TIFF's JPEG
+// compression): the same pixels at a twentieth of the bitmap's size, made
+// without touching a pixel.
 class MediaImage {
 public:
-    explicit MediaImage(QImage image) : m_image(std::move(image)), m_tiff(std::make_shared<TiffCache>()) {}
+    explicit MediaImage(QImage image, QByteArray jpeg = {})
+        : m_image(std::move(image)), m_jpeg(std::move(jpeg)), m_tiff(std::make_shared<TiffCache>())
+    {}
 
     // Any format Qt reads (PNG, JPEG, TIFF, …); none for bytes that are no
     // picture or one over the limit.
@@ -37,6 +42,8 @@ private:
     };
 
     QImage m_image;
+    // The stream m_image was decoded from, when it is a JPEG; else empty.
+    QByteArray m_jpeg;
     std::shared_ptr<TiffCache> m_tiff;
 };
 

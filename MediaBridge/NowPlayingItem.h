@@ -91,9 +91,17 @@ struct EncodedItem {
 // left out, the timestamp as seconds since 2001-01-01 UTC, the picture as
 // base64 TIFF).
 EncodedItem encodeNowPlayingItem(const std::optional<NowPlayingItem> &item);
+// The last picture a reader decoded, by its base64 text. The helper sends
+// the cover again with every change of position or state; with a memo the
+// same text gives the same picture without decoding it again.
+struct ArtworkMemo {
+    QByteArray base64;
+    std::optional<MediaImage> image;
+};
+
 // Reads what encodeNowPlayingItem writes: the text null gives no item; any
 // broken rule fails the whole decoding.
-Decoded<std::optional<NowPlayingItem>> decodeNowPlayingItem(const QByteArray &json);
+Decoded<std::optional<NowPlayingItem>> decodeNowPlayingItem(const QByteArray &json, ArtworkMemo *memo = nullptr);
 
 // The reference date of the JSON's timestamps.
 const QDateTime &nowPlayingReferenceDate();

@@ -83,7 +83,18 @@ std::optional<QDateTime> readTimestamp(JsonFields &fields)
     return nowPlayingReferenceDate().addMSecs(std::llround(*seconds * 1000.0));
 }
 
-std::shared_ptr<MediaImageWrapper> readArtwork(JsonFields &fields)
+std::optional<MediaImage> readPicture(const QByteArray &base64, ArtworkMemo *memo)
+{
+    if (memo && memo->image && memo->base64 == base64)
+        return memo->image;
+    const auto data = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    auto image = data ? MediaImage::fromData(*data) : std::nullopt;
+    if (memo && image)
+        *memo = {base64, image};
+    return image;
+}
+
+std::shared_ptr<MediaImageWrapper> readArtwork(JsonFields &fields, ArtworkMemo *memo)
 {
     const auto box = fields.object(QStringLiteral("artwork"));
     if (!box)
@@ -96,8 +107,7 @@ std::shared_ptr<MediaImageWrapper> readArtwork(JsonFields &fields)
     }
     if (!base64)
         return MediaImageWrapper::holding(std::nullopt);
-    const auto data = QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    auto image = data ? MediaImage::fromData(*data) : std::nullopt;
+    auto image = readPicture(base64->toLatin1(), memo);
     if (!image) {
         fields.fail(QStringLiteral("The artwork's data is corrupted"));
         return nullptr;
@@ -116,14 +126,14 @@ std::optional<NowPlayingClient> readClient(JsonFields &fields)
     return client.value;
 }
 
-NowPlayingItem readItem(JsonFields &fields)
+NowPlayingItem readItem(JsonFields &fields, ArtworkMemo *memo)
 {
     NowPlayingItem item;
     item.id = fields.required(QStringLiteral("id"), &JsonFields::integer).value_or(0);
     item.artist = fields.string(QStringLiteral("artist"));
     item.title = fields.string(QStringLiteral("title"));
     item.album = fields.string(QStringLiteral("album"));
-    item.artwork = readArtwork(fields);
+    item.artwork = readArtwork(fields, memo);
     item.duration = finiteNumber(fields, QStringLiteral("duration"));
     item.elapsedTime = finiteNumber(fields, QStringLiteral("elapsedTime"));
     item.genre = fields.string(QStringLiteral("genre"));
@@ -178,7 +188,7 @@ EncodedItem encodeNowPlayingItem(const std::optional<NowPlayingItem> &item)
     return {text, std::nullopt};
 }
 
-Decoded<std::optional<NowPlayingItem>> decodeNowPlayingItem(const QByteArray &json)
+Decoded<std::optional<NowPlayingItem>> decodeNowPlayingItem(const QByteArray &json, ArtworkMemo *memo)
 {
     using Result = Decoded<std::optional<NowPlayingItem>>;
     Result result;
@@ -186,7 +196,7 @@ Decoded<std::optional<NowPlayingItem>> decodeNowPlayingItem(const QByteArray &js
         result.value.emplace(std::nullopt);
         return result;
     }
-    auto decoded = decodeJsonObject<NowPlayingItem>(json, readItem);
+    auto decoded = decodeJsonObject<NowPlayingItem>(json, [memo](JsonFields &fields) { return readItem(fields, memo); });
     if (!decoded)
         return Result::failure(decoded.error);
     result.value.emplace(std::move(*decoded.value));

@@ -17,6 +17,16 @@ namespace {
 using ItemValue = std::optional<NowPlayingItem>;
 using Decode = std::function<Decoded<ItemValue>(const QByteArray &)>;
 
+// The app's own reading of the helper's messages: one memo per subscriber,
+// so an unchanged cover is decoded once. Its messages are decoded one at a
+// time, so the memo is never used by two threads at once.
+Decode rememberingDecoder()
+{
+    return [memo = std::make_shared<ArtworkMemo>()](const QByteArray &message) {
+        return decodeNowPlayingItem(message, memo.get());
+    };
+}
+
 // One subscriber's link to the helper: the connection, kept up, and a
 // decoder of its own that takes one message at a time, in order.
 class HelperSubscription : public QObject, public Loggable<HelperSubscription> {
@@ -25,7 +35,7 @@ public:
 
     HelperSubscription(const SystemPlayerOptions &options, Stream<ItemValue>::ValueFn yield)
         : m_link(options.socketPath, XPCService::maxMessageSize, options.startHelper, *options.clock, options.backoff),
-          m_decode(options.decode),
+          m_decode(options.decode ? options.decode : rememberingDecoder()),
           m_yield(std::move(yield))
     {
         m_decoder.setMaxThreadCount(1);
@@ -70,8 +80,6 @@ SystemPlayerOptions withDefaults(SystemPlayerOptions options)
         options.startHelper = [] { return ServiceStarter::shared().start(SystemPlayer::helperExecutable); };
     if (!options.clock)
         options.clock = &Clock::main();
-    if (!options.decode)
-        options.decode = [](const QByteArray &message) { return decodeNowPlayingItem(message); };
     return options;
 }
 } // namespace

@@ -19,7 +19,8 @@ struct SystemPlayerOptions {
     ServiceLink::Start startHelper;
     Clock *clock = nullptr;
     Backoff backoff;
-    // How a message becomes an item (decodeNowPlayingItem); runs off the main thread.
+    // How a message becomes an item (decodeNowPlayingItem with a memo of
+    // its own by default); runs off the main thread.
     std::function<Decoded<std::optional<NowPlayingItem>>(const QByteArray &)> decode;
 };
 

@@ -1,5 +1,7 @@
 #include "Orvane/AppSettings.h"
 
+#include "OrvaneCore/Migration.h"
+
 namespace orvane::Keys {
 
 // An optional last argument is the key's range.
@@ -15,6 +17,21 @@ ORVANE_KEY(bool, overshooting, "overshooting", true)
 ORVANE_KEY(int, compactHUDInset, "compactHUDInset", 10, ValueRange<int>{0, 100}) // the stepper's range
 ORVANE_KEY(bool, showMenuBarIcon, "showMenuBarIcon", true)
 ORVANE_KEY(bool, hasLaunchedBefore, "hasLaunchedBefore", false)
+ORVANE_KEY(SettingsSection, settingsTabSelection, "settingsTabSelection", SettingsSection::general)
+ORVANE_KEY(StyleSettingsKind, styleTabSelection, "styleTabSelection", StyleSettingsKind::systemHUD)
 #undef ORVANE_KEY
 
 } // namespace orvane::Keys
+
+namespace orvane {
+
+void migrateVisibleModeSettings()
+{
+    const Key<LockscreenMode> &mode = Keys::compactHUDVisibilityMode();
+    for (const char *old : {"volumeVisibleMode", "brightnessVisibleMode", "keyboardBrightnessVisibleMode"})
+        migrateSetting(OptionalKey<LockscreenMode>(QString::fromLatin1(old)), mode);
+    SettingsStore::standard().removeValue(QStringLiteral("volumeExternalAppCompatibilityMode"));
+    SettingsStore::standard().removeValue(QStringLiteral("brightnessExternalAppCompatibilityMode"));
+}
+
+} // namespace orvane

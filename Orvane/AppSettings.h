@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Orvane/SettingsSection.h"
 #include "OrvaneCore/HUDModelTypes.h"
 #include "Platform/Settings/Key.h"
 
@@ -19,6 +20,15 @@ const Key<int> &compactHUDInset();
 const Key<bool> &showMenuBarIcon();
 // Set by onboarding when it finishes; default off.
 const Key<bool> &hasLaunchedBefore();
+// The settings window's section and the style page's tab, so both reopen
+// where they were left; defaults general and the system-HUD tab.
+const Key<SettingsSection> &settingsTabSelection();
+const Key<StyleSettingsKind> &styleTabSelection();
 } // namespace Keys
+
+// Folds the older per-HUD lock-screen keys into "compactHUDVisibilityMode"
+// (the last one holding a value wins) and drops the retired compatibility
+// keys. Runs at every launch, before any window.
+void migrateVisibleModeSettings();
 
 } // namespace orvane

@@ -3,7 +3,9 @@
 #include "ClassicTheme/ClassicThemeSettings.h"
 #include "LunarSupport/Lunar.h"
 #include "LunarSupport/LunarSupport.h"
+#include "Orvane/AppSettings.h"
 #include "Orvane/ScreenLockRelay.h"
+#include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
@@ -13,8 +15,12 @@
 
 namespace orvane {
 
-OrvaneApp::OrvaneApp(QObject *parent) : QObject(parent), m_delegate(std::make_unique<AppDelegate>())
+OrvaneApp::OrvaneApp(QObject *parent)
+    : QObject(parent),
+      m_delegate(std::make_unique<AppDelegate>()),
+      m_settings(std::make_unique<SettingsScene>(*m_delegate))
 {
+    AppActions::setSettingsOpener([settings = m_settings.get()] { settings->open(); });
     // The updater's model comes with the About page that shows it.
     runStartupMigrations();
     // Before anything listens to Lunar and hides its OSD again.
@@ -25,7 +31,10 @@ OrvaneApp::OrvaneApp(QObject *parent) : QObject(parent), m_delegate(std::make_un
                         .arg(Bundle::main().shortVersion().value_or("?"), Bundle::main().buildVersion().value_or("?")));
 }
 
-OrvaneApp::~OrvaneApp() = default;
+OrvaneApp::~OrvaneApp()
+{
+    AppActions::setSettingsOpener(nullptr);
+}
 
 void OrvaneApp::followScreenLock()
 {
@@ -35,9 +44,9 @@ void OrvaneApp::followScreenLock()
 
 void OrvaneApp::runStartupMigrations()
 {
-    // The Classic theme's settings first, before every other migration; the
-    // visible-mode migration joins them once its settings exist.
+    // The Classic theme's settings first, before every other migration.
     migrateClassicThemeSettings();
+    migrateVisibleModeSettings();
     migrateCoreSettings();
 }
 

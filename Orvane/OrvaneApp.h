@@ -2,6 +2,7 @@
 
 #include "Loggable/Loggable.h"
 #include "Orvane/AppDelegate.h"
+#include "Orvane/SettingsScene.h"
 #include "Platform/ScreenLock/SessionScreenLock.h"
 
 #include <QObject>
@@ -32,6 +33,7 @@ public:
 
 private:
     std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<SettingsScene> m_settings;
     std::unique_ptr<SessionScreenLock> m_screenLock;
     Subscription m_screenLockRelay;
 };

@@ -5,16 +5,19 @@
 // item with the new title. Beyond the helper's road (orvane-bench-now-playing)
 // this measures the app's side: the link, the decoding off the main thread,
 // the hand-over and the model's merge and reveal rules.
+//
+// The argument is the number of 600×600 covers the songs take in turn: with
+// one, each change is of position and title only (the cover is sent again,
+// unchanged); with two, every change brings a new cover to load, recompress
+// and decode, as a change of album does.
 #include "Loggable/tests/MemoryLogSink.h"
 #include "MediaBridge/XPCService.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SystemPlayer.h"
+#include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
-#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 #include "Platform/ServiceConnection/ServiceStarter.h"
-#include "Platform/Shortcuts/tests/FakeShortcutService.h"
-#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 #include "TestSupport/DBusMock.h"
 
 #include <QApplication>
@@ -28,6 +31,16 @@
 using namespace orvane;
 
 namespace {
+// A cover with detail everywhere, as a photograph has, different for each n.
+QImage texturedCover(int n)
+{
+    QImage image(600, 600, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + n * 90) % 256, (y * 11 + (x ^ y)) % 256, ((x * y) / 97 + n * 40) % 256));
+    return image;
+}
+
 void ChangeToModel(benchmark::State &state)
 {
     test::PrivateBus bus;
@@ -44,14 +57,18 @@ void ChangeToModel(benchmark::State &state)
         state.SkipWithError("the player did not start");
         return;
     }
-    const QString cover = dir.filePath("cover.png");
-    test::testCover().scaled(600, 600).save(cover);
+    const int coverCount = int(state.range(0));
+    QStringList covers;
+    for (int c = 0; c < coverCount; ++c) {
+        covers << dir.filePath(QString("cover%1.png").arg(c));
+        texturedCover(c).save(covers.back());
+    }
     const auto song = [&](int n) {
         return QVariantMap{{"xesam:title", QString("Song %1").arg(n)},
                            {"xesam:artist", QStringList{"Artist"}},
                            {"xesam:album", "Album"},
                            {"mpris:length", qlonglong(200'000'000)},
-                           {"mpris:artUrl", QUrl::fromLocalFile(cover).toString()},
+                           {"mpris:artUrl", QUrl::fromLocalFile(covers[n % coverCount]).toString()},
                            {"mpris:trackid", QString("/bench/%1").arg(n)}};
     };
     player.setMetadata(song(0));
@@ -62,15 +79,8 @@ void ChangeToModel(benchmark::State &state)
     options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::serviceName);
     options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
     Keys::nowPlayingUseScriptingBridge().set(false);
-    FakeScreenProvider screens;
-    screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080), true)});
-    screens.setMain(1);
-    ScreenProviderScope screenScope{screens};
-    FakeShortcutService shortcuts;
-    InMemoryWorkspace workspace;
-    NowPlayingServices services;
-    services.shortcuts = &shortcuts;
-    services.workspace = &workspace;
+    OneScreenSurroundings surroundings;
+    NowPlayingServices services = surroundings.services();
     services.players = [&](bool, ScriptingBridgeApp) {
         return std::vector<PlayerApp>{{SystemPlayer::createStream(options), nullptr, PlayerApp::Source::system}};
     };
@@ -101,7 +111,7 @@ void ChangeToModel(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(ChangeToModel)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(ChangeToModel)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 int main(int argc, char **argv)
 {

@@ -267,3 +267,34 @@ TEST(NowPlayingItemJson, OversizedPicturesAreRefused)
         QString(R"({"id":1,"isPlaying":true,"artwork":{"image":"%1"}})").arg(QString::fromLatin1(png.toBase64())).toUtf8());
     EXPECT_FALSE(decoded);
 }
+
+// The helper sends the cover with every change of position or state: a
+// reader with a memo decodes the same bytes once, and a new cover (or a
+// broken one in between) is read as without it.
+TEST(NowPlayingItemJson, AMemoDecodesAnUnchangedPictureOnce)
+{
+    QImage other = picture();
+    other.fill(Qt::blue);
+    const auto message = [](const QImage &image, double elapsed) {
+        NowPlayingItem item = NowPlayingItem::make(1, true, MediaImage(image));
+        item.elapsedTime = elapsed;
+        return encodeNowPlayingItem(item).json;
+    };
+    const auto pictureOf = [](const Decoded<std::optional<NowPlayingItem>> &decoded) {
+        EXPECT_TRUE(decoded && *decoded.value && (*decoded.value)->artwork && (*decoded.value)->artwork->image);
+        return decoded && *decoded.value && (*decoded.value)->artwork && (*decoded.value)->artwork->image
+            ? (*decoded.value)->artwork->image->image()
+            : QImage();
+    };
+    ArtworkMemo memo;
+    const QImage first = pictureOf(decodeNowPlayingItem(message(picture(), 1), &memo));
+    const QImage again = pictureOf(decodeNowPlayingItem(message(picture(), 2), &memo));
+    EXPECT_EQ(again.cacheKey(), first.cacheKey()) << "the same bytes: the picture decoded before";
+    EXPECT_NE(pictureOf(decodeNowPlayingItem(message(picture(), 2))).cacheKey(), first.cacheKey()) << "without a memo";
+
+    EXPECT_FALSE(decodeNowPlayingItem(R"({"id":1,"isPlaying":true,"artwork":{"image":"AAAA"}})", &memo));
+    const QImage blue = pictureOf(decodeNowPlayingItem(message(other, 3), &memo));
+    EXPECT_NE(blue.cacheKey(), first.cacheKey());
+    EXPECT_EQ(blue.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(pictureOf(decodeNowPlayingItem(message(picture(), 4), &memo)).pixelColor(0, 0), QColor(250, 0, 0));
+}

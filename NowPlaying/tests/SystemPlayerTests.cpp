@@ -4,16 +4,14 @@
 #include "MediaBridge/XPCService.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SystemPlayer.h"
+#include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "OrvaneCore/NotificationNames.h"
 #include "Platform/MediaRemote/MprisMediaRemote.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
-#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "Platform/ServiceConnection/ServiceConnection.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 #include "Platform/ServiceConnection/ServiceStarter.h"
-#include "Platform/Shortcuts/tests/FakeShortcutService.h"
-#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 #include "TestSupport/DBusMock.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
@@ -89,6 +87,32 @@ TEST(SystemPlayer, EachStreamSubscribesOnItsOwnConnectionAndWhatDoesNotDecodeIsN
     EXPECT_TRUE(helper.connections[0]->isValid());
 }
 
+// The helper sends the cover with every change: the stream decodes it once.
+TEST(SystemPlayer, AnUnchangedCoverIsDecodedOnce)
+{
+    QTemporaryDir runtime;
+    HelperStandIn helper(runtime.path() + "/Orvane");
+    ASSERT_TRUE(helper.listening);
+    SystemPlayerOptions options;
+    options.socketPath = helper.listener.socketPath();
+    options.startHelper = [] { return false; };
+    test::Recorder<std::optional<NowPlayingItem>> recorder;
+    auto subscription = recorder.subscribe(SystemPlayer::createStream(options));
+    ASSERT_TRUE(test::waitUntil([&] { return helper.connections.size() == 1; }));
+    NowPlayingItem song = NowPlayingItem::make(7, true, MediaImage(test::testCover()));
+    for (double elapsed : {1.0, 2.0}) {
+        song.elapsedTime = elapsed;
+        helper.connections[0]->send(encodeNowPlayingItem(song).json);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.values.size() == 2; }));
+    const auto picture = [&](size_t i) {
+        const auto &item = recorder.values[i];
+        return item && item->artwork && item->artwork->image ? item->artwork->image->image() : QImage();
+    };
+    ASSERT_FALSE(picture(0).isNull());
+    EXPECT_EQ(picture(1).cacheKey(), picture(0).cacheKey());
+}
+
 // The app's side end to end: a model reading the system player, the real
 // helper started on demand from its folder, mpv playing generated tracks.
 TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKilled)
@@ -128,15 +152,8 @@ TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKil
         = NotificationCenter::defaultCenter().notifications(nowPlayingIsShown).subscribe([&](const Notification &n) {
               shown.push_back(durationFromUserInfo(n.userInfo.value("duration")).value_or(Duration(-1)));
           });
-    FakeScreenProvider screens;
-    screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080), true)});
-    screens.setMain(1);
-    ScreenProviderScope screenScope{screens};
-    FakeShortcutService shortcuts;
-    InMemoryWorkspace workspace;
-    NowPlayingServices services;
-    services.shortcuts = &shortcuts;
-    services.workspace = &workspace;
+    OneScreenSurroundings surroundings;
+    NowPlayingServices services = surroundings.services();
     services.players = [&](bool, ScriptingBridgeApp) {
         return std::vector<PlayerApp>{{SystemPlayer::createStream(options), nullptr, PlayerApp::Source::system}};
     };

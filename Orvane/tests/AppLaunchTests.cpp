@@ -147,7 +147,7 @@ TEST_F(AppLaunch, StartsMigratesLogsAndQuitsOnSigterm)
 }
 
 // A second launch starts no second app: it tells the running one, which
-// opens its settings, and leaves with success.
+// shows its settings window, and leaves with success.
 TEST_F(AppLaunch, ASecondLaunchReopensTheRunningAppAndLeaves)
 {
     QProcess &running = start();
@@ -162,7 +162,7 @@ TEST_F(AppLaunch, ASecondLaunchReopensTheRunningAppAndLeaves)
             << "the second launch became an app";
 
     EXPECT_TRUE(waitForLine(running, "Another launch asked to reopen"));
-    EXPECT_TRUE(waitForLine(running, "No settings window to open"));
+    EXPECT_TRUE(waitForLine(running, "Showing the settings window on General"));
     EXPECT_EQ(running.state(), QProcess::Running);
     quit(running);
 }

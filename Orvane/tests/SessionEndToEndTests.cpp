@@ -151,6 +151,18 @@ protected:
         });
     }
 
+    // The ids of the app's mapped windows that xdotool finds by these terms.
+    QStringList visibleWindows(const QStringList &terms) const
+    {
+        QProcess search;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", x.display());
+        search.setProcessEnvironment(env);
+        search.start("xdotool", QStringList{"search", "--onlyvisible"} + terms);
+        search.waitForFinished(5000);
+        return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
     QJsonObject domain(const QString &name) const
     {
         QFile f(config() + "/" + name + ".json");
@@ -274,6 +286,67 @@ TEST_F(SessionEndToEnd, ASecondLaunchIsAnsweredAtOnce)
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
         EXPECT_LT(answered.elapsed(), 3000);
         EXPECT_TRUE(waitForLine(running, "Another launch asked to reopen"));
+        ::kill(pid_t(running.processId()), SIGTERM);
+        ASSERT_TRUE(running.waitForFinished(10000));
+    }
+}
+
+// A second launch brings up the running app's settings window: mapped on
+// the app's X server and titled with the stored section.
+TEST_F(SessionEndToEnd, ASecondLaunchOpensTheSettingsWindow)
+{
+    writeDomain("com.plovix.Orvane", {{"settingsTabSelection", 1}});
+    QProcess &running = start();
+    ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
+    auto visibleWindowsNamed = [this](const QString &name) { return visibleWindows({"--name", "^" + name + "$"}); };
+    EXPECT_TRUE(visibleWindowsNamed("Audio").isEmpty()) << "no settings window before the second launch";
+
+    QProcess &second = start();
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitWhileRunning(running, [&] { return visibleWindowsNamed("Audio").size() == 1; }))
+        << "the settings window was not mapped with the title Audio";
+
+    // A third launch raises the same window instead of opening another.
+    QProcess &third = start();
+    ASSERT_TRUE(third.waitForFinished(15000));
+    EXPECT_TRUE(waitWhileRunning(
+        running, [&] { return messagesOf(running.processId()).count("Another launch asked to reopen") == 2; }));
+    EXPECT_EQ(visibleWindowsNamed("Audio").size(), 1);
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(10000));
+}
+
+// The settings window puts the HUD of its section into edit mode: opened on
+// Brightness, the brightness HUD's window is mapped beside it; opened on
+// General, no HUD shows.
+TEST_F(SessionEndToEnd, TheSettingsWindowShowsItsSectionsHUDInEditMode)
+{
+    struct Row {
+        int section;
+        const char *title;
+        int windows; // mapped windows of the app once the settings window is up
+    };
+    for (const Row &row : {Row{0, "General", 1}, Row{2, "Brightness", 2}}) {
+        SCOPED_TRACE(row.title);
+        writeDomain("com.plovix.Orvane", {{"settingsTabSelection", row.section}});
+        QProcess &running = start();
+        ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
+        EXPECT_TRUE(visibleWindows({"--classname", "orvane"}).isEmpty()) << "a HUD showed before any key";
+        QProcess &second = start();
+        ASSERT_TRUE(second.waitForFinished(15000));
+        EXPECT_TRUE(waitWhileRunning(running, [&] { return visibleWindows({"--name", row.title}).size() == 1; }));
+        EXPECT_TRUE(waitWhileRunning(running,
+                                     [&] {
+                                         return visibleWindows({"--classname", "orvane"}).size() == row.windows;
+                                     }))
+            << visibleWindows({"--classname", "orvane"}).size() << " windows";
+        EXPECT_FALSE(waitWhileRunning(
+            running,
+            [&] {
+                return visibleWindows({"--classname", "orvane"}).size() > qsizetype(row.windows);
+            },
+            1500));
         ::kill(pid_t(running.processId()), SIGTERM);
         ASSERT_TRUE(running.waitForFinished(10000));
     }

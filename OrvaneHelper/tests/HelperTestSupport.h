@@ -24,7 +24,7 @@
 namespace orvane::test {
 
 // Connects as the app does, subscribes with an empty message and keeps what
-// the helper sends, decoded.
+// the helper sends, decoded as the app decodes it (an unchanged cover once).
 class HelperClient {
 public:
     explicit HelperClient(const QString &socketPath)
@@ -34,7 +34,7 @@ public:
         if (!m_connection)
             return;
         QObject::connect(m_connection.get(), &ServiceConnection::messageReceived, [this](const QByteArray &m) {
-            const auto decoded = decodeNowPlayingItem(m);
+            const auto decoded = decodeNowPlayingItem(m, &m_artwork);
             EXPECT_TRUE(decoded) << m.left(200).toStdString() << ": " << decoded.error.toStdString();
             if (decoded)
                 items.push_back(*decoded.value);
@@ -69,6 +69,7 @@ public:
 
 private:
     std::unique_ptr<ServiceConnection> m_connection;
+    ArtworkMemo m_artwork;
 };
 
 // OrvaneHelper on a bus, serving in a runtime folder of the test's own.

@@ -26,6 +26,18 @@ const QHash<QString, QStringList> &themeNames()
         {"headphones", {"audio-headphones-symbolic", "audio-headphones"}},
         {"display", {"video-display-symbolic", "video-display"}},
         {"airplayaudio", {"network-wireless-symbolic", "network-wireless"}},
+        // The settings window: sidebar tiles and page buttons.
+        {"gear", {"preferences-system-symbolic", "preferences-system", "emblem-system-symbolic"}},
+        {"gearshape.2", {"preferences-other-symbolic", "preferences-other", "applications-system-symbolic"}},
+        {"speaker.wave.3", {"audio-volume-high-symbolic", "audio-volume-high"}},
+        {"keyboard", {"input-keyboard-symbolic", "input-keyboard"}},
+        {"music.note", {"audio-x-generic-symbolic", "audio-x-generic"}},
+        {"paintpalette", {"applications-graphics-symbolic", "preferences-desktop-theme", "applications-graphics"}},
+        {"info", {"help-about-symbolic", "dialog-information-symbolic", "help-about"}},
+        {"play", {"media-playback-start-symbolic", "media-playback-start"}},
+        {"trash", {"user-trash-symbolic", "edit-delete-symbolic", "user-trash"}},
+        {"volume.1", {"audio-volume-low-symbolic", "audio-volume-low"}},
+        {"volume.3", {"audio-volume-high-symbolic", "audio-volume-high"}},
     };
     return table;
 }
