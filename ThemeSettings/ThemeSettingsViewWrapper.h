@@ -11,7 +11,6 @@ namespace orvane {
 // The style page shows it with the chosen theme's settings and the
 // transition row (showSettings) and the "All Displays" switch
 // (showToolbar); onboarding shows the picker alone.
-QWidget *themeSettingsViewWrapper(bool showSettings, bool showToolbar, PreviewSamples samples,
-                                  QWidget *parent = nullptr);
+QWidget *themeSettingsViewWrapper(bool showSettings, bool showToolbar, PreviewSamples samples, QWidget *parent = nullptr);
 
 } // namespace orvane
