@@ -7,6 +7,8 @@
 
 #include <QPaintEvent>
 
+#include <algorithm>
+
 namespace orvane {
 
 double IconView::rotation(bool autoRotate, Alignment alignment)
@@ -68,6 +70,22 @@ void IconView::paint(QPainter &painter, const QRectF &box, BarHUDKind kind, floa
     painter.rotate(angle(now));
     painter.translate(-c);
     paintBarGlyph(painter, glyphFrame(kind).translated(box.topLeft()), kind, value, slash, color);
+    painter.restore();
+}
+
+void paintAppearing(QPainter &painter, QPointF centre, double shown, double scale,
+                    const std::function<void(QPainter &)> &draw)
+{
+    shown = std::clamp(shown, 0.0, 1.0);
+    if (shown <= 0.0)
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * shown);
+    const double s = scale * mix(0.2, 1.0, shown);
+    painter.translate(centre);
+    painter.scale(s, s);
+    painter.translate(-centre);
+    draw(painter);
     painter.restore();
 }
 

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QRectF>
 
+#include <functional>
+
 namespace orvane {
 
 // The glyph of a bar HUD, picked by hudKind: the speaker (volume), the sun
@@ -45,6 +47,11 @@ private:
 
 // Paints one glyph of a kind into its frame, unturned.
 void paintBarGlyph(QPainter &painter, const QRectF &frame, BarHUDKind kind, float value, double slash, const QColor &color);
+
+// Paints what draw paints as a glyph coming or going (shown 0 gone … 1
+// there): faded and scaled from 0.2 (times scale) about centre. Nothing at 0.
+void paintAppearing(QPainter &painter, QPointF centre, double shown, double scale,
+                    const std::function<void(QPainter &)> &draw);
 
 // Registers our painted glyphs as drawings of the symbol catalogue
 // ("speaker.3", "sun.max", "light.max", …); done at start-up wherever this

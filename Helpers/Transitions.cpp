@@ -48,6 +48,15 @@ QPointF moveOffset(std::optional<Edge> edge, const QSizeF &viewSize, double prog
     return {};
 }
 
+QTransform scaledAbout(QPointF anchor, QPointF scale)
+{
+    QTransform m;
+    m.translate(anchor.x(), anchor.y());
+    m.scale(scale.x(), scale.y());
+    m.translate(-anchor.x(), -anchor.y());
+    return m;
+}
+
 QTransform transitionTransform(const QRectF &viewRect, const TransitionEffect &state, double progress)
 {
     const QPointF shift = state.offset + moveOffset(state.moveEdge, viewRect.size(), progress);

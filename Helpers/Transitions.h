@@ -77,6 +77,10 @@ private:
 // whole view size towards the edge, 1 = in place).
 QPointF moveOffset(std::optional<Edge> edge, const QSizeF &viewSize, double progress);
 
+// A scale about an anchor point (a HUD's stretch while its value is pushed
+// past an end).
+QTransform scaledAbout(QPointF anchor, QPointF scale);
+
 // Where a transition state puts what is drawn in viewRect: scaled about its
 // centre, offset, moved from its edge by its size.
 QTransform transitionTransform(const QRectF &viewRect, const TransitionEffect &state, double progress);

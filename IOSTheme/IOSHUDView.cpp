@@ -1,9 +1,8 @@
 #include "IOSTheme/IOSHUDView.h"
 
 #include "Glyphs/VolumeGlyphs.h"
+#include "Helpers/BarInteraction.h"
 #include "Helpers/Drawing.h"
-#include "Helpers/ValueGesture.h"
-#include "OrvaneCore/Mouse.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -51,24 +50,19 @@ IOSHUDView::IOSHUDView(QWidget *parent, Clock &clock) : ThemeWidget(parent, cloc
     m_fillFraction.jumpTo(fill.fraction);
     m_fillColor.jumpTo(brightened(fill.color, fill.brightness));
 
-    m_hitArea = new QWidget(this);
-    m_hitArea->setObjectName("iOSHUDHitArea");
-    m_hitArea->setAttribute(Qt::WA_NoSystemBackground);
-    m_hitArea->hide();
-    mouseInside(m_hitArea, [this](bool inside) { hover(inside); });
-
-    ValueChanger::Bar bar;
-    bar.dragArea = m_hitArea;
-    bar.scrollArea = this;
-    bar.environment = [this]() -> const HUDEnvironment & { return environment(); };
-    bar.size = [this] {
-        const IOSLayout l = currentLayout();
-        return QSizeF(l.length, l.thickness);
-    };
-    bar.toBar = [this](QPointF p) { return currentLayout().pillToView.inverted().map(p + QPointF(m_hitArea->pos())); };
-    m_changer = new ValueChanger(std::move(bar), this);
-    connect(m_changer, &ValueChanger::draggingChanged, this, [this](bool dragging) {
+    m_interaction = new BarInteraction(this,
+                                       {[this]() -> const HUDEnvironment & { return environment(); },
+                                        [this] {
+                                            const IOSLayout l = currentLayout();
+                                            return QSizeF(l.length, l.thickness);
+                                        },
+                                        [this](QPointF p) { return currentLayout().pillToView.inverted().map(p); }});
+    connect(m_interaction, &BarInteraction::draggingChanged, this, [this](bool dragging) {
         m_state.isDragging = dragging;
+        stateChanged();
+    });
+    connect(m_interaction, &BarInteraction::hoverChanged, this, [this](bool inside) {
+        m_state.hoverState = inside;
         stateChanged();
     });
 
@@ -141,9 +135,14 @@ QRegion IOSHUDView::drawnShape(bool withShadow) const
     return m_shape->second;
 }
 
+QWidget *IOSHUDView::hitArea() const
+{
+    return m_interaction->hitArea();
+}
+
 QRegion IOSHUDView::hitShape() const
 {
-    return m_hitArea->isVisibleTo(this) ? QRegion(m_hitArea->geometry()) : QRegion();
+    return m_interaction->hitShape();
 }
 
 void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
@@ -183,8 +182,8 @@ void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
 void IOSHUDView::settingsChanged()
 {
     m_settings = IOSSettings::read();
-    m_changer->setDraggable(m_settings.draggable);
-    m_changer->setTwoFingerDrag(m_settings.twofingerDrag);
+    m_interaction->setDraggable(m_settings.draggable);
+    m_interaction->setTwoFingerDrag(m_settings.twofingerDrag);
     stateChanged();
 }
 
@@ -208,26 +207,9 @@ void IOSHUDView::stateChanged(bool initial)
     redraw();
 }
 
-void IOSHUDView::hover(bool inside)
-{
-    if (!m_settings.draggable)
-        return;
-    if (!environment().showWindow) {
-        // The pill is gone: leaving its place must not bring the HUD back.
-        m_state.hoverState = false;
-        return;
-    }
-    const auto setHideTimeout = environment().setHUDHideTimeout;
-    setHideTimeout(seconds(inside ? 10 : 1));
-    m_state.hoverState = inside;
-    stateChanged();
-}
-
 void IOSHUDView::placeHitArea()
 {
-    const IOSLayout l = currentLayout();
-    m_hitArea->setGeometry(l.hitRect.toAlignedRect());
-    m_hitArea->setVisible(environment().showWindow);
+    m_interaction->place(currentLayout().hitRect.toAlignedRect(), environment().showWindow);
 }
 
 void IOSHUDView::resizeEvent(QResizeEvent *)
@@ -341,12 +323,7 @@ const QImage &IOSHUDView::restingPill(const IOSLayout &l, const QTransform &toDe
 // The stretch while the value is pushed past its end, along the pill.
 QTransform IOSHUDView::overshootTransform(Duration t) const
 {
-    const QPointF scale = m_overshootScale.value(t);
-    QTransform m;
-    m.translate(m_overshootAnchor.x(), m_overshootAnchor.y());
-    m.scale(scale.x(), scale.y());
-    m.translate(-m_overshootAnchor.x(), -m_overshootAnchor.y());
-    return m;
+    return scaledAbout(m_overshootAnchor, m_overshootScale.value(t));
 }
 
 // Full size, or the strip along the bottom (the top when mirrored).
@@ -436,27 +413,14 @@ void IOSHUDView::paintGlyphRow(QPainter &p, const IOSLayout &l, const QColor &co
     const double picture = std::clamp(m_pictureShown.value(t), 0.0, 1.0);
     const double slash = m_slash.value(t);
     // Between the two glyphs they cross-fade, scaling from 0.2.
-    auto branch = [&](double shown, const std::function<void(QPainter &)> &draw) {
-        if (shown <= 0.0)
-            return;
-        p.save();
-        p.setOpacity(p.opacity() * shown);
-        const QPointF c = l.glyphRect.center();
-        const double s = mix(0.2, 1.0, shown);
-        p.translate(c);
-        p.scale(s, s);
-        p.translate(-c);
-        draw(p);
-        p.restore();
-    };
-    branch(1.0 - picture, [&](QPainter &q) {
+    const QPointF centre = l.glyphRect.center();
+    paintAppearing(p, centre, 1.0 - picture, 1.0, [&](QPainter &q) {
         m_icon.paint(q, l.glyphRect, env.hudKind, float(m_glyphValue.value(t)), slash, color, t);
     });
-    branch(picture, [&](QPainter &q) {
-        const QPointF c = l.glyphRect.center();
-        q.translate(c);
+    paintAppearing(p, centre, picture, 1.0, [&](QPainter &q) {
+        q.translate(centre);
         q.rotate(l.glyphTurn);
-        q.translate(-c);
+        q.translate(-centre);
         paintAudioOutputIcon(q, l.glyphRect, tintedPicture(color, paintScale(q)), slash, color);
     });
     if (l.showsLabel)

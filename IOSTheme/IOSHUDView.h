@@ -16,7 +16,7 @@
 
 namespace orvane {
 
-class ValueChanger;
+class BarInteraction;
 
 // The iOS-like HUD: a pill-shaped slider with a dark translucent track, a
 // white fill that grows with the value and the HUD's glyph (and optionally
@@ -47,7 +47,7 @@ public:
     const IOSViewState &state() const { return m_state; }
     const IOSSettings &settings() const { return m_settings; }
     // Where the pill's hit area is (hover and drag), for tests and hosts.
-    QWidget *hitArea() const { return m_hitArea; }
+    QWidget *hitArea() const;
 
 protected:
     void environmentChanged(const HUDEnvironment &old, bool initial) override;
@@ -59,7 +59,6 @@ protected:
 private:
     void settingsChanged();
     void stateChanged(bool initial = false);
-    void hover(bool inside);
     void placeHitArea();
     QFont labelFont() const;
     QSizeF labelSize() const;
@@ -90,8 +89,7 @@ private:
     Animated<double> m_slash{0.0};
     Animated<double> m_pictureShown{0.0}; // 0 the icon view, 1 the output device's picture
 
-    QWidget *m_hitArea = nullptr;
-    ValueChanger *m_changer = nullptr;
+    BarInteraction *m_interaction = nullptr;
     Subscription m_settingsChanges;
     mutable QHash<QString, QImage> m_pictureCache;
     // The last drawn shape, by what it was made of.

@@ -3,11 +3,8 @@
 #include "Helpers/Drawing.h"
 #include "Helpers/Placement.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace orvane {
 
@@ -41,22 +38,6 @@ bool isExpanded(const IOSSettings &settings, const IOSViewState &state, bool ove
     if (state.hoverState || state.isDragging)
         return true;
     return disabled;
-}
-
-std::optional<qint64> percentage(float value)
-{
-    const float scaled = std::trunc(100.0f * value);
-    // 2^63 is exact in float; anything from there on does not fit.
-    constexpr float limit = 9223372036854775808.0f;
-    if (!std::isfinite(scaled) || scaled >= limit || scaled < -limit)
-        return std::nullopt;
-    return qint64(scaled);
-}
-
-QString percentageText(float value)
-{
-    const auto p = percentage(value);
-    return p ? QLocale().toString(*p) : QStringLiteral("–");
 }
 
 IOSLayout iosLayout(const IOSLayoutInput &in)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Helpers/PercentageLabel.h"
 #include "IOSTheme/IOSThemeSettings.h"
 #include "OrvaneCore/Alignment.h"
 
@@ -30,12 +31,6 @@ IOSFill iosFill(float value);
 
 // Full size or the thin strip.
 bool isExpanded(const IOSSettings &settings, const IOSViewState &state, bool overshoot, bool disabled);
-
-// The integer part of 100 × value (in single precision, towards zero); none
-// when that is not a number or does not fit an integer.
-std::optional<qint64> percentage(float value);
-// The label's text: the number in the user's locale, or a dash.
-QString percentageText(float value);
 
 struct IOSLayoutInput {
     QSizeF area; // where the HUD may stand, origin top-left

@@ -1,14 +1,10 @@
 #include "IOSTheme/IOSThemeSettings.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace orvane {
 
@@ -65,58 +61,10 @@ void migrateIOSThemeSettings()
     Keys::iOSThemeShowOutputDeviceIcon().set(*old != 0);
 }
 
-int steppedValue(int value, int step)
-{
-    if (step > 0 && value > std::numeric_limits<int>::max() - step)
-        return std::numeric_limits<int>::max();
-    if (step < 0 && value < std::numeric_limits<int>::min() - step)
-        return std::numeric_limits<int>::min();
-    return value + step;
-}
-
 namespace {
 QString text(const char *english)
 {
     return QCoreApplication::translate("IOSTheme", english);
-}
-QString mainText(const char *english)
-{
-    return QCoreApplication::translate("Orvane", english);
-}
-
-QPushButton *stepButton(const QString &title, const char *name, int width, QWidget *parent)
-{
-    auto *b = new QPushButton(title, parent);
-    b->setObjectName(name);
-    b->setFixedWidth(width);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-// A control group: buttons side by side in a fixed width.
-QWidget *controlGroup(std::initializer_list<QPushButton *> buttons, int width, QWidget *parent)
-{
-    auto *group = new QWidget(parent);
-    auto *layout = new QHBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (auto *b : buttons) {
-        b->setParent(group);
-        layout->addWidget(b);
-    }
-    group->setFixedWidth(width);
-    return group;
-}
-
-QWidget *labelledRow(QWidget *label, QWidget *control, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label);
-    layout->addStretch();
-    layout->addWidget(control);
-    return row;
 }
 } // namespace
 
@@ -124,73 +72,36 @@ IOSThemeSettings::IOSThemeSettings(QWidget *parent) : QWidget(parent)
 {
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
-
-    auto toggle = [&](const Key<bool> &key, const char *label) {
-        auto *box = new QCheckBox(text(label), this);
-        box->setObjectName(key.name());
-        connect(box, &QCheckBox::toggled, this, [&key](bool on) {
-            if (key.get() != on)
-                key.set(on);
-        });
-        m_toggles.emplace_back(box, &key);
-        rows->addWidget(box);
-    };
+    auto toggle
+        = [&](const Key<bool> &key, const char *label) { rows->addWidget(new KeyToggle(key, text(label), this)); };
     toggle(Keys::iOSThemeDraggable(), "Click & Drag to Change Value");
     toggle(Keys::iOSThemeTwofingerDrag(), "Two Finger Drag to Change Value");
     toggle(Keys::iOSThemeShowOutputDeviceIcon(), "Show Output Device (Audio Only)");
     toggle(Keys::iOSThemeShowPercentage(), "Show Percentage Label");
     toggle(Keys::iOSThemeShrink(), "Minimize");
 
-    m_shrinkAfterLabel = new QLabel(this);
-    m_shrinkAfterMinus = stepButton(mainText("-"), "shrinkAfterMinus", 25, this);
-    m_shrinkAfterPlus = stepButton(mainText("+"), "shrinkAfterPlus", 25, this);
-    connect(m_shrinkAfterMinus, &QPushButton::clicked, this,
-            [] { Keys::iOSThemeShrinkAfter().set(steppedValue(Keys::iOSThemeShrinkAfter().unbounded(), -1)); });
-    connect(m_shrinkAfterPlus, &QPushButton::clicked, this,
-            [] { Keys::iOSThemeShrinkAfter().set(steppedValue(Keys::iOSThemeShrinkAfter().unbounded(), +1)); });
-    rows->addWidget(labelledRow(m_shrinkAfterLabel, controlGroup({m_shrinkAfterMinus, m_shrinkAfterPlus}, 50, this), this));
+    // The page shows a stored value as it is, even one outside the range the
+    // HUD reads it within, and the buttons are disabled only at exactly the ends.
+    auto *shrinkAfterLabel = new QLabel(this);
+    auto *shrinkAfter = new StepperControl(Keys::iOSThemeShrinkAfter(), {0, 10}, false, 50, this);
+    shrinkAfter->minus()->setObjectName("shrinkAfterMinus");
+    shrinkAfter->plus()->setObjectName("shrinkAfterPlus");
+    auto showShrinkAfter = [shrinkAfterLabel](int value) {
+        shrinkAfterLabel->setText(text("Minimize after %lld changes").replace("%lld", QLocale().toString(value)));
+    };
+    showShrinkAfter(Keys::iOSThemeShrinkAfter().unbounded());
+    connect(shrinkAfter, &StepperControl::valueShown, shrinkAfterLabel, showShrinkAfter);
+    rows->addWidget(labelledRow(shrinkAfterLabel, shrinkAfter, this));
 
-    m_contrastMinus = stepButton(mainText("-"), "contrastMinus", 30, this);
-    m_contrastValue = stepButton(QString(), "contrastValue", 10, this);
-    m_contrastValue->setFlat(true);
-    m_contrastPlus = stepButton(mainText("+"), "contrastPlus", 30, this);
-    connect(m_contrastMinus, &QPushButton::clicked, this,
-            [] { Keys::iOSThemeHighContrast().set(steppedValue(Keys::iOSThemeHighContrast().unbounded(), -1)); });
-    connect(m_contrastPlus, &QPushButton::clicked, this,
-            [] { Keys::iOSThemeHighContrast().set(steppedValue(Keys::iOSThemeHighContrast().unbounded(), +1)); });
-    m_contrastRow = labelledRow(new QLabel(text("Contrast"), this),
-                                controlGroup({m_contrastMinus, m_contrastValue, m_contrastPlus}, 70, this), this);
-    m_contrastRow->setObjectName("contrastRow");
-    rows->addWidget(m_contrastRow);
+    auto *contrast = new StepperControl(Keys::iOSThemeHighContrast(), {1, 5}, true, 70, this);
+    contrast->minus()->setObjectName("contrastMinus");
+    contrast->value()->setObjectName("contrastValue");
+    contrast->plus()->setObjectName("contrastPlus");
+    auto *contrastRow = labelledRow(new QLabel(text("Contrast"), this), contrast, this);
+    contrastRow->setObjectName("contrastRow");
+    rows->addWidget(contrastRow);
 
     toggle(Keys::iOSThemeBordered(), "Bordered");
-
-    // Every key exists before the page listens: making one announces its default.
-    refresh();
-    m_changes = SettingsStore::standard().changedKeys().subscribe([this](const QString &key) {
-        if (IOSSettings::isKey(key))
-            refresh();
-    });
-}
-
-void IOSThemeSettings::refresh()
-{
-    for (auto &[box, key] : m_toggles) {
-        const QSignalBlocker block(box);
-        box->setChecked(key->get());
-    }
-    // The page shows a stored value as it is, even one outside the range the
-    // HUD reads it within.
-    const int shrinkAfter = Keys::iOSThemeShrinkAfter().unbounded();
-    m_shrinkAfterLabel->setText(text("Minimize after %lld changes").replace("%lld", QLocale().toString(shrinkAfter)));
-    // Disabled only at exactly the ends; a value from elsewhere stays steppable.
-    m_shrinkAfterMinus->setEnabled(shrinkAfter != 0);
-    m_shrinkAfterPlus->setEnabled(shrinkAfter != 10);
-
-    const int contrast = Keys::iOSThemeHighContrast().unbounded();
-    m_contrastValue->setText(mainText("%lld").replace("%lld", QLocale().toString(contrast)));
-    m_contrastMinus->setEnabled(contrast != 1);
-    m_contrastPlus->setEnabled(contrast != 5);
 }
 
 } // namespace orvane

@@ -1,14 +1,9 @@
 #pragma once
 
+#include "Helpers/SettingsRows.h"
 #include "Platform/Settings/Key.h"
 
 #include <QWidget>
-
-#include <vector>
-
-class QCheckBox;
-class QLabel;
-class QPushButton;
 
 namespace orvane {
 
@@ -47,9 +42,6 @@ struct IOSSettings {
 // turns a stored integer into the Bool (non-zero is true).
 void migrateIOSThemeSettings();
 
-// One step of a stepper: value + step, held at the ends of the integer range.
-int steppedValue(int value, int step);
-
 // The theme's settings page: nine rows without a container of their own (the
 // page around supplies heading and spacing). The "Use Liquid Glass" row does
 // not exist here, and the glass style is never in use, so "Contrast" and
@@ -58,19 +50,6 @@ class IOSThemeSettings : public QWidget {
     Q_OBJECT
 public:
     explicit IOSThemeSettings(QWidget *parent = nullptr);
-
-private:
-    void refresh();
-
-    QLabel *m_shrinkAfterLabel = nullptr;
-    QPushButton *m_shrinkAfterMinus = nullptr;
-    QPushButton *m_shrinkAfterPlus = nullptr;
-    QPushButton *m_contrastMinus = nullptr;
-    QPushButton *m_contrastValue = nullptr;
-    QPushButton *m_contrastPlus = nullptr;
-    std::vector<std::pair<QCheckBox *, const Key<bool> *>> m_toggles;
-    QWidget *m_contrastRow = nullptr;
-    Subscription m_changes;
 };
 
 } // namespace orvane

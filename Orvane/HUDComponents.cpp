@@ -75,8 +75,6 @@ std::unique_ptr<BarHUDContainer> AppHUDComponents::makeContainer(BarHUDKind kind
 
 HUDView *AppHUDComponents::makeThemeView(Theme theme)
 {
-    // The classic, circular and notch themes draw as the iOS-like one until
-    // they exist (the theme registry decides).
     return new ThemeHUDView(theme);
 }
 

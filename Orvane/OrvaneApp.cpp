@@ -1,5 +1,6 @@
 #include "Orvane/OrvaneApp.h"
 
+#include "ClassicTheme/ClassicThemeSettings.h"
 #include "LunarSupport/Lunar.h"
 #include "LunarSupport/LunarSupport.h"
 #include "Orvane/AppSettings.h"
@@ -43,7 +44,8 @@ void OrvaneApp::followScreenLock()
 
 void OrvaneApp::runStartupMigrations()
 {
-    // The classic theme's migration comes first once its settings exist.
+    // The Classic theme's settings first, before every other migration.
+    migrateClassicThemeSettings();
     migrateVisibleModeSettings();
     migrateCoreSettings();
 }

@@ -5,7 +5,9 @@
 #include "KeyboardBrightness/KeyboardSettingsView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/SettingsSidebar.h"
+#include "Orvane/ThemePreviewSamples.h"
 #include "OrvaneCore/SettingsTab.h"
+#include "ThemeSettings/ThemeSettingsViewWrapper.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -59,9 +61,9 @@ QWidget *detailView(SettingsSection section)
     case SettingsSection::keyboardBrightness: return new KeyboardSettingsView;
     // The general, now-playing, style, notch, advanced and about pages come
     // with their own features.
+    case SettingsSection::style: return themeSettingsViewWrapper(true, true, themePreviewSamples());
     case SettingsSection::general:
     case SettingsSection::nowPlaying:
-    case SettingsSection::style:
     case SettingsSection::notch:
     case SettingsSection::advanced:
     case SettingsSection::about: return emptyPage();

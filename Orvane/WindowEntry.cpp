@@ -4,6 +4,7 @@
 #include "DisplayBrightness/BrightnessSettings.h"
 #include "KeyboardBrightness/KeyboardBrightnessSettings.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "ThemeSettings/ThemeViews.h"
 
 namespace orvane {
 
@@ -46,8 +47,7 @@ void WindowEntry::place(QWidget *host, const QRect &frame)
 
 Theme WindowEntry::resolvedTheme() const
 {
-    const bool notch = m_environment && m_environment->screenHasNotch;
-    return Keys::theme().get().value(notch ? ThemeOption::withNotch : ThemeOption::withoutNotch);
+    return themeForScreen(Keys::theme().get(), m_environment && m_environment->screenHasNotch);
 }
 
 BarHUDLayer *WindowEntry::layer(BarHUDKind kind) const

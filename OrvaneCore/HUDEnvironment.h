@@ -3,6 +3,7 @@
 #include "Async/Clock.h"
 #include "OrvaneCore/Alignment.h"
 #include "OrvaneCore/HUDModelTypes.h"
+#include "OrvaneCore/MatchedGeometry.h"
 #include "OrvaneCore/PopupTransition.h"
 
 #include <QColor>
@@ -93,6 +94,9 @@ struct HUDEnvironment {
     EnvironmentCallback<void(Duration)> hideNotchWindow;
     EnvironmentCallback<void()> stopNotchHover;
     std::optional<double> notchWidth;
+    QSizeF notchSize{0, 0}; // the screen's notch as the notch window measures it; empty: none
+    // Where the notch window's now-playing view publishes its size ("NotchSize").
+    std::shared_ptr<const GeometryNamespace> geometryNamespace;
 
     // From the app shell and the settings
     std::optional<HUDKind> editModeKind;

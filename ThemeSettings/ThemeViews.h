@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Async/Clock.h"
 #include "ThemeSettings/Theme.h"
 
 class QWidget;
@@ -8,12 +9,16 @@ namespace orvane {
 
 class ThemeWidget;
 
-// The HUD view of a theme, to be fed a HUD environment by its container. The
-// classic, circular and notch themes do not exist yet: they get the iOS-like
-// view until they do.
-ThemeWidget *hudView(Theme theme, QWidget *parent = nullptr);
+// The one place that names every theme's views. A HUD view takes nothing
+// but the HUD environment its container hands it; changing the theme means
+// a new view (the old one's state goes with it).
+ThemeWidget *hudView(Theme theme, QWidget *parent = nullptr, Clock &clock = Clock::main());
 
-// The theme's settings page; likewise the iOS-like page for the others.
+// The theme's settings page.
 QWidget *settingsView(Theme theme, QWidget *parent = nullptr);
+
+// The theme a screen uses: the notched screens' choice on a screen with a
+// notch, the other one elsewhere.
+Theme themeForScreen(const ThemeDisplayBehavior<Theme> &setting, bool screenHasNotch);
 
 } // namespace orvane

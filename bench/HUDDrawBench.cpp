@@ -1,10 +1,13 @@
-// One frame of the iOS-like HUD painted at device pixel ratio 2, as a HUD
-// window on a HiDPI screen paints it: median and 99th percentile over the
-// individual frames.
+// One frame of a HUD painted at device pixel ratio 2, as a HUD window on a
+// HiDPI screen paints it: median and 99th percentile over the individual
+// frames. The four themes side by side, then the iOS-like one in more states.
 #include "Async/Clock.h"
 #include "Async/tests/ManualClock.h"
+#include "CircularTheme/CircularTheme.h"
+#include "ClassicTheme/ClassicTheme.h"
 #include "Helpers/Drawing.h"
 #include "IOSTheme/IOSHUDView.h"
+#include "NotchTheme/NotchTheme.h"
 #include "Platform/Settings/SettingsDomain.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace orvane;
@@ -29,7 +33,7 @@ using bench::percentile;
 // Paints frames of the view at device pixel ratio 2, one per iteration, and
 // reports the median, 99th percentile and slowest of the single frames.
 // before runs ahead of each frame, outside the measurement.
-void paintFrames(benchmark::State &state, IOSHUDView &view, const std::function<void()> &before = {})
+void paintFrames(benchmark::State &state, QWidget &view, const std::function<void()> &before = {})
 {
     QImage frame(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(2);
@@ -69,6 +73,31 @@ struct Scene {
         view.setEnvironment(env);
     }
 };
+
+// A steady frame of each theme's volume HUD at 0.5 at the bottom of its area.
+void ThemeFrame(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SettingsStore::setDirectory(dir.path());
+    ManualClock clock;
+    std::unique_ptr<ThemeWidget> view;
+    switch (state.range(0)) {
+    case 0: view = std::make_unique<ClassicTheme>(nullptr, clock); break;
+    case 1: view = std::make_unique<IOSHUDView>(nullptr, clock); break;
+    case 2: view = std::make_unique<CircularTheme>(nullptr, clock); break;
+    default: view = std::make_unique<NotchTheme>(nullptr, clock); break;
+    }
+    static const char *const names[] = {"classic", "ios", "circular", "notch"};
+    state.SetLabel(names[std::clamp<int64_t>(state.range(0), 0, 3)]);
+    view->resize(400, 120);
+    HUDEnvironment env;
+    env.hudValue = 0.5f;
+    env.showWindow = true;
+    view->setEnvironment(env);
+    clock.advance(2.0);
+    paintFrames(state, *view);
+}
+BENCHMARK(ThemeFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void IOSHUDFrame(benchmark::State &state)
 {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -36,6 +37,48 @@ std::optional<int> sinkVolumePercent()
     const auto m = QRegularExpression("(\\d+)%").match(QString::fromUtf8(pactl.readAllStandardOutput()));
     return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
 }
+
+// The README's run command in homes of its own, stopped with SIGTERM when
+// it goes. A settings file, when given, is there before it starts.
+class RunCommand {
+public:
+    explicit RunCommand(const QByteArray &settings)
+    {
+        QDir().mkpath(home.path() + "/runtime");
+        QFile::setPermissions(home.path() + "/runtime",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir().mkpath(home.path() + "/config/Orvane");
+        QFile file(home.path() + "/config/Orvane/com.plovix.Orvane.json");
+        if (file.open(QIODevice::WriteOnly))
+            file.write(settings);
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_STATE_HOME", home.path() + "/state");
+        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+        run.setProcessEnvironment(env);
+        run.setWorkingDirectory(ORVANE_SOURCE_DIR);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start("bash", {"scripts/run.sh"});
+    }
+    ~RunCommand()
+    {
+        if (run.state() != QProcess::NotRunning) {
+            ::kill(pid_t(run.processId()), SIGTERM);
+            run.waitForFinished(10000);
+        }
+    }
+    QString logs() const { return home.path() + "/state/Orvane/logs"; }
+    // Up: following the sound server and listening to the keys.
+    bool waitUntilListening()
+    {
+        return run.waitForStarted(5000)
+            && test::waitUntil([&] { return logged(logs(), "Following the audio server's default output device"); }, 60000)
+            && test::waitUntil([&] { return logged(logs(), "Listening to keyboard keys"); }, 10000);
+    }
+
+    QTemporaryDir home;
+    QProcess run;
+};
 
 } // namespace
 
@@ -128,4 +171,63 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     EXPECT_LE(sinceRelease.elapsed(), 5000);
     EXPECT_TRUE(logged(logs, "Ordering out"));
     EXPECT_EQ(sinkVolumePercent(), 56) << "one press, one step";
+}
+
+// The theme as the settings file holds it: the Classic panel, 200 × 42 at
+// the bottom centre, the speaker glyph at its left and a bar whose fill ends
+// at 56 % of it.
+TEST(EndToEnd, WithTheClassicThemeInTheSettingsFileAVolumeKeyShowsTheClassicPanel)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "needs the X server and pulseaudio that scripts/test.sh starts";
+    Observer x;
+    test::X11TestKeyboard keyboard;
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(keyboard.isConnected());
+    QProcess setVolume;
+    setVolume.start("pactl", {"set-sink-volume", "@DEFAULT_SINK@", "50%"});
+    ASSERT_TRUE(setVolume.waitForFinished(5000));
+    x.movePointerTo(0, 0);
+    if (x.compositorRuns())
+        GTEST_SKIP() << "a compositing manager runs on this display; the test script's Xvfb has none";
+    const QColor desktop(0x3a, 0x5a, 0x7a);
+    ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", desktop.name()}), 0) << "xsetroot (x11-xserver-utils)";
+    auto blackDesktop = qScopeGuard([] { QProcess::execute("xsetroot", {"-solid", "black"}); });
+
+    RunCommand app(R"({"theme":"{\"all\":{\"_0\":\"classic\"}}"})");
+    ASSERT_TRUE(app.waitUntilListening()) << app.run.readAll().toStdString();
+    keyboard.press(test::Keysym::volumeUp);
+    keyboard.release(test::Keysym::volumeUp);
+    const int screenWidth = x.screen()->width_in_pixels, screenHeight = x.screen()->height_in_pixels;
+    const QRect panel(screenWidth / 2 - 100, screenHeight - 10 - 42, 200, 42);
+    ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().boundingRect() == panel; }, 5000))
+        << "the window's shape is the panel's, not the iOS-like pill's";
+    EXPECT_FALSE(x.visibleHUD().contains(panel.topLeft())) << "the rounded corners are cut from the shape";
+
+    // The bar runs from 44 to 184 points of the panel, 5 high in its middle.
+    const QPoint origin(20, 20);
+    const QRect area = panel.adjusted(-origin.x(), -origin.y(), 20, 10) & QRect(0, 0, screenWidth, screenHeight);
+    const QPoint fill = origin + QPoint(60, 21), track = origin + QPoint(170, 21);
+    const auto [shot, settled] = x.stillPicture(
+        area,
+        [&](const QImage &img) {
+            return std::abs(img.pixelColor(fill).lightness() - img.pixelColor(track).lightness()) > 40;
+        },
+        3000);
+    ASSERT_FALSE(shot.isNull());
+    const QString outDir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::current().absoluteFilePath("test-output"));
+    QDir().mkpath(outDir);
+    EXPECT_TRUE(shot.save(outDir + "/classic-volume-hud.png"));
+    ASSERT_TRUE(settled) << "a still panel whose fill stands out from the track beyond it; the last picture is "
+                         << outDir.toStdString() << "/classic-volume-hud.png";
+    EXPECT_NE(shot.pixelColor(origin + QPoint(194, 6)), desktop) << "the panel's material";
+    // The speaker: pixels of the glyph's colour (the fill's) left of the bar.
+    bool glyph = false;
+    for (int y = 8; y < 34 && !glyph; ++y)
+        for (int xx = 5; xx < 36 && !glyph; ++xx)
+            glyph = std::abs(shot.pixelColor(origin + QPoint(xx, y)).lightness() - shot.pixelColor(fill).lightness()) < 20;
+    EXPECT_TRUE(glyph) << "the speaker glyph left of the bar";
+    for (const QPoint &outside : {QPoint(100, -3), QPoint(-3, 21), QPoint(203, 21)})
+        EXPECT_EQ(shot.pixelColor(origin + outside), desktop) << outside.x() << "," << outside.y();
+    EXPECT_TRUE(test::waitUntil([&] { return sinkVolumePercent() == 56; }, 5000)) << "50% + 1/16";
 }

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include "ThemeSettings/ThemesSettingsView.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -238,6 +240,12 @@ TEST_F(WindowFixture, OpensOnTheStoredSectionAndAStrayValueOpensGeneralWithoutWr
     EXPECT_EQ(window->selection(), SettingsSection::audio);
     window->select(SettingsSection::style);
     EXPECT_EQ(window->windowTitle(), QString());
+    // The style page is the theme picker with its settings.
+    auto *themes = window->currentPage()->findChild<ThemesSettingsView *>();
+    ASSERT_NE(themes, nullptr);
+    EXPECT_EQ(themes->previews().size(), 4u);
+    EXPECT_EQ(themes->selected(), Theme::ios);
+    EXPECT_NE(themes->settingsPage(), nullptr);
 }
 
 TEST_F(WindowFixture, TheSidebarCantBeCollapsedAndThePageColumnStaysWithin400And600)

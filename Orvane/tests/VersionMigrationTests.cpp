@@ -1,10 +1,13 @@
 #include "ShellTestSupport.h"
 
+#include "ClassicTheme/ClassicThemeSettings.h"
 #include "Loggable/tests/MemoryLogSink.h"
 #include "Orvane/AppDelegate.h"
+#include "Orvane/OrvaneApp.h"
 #include "Orvane/VersionMigrations.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "OrvaneCore/Migration.h"
 #include "TestSupport/TestSupport.h"
 #include "ThemeSettings/Theme.h"
 
@@ -129,4 +132,24 @@ TEST_F(MigrateSettings, TheNowPlayingStepsOfAnOlderInstall)
 
     AppDelegate::migrateSettings();
     EXPECT_EQ(noticesShown, 1) << "once per upgrade";
+}
+
+TEST_F(MigrateSettings, EveryStartFoldsTheClassicThemesOldKeysBeforeTheOtherMigrations)
+{
+    auto &defaults = SettingsStore::standard();
+    defaults.setValue("volumeShowBarOnScrub", true); // a core migration's old key
+    defaults.setValue("showAudioIcon", false);
+    defaults.setValue("showAudioIconNextToBar", false);
+    defaults.setValue("audioIconPlacementFlipped", true);
+    QStringList printed;
+    setMigrationOutput([&](const QString &line) { printed << line; });
+    OrvaneApp::runStartupMigrations();
+    setMigrationOutput(nullptr);
+
+    EXPECT_EQ(
+        printed,
+        QStringList({"Migrating showAudioIcon", "Migrating showAudioIconNextToBar", "Migrating volumeShowBarOnScrub"}));
+    EXPECT_FALSE(Keys::classicThemeShowIcon().get());
+    EXPECT_EQ(Keys::classicThemeAudioIconPlacement().get(), Edge::bottom);
+    EXPECT_TRUE(defaults.persistentValue("audioIconPlacementFlipped")) << "only read";
 }
