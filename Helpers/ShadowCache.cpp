@@ -26,7 +26,9 @@ void ShadowCache::paint(QPainter &painter, const QRectF &shapeBounds, double rad
             if (closeRadius > 0)
                 more.drawImage(QPointF(0, 0), blurred(shape, closeRadius));
             if (drawOnTop) {
-                more.scale(scale, scale);
+                // The painter already scales by the picture's pixel ratio when that is above 1.
+                const double applied = m_image.devicePixelRatio() > 1 ? m_image.devicePixelRatio() : 1;
+                more.scale(scale / applied, scale / applied);
                 more.translate(-bounds.topLeft());
                 drawOnTop(more);
             }

@@ -130,3 +130,25 @@ TEST(ShadowCache, APictureAtRestIsMadeOnce)
     EXPECT_GT(qAlpha(target.pixel(30, 70)), 0);
     EXPECT_EQ(qAlpha(target.pixel(199, 199)), 0);
 }
+
+// What stands on the shadow lands on the shape at every pixel ratio, not
+// scaled a second time by the kept picture's own ratio.
+TEST(ShadowCache, WhatStandsOnTheShadowCoversTheShapeAtEachRatio)
+{
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage target(int(200 * ratio), int(200 * ratio), QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(ratio);
+        target.fill(Qt::white);
+        QPainter p(&target);
+        ShadowCache cache;
+        const QRectF shape(40, 40, 50, 30);
+        auto draw = [&](QPainter &q) { q.fillRect(shape, Qt::black); };
+        cache.paint(p, shape, 6, QColor(0, 0, 0, 84), 1, draw, 0, [&](QPainter &q) { q.fillRect(shape, Qt::red); });
+        p.end();
+        auto at = [&](double x, double y) { return target.pixelColor(int(x * ratio), int(y * ratio)); };
+        EXPECT_EQ(at(45, 45), QColor(Qt::red));
+        EXPECT_EQ(at(85, 65), QColor(Qt::red));
+        EXPECT_NE(at(120, 95), QColor(Qt::red)); // where a doubled offset would put it
+    }
+}
