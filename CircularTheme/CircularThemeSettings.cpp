@@ -22,14 +22,7 @@ namespace orvane {
     X(bool, circularThemeShowOutputDeviceIcon, true)
 
 namespace Keys {
-#define ORVANE_DEFINE_KEY(Type, name, defaultValue)                                                                    \
-    const Key<Type> &name()                                                                                            \
-    {                                                                                                                  \
-        static const Key<Type> key(#name, defaultValue);                                                               \
-        return key;                                                                                                    \
-    }
 ORVANE_CIRCULAR_THEME_KEYS(ORVANE_DEFINE_KEY)
-#undef ORVANE_DEFINE_KEY
 } // namespace Keys
 
 CircularSettings CircularSettings::read()

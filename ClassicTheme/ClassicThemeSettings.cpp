@@ -27,14 +27,7 @@ namespace orvane {
     X(bool, classicThemeUseAccentColor, false)
 
 namespace Keys {
-#define ORVANE_DEFINE_KEY(Type, name, defaultValue)                                                                    \
-    const Key<Type> &name()                                                                                            \
-    {                                                                                                                  \
-        static const Key<Type> key(#name, defaultValue);                                                               \
-        return key;                                                                                                    \
-    }
 ORVANE_CLASSIC_THEME_KEYS(ORVANE_DEFINE_KEY)
-#undef ORVANE_DEFINE_KEY
 } // namespace Keys
 
 ClassicSettings ClassicSettings::read()

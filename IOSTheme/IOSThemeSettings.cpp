@@ -21,14 +21,7 @@ namespace orvane {
     X(bool, iOSThemeShowPercentage, false)
 
 namespace Keys {
-#define ORVANE_DEFINE_KEY(Type, name, defaultValue, ...)                                                               \
-    const Key<Type> &name()                                                                                            \
-    {                                                                                                                  \
-        static const Key<Type> key(#name, defaultValue __VA_OPT__(, ) __VA_ARGS__);                                    \
-        return key;                                                                                                    \
-    }
 ORVANE_IOS_THEME_KEYS(ORVANE_DEFINE_KEY)
-#undef ORVANE_DEFINE_KEY
 } // namespace Keys
 
 IOSSettings IOSSettings::read()

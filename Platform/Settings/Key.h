@@ -160,3 +160,12 @@ private:
 };
 
 } // namespace orvane
+
+// Defines a key accessor `const Key<Type> &name()` stored under "name"; meant
+// for X-macro lists of a module's keys (extra arguments go to the Key).
+#define ORVANE_DEFINE_KEY(Type, name, defaultValue, ...)                                                               \
+    const Key<Type> &name()                                                                                            \
+    {                                                                                                                  \
+        static const Key<Type> key(#name, defaultValue __VA_OPT__(, ) __VA_ARGS__);                                    \
+        return key;                                                                                                    \
+    }
