@@ -39,8 +39,7 @@ bool shouldShow(const Visibility &in)
 {
     if (in.editMode || in.focusFilterAllowed) {
         const bool wanted = in.visible || in.editMode || in.showExpanded || in.isHovering;
-        if ((in.hasItem || in.editMode) && wanted
-            && (!in.systemIsLocked || in.showOnLockscreen != LockscreenMode::never))
+        if ((in.hasItem || in.editMode) && wanted && (!in.systemIsLocked || in.showOnLockscreen != LockscreenMode::never))
             return true;
     }
     if (in.systemIsLocked) {

@@ -33,15 +33,16 @@ QImage ClientIconCache::genericAppIcon(const QSize &pixels)
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile = QRectF(QPointF(0, 0), QSizeF(pixels)).adjusted(pixels.width() * 0.08, pixels.height() * 0.08,
-                                                                        -pixels.width() * 0.08, -pixels.height() * 0.08);
+    const QRectF tile
+        = QRectF(QPointF(0, 0), QSizeF(pixels))
+              .adjusted(pixels.width() * 0.08, pixels.height() * 0.08, -pixels.width() * 0.08, -pixels.height() * 0.08);
     const double radius = tile.width() * 0.22;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(128, 128, 136));
     p.drawRoundedRect(tile, radius, radius);
     p.setBrush(QColor(235, 235, 240));
-    const QRectF inner = tile.adjusted(tile.width() * 0.28, tile.height() * 0.28, -tile.width() * 0.28,
-                                       -tile.height() * 0.28);
+    const QRectF inner
+        = tile.adjusted(tile.width() * 0.28, tile.height() * 0.28, -tile.width() * 0.28, -tile.height() * 0.28);
     p.drawRoundedRect(inner, radius / 3, radius / 3);
     return image;
 }

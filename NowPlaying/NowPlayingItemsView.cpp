@@ -32,12 +32,11 @@ double TextColumn::height() const
 
 double TextColumn::idealWidth(const QString &title, const QString &artist) const
 {
-    return std::ceil(
-        std::max(QFontMetricsF(titleFont).horizontalAdvance(title), QFontMetricsF(artistFont).horizontalAdvance(artist)));
+    return std::ceil(std::max(QFontMetricsF(titleFont).horizontalAdvance(title),
+                              QFontMetricsF(artistFont).horizontalAdvance(artist)));
 }
 
-void TextColumn::paint(QPainter &painter, const QRectF &rect, const QString &title, const QString &artist,
-                       bool dynamic) const
+void TextColumn::paint(QPainter &painter, const QRectF &rect, const QString &title, const QString &artist, bool dynamic) const
 {
     const double top = rect.center().y() - height() / 2;
     const double titleHeight = QFontMetricsF(titleFont).height();

@@ -20,7 +20,7 @@ std::vector<NotchButtonSlot> notchButtonLayout(NotchThemeButton buttons, bool is
         row.push_back({NotchThemeButton::previous, NowPlayingSymbol::backward, small, 0, inner});
     if (withPlayPause)
         row.push_back({NotchThemeButton::playPause, isPlaying ? NowPlayingSymbol::pause : NowPlayingSymbol::play,
-                         QSizeF(30, 16), 0, 0});
+                       QSizeF(30, 16), 0, 0});
     if (buttons.contains(NotchThemeButton::next))
         row.push_back({NotchThemeButton::next, NowPlayingSymbol::forward, small, inner, 0});
     if (buttons.contains(NotchThemeButton::forward15))

@@ -6,6 +6,7 @@
 #include "NowPlaying/NowPlayingNotchButtonsView.h"
 #include "OrvaneCore/Mouse.h"
 #include "Platform/Settings/SettingsDomain.h"
+#include "ZaverAzo/NotchSettings.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -27,10 +28,13 @@ constexpr double textBottomPadding = 4;
 bool isRowKey(const QString &name)
 {
     static const QStringList names = {
-        Keys::nowPlayingShowOnLockscreen().name(), Keys::nowPlayingDynamicFontSizeEnabled().name(),
-        Keys::nowPlayingHideSongTitleExtras().name(), Keys::nowPlayingArtworkShowList().name(),
-        Keys::nowPlayingArtworkShowToggle().name(), Keys::nowPlayingNotchThemeButtons().name(),
-        NotchNames::notchShowOnHover().name(),
+        Keys::nowPlayingShowOnLockscreen().name(),
+        Keys::nowPlayingDynamicFontSizeEnabled().name(),
+        Keys::nowPlayingHideSongTitleExtras().name(),
+        Keys::nowPlayingArtworkShowList().name(),
+        Keys::nowPlayingArtworkShowToggle().name(),
+        Keys::nowPlayingNotchThemeButtons().name(),
+        Keys::notchShowOnHover().name(),
     };
     return names.contains(name);
 }
@@ -53,10 +57,19 @@ QFont placeholderFont()
 } // namespace
 
 NowPlayingNotchView::NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts parts, QWidget *parent)
-    : QWidget(parent), m_screenID(screenID), m_parts(std::move(parts))
+    : NowPlayingContentView(parent),
+      m_parts(std::move(parts)),
+      m_model(std::make_unique<NowPlayingModel>(screenID, true, m_parts.services))
 {
-    if (!m_parts.progressView)
-        m_parts.progressView = NowPlayingViewParts::defaultProgressView();
+    setObjectName(QStringLiteral("NowPlayingNotchView"));
+    // The panel's close button: the pointer is no longer over the view, and
+    // the HUD goes (without cancelling the model's own hide).
+    m_hide = NotchHideAction::make([model = QPointer<NowPlayingModel>(m_model.get())] {
+        if (!model)
+            return;
+        model->setIsHovering(false);
+        model->setVisible(false);
+    });
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     // The keys register their defaults, which announces them, before we listen.
@@ -67,23 +80,19 @@ NowPlayingNotchView::NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts
     }));
     m_subscriptions.push_back(
         Keys::nowPlayingShowOnClickInNotch().values().subscribe([this](const bool &on) { followClicks(on); }));
+    connect(m_model.get(), &NowPlayingModel::changed, this, &NowPlayingNotchView::refresh);
+    m_buttons = new NowPlayingNotchButtonsView(*m_model, this);
+    m_buttons->setColor(Qt::white);
+    m_progress = m_parts.makeProgressView(*m_model, false, false, this);
+    if (m_progress) {
+        QPalette onBlack = m_progress->palette();
+        onBlack.setColor(QPalette::WindowText, Qt::white);
+        m_progress->setPalette(onBlack);
+    }
+    refresh();
 }
 
 NowPlayingNotchView::~NowPlayingNotchView() = default;
-
-NowPlayingModel &NowPlayingNotchView::model()
-{
-    if (!m_model) {
-        m_model = std::make_unique<NowPlayingModel>(m_screenID, true, m_parts.services);
-        connect(m_model.get(), &NowPlayingModel::changed, this, &NowPlayingNotchView::refresh);
-        m_buttons = new NowPlayingNotchButtonsView(*m_model, this);
-        m_buttons->setColor(Qt::white);
-        if (m_parts.progressView)
-            m_progress = m_parts.progressView(*m_model, false, false, this);
-        refresh();
-    }
-    return *m_model;
-}
 
 void NowPlayingNotchView::setEnvironment(const HUDEnvironment &environment)
 {
@@ -91,43 +100,37 @@ void NowPlayingNotchView::setEnvironment(const HUDEnvironment &environment)
     refresh();
 }
 
-void NowPlayingNotchView::setMouseInsideNotch(bool inside)
-{
-    m_mouseInsideNotch = inside;
-    refresh();
-}
-
 bool NowPlayingNotchView::shouldShow() const
 {
     Visibility in;
-    in.hasItem = m_model && m_model->nowPlaying().has_value();
-    in.visible = m_model && m_model->visible();
-    in.showExpanded = m_model && m_model->showNowPlayingExpanded();
-    in.isHovering = m_model && m_model->isHovering();
-    in.isPlaying = m_model && m_model->isPlaying();
+    in.hasItem = m_model->nowPlaying().has_value();
+    in.visible = m_model->visible();
+    in.showExpanded = m_model->showNowPlayingExpanded();
+    in.isHovering = m_model->isHovering();
+    in.isPlaying = m_model->isPlaying();
     in.editMode = isEditMode(m_environment.editModeKind);
     in.focusFilterAllowed = m_environment.focusFilterAllowed;
     in.systemIsLocked = m_environment.systemIsLocked;
     in.showOnLockscreen = Keys::nowPlayingShowOnLockscreen().get();
-    in.mouseInsideNotch = m_mouseInsideNotch;
-    in.notchShowOnHover = NotchNames::notchShowOnHover().get();
+    in.mouseInsideNotch = m_environment.mouseInsideNotch;
+    in.notchShowOnHover = Keys::notchShowOnHover().get();
     return NotchNowPlaying::shouldShow(in);
 }
 
 QString NowPlayingNotchView::title() const
 {
-    return titleLine(m_model ? m_model->nowPlaying() : std::nullopt, Keys::nowPlayingHideSongTitleExtras().get());
+    return titleLine(m_model->nowPlaying(), Keys::nowPlayingHideSongTitleExtras().get());
 }
 
 QString NowPlayingNotchView::artist() const
 {
-    return artistLine(m_model ? m_model->nowPlaying() : std::nullopt);
+    return artistLine(m_model->nowPlaying());
 }
 
 NotchRowLayout NowPlayingNotchView::rowLayout() const
 {
     NotchRowLayout layout;
-    const bool hasItem = m_model && m_model->nowPlaying().has_value();
+    const bool hasItem = m_model->nowPlaying().has_value();
     layout.content = contentChoice(hasItem, shouldShow(), isEditMode(m_environment.editModeKind));
     const QSizeF notch = m_environment.notchSize;
     const bool hasNotch = m_environment.screenHasNotch;
@@ -180,25 +183,9 @@ QSize NowPlayingNotchView::sizeHint() const
     return rowLayout().size.toSize();
 }
 
-std::function<void()> NowPlayingNotchView::hideAction()
-{
-    return [view = QPointer<NowPlayingNotchView>(this)] {
-        if (!view)
-            return;
-        view->model().setIsHovering(false);
-        view->model().setVisible(false);
-    };
-}
-
 void NowPlayingNotchView::refresh()
 {
-    const bool show = shouldShow();
-    if (show != m_lastShouldShow) {
-        m_lastShouldShow = show;
-        emit preferencesChanged();
-    }
-    if (m_model)
-        m_artwork.setItem(m_model->nowPlaying());
+    m_artwork.setItem(m_model->nowPlaying());
     const NotchRowLayout layout = rowLayout();
     const bool row = layout.content == Content::row;
     if (m_buttons) {
@@ -212,6 +199,7 @@ void NowPlayingNotchView::refresh()
     updateGeometry();
     m_frame.invalidate();
     update();
+    emit changed();
 }
 
 void NowPlayingNotchView::paintRow(QPainter &painter, const NotchRowLayout &layout)
@@ -242,12 +230,12 @@ void NowPlayingNotchView::paintEvent(QPaintEvent *event)
 
 void NowPlayingNotchView::enterEvent(QEnterEvent *)
 {
-    model().setIsHovering(true);
+    m_model->setIsHovering(true);
 }
 
 void NowPlayingNotchView::leaveEvent(QEvent *)
 {
-    model().setIsHovering(false);
+    m_model->setIsHovering(false);
 }
 
 void NowPlayingNotchView::mousePressEvent(QMouseEvent *event)
@@ -269,15 +257,10 @@ void NowPlayingNotchView::mouseReleaseEvent(QMouseEvent *event)
     if (!rowLayout().artwork.contains(event->position()))
         return;
     // A completed click on the artwork: away with the HUD, up with the app.
-    model().setVisible(false);
-    model().setIsHovering(false);
-    if (const auto &item = model().nowPlaying(); item && item->client)
+    m_model->setVisible(false);
+    m_model->setIsHovering(false);
+    if (const auto &item = m_model->nowPlaying(); item && item->client)
         NowPlayingClientApp::openApplication(*item->client);
-}
-
-void NowPlayingNotchView::showEvent(QShowEvent *)
-{
-    model();
 }
 
 void NowPlayingNotchView::resizeEvent(QResizeEvent *)
@@ -297,8 +280,8 @@ void NowPlayingNotchView::followClicks(bool showOnClick)
     if (auto global = Mouse::clicks(Mouse::Kind::global))
         m_clicks.push_back(global->subscribe([this](const QPointF &at) { handleClick(at, false); }));
     if (auto local = Mouse::clicks(Mouse::Kind::local))
-        m_clicks.push_back(local->subscribe(
-            [this](const QPointF &) { handleClick(ScreenProvider::current().mouseLocation(), true); }));
+        m_clicks.push_back(
+            local->subscribe([this](const QPointF &) { handleClick(ScreenProvider::current().mouseLocation(), true); }));
 }
 
 void NowPlayingNotchView::handleClick(const QPointF &global, bool fromOwnWindow)
@@ -309,7 +292,7 @@ void NowPlayingNotchView::handleClick(const QPointF &global, bool fromOwnWindow)
     if (!areas || !isOnNotch(global, *areas))
         return;
     logger().notice(QStringLiteral("Clicked inside notch"));
-    NowPlayingModel &m = model();
+    NowPlayingModel &m = *m_model;
     if (m.visible()) {
         if (fromOwnWindow)
             m.setIsHovering(false);

@@ -4,6 +4,7 @@
 #include "NowPlaying/KeptFrame.h"
 #include "NowPlaying/NotchNowPlayingRules.h"
 #include "NowPlaying/NowPlayingArtworkPainters.h"
+#include "NowPlaying/NowPlayingContentView.h"
 #include "NowPlaying/NowPlayingViewParts.h"
 #include "OrvaneCore/HUDEnvironment.h"
 #include "OrvaneCore/WindowPreferences.h"
@@ -33,15 +34,15 @@ struct NotchRowLayout {
 // The now-playing HUD of the notch: while something plays, a row below the
 // notch with the artwork, the title and artist, a progress bar and the
 // media buttons; in edit mode without an item a "No Audio Playing"
-// placeholder. It owns its model (made on first use, for the notch) and
-// talks to the notch container only through its environment (notch size
-// and width, edit mode, lock, Focus filter, stopNotchHover), whether the
-// pointer is inside the notch, and what it hands up: windowVisibility()
-// (open while shouldShow holds) and hideAction() (what the container's
-// close button runs). A click on the artwork hides the HUD and brings the
+// placeholder. It owns its model (made with the view, for the notch) and
+// talks to the notch panel only through its environment (notch size and
+// width, whether the pointer is inside the notch, edit mode, lock, Focus
+// filter, stopNotchHover) and what it hands up: windowVisibility() (open
+// while shouldShow holds), hideActions() (what the panel's close button
+// runs) and contentSize() (the row's size). A click on the artwork hides the HUD and brings the
 // playing app forward; with "nowPlayingShowOnClickInNotch" a click on the
 // notch of the active notched screen hides a shown HUD or reveals it.
-class NowPlayingNotchView : public QWidget, public Loggable<NowPlayingNotchView> {
+class NowPlayingNotchView : public NowPlayingContentView, public Loggable<NowPlayingNotchView> {
     Q_OBJECT
 public:
     static QString identifier() { return QStringLiteral("NowPlayingNotchView"); }
@@ -49,19 +50,18 @@ public:
     explicit NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts parts = {}, QWidget *parent = nullptr);
     ~NowPlayingNotchView() override;
 
-    void setEnvironment(const HUDEnvironment &environment);
+    void setEnvironment(const HUDEnvironment &environment) override;
     const HUDEnvironment &environment() const { return m_environment; }
-    // The notch container's pointer state.
-    void setMouseInsideNotch(bool inside);
 
-    NowPlayingModel &model();
+    NowPlayingModel &model() const override { return *m_model; }
     bool shouldShow() const;
     NotchRowLayout rowLayout() const;
     bool artworkIsPressed() const { return m_artworkIsPressed; }
     const KeptFrame &keptFrame() const { return m_frame; }
 
-    WindowVisibilityPreference::Key windowVisibility() const { return {shouldShow(), seconds(1)}; }
-    std::function<void()> hideAction();
+    WindowVisibilityPreference::Key windowVisibility() const override { return {shouldShow(), seconds(1)}; }
+    std::vector<NotchHideAction> hideActions() const override { return {m_hide}; }
+    QSize contentSize() const override { return rowLayout().size.toSize(); }
 
     // A click at a global location (origin bottom left); fromOwnWindow for
     // clicks in the app's windows. What the click loop does with each.
@@ -69,17 +69,12 @@ public:
 
     QSize sizeHint() const override;
 
-signals:
-    // windowVisibility() may have changed.
-    void preferencesChanged();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -89,13 +84,11 @@ private:
     QString title() const;
     QString artist() const;
 
-    DisplayID m_screenID;
     NowPlayingViewParts m_parts;
     std::unique_ptr<NowPlayingModel> m_model;
     HUDEnvironment m_environment;
-    bool m_mouseInsideNotch = false;
+    NotchHideAction m_hide;
     bool m_artworkIsPressed = false;
-    bool m_lastShouldShow = false;
     NowPlayingNotchArtworkView m_artwork;
     QPointer<NowPlayingNotchButtonsView> m_buttons;
     QPointer<QWidget> m_progress;

@@ -107,7 +107,8 @@ void NowPlayingSymbol::registerDrawings()
     Symbols::registerDrawing(forward, [](QPainter &p, const QRectF &r, const QColor &c) { drawSkip(p, r, c, true); });
     Symbols::registerDrawing(goBackward15,
                              [](QPainter &p, const QRectF &r, const QColor &c) { drawSeek15(p, r, c, false); });
-    Symbols::registerDrawing(goForward15, [](QPainter &p, const QRectF &r, const QColor &c) { drawSeek15(p, r, c, true); });
+    Symbols::registerDrawing(goForward15,
+                             [](QPainter &p, const QRectF &r, const QColor &c) { drawSeek15(p, r, c, true); });
     Symbols::registerDrawing(multiply, drawMultiply);
 }
 
@@ -117,7 +118,7 @@ void paintSymbol(QPainter &painter, const QString &symbolName, const QRectF &rec
     if (icon.isNull() || rect.isEmpty())
         return;
     const double scale = std::max(1.0, painter.device() ? painter.device()->devicePixelRatioF() : 1.0)
-                       * std::max(1.0, std::sqrt(std::abs(painter.worldTransform().determinant())));
+        * std::max(1.0, std::sqrt(std::abs(painter.worldTransform().determinant())));
     const QSize points(int(std::ceil(rect.width())), int(std::ceil(rect.height())));
     QImage shape(points * scale, QImage::Format_ARGB32_Premultiplied);
     shape.setDevicePixelRatio(scale);

@@ -7,6 +7,8 @@
 #include "OrvaneCore/CoreSettings.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
 #include "Platform/Settings/SettingsDomain.h"
+#include "ZaverAzo/NotchEnvironment.h"
+#include "ZaverAzo/NotchSettings.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -28,13 +30,13 @@ constexpr double defaultSpacing = 8;
 bool isPanelKey(const QString &name)
 {
     static const QStringList names = {
-        Keys::nowPlayingDisplayPosition().name(), Keys::nowPlayingMaxWidth().name(),
-        Keys::nowPlayingWindowHeight().name(), Keys::nowPlayingShowControls().name(),
-        Keys::nowPlayingShowOnLockscreen().name(), Keys::nowPlayingShape().name(),
-        Keys::nowPlayingConstantWidth().name(), Keys::nowPlayingConstantWidthAlignment().name(),
-        Keys::nowPlayingShowCloseButton().name(), Keys::reduceTranslucency().name(),
-        Keys::nowPlayingArtworkShowList().name(), Keys::nowPlayingArtworkShowToggle().name(),
-        Keys::nowPlayingHideSongTitleExtras().name(), Keys::nowPlayingDynamicFontSizeEnabled().name(),
+        Keys::nowPlayingDisplayPosition().name(),       Keys::nowPlayingMaxWidth().name(),
+        Keys::nowPlayingWindowHeight().name(),          Keys::nowPlayingShowControls().name(),
+        Keys::nowPlayingShowOnLockscreen().name(),      Keys::nowPlayingShape().name(),
+        Keys::nowPlayingConstantWidth().name(),         Keys::nowPlayingConstantWidthAlignment().name(),
+        Keys::nowPlayingShowCloseButton().name(),       Keys::reduceTranslucency().name(),
+        Keys::nowPlayingArtworkShowList().name(),       Keys::nowPlayingArtworkShowToggle().name(),
+        Keys::nowPlayingHideSongTitleExtras().name(),   Keys::nowPlayingDynamicFontSizeEnabled().name(),
         Keys::nowPlayingUseArtworkAccentColor().name(), Keys::nowPlayingShowPlayingApplicationShortcut().name(),
     };
     return names.contains(name);
@@ -69,48 +71,39 @@ QColor foregroundFor(const QPalette &palette)
 } // namespace
 
 NowPlayingView::NowPlayingView(DisplayID screenID, NowPlayingViewParts parts, QWidget *parent)
-    : QWidget(parent), m_screenID(screenID), m_parts(std::move(parts)),
-      m_clock(m_parts.clock ? *m_parts.clock : Clock::main()), m_guard(m_clock)
+    : NowPlayingContentView(parent),
+      m_parts(std::move(parts)),
+      m_clock(m_parts.clock ? *m_parts.clock : Clock::main()),
+      m_model(std::make_unique<NowPlayingModel>(screenID, false, m_parts.services)),
+      m_guard(m_clock)
 {
-    if (!m_parts.progressView)
-        m_parts.progressView = NowPlayingViewParts::defaultProgressView();
+    setObjectName(QStringLiteral("NowPlayingView"));
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     // The keys register their defaults, which announces them, before we listen.
     isPanelKey(QString());
     m_subscriptions.push_back(SettingsStore::standard().changedKeys().subscribe([this](const QString &name) {
-        if (name == Keys::nowPlayingDisplayPosition().name())
-            emit preferencesChanged();
         if (isPanelKey(name))
             refresh();
     }));
     m_subscriptions.push_back(
-        NotchNames::notchShowOnHover().values().subscribe([this](const bool &follow) { followNotchHover(follow); }));
+        Keys::notchShowOnHover().values().subscribe([this](const bool &follow) { followNotchHover(follow); }));
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         // An expanded panel collapses when the app stops being the active one.
         const bool active = state == Qt::ApplicationActive;
-        if (m_wasActive && !active && m_model)
+        if (m_wasActive && !active)
             m_model->setShowNowPlayingExpanded(false);
         m_wasActive = active;
     });
+    connect(m_model.get(), &NowPlayingModel::changed, this, &NowPlayingView::refresh);
+    m_buttons = new NowPlayingNotchButtonsView(*m_model, this);
+    m_buttons->hide();
+    if ((m_progress = m_parts.makeProgressView(*m_model, true, true, this)))
+        m_progress->hide();
+    refresh();
 }
 
 NowPlayingView::~NowPlayingView() = default;
-
-NowPlayingModel &NowPlayingView::model()
-{
-    if (!m_model) {
-        m_model = std::make_unique<NowPlayingModel>(m_screenID, false, m_parts.services);
-        connect(m_model.get(), &NowPlayingModel::changed, this, &NowPlayingView::refresh);
-        m_buttons = new NowPlayingNotchButtonsView(*m_model, this);
-        m_buttons->hide();
-        if (m_parts.progressView)
-            if ((m_progress = m_parts.progressView(*m_model, true, true, this)))
-                m_progress->hide();
-        refresh();
-    }
-    return *m_model;
-}
 
 void NowPlayingView::setEnvironment(const HUDEnvironment &environment)
 {
@@ -125,17 +118,17 @@ bool NowPlayingView::editing() const
 
 bool NowPlayingView::expanded() const
 {
-    return m_model && m_model->showNowPlayingExpanded();
+    return m_model->showNowPlayingExpanded();
 }
 
 bool NowPlayingView::shouldShow() const
 {
     Visibility in;
-    in.hasItem = m_model && m_model->nowPlaying().has_value();
-    in.visible = m_model && m_model->visible();
+    in.hasItem = m_model->nowPlaying().has_value();
+    in.visible = m_model->visible();
     in.expanded = expanded();
     in.hovering = m_hovering;
-    in.isPlaying = m_model && m_model->isPlaying();
+    in.isPlaying = m_model->isPlaying();
     in.editing = editing();
     in.focusFilterAllowed = m_environment.focusFilterAllowed;
     in.locked = m_environment.systemIsLocked;
@@ -154,8 +147,8 @@ ClassicPanelLayout NowPlayingView::panelLayout() const
     if (!shouldShow())
         return layout;
     const bool isExpanded = expanded();
-    const Geometry g = ClassicNowPlaying::geometry(Keys::nowPlayingMaxWidth().get(), Keys::nowPlayingWindowHeight().get(), isExpanded,
-                                Keys::nowPlayingShape().get());
+    const Geometry g = ClassicNowPlaying::geometry(Keys::nowPlayingMaxWidth().get(), Keys::nowPlayingWindowHeight().get(),
+                                                   isExpanded, Keys::nowPlayingShape().get());
     layout.cornerRadius = g.cornerRadius;
     const bool controls = isExpanded && Keys::nowPlayingShowControls().get();
     const double trailing = panelPadding + (isExpanded ? 0 : panelPadding);
@@ -179,13 +172,15 @@ ClassicPanelLayout NowPlayingView::panelLayout() const
         // In a fixed width the pair is aligned by the alignment setting.
         const double pairW = side + gap + std::min(textW, ideal);
         const double x0 = fixedWidth
-                            ? alignedX(Keys::nowPlayingConstantWidthAlignment().get().horizontal, 0, content.width(), pairW)
-                            : 0;
+            ? alignedX(Keys::nowPlayingConstantWidthAlignment().get().horizontal, 0, content.width(), pairW)
+            : 0;
         cell.moveLeft(x0);
         text = QRectF(x0 + side + gap, (content.height() - textH) / 2, fixedWidth ? std::min(textW, ideal) : textW, textH);
     } else {
-        const double controlsH = controls ? defaultSpacing + progressHeight + defaultSpacing + NowPlayingNotchButtonsView::rowHeight : 0;
-        const double side = hasPicture ? std::max(0.0, std::min(innerMaxW, innerMaxH - defaultSpacing - textH - controlsH)) : 0;
+        const double controlsH
+            = controls ? defaultSpacing + progressHeight + defaultSpacing + NowPlayingNotchButtonsView::rowHeight : 0;
+        const double side
+            = hasPicture ? std::max(0.0, std::min(innerMaxW, innerMaxH - defaultSpacing - textH - controlsH)) : 0;
         const double gap = hasPicture ? defaultSpacing : 0;
         content = QSizeF(innerMaxW, side + gap + textH + controlsH);
         cell = QRectF(0, 0, side, side);
@@ -198,7 +193,8 @@ ClassicPanelLayout NowPlayingView::panelLayout() const
     const QSizeF panelSize(panelPadding + content.width() + trailing, 2 * panelPadding + content.height());
     const QSizeF box(panelSize.width() + 2 * outerPadding, panelSize.height() + 2 * outerPadding);
     const Alignment position = Keys::nowPlayingDisplayPosition().get();
-    const QRectF area = QRectF(rect()).adjusted(0, m_environment.screenSafeAreaInsets.top, 0, 0);
+    // The window keeps the panel below the safe area; it places this view.
+    const QRectF area(rect());
     const QPointF boxAt(alignedX(position.horizontal, area.left(), area.width(), box.width()),
                         alignedY(position.vertical, area.top(), area.height(), box.height()));
     layout.panel = QRectF(boxAt + QPointF(outerPadding, outerPadding), panelSize);
@@ -216,6 +212,14 @@ ClassicPanelLayout NowPlayingView::panelLayout() const
     return layout;
 }
 
+QSize NowPlayingView::contentSize() const
+{
+    const ClassicPanelLayout layout = panelLayout();
+    if (layout.panel.isEmpty())
+        return {};
+    return (layout.panel.size() + QSizeF(2 * outerPadding, 2 * outerPadding)).toSize();
+}
+
 QRegion NowPlayingView::hitShape() const
 {
     const ClassicPanelLayout layout = panelLayout();
@@ -228,14 +232,12 @@ void NowPlayingView::refresh()
     if (show != m_lastShouldShow) {
         m_lastShouldShow = show;
         m_guard.shouldShowChanged(show);
-        emit preferencesChanged();
     }
-    if (m_model)
-        m_items.update(expanded(), m_model->isPlaying(), m_model->nowPlaying());
+    m_items.update(expanded(), m_model->isPlaying(), m_model->nowPlaying());
     placeChildren(panelLayout());
     m_frame.invalidate();
     update();
-    emit contentChanged();
+    emit changed();
 }
 
 void NowPlayingView::placeChildren(const ClassicPanelLayout &layout)
@@ -266,8 +268,8 @@ void NowPlayingView::followNotchHover(bool follow)
     m_notchHover = {};
     if (!follow)
         return;
-    auto inside = NotificationCenter::stream(NotchNames::mouseInsideNotch, [](const Notification &) { return true; });
-    auto outside = NotificationCenter::stream(NotchNames::mouseOutsideNotch, [](const Notification &) { return false; });
+    auto inside = NotificationCenter::stream(NotchNotification::mouseInside, [](const Notification &) { return true; });
+    auto outside = NotificationCenter::stream(NotchNotification::mouseOutside, [](const Notification &) { return false; });
     m_notchHover = merge(std::move(inside), std::move(outside)).subscribe([this](const bool &value) {
         std::printf("isHovering %s\n", value ? "true" : "false");
         std::fflush(stdout);
@@ -340,23 +342,18 @@ void NowPlayingView::mouseReleaseEvent(QMouseEvent *event)
     const ClassicPanelLayout layout = panelLayout();
     const QPointF at = event->position();
     if (layout.closeButton.contains(at)) {
-        model().setVisible(false);
+        m_model->setVisible(false);
         setHovering(false);
         return;
     }
     if (!layout.panel.contains(at) || m_items.click(at, layout.cell))
         return;
-    model().setShowNowPlayingExpanded(!model().showNowPlayingExpanded());
+    m_model->setShowNowPlayingExpanded(!m_model->showNowPlayingExpanded());
 }
 
 void NowPlayingView::resizeEvent(QResizeEvent *)
 {
     refresh();
-}
-
-void NowPlayingView::showEvent(QShowEvent *)
-{
-    model();
 }
 
 } // namespace orvane

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Loggable/Loggable.h"
-#include "NowPlaying/KeptFrame.h"
 #include "NowPlaying/ClassicNowPlayingRules.h"
+#include "NowPlaying/KeptFrame.h"
+#include "NowPlaying/NowPlayingContentView.h"
 #include "NowPlaying/NowPlayingItemsView.h"
 #include "NowPlaying/NowPlayingViewParts.h"
 #include "OrvaneCore/HUDEnvironment.h"
@@ -37,10 +38,11 @@ struct ClassicPanelLayout {
 // show-on-hover), and while the settings window edits now playing; the Focus
 // filter and the lock screen can keep it away. It owns its model (made on
 // first use) and tells its window, through windowVisibility() and
-// ignoreAxis(), whether to show and which safe-area axis to ignore. The
-// panel's picture is kept between paints, so a tick of the progress bar
+// ignoreAxis(), whether to show and which safe-area axis to ignore; its
+// window places it at the configured position (contentSize() is the panel
+// with its margins) below the safe area. The panel's picture is kept between paints, so a tick of the progress bar
 // repaints the bar over a copy.
-class NowPlayingView : public QWidget, public Loggable<NowPlayingView> {
+class NowPlayingView : public NowPlayingContentView, public Loggable<NowPlayingView> {
     Q_OBJECT
 public:
     static QString identifier() { return QStringLiteral("NowPlayingView"); }
@@ -49,10 +51,10 @@ public:
     ~NowPlayingView() override;
 
     // From the window: lock state, edit mode, Focus filter, safe area.
-    void setEnvironment(const HUDEnvironment &environment);
+    void setEnvironment(const HUDEnvironment &environment) override;
     const HUDEnvironment &environment() const { return m_environment; }
 
-    NowPlayingModel &model();
+    NowPlayingModel &model() const override { return *m_model; }
     bool shouldShow() const;
     bool hovering() const { return m_hovering; }
     bool allowHover() const { return m_guard.allowHover(); }
@@ -60,16 +62,11 @@ public:
     NowPlayingItemsView &items() { return m_items; }
     const KeptFrame &keptFrame() const { return m_frame; }
 
-    WindowVisibilityPreference::Key windowVisibility() const { return {shouldShow(), seconds(1)}; }
+    WindowVisibilityPreference::Key windowVisibility() const override { return {shouldShow(), seconds(1)}; }
+    QSize contentSize() const override;
     SafeAreaIgnoreAxisPreference::Key ignoreAxis() const;
     // Where the view takes the pointer: the panel while it shows.
     QRegion hitShape() const;
-
-signals:
-    // windowVisibility() or ignoreAxis() may have changed.
-    void preferencesChanged();
-    // What the view draws moved or changed shape.
-    void contentChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -78,7 +75,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void setHovering(bool hovering);
@@ -89,7 +85,6 @@ private:
     bool editing() const;
     bool expanded() const;
 
-    DisplayID m_screenID;
     NowPlayingViewParts m_parts;
     Clock &m_clock;
     std::unique_ptr<NowPlayingModel> m_model;

@@ -1,17 +1,16 @@
 #include "NowPlaying/NowPlayingViewParts.h"
 
+#include "NowPlaying/MediaProgressView.h"
+
 namespace orvane {
 
-MediaProgressFactory &NowPlayingViewParts::defaultProgressView()
+QWidget *NowPlayingViewParts::makeProgressView(NowPlayingModel &model, bool showSeconds, bool expandOnHover,
+                                               QWidget *parent) const
 {
-    static MediaProgressFactory factory;
-    return factory;
-}
-
-const Key<bool> &NotchNames::notchShowOnHover()
-{
-    static const Key<bool> key(QStringLiteral("notchShowOnHover"), true);
-    return key;
+    if (progressView)
+        return progressView(model, showSeconds, expandOnHover, parent);
+    return new MediaProgressView(mediaProgressSource(model), showSeconds, expandOnHover, parent,
+                                 clock ? *clock : Clock::main());
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "Audio/AudioModel.h"
 #include "DisplayBrightness/BrightnessModel.h"
 #include "KeyboardBrightness/KeyboardBacklightModel.h"
+#include "NowPlaying/NowPlayingContents.h"
 #include "Orvane/HUDView.h"
 #include "OrvaneCore/HUDEnvironment.h"
 #include "Platform/Screens/ScreenProvider.h"
@@ -56,6 +57,12 @@ public:
     virtual std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch) = 0;
     // A new HUD view of the theme, not yet placed anywhere.
     virtual HUDView *makeThemeView(Theme theme) = 0;
+    // A new now-playing view of the style for a screen, with its own model;
+    // nullptr: none.
+    virtual NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID)
+    {
+        return orvane::makeNowPlayingView(theme, screenID);
+    }
 
     // The app's own, unless a test installed others (nullptr restores them).
     static HUDComponents &shared();

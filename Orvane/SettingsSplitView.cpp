@@ -4,6 +4,7 @@
 #include "DisplayBrightness/BrightnessSettingsView.h"
 #include "KeyboardBrightness/KeyboardSettingsView.h"
 #include "Orvane/AppSettings.h"
+#include "Orvane/NotchSettingsView.h"
 #include "Orvane/SettingsSidebar.h"
 #include "Orvane/ThemePreviewSamples.h"
 #include "OrvaneCore/SettingsTab.h"
@@ -59,12 +60,12 @@ QWidget *detailView(SettingsSection section)
     case SettingsSection::audio: return new AudioSettingsView;
     case SettingsSection::brightness: return new BrightnessSettingsView;
     case SettingsSection::keyboardBrightness: return new KeyboardSettingsView;
-    // The general, now-playing, style, notch, advanced and about pages come
-    // with their own features.
+    // The general, now-playing, advanced and about pages come with their own
+    // features.
     case SettingsSection::style: return themeSettingsViewWrapper(true, true, themePreviewSamples());
+    case SettingsSection::notch: return new NotchSettingsView;
     case SettingsSection::general:
     case SettingsSection::nowPlaying:
-    case SettingsSection::notch:
     case SettingsSection::advanced:
     case SettingsSection::about: return emptyPage();
     }

@@ -3,7 +3,12 @@
 #include "Audio/AudioSettings.h"
 #include "DisplayBrightness/BrightnessSettings.h"
 #include "KeyboardBrightness/KeyboardBrightnessSettings.h"
+#include "NowPlaying/NowPlayingContentView.h"
+#include "NowPlaying/NowPlayingSettings.h"
+#include "Orvane/NowPlayingLayer.h"
+#include "Orvane/WindowEntryNotch.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "OrvaneCore/FocusFilterManager.h"
 #include "ThemeSettings/ThemeViews.h"
 
 namespace orvane {
@@ -20,10 +25,16 @@ HUDEnvironment syncedPosition(HUDEnvironment env)
 } // namespace
 
 WindowEntry::WindowEntry(AppDelegate &appDelegate, HUDComponents &components, QObject *parent)
-    : HUDNode(parent), m_appDelegate(appDelegate), m_components(components)
+    : HUDNode(parent),
+      m_appDelegate(appDelegate),
+      m_components(components),
+      m_notch(new WindowEntryNotch(appDelegate, components, this))
 {
     auto rebuildOnChange = [this](const auto &) { rebuild(); };
     m_settings.push_back(Keys::theme().changes().subscribe(rebuildOnChange));
+    m_settings.push_back(Keys::nowPlayingTheme().changes().subscribe(rebuildOnChange));
+    m_settings.push_back(Keys::nowPlayingEnabled().changes().subscribe(rebuildOnChange));
+    m_settings.push_back(FocusFilterManager::shared().showNowPlaying.changes().subscribe(rebuildOnChange));
     m_settings.push_back(Keys::brightnessEnabled().changes().subscribe(rebuildOnChange));
     m_settings.push_back(Keys::keyboardBrightnessEnabled().changes().subscribe(rebuildOnChange));
     m_settings.push_back(Keys::volumeHudEnabled().changes().subscribe(rebuildOnChange));
@@ -40,6 +51,9 @@ void WindowEntry::setEnvironment(const HUDEnvironment &environment)
 void WindowEntry::place(QWidget *host, const QRect &frame)
 {
     HUDNode::place(host, frame);
+    m_notch->place(host, frame);
+    if (m_classicNowPlaying)
+        m_classicNowPlaying->place(host, frame);
     for (Slot &slot : m_slots)
         if (slot.layer)
             slot.layer->place(host, frame);
@@ -48,6 +62,12 @@ void WindowEntry::place(QWidget *host, const QRect &frame)
 Theme WindowEntry::resolvedTheme() const
 {
     return themeForScreen(Keys::theme().get(), m_environment && m_environment->screenHasNotch);
+}
+
+NowPlayingTheme WindowEntry::resolvedNowPlayingTheme() const
+{
+    const bool notched = m_environment && m_environment->screenHasNotch;
+    return Keys::nowPlayingTheme().get().value(notched ? ThemeOption::withNotch : ThemeOption::withoutNotch);
 }
 
 BarHUDLayer *WindowEntry::layer(BarHUDKind kind) const
@@ -85,13 +105,16 @@ bool WindowEntry::isEnabled(BarHUDKind kind)
 
 void WindowEntry::rebuild()
 {
-    // Every theme, the notch theme too, has its bar HUDs here until the
-    // notch layer exists: the models, and with them the keys, must not
-    // depend on which view draws them.
+    // With the notch theme the bar HUDs are the notch layer's alone.
     const bool hasScreen = m_environment && m_environment->screenID;
     const Theme theme = resolvedTheme();
+    const NowPlayingTheme style = resolvedNowPlayingTheme();
+    m_notch->setResolved(theme, style);
+    if (m_environment)
+        m_notch->setEnvironment(*m_environment);
     for (Slot &slot : m_slots)
-        rebuild(slot, hasScreen && isEnabled(slot.kind), theme);
+        rebuild(slot, hasScreen && theme != Theme::notch && isEnabled(slot.kind), theme);
+    rebuildClassicNowPlaying(style);
     keepStackingOrder();
 }
 
@@ -125,14 +148,39 @@ void WindowEntry::remove(Slot &slot)
     slot.theme.reset();
 }
 
+void WindowEntry::rebuildClassicNowPlaying(NowPlayingTheme style)
+{
+    const bool wanted = m_environment && m_environment->screenID && Keys::nowPlayingEnabled().get()
+        && style == NowPlayingTheme::classic;
+    if (!wanted) {
+        delete std::exchange(m_classicNowPlaying, nullptr);
+        return;
+    }
+    if (!m_classicNowPlaying) {
+        NowPlayingContentView *view = m_components.makeNowPlayingView(NowPlayingTheme::classic, *m_environment->screenID);
+        if (!view)
+            return;
+        m_classicNowPlaying = new ClassicNowPlayingLayer(view, this);
+        m_classicNowPlaying->place(host(), frame());
+    }
+    HUDEnvironment env = *m_environment;
+    env.focusFilterAllowed = FocusFilterManager::shared().showNowPlaying.get();
+    m_classicNowPlaying->setEnvironment(env);
+}
+
 // A layer made after those in front of it (its feature turned on later)
-// still draws behind them.
+// still draws behind them; the notch is the back-most.
 void WindowEntry::keepStackingOrder()
 {
-    for (const Slot &slot : m_slots)
+    if (m_notch->root())
+        m_notch->root()->view()->raise();
+    for (const Slot &slot : m_slots) {
+        if (slot.kind == BarHUDKind::keyboardBrightness && m_classicNowPlaying && m_classicNowPlaying->layer()->view())
+            m_classicNowPlaying->layer()->view()->raise();
         if (slot.layer)
             if (HUDView *view = slot.layer->content()->internal()->content())
                 view->raise();
+    }
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NowPlaying/NowPlayingSettingTypes.h"
 #include "Orvane/HUDComponents.h"
 #include "Orvane/HUDLayers.h"
 #include "Orvane/SingleHUDView.h"
@@ -11,6 +12,8 @@
 namespace orvane {
 
 class AppDelegate;
+class ClassicNowPlayingLayer;
+class WindowEntryNotch;
 
 // The content of a screen's HUD window: for that screen it picks the HUD
 // theme (screens with a notch may use another), which HUDs exist, and where
@@ -18,11 +21,11 @@ class AppDelegate;
 // The containers it builds own their models, so a model lives exactly as
 // long as its layer.
 //
-// The layers so far, back to front: display brightness, keyboard backlight
-// and volume, each while its feature is on, for every theme (the notch
-// theme's view draws as the iOS-like one in these plain layers until the
-// notch layer exists; the now-playing layer will go between brightness and
-// keyboard backlight).
+// The layers, back to front: the notch layer (what shows in the notch area),
+// then, unless the screen's theme is the notch theme, display brightness;
+// the classic now-playing view while now playing is on and its style for the
+// screen is classic; then, unless the theme is the notch theme, keyboard
+// backlight and volume, each while its feature is on.
 class WindowEntry : public HUDNode {
     Q_OBJECT
 public:
@@ -32,8 +35,12 @@ public:
     void setEnvironment(const HUDEnvironment &environment) override;
     void place(QWidget *host, const QRect &frame) override;
 
-    // The theme for this screen.
+    // The theme and the now-playing style for this screen.
     Theme resolvedTheme() const;
+    NowPlayingTheme resolvedNowPlayingTheme() const;
+    WindowEntryNotch *notchLayer() const { return m_notch; }
+    // The classic now-playing view's layer while it exists.
+    ClassicNowPlayingLayer *classicNowPlaying() const { return m_classicNowPlaying; }
 
     // The layer of a kind while it exists, and the single HUD inside it.
     BarHUDLayer *layer(BarHUDKind kind) const;
@@ -52,6 +59,7 @@ private:
     void rebuild();
     void rebuild(Slot &slot, bool wanted, Theme theme);
     void remove(Slot &slot);
+    void rebuildClassicNowPlaying(NowPlayingTheme style);
     void keepStackingOrder();
     static bool isEnabled(BarHUDKind kind);
 
@@ -62,6 +70,8 @@ private:
     std::array<Slot, 3> m_slots{{{BarHUDKind::brightness, nullptr, std::nullopt},
                                  {BarHUDKind::keyboardBrightness, nullptr, std::nullopt},
                                  {BarHUDKind::volume, nullptr, std::nullopt}}};
+    WindowEntryNotch *m_notch;
+    ClassicNowPlayingLayer *m_classicNowPlaying = nullptr;
     std::vector<Subscription> m_settings;
 };
 

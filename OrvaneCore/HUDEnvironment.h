@@ -93,6 +93,7 @@ struct HUDEnvironment {
     EnvironmentCallback<void()> showNotchWindow;
     EnvironmentCallback<void(Duration)> hideNotchWindow;
     EnvironmentCallback<void()> stopNotchHover;
+    bool mouseInsideNotch = false; // the pointer has settled in the notch panel
     std::optional<double> notchWidth;
     QSizeF notchSize{0, 0}; // the screen's notch as the notch window measures it; empty: none
     // Where the notch window's now-playing view publishes its size ("NotchSize").

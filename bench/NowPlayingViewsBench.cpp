@@ -66,8 +66,7 @@ void paintFrames(benchmark::State &state, QWidget &view, const QRegion &region, 
         before();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        view.render(&frame, region.isEmpty() ? QPoint() : region.boundingRect().topLeft(), region,
-                    QWidget::DrawChildren);
+        view.render(&frame, region.isEmpty() ? QPoint() : region.boundingRect().topLeft(), region, QWidget::DrawChildren);
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     benchmark::DoNotOptimize(frame.constBits());

@@ -64,10 +64,8 @@ TEST(ArtworkRules, ThePictureFollowsTheListTheToggleTheImageAndTheClient)
         {"listed, toggle off: icon", item(1, true, player), true, false, Picture::appIcon, Picture::appIcon, false},
         {"toggle on, empty list: icon", item(1, true, player), false, true, Picture::appIcon, Picture::appIcon, false},
         {"toggle on, listed: artwork", item(1, true, player), true, true, Picture::artwork, Picture::artwork, true},
-        {"toggle on, no client: artwork", item(1, true, std::nullopt), false, true, Picture::artwork, Picture::artwork,
-         true},
-        {"neither client nor artwork", item(1, false, std::nullopt), false, false, Picture::nothing, Picture::nothing,
-         true},
+        {"toggle on, no client: artwork", item(1, true, std::nullopt), false, true, Picture::artwork, Picture::artwork, true},
+        {"neither client nor artwork", item(1, false, std::nullopt), false, false, Picture::nothing, Picture::nothing, true},
         {"client listed by parent", item(1, true, inBrowser), true, false, Picture::appIcon, Picture::appIcon, false},
     };
     for (const PictureCase &c : cases) {
@@ -324,9 +322,9 @@ TEST(NotchNowPlaying, ClickHitTestOnTheActiveNotchedScreenInGlobalCoordinates)
         QPointF at;
         bool on;
     };
-    for (const Case &c : {Case{{2420, 780}, true}, Case{{2320, 768}, true}, Case{{2520, 800}, true},
-                          Case{{2319.5, 780}, false}, Case{{2520.5, 780}, false}, Case{{2420, 767.5}, false},
-                          Case{{2420, 800.5}, false}, Case{{420, 780}, false}})
+    for (const Case &c :
+         {Case{{2420, 780}, true}, Case{{2320, 768}, true}, Case{{2520, 800}, true}, Case{{2319.5, 780}, false},
+          Case{{2520.5, 780}, false}, Case{{2420, 767.5}, false}, Case{{2420, 800.5}, false}, Case{{420, 780}, false}})
         EXPECT_EQ(NotchNowPlaying::isOnNotch(c.at, *areas), c.on) << c.at.x() << "," << c.at.y();
 }
 
@@ -403,10 +401,9 @@ TEST(ClassicNowPlaying, GeometryCompactExpandedAndRounded)
         NowPlayingShape shape;
         double width, height, radius;
     };
-    for (const Case &c : {Case{false, NowPlayingShape::rectangle, 500, 110, 20},
-                          Case{false, NowPlayingShape::rounded, 500, 110, 80},
-                          Case{true, NowPlayingShape::rounded, 375, 880, 20},
-                          Case{true, NowPlayingShape::rectangle, 375, 880, 20}}) {
+    for (const Case &c :
+         {Case{false, NowPlayingShape::rectangle, 500, 110, 20}, Case{false, NowPlayingShape::rounded, 500, 110, 80},
+          Case{true, NowPlayingShape::rounded, 375, 880, 20}, Case{true, NowPlayingShape::rectangle, 375, 880, 20}}) {
         const auto g = ClassicNowPlaying::geometry(500, 55, c.expanded, c.shape);
         EXPECT_EQ(g.maxWidth, c.width);
         EXPECT_EQ(g.maxHeight, c.height);

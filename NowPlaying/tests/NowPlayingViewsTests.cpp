@@ -11,6 +11,8 @@
 #include "OrvaneCore/NotificationNames.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
 #include "TestSupport/EnvironmentScope.h"
+#include "ZaverAzo/NotchEnvironment.h"
+#include "ZaverAzo/NotchSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,8 +58,7 @@ void click(QWidget &view, const QPointF &at)
 {
     QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &release);
 }
 
@@ -112,8 +113,7 @@ TEST_F(NowPlayingViewsTest, ButtonsCommandTheActivePlayerAndSeekFifteenSecondsWi
     play(music, paused);
     for (B b : {B::rewind15, B::forward15, B::previous, B::playPause, B::next})
         NowPlayingNotchButtonsView::press(model, b);
-    EXPECT_EQ(music.handler->commands,
-              (QStringList{"setTime -5", "setTime 25", "previousTrack", "playPause", "nextTrack"}))
+    EXPECT_EQ(music.handler->commands, (QStringList{"setTime -5", "setTime 25", "previousTrack", "playPause", "nextTrack"}))
         << "the last active source's player; the seek is not bounded here";
     EXPECT_EQ(seekLines(), (QStringList{"Setting time to -5.000000", "Setting time to 25.000000"}));
 }
@@ -186,7 +186,9 @@ TEST_F(NowPlayingViewsTest, NotchViewFixedWidthPlaceholderAndHideAction)
     EXPECT_EQ(row.buttons.right(), row.textColumn.right()) << "the spacer pushes the buttons to the trailing edge";
 
     view.model().setIsHovering(true);
-    view.hideAction()();
+    ASSERT_EQ(view.hideActions().size(), 1u);
+    EXPECT_EQ(view.hideActions(), view.hideActions()) << "one registered closure";
+    view.hideActions()[0]();
     EXPECT_FALSE(view.model().isHovering());
     EXPECT_FALSE(view.model().visible());
     EXPECT_FALSE(view.windowVisibility().visible);
@@ -336,10 +338,8 @@ TEST_F(ClassicViewTest, FixedWidthShapeAndPosition)
     Keys::nowPlayingDisplayPosition().set(Alignment::top());
     EXPECT_EQ(view.ignoreAxis().axis, (AxisSet{true, false}));
 
-    HUDEnvironment env;
-    env.screenSafeAreaInsets.top = 30;
-    view.setEnvironment(env);
-    EXPECT_EQ(view.panelLayout().panel.top(), 30 + 16) << "below the safe-area top";
+    EXPECT_EQ(view.contentSize(), (view.panelLayout().panel.size() + QSizeF(32, 32)).toSize())
+        << "the window places the panel with its margins";
 }
 
 TEST_F(ClassicViewTest, EditModeLockAndFocusFilter)
@@ -366,15 +366,15 @@ TEST_F(ClassicViewTest, TheNotchHoverNotificationsShowThePanel)
     play(spotify, track(1, true));
     clock.clock.advance(2);
     ASSERT_FALSE(view.shouldShow());
-    NotificationCenter::defaultCenter().post(NotchNames::mouseInsideNotch);
+    NotificationCenter::defaultCenter().post(NotchNotification::mouseInside);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.shouldShow());
-    NotificationCenter::defaultCenter().post(NotchNames::mouseOutsideNotch);
+    NotificationCenter::defaultCenter().post(NotchNotification::mouseOutside);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.shouldShow());
 
-    NotchNames::notchShowOnHover().set(false);
-    NotificationCenter::defaultCenter().post(NotchNames::mouseInsideNotch);
+    Keys::notchShowOnHover().set(false);
+    NotificationCenter::defaultCenter().post(NotchNotification::mouseInside);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.shouldShow());
 }

@@ -54,8 +54,8 @@ private:
     QColor m_parentColor() const
     {
         return parentWidget() && parentWidget()->inherits("orvane::NowPlayingNotchView")
-                 ? QColor(Qt::white)
-                 : palette().color(QPalette::WindowText);
+            ? QColor(Qt::white)
+            : palette().color(QPalette::WindowText);
     }
     QPointer<NowPlayingModel> m_model;
 };

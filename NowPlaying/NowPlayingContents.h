@@ -1,0 +1,14 @@
+#pragma once
+
+#include "NowPlaying/NowPlayingSettingTypes.h"
+#include "Platform/Screens/ScreenProvider.h"
+
+namespace orvane {
+
+class NowPlayingContentView;
+
+// The now-playing view of a style for a screen: the one place that picks the
+// view, so the views of each style are swapped in here.
+NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID);
+
+} // namespace orvane
