@@ -199,7 +199,13 @@ void NowPlayingNotchView::refresh()
     updateGeometry();
     m_frame.invalidate();
     update();
-    emit changed();
+    // The window hears only of what it reads: a push of its environment
+    // that changes nothing for it must not start another.
+    const std::pair<bool, QSize> asked{windowVisibility().visible, contentSize()};
+    if (asked != m_asked) {
+        m_asked = asked;
+        emit changed();
+    }
 }
 
 void NowPlayingNotchView::paintRow(QPainter &painter, const NotchRowLayout &layout)

@@ -88,6 +88,7 @@ private:
     std::unique_ptr<NowPlayingModel> m_model;
     HUDEnvironment m_environment;
     NotchHideAction m_hide;
+    std::pair<bool, QSize> m_asked; // what changed() last told
     bool m_artworkIsPressed = false;
     NowPlayingNotchArtworkView m_artwork;
     QPointer<NowPlayingNotchButtonsView> m_buttons;

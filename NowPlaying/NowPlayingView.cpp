@@ -237,7 +237,13 @@ void NowPlayingView::refresh()
     placeChildren(panelLayout());
     m_frame.invalidate();
     update();
-    emit changed();
+    // The window hears only of what it reads: a push of its environment
+    // that changes nothing for it must not start another.
+    const std::pair<bool, QSize> asked{show, contentSize()};
+    if (asked != m_asked) {
+        m_asked = asked;
+        emit changed();
+    }
 }
 
 void NowPlayingView::placeChildren(const ClassicPanelLayout &layout)

@@ -96,6 +96,7 @@ private:
     QPointer<NowPlayingNotchButtonsView> m_buttons;
     QPointer<QWidget> m_progress;
     KeptFrame m_frame;
+    std::pair<bool, QSize> m_asked; // what changed() last told
     std::vector<Subscription> m_subscriptions;
     Subscription m_notchHover;
     bool m_wasActive = false;
