@@ -3,11 +3,15 @@
 #include "Audio/AudioSettingsView.h"
 #include "DisplayBrightness/BrightnessSettingsView.h"
 #include "KeyboardBrightness/KeyboardSettingsView.h"
+#include "Orvane/AboutSettingsView.h"
+#include "Orvane/AccessibilityNotice.h"
+#include "Orvane/AdvancedSettingsView.h"
+#include "Orvane/EventModeForm.h"
+#include "Orvane/GeneralSettingsView.h"
+#include "Orvane/StyleSettingsView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/SettingsSidebar.h"
-#include "Orvane/ThemePreviewSamples.h"
 #include "OrvaneCore/SettingsTab.h"
-#include "ThemeSettings/ThemeSettingsViewWrapper.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -53,20 +57,19 @@ QWidget *pageOf(QWidget *entry)
 }
 } // namespace
 
-QWidget *detailView(SettingsSection section)
+QWidget *detailView(SettingsSection section, EditModeFollower::SetEditMode setEditMode)
 {
     switch (section) {
+    case SettingsSection::general: return new GeneralSettingsView;
     case SettingsSection::audio: return new AudioSettingsView;
     case SettingsSection::brightness: return new BrightnessSettingsView;
     case SettingsSection::keyboardBrightness: return new KeyboardSettingsView;
-    // The general, now-playing, style, notch, advanced and about pages come
-    // with their own features.
-    case SettingsSection::style: return themeSettingsViewWrapper(true, true, themePreviewSamples());
-    case SettingsSection::general:
+    case SettingsSection::style: return new StyleSettingsView;
+    case SettingsSection::advanced: return new AdvancedSettingsView(std::move(setEditMode));
+    case SettingsSection::about: return new AboutSettingsView;
+    // The now-playing and notch pages come with their own features.
     case SettingsSection::nowPlaying:
-    case SettingsSection::notch:
-    case SettingsSection::advanced:
-    case SettingsSection::about: return emptyPage();
+    case SettingsSection::notch: return emptyPage();
     }
     return emptyPage();
 }
@@ -84,6 +87,7 @@ bool disablesPositionPicker(const ThemeDisplayBehavior<Theme> &theme)
 SettingsSplitView::SettingsSplitView(EditModeFollower::SetEditMode setEditMode, QWidget *parent)
     : QWidget(parent),
       m_selection(Keys::settingsTabSelection().get()),
+      m_setEditMode(setEditMode),
       m_editMode(m_selection, std::move(setEditMode)),
       m_sidebar(new SettingsSidebar),
       m_splitter(new QSplitter(Qt::Horizontal, this)),
@@ -91,6 +95,7 @@ SettingsSplitView::SettingsSplitView(EditModeFollower::SetEditMode setEditMode, 
       m_back(new QPushButton(QStringLiteral("‹"), m_detail)),
       m_subtitle(new QLabel(m_detail)),
       m_toolbarItems(new QHBoxLayout),
+      m_notice(new NoticeToolbarContent([this] { push(Router::eventMode); })),
       m_stack(new QStackedWidget(m_detail))
 {
     setObjectName(QString::fromLatin1(identifier));
@@ -122,6 +127,7 @@ SettingsSplitView::SettingsSplitView(EditModeFollower::SetEditMode setEditMode, 
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     toolbar->addWidget(m_subtitle);
     toolbar->addStretch();
+    toolbar->addWidget(m_notice);
     toolbar->addLayout(m_toolbarItems);
     column->addLayout(toolbar);
     column->addWidget(m_stack, 1);
@@ -168,7 +174,7 @@ void SettingsSplitView::showSection(SettingsSection section)
         entry->deleteLater();
     }
     m_titles.clear();
-    QWidget *page = detailView(section);
+    QWidget *page = detailView(section, m_setEditMode);
     page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("page") : page->objectName());
     pushPage(page, orvane::windowTitle(section));
     applyPositionPickerRule();
@@ -178,8 +184,7 @@ void SettingsSplitView::push(Router destination)
 {
     switch (destination) {
     case Router::eventMode: {
-        // The event-mode form comes with its own feature.
-        auto *form = emptyPage();
+        auto *form = new EventModeForm;
         form->setObjectName(QStringLiteral("eventMode"));
         form->setProperty("subtitle", mainString("Choose how Orvane handles updates for volume & brightness"));
         pushPage(form, mainString("Event Mode"));
@@ -211,8 +216,13 @@ void SettingsSplitView::showTop()
     m_stack->setCurrentIndex(m_stack->count() - 1);
     setWindowTitle(m_titles.back());
     m_back->setVisible(depth() > 1);
+    m_subtitle->setText(currentPage()->property("subtitle").toString());
+    refreshToolbar();
+}
+
+void SettingsSplitView::refreshToolbar()
+{
     QWidget *page = currentPage();
-    m_subtitle->setText(page->property("subtitle").toString());
     // Only the top page's toolbar items show; they belong to their page.
     while (QLayoutItem *item = m_toolbarItems->takeAt(0)) {
         if (item->widget())
