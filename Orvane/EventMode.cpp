@@ -30,23 +30,27 @@ QString explanation(EventMode mode)
     switch (mode) {
     case EventMode::keyboard:
         return QCoreApplication::translate(
-            "Orvane", "Orvane observes the media keys on your keyboard, in order to determine when a key gets pressed. "
-                      "**This is the most reliable and recommended method.** Orvane only listens to the required keys, "
-                      "and does not store a history of your keypresses.");
+            "Orvane",
+            "Orvane observes the media keys on your keyboard, in order to determine when a key gets pressed. "
+            "**This is the most reliable and recommended method.** Orvane only listens to the required keys, "
+            "and does not store a history of your keypresses.");
     case EventMode::system:
         return QCoreApplication::translate(
-            "Orvane", "macOS notifies Orvane when something has changed. This method does not require accessibility "
-                      "permission, but loses a few theme-related features. Choose this option if you use the touchbar "
-                      "sliders for volume and brightness.");
+            "Orvane",
+            "macOS notifies Orvane when something has changed. This method does not require accessibility "
+            "permission, but loses a few theme-related features. Choose this option if you use the touchbar "
+            "sliders for volume and brightness.");
     case EventMode::lunar:
         return QCoreApplication::translate(
-            "Orvane", "Lunar notifies Orvane when brightness or volume has changed. In addition, Lunar also provides "
-                      "data for its proprietary features, such as sub-zero dimming.");
+            "Orvane",
+            "Lunar notifies Orvane when brightness or volume has changed. In addition, Lunar also provides "
+            "data for its proprietary features, such as sub-zero dimming.");
     case EventMode::betterDisplay:
         return QCoreApplication::translate(
-            "Orvane", "BetterDisplay notifies Orvane when brightness or volume has changed. In addition, BetterDisplay "
-                      "provides data for its proprietary features, such as software dimming, brightness upscaling and "
-                      "custom shortcuts. Requires v2.2.0 or newer and Pro license.");
+            "Orvane",
+            "BetterDisplay notifies Orvane when brightness or volume has changed. In addition, BetterDisplay "
+            "provides data for its proprietary features, such as software dimming, brightness upscaling and "
+            "custom shortcuts. Requires v2.2.0 or newer and Pro license.");
     }
     return {};
 }

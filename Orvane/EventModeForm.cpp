@@ -62,7 +62,7 @@ KeyboardExtraView::KeyboardExtraView(PermissionsManager &permissions, QWidget *p
       m_permissions(permissions),
       m_dot(new Dot(this)),
       m_text(new QLabel(this)),
-      m_manage(new QPushButton(text("Manage..."), this))
+      m_manage(new QPushButton(orvane::text("Manage..."), this))
 {
     setObjectName(QStringLiteral("KeyboardExtraView"));
     auto *row = new QHBoxLayout(this);
@@ -81,7 +81,7 @@ KeyboardExtraView::KeyboardExtraView(PermissionsManager &permissions, QWidget *p
     m_granted = m_permissions.accessiblityGranted().values().subscribe([this](bool granted) { show(granted); });
 }
 
-QString KeyboardExtraView::text(bool granted)
+QString KeyboardExtraView::permissionText(bool granted)
 {
     return granted ? orvane::text("Accessibility Permission has been granted")
                    : orvane::text("Accessibility Permission has not been granted");
@@ -90,7 +90,7 @@ QString KeyboardExtraView::text(bool granted)
 void KeyboardExtraView::show(bool granted)
 {
     static_cast<Dot *>(m_dot)->setColor(granted ? QColor(0x34, 0xc7, 0x59) : QColor(0xff, 0x3b, 0x30));
-    m_text->setText(text(granted));
+    m_text->setText(permissionText(granted));
 }
 
 // ---- The form ----
@@ -118,6 +118,7 @@ EventModeForm::EventModeForm(PermissionsManager &permissions, BetterDisplayActio
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_list->setWordWrap(true);
     for (EventMode mode : allEventModes) {
         auto *item = new QListWidgetItem(m_list);

@@ -26,12 +26,11 @@ namespace orvane {
 class KeyboardExtraView : public QWidget {
     Q_OBJECT
 public:
-    explicit KeyboardExtraView(PermissionsManager &permissions = PermissionsManager::shared(),
-                               QWidget *parent = nullptr);
+    explicit KeyboardExtraView(PermissionsManager &permissions = PermissionsManager::shared(), QWidget *parent = nullptr);
 
     QLabel *text() const { return m_text; }
     QPushButton *manageButton() const { return m_manage; }
-    static QString text(bool granted);
+    static QString permissionText(bool granted);
 
 private:
     void show(bool granted);

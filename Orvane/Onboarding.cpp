@@ -185,8 +185,7 @@ void ThemeOnboardingView::setShowNowPlaying(bool showNowPlaying)
         return;
     m_showNowPlaying = showNowPlaying;
     m_subtitle->setText(showNowPlaying ? text("Now Playing") : text("System HUDs"));
-    m_editor->push(showNowPlaying ? nowPlayingStyleEditor(false, false) : hudStyleEditor(false, false),
-                   PushEdge::trailing);
+    m_editor->push(showNowPlaying ? nowPlayingStyleEditor(false, false) : hudStyleEditor(false, false), PushEdge::trailing);
 }
 
 DoneOnboardingView::DoneOnboardingView(QWidget *parent) : QWidget(parent)
@@ -258,8 +257,7 @@ QWidget *OnboardingView::makePage(OnboardingPage page)
     case OnboardingPage::title: return new TitleOnboardingView;
     case OnboardingPage::accessibility: {
         auto *view = new AccessibilityPermissionView(m_permissions);
-        connect(view, &AccessibilityPermissionView::nextEnabledChanged, this,
-                &OnboardingView::setProgressButtonEnabled);
+        connect(view, &AccessibilityPermissionView::nextEnabledChanged, this, &OnboardingView::setProgressButtonEnabled);
         setProgressButtonEnabled(view->nextEnabled());
         return view;
     }

@@ -12,9 +12,8 @@ PushStack::PushStack(Spring spring, QWidget *parent)
     m_animation->setEndValue(1.0);
     m_animation->setDuration(int(m_spring.settlingDuration() * 1000));
     // The spring's own curve: progress at the elapsed time.
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &) {
-        place(m_spring.progress(m_animation->currentTime() / 1000.0));
-    });
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &) { place(m_spring.progress(m_animation->currentTime() / 1000.0)); });
     connect(m_animation, &QVariantAnimation::finished, this, &PushStack::finish);
 }
 

@@ -6,11 +6,11 @@
 #include "Orvane/AboutSettingsView.h"
 #include "Orvane/AccessibilityNotice.h"
 #include "Orvane/AdvancedSettingsView.h"
+#include "Orvane/AppSettings.h"
 #include "Orvane/EventModeForm.h"
 #include "Orvane/GeneralSettingsView.h"
-#include "Orvane/StyleSettingsView.h"
-#include "Orvane/AppSettings.h"
 #include "Orvane/SettingsSidebar.h"
+#include "Orvane/StyleSettingsView.h"
 #include "OrvaneCore/SettingsTab.h"
 
 #include <QApplication>

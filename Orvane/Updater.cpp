@@ -184,9 +184,8 @@ UpdaterViewModel::Present UpdaterViewModel::dialogs()
                                         .arg(Bundle::main().shortVersion().value_or(QString())));
             QPushButton *open = box->addButton(text("Open Release Page"), QMessageBox::AcceptRole);
             box->addButton(text("Later"), QMessageBox::RejectRole);
-            QObject::connect(open, &QPushButton::clicked, [page = outcome.release->page] {
-                QDesktopServices::openUrl(page);
-            });
+            QObject::connect(open, &QPushButton::clicked,
+                             [page = outcome.release->page] { QDesktopServices::openUrl(page); });
             break;
         }
         case UpdateCheck::upToDate:

@@ -90,26 +90,63 @@ TEST_F(EventModeTest, AppliesToSelectionAndSyncWriteTheRightKeysInOrder)
         AppliesTo appliesToAfter;
     };
     const Case cases[] = {
-        {"both Lunar: synced, one choice writes audio then brightness", S::lunar(), S::lunar(), AppliesTo::both,
-         [](EventModeForm &f) { f.setSelectedMode(EventMode::system); }, S::system(), S::system(),
-         {"hideNativeHUDsForAudio", "hideNativeHUDsForBrightness"}, AppliesTo::both},
-        {"different: brightness alone", S::system(), S::orvane(), AppliesTo::brightness,
-         [](EventModeForm &f) { f.setSelectedMode(EventMode::lunar); }, S::system(), S::lunar(),
-         {"hideNativeHUDsForBrightness"}, AppliesTo::brightness},
-        {"audio segment writes only audio", S::system(), S::orvane(), AppliesTo::brightness,
+        {"both Lunar: synced, one choice writes audio then brightness",
+         S::lunar(),
+         S::lunar(),
+         AppliesTo::both,
+         [](EventModeForm &f) { f.setSelectedMode(EventMode::system); },
+         S::system(),
+         S::system(),
+         {"hideNativeHUDsForAudio", "hideNativeHUDsForBrightness"},
+         AppliesTo::both},
+        {"different: brightness alone",
+         S::system(),
+         S::orvane(),
+         AppliesTo::brightness,
+         [](EventModeForm &f) { f.setSelectedMode(EventMode::lunar); },
+         S::system(),
+         S::lunar(),
+         {"hideNativeHUDsForBrightness"},
+         AppliesTo::brightness},
+        {"audio segment writes only audio",
+         S::system(),
+         S::orvane(),
+         AppliesTo::brightness,
          [](EventModeForm &f) {
              f.segment(AppliesTo::audio)->click();
              f.setSelectedMode(EventMode::lunar);
          },
-         S::lunar(), S::orvane(), {"hideNativeHUDsForAudio"}, AppliesTo::audio},
-        {"sync on: audio takes the brightness source (brightness holds it already)", S::system(),
-         S::betterDisplay(), AppliesTo::brightness, [](EventModeForm &f) { f.syncToggle()->click(); },
-         S::betterDisplay(), S::betterDisplay(), {"hideNativeHUDsForAudio"}, AppliesTo::both},
-        {"sync off writes nothing and leaves brightness", S::lunar(), S::lunar(), AppliesTo::both,
-         [](EventModeForm &f) { f.syncToggle()->click(); }, S::lunar(), S::lunar(), {}, AppliesTo::brightness},
-        {"an unknown name shows as keyboard and is not rewritten", S{"Elsewhere"}, S{"Elsewhere"}, AppliesTo::both,
-         [](EventModeForm &f) { EXPECT_EQ(f.selectedMode(), EventMode::keyboard); }, S{"Elsewhere"}, S{"Elsewhere"},
-         {}, AppliesTo::both},
+         S::lunar(),
+         S::orvane(),
+         {"hideNativeHUDsForAudio"},
+         AppliesTo::audio},
+        {"sync on: audio takes the brightness source (brightness holds it already)",
+         S::system(),
+         S::betterDisplay(),
+         AppliesTo::brightness,
+         [](EventModeForm &f) { f.syncToggle()->click(); },
+         S::betterDisplay(),
+         S::betterDisplay(),
+         {"hideNativeHUDsForAudio"},
+         AppliesTo::both},
+        {"sync off writes nothing and leaves brightness",
+         S::lunar(),
+         S::lunar(),
+         AppliesTo::both,
+         [](EventModeForm &f) { f.syncToggle()->click(); },
+         S::lunar(),
+         S::lunar(),
+         {},
+         AppliesTo::brightness},
+        {"an unknown name shows as keyboard and is not rewritten",
+         S{"Elsewhere"},
+         S{"Elsewhere"},
+         AppliesTo::both,
+         [](EventModeForm &f) { EXPECT_EQ(f.selectedMode(), EventMode::keyboard); },
+         S{"Elsewhere"},
+         S{"Elsewhere"},
+         {},
+         AppliesTo::both},
     };
     for (const Case &c : cases) {
         store(c.audio, c.brightness);
@@ -208,8 +245,8 @@ TEST_F(EventModeTest, BetterDisplayIsAppliedWhenTakenUpAndWarnedAboutWhenGivenUp
 TEST_F(EventModeTest, NextIsHeldBackOnlyWhileTheKeyboardIsUsedWithoutPermission)
 {
     const std::tuple<S, S, bool, bool> table[] = {
-        {S::system(), S::system(), false, true},  {S::orvane(), S::system(), false, false},
-        {S::system(), S::orvane(), false, false}, {S::orvane(), S::orvane(), true, true},
+        {S::system(), S::system(), false, true},       {S::orvane(), S::system(), false, false},
+        {S::system(), S::orvane(), false, false},      {S::orvane(), S::orvane(), true, true},
         {S::lunar(), S::betterDisplay(), false, true},
     };
     for (const auto &[audio, brightness, granted, next] : table)
@@ -236,6 +273,7 @@ TEST_F(EventModeTest, NextIsHeldBackOnlyWhileTheKeyboardIsUsedWithoutPermission)
 TEST_F(EventModeTest, ManageAsksAgainWithoutPermissionAndOpensTheSettingsWithIt)
 {
     KeyboardExtraView row(permissions);
+    EXPECT_EQ(row.manageButton()->text(), "Manage...");
     row.manageButton()->click();
     EXPECT_EQ(trust.prompts(), 1);
     EXPECT_TRUE(opener.opened.empty());

@@ -36,10 +36,8 @@ TEST(OnboardingPages, TheFlowGoesForwardOnlyWithItsButtonTitles)
 {
     using P = OnboardingPage;
     const std::tuple<P, std::optional<P>, std::optional<QString>> table[] = {
-        {P::title, P::accessibility, "Get Started"},
-        {P::accessibility, P::style, "Next"},
-        {P::style, P::styleNowPlaying, "Next"},
-        {P::styleNowPlaying, P::done, "Next"},
+        {P::title, P::accessibility, "Get Started"}, {P::accessibility, P::style, "Next"},
+        {P::style, P::styleNowPlaying, "Next"},      {P::styleNowPlaying, P::done, "Next"},
         {P::done, std::nullopt, std::nullopt},
     };
     for (const auto &[page, next, title] : table) {
@@ -185,8 +183,7 @@ TEST_F(OnboardingTest, ScreenshotsOfEachStep)
     QApplication::setPalette(QApplication::style()->standardPalette());
     OnboardingView view(permissions);
     view.show();
-    const char *files[] = {"1-welcome.png", "2-event-mode.png", "3-system-huds.png", "4-now-playing.png",
-                           "5-all-set.png"};
+    const char *files[] = {"1-welcome.png", "2-event-mode.png", "3-system-huds.png", "4-now-playing.png", "5-all-set.png"};
     for (std::size_t i = 0; i < std::size(files); ++i) {
         if (i > 0)
             view.advance();
@@ -194,8 +191,7 @@ TEST_F(OnboardingTest, ScreenshotsOfEachStep)
         if (auto *styles = qobject_cast<ThemeOnboardingView *>(view.page()))
             styles->editor()->finish();
         test::drainEvents();
-        EXPECT_TRUE(savePNG(view, QSize(600, 570), 1.0, QDir(dir).filePath(files[i]),
-                            view.palette().color(QPalette::Window)))
+        EXPECT_TRUE(savePNG(view, QSize(600, 570), 1.0, QDir(dir).filePath(files[i]), view.palette().color(QPalette::Window)))
             << files[i];
     }
 }

@@ -422,6 +422,8 @@ TEST_F(SessionEndToEnd, OnboardingOpensAtTheFirstLaunchUntilItIsFinished)
 
     QProcess &third = start();
     ASSERT_TRUE(waitForStart(third));
-    EXPECT_FALSE(waitWhileRunning(third, [&] { return !onboarding().isEmpty(); }, 2000)) << "finished: not again";
+    EXPECT_FALSE(waitWhileRunning(
+        third, [&] { return !onboarding().isEmpty(); }, 2000))
+        << "finished: not again";
     EXPECT_FALSE(messagesOf(third.processId()).contains("Showing onboarding"));
 }

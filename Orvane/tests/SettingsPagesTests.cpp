@@ -16,15 +16,15 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDir>
-#include <QStyle>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -240,8 +240,9 @@ TEST_F(UpdaterTest, CheckNowFollowsCanCheckAndAlwaysAnswersTheUser)
     pending(std::nullopt);
     page.checkNow()->click();
     pending(QByteArray(R"({"version":"3.8.0","url":"https://example.org/r"})"));
-    EXPECT_EQ(presented, (std::vector<std::pair<UpdateCheck::Result, bool>>{
-                             {UpdateCheck::upToDate, true}, {UpdateCheck::failed, true}, {UpdateCheck::available, true}}));
+    EXPECT_EQ(presented,
+              (std::vector<std::pair<UpdateCheck::Result, bool>>{
+                  {UpdateCheck::upToDate, true}, {UpdateCheck::failed, true}, {UpdateCheck::available, true}}));
 }
 
 TEST_F(UpdaterTest, AutomaticChecksAreStoredAndSpeakOnlyOfANewerVersion)
@@ -344,8 +345,7 @@ TEST_F(PagesTest, ScreenshotsOfTheGeneralAdvancedAboutStyleAndEventModePages)
         window.resize(720, 620);
         window.show();
         test::drainEvents();
-        EXPECT_TRUE(savePNG(window, QSize(720, 620), 1.0, QDir(dir).filePath(file),
-                            window.palette().color(QPalette::Window)))
+        EXPECT_TRUE(savePNG(window, QSize(720, 620), 1.0, QDir(dir).filePath(file), window.palette().color(QPalette::Window)))
             << file;
     };
     const std::pair<SettingsSection, const char *> pages[] = {

@@ -110,8 +110,9 @@ TEST(XdgAutostart, AReadOnlyFolderGivesTheReasonAndLeavesNoFile)
     XdgAutostart items(QStringLiteral("app"), QStringLiteral("/bin/app"), dir.path());
     // An entry that is there already: it must stay, and removing it fails.
     ASSERT_EQ(items.registerApp(), std::nullopt);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                          | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(dir.path(),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                              | QFile::ExeOther);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     auto refused = [&] {
         const auto written = items.registerApp();
@@ -134,6 +135,7 @@ TEST(XdgAutostart, AReadOnlyFolderGivesTheReasonAndLeavesNoFile)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the read-only folder was written";
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"app.desktop"}) << "no temporary left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"app.desktop"})
+        << "no temporary left";
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
