@@ -1,6 +1,7 @@
 // The event-mode form and its rules, the accessibility notice, and the
 // onboarding's event-mode page.
 #include "Async/tests/ManualClock.h"
+#include "Helpers/OffscreenRender.h"
 #include "Orvane/AccessibilityNotice.h"
 #include "Orvane/EventModeForm.h"
 #include "OrvaneCore/CoreSettings.h"
@@ -11,6 +12,7 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -359,4 +361,25 @@ TEST(AccessibilityRefusal, TheReasonNamesTheSessionOrTheOtherProgram)
     EXPECT_TRUE(accessibilityRefusalReason("x11", false).contains("No X11 display"));
     EXPECT_TRUE(accessibilityRefusalReason("x11", true).contains("Another program holds the media keys"));
     EXPECT_TRUE(accessibilityRefusalReason("", true).contains("Another program"));
+}
+
+// The picture in docs/screenshots/settings: ORVANE_SCREENSHOT_DIR chooses
+// where it goes (the build's test output otherwise).
+TEST_F(EventModeTest, ScreenshotOfTheNoticePopover)
+{
+    QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath("orvane-settings-screenshots");
+    QDir().mkpath(dir);
+    store(S::orvane(), S::orvane());
+    NoticeToolbarContent notice([] {}, permissions, clock);
+    notice.show();
+    notice.button()->click();
+    ASSERT_TRUE(notice.popover());
+    test::drainEvents();
+    QFrame &popover = *notice.popover();
+    EXPECT_TRUE(savePNG(popover, popover.sizeHint(), 1.0, QDir(dir).filePath("accessibility-notice.png"),
+                        popover.palette().color(QPalette::Window)));
+    EXPECT_TRUE(savePNG(*notice.button(), QSize(24, 24), 2.0, QDir(dir).filePath("accessibility-notice-icon.png"),
+                        popover.palette().color(QPalette::Window)));
 }
