@@ -2,6 +2,7 @@
 
 #include "LunarSupport/LunarSupport.h"
 #include "Orvane/NativeHUDManager.h"
+#include "Orvane/OnboardingWindow.h"
 #include "Orvane/VersionMigrations.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
@@ -36,8 +37,9 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // First-launch onboarding comes with its window.
     migrateSettings();
+    if (shouldShowOnboarding())
+        showOnboarding();
     // The Focus filter is applied by its intent, which comes later.
     NativeHUDManager::shared();
     // The tray icon comes with its menu.

@@ -5,6 +5,8 @@
 #include "Loggable/tests/MemoryLogSink.h"
 #include "LunarSupport/LunarSupport.h"
 #include "Orvane/AppDelegate.h"
+#include "Orvane/AppSettings.h"
+#include "Orvane/OnboardingWindow.h"
 #include "Orvane/WindowCreator.h"
 #include "Orvane/WindowEntry.h"
 #include "OrvaneCore/AppActions.h"
@@ -31,6 +33,8 @@ protected:
         HUDComponents::setShared(&components);
         screens.setScreens({FakeScreenProvider::makeScreen(builtIn, {0, 0, 1920, 1080}, true),
                             FakeScreenProvider::makeScreen(external, {1920, -360, 2560, 1440})});
+        // An app set up before: no onboarding window among the windows.
+        Keys::hasLaunchedBefore().set(true);
     }
     void TearDown() override
     {
@@ -61,6 +65,20 @@ protected:
 };
 
 } // namespace
+
+TEST_F(AppDelegateTest, OnlyAFirstLaunchOpensOnboarding)
+{
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(onboardingWindow(), nullptr);
+    Keys::hasLaunchedBefore().set(false);
+    AppDelegate first(time.clock);
+    first.applicationDidFinishLaunching();
+    QPointer<OnboardingWindow> window = onboardingWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->view()->progress(), OnboardingPage::title);
+    delete window.data();
+}
 
 TEST_F(AppDelegateTest, LaunchMakesOneHiddenWindowPerScreen)
 {
