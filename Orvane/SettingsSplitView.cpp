@@ -3,6 +3,7 @@
 #include "Audio/AudioSettingsView.h"
 #include "DisplayBrightness/BrightnessSettingsView.h"
 #include "KeyboardBrightness/KeyboardSettingsView.h"
+#include "NowPlaying/NowPlayingSettingsView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/SettingsSidebar.h"
 #include "Orvane/ThemePreviewSamples.h"
@@ -62,8 +63,8 @@ QWidget *detailView(SettingsSection section)
     // The general, now-playing, style, notch, advanced and about pages come
     // with their own features.
     case SettingsSection::style: return themeSettingsViewWrapper(true, true, themePreviewSamples());
+    case SettingsSection::nowPlaying: return new NowPlayingSettingsView;
     case SettingsSection::general:
-    case SettingsSection::nowPlaying:
     case SettingsSection::notch:
     case SettingsSection::advanced:
     case SettingsSection::about: return emptyPage();
@@ -185,6 +186,9 @@ void SettingsSplitView::push(Router destination)
         pushPage(form, mainString("Event Mode"));
         return;
     }
+    case Router::nowPlayingRevealWhen:
+    case Router::nowPlayingAllowedApps:
+    case Router::nowPlayingArtwork: pushPage(nowPlayingDestination(destination), title(SettingsSection::nowPlaying)); return;
     }
 }
 
