@@ -24,7 +24,9 @@ namespace orvane {
 using NowPlayingSettingsRules::text;
 
 BundleIdSheet::BundleIdSheet(QWidget *parent)
-    : QDialog(parent), m_field(new QLineEdit(this)), m_cancel(new QPushButton(text("Cancel"), this)),
+    : QDialog(parent),
+      m_field(new QLineEdit(this)),
+      m_cancel(new QPushButton(text("Cancel"), this)),
       m_add(new QPushButton(text("Add"), this))
 {
     setObjectName(QStringLiteral("bundleIdSheet"));
@@ -243,7 +245,8 @@ void AppList::finishLookup(int id, const std::optional<NowPlayingItem> &item)
     auto done = std::make_shared<Lookup>(std::move(found->second));
     m_lookups.erase(found);
     done->timeout.cancel();
-    QMetaObject::invokeMethod(this, [done] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [done] {}, Qt::QueuedConnection);
     if (item && item->client)
         write(AppListRules::added(m_data.get(), {*item->client}));
 }

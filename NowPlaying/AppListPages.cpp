@@ -39,7 +39,9 @@ namespace {
 Binding<bool> allowListBinding()
 {
     return {[] { return Keys::nowPlayingIsBlacklist().get() == BlackWhiteList::allow; },
-            [](const bool &show) { Keys::nowPlayingIsBlacklist().set(show ? BlackWhiteList::allow : BlackWhiteList::deny); }};
+            [](const bool &show) {
+                Keys::nowPlayingIsBlacklist().set(show ? BlackWhiteList::allow : BlackWhiteList::deny);
+            }};
 }
 } // namespace
 

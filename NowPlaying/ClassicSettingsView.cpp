@@ -60,20 +60,21 @@ ClassicSettingsView::ClassicSettingsView(QWidget *parent)
     width->addRow(m_width);
     column->addWidget(width);
     column->addWidget(makeScaling());
+    column->addStretch();
     redraw();
     m_changes = onSettingsChange(this, [this] { redraw(); });
 }
 
 FormSection *ClassicSettingsView::makeExpandedView()
 {
-    auto *header = withCaption(sectionTitle(text("Expanded View")),
-                               text("Click on the small HUD to expand to the large view."));
+    auto *header
+        = withCaption(sectionTitle(text("Expanded View")), text("Click on the small HUD to expand to the large view."));
     auto *section = new FormSection(header);
     m_controls = BoundToggle::forKey(text("Show Media Controls"), Keys::nowPlayingShowControls());
     m_controls->setObjectName(QStringLiteral("showMediaControls"));
     section->addRow(m_controls);
-    m_appShortcut = BoundToggle::forKey(text("Show Application Shortcut"),
-                                        Keys::nowPlayingShowPlayingApplicationShortcut());
+    m_appShortcut
+        = BoundToggle::forKey(text("Show Application Shortcut"), Keys::nowPlayingShowPlayingApplicationShortcut());
     section->addRow(m_appShortcut);
     m_recorder = new ShortcutRecorder(NowPlayingShortcut::showExpanded);
     section->addRow(labelledRow(text("Keyboard Shortcut"), m_recorder));
@@ -108,8 +109,8 @@ FormSection *ClassicSettingsView::makeScaling()
     m_maxWidth->setObjectName(QStringLiteral("maxWidth"));
     row->addWidget(m_height);
     row->addWidget(m_maxWidth);
-    section->addRow(withCaption(
-        sliders, text("Use these sliders if the now playing window does not scale well on your display.")));
+    section->addRow(
+        withCaption(sliders, text("Use these sliders if the now playing window does not scale well on your display.")));
     return section;
 }
 

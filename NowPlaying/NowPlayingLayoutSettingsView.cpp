@@ -6,8 +6,8 @@ using NowPlayingSettingsRules::text;
 
 NowPlayingLayoutSettingsView::NowPlayingLayoutSettingsView(QWidget *parent)
     : FormSection(sectionTitle(text("Placement")), parent),
-      m_position(BoundPicker::make(NowPlayingSettingsRules::placementOptions(),
-                                   keyBinding(Keys::nowPlayingDisplayPosition())))
+      m_position(
+          BoundPicker::make(NowPlayingSettingsRules::placementOptions(), keyBinding(Keys::nowPlayingDisplayPosition())))
 {
     setObjectName(QStringLiteral("NowPlayingLayoutSettingsView"));
     m_position->setObjectName(QStringLiteral("positionOnScreen"));

@@ -21,8 +21,8 @@ NowPlayingRevealWhenSettingsView::NowPlayingRevealWhenSettingsView(QWidget *pare
     auto *change = new QWidget;
     auto *column = new QVBoxLayout(change);
     column->setContentsMargins(0, 0, 0, 0);
-    m_onChange = BoundPicker::make(NowPlayingSettingsRules::mediaChangeOptions(),
-                                   keyBinding(Keys::nowPlayingShowOnChange()));
+    m_onChange
+        = BoundPicker::make(NowPlayingSettingsRules::mediaChangeOptions(), keyBinding(Keys::nowPlayingShowOnChange()));
     m_onChange->setObjectName(QStringLiteral("onMediaChange"));
     column->addWidget(labelledRow(text("On Media Change"), m_onChange));
     m_note = captionLabel(text("The Now Playing HUD will not be shown when the previous song has nearly ended.\n"
@@ -45,8 +45,8 @@ NowPlayingRevealWhenSettingsView::NowPlayingRevealWhenSettingsView(QWidget *pare
     addSection(active);
 
     auto *locked = new FormSection;
-    m_locked = BoundPicker::make(NowPlayingSettingsRules::lockscreenOptions(),
-                                 keyBinding(Keys::nowPlayingShowOnLockscreen()));
+    m_locked
+        = BoundPicker::make(NowPlayingSettingsRules::lockscreenOptions(), keyBinding(Keys::nowPlayingShowOnLockscreen()));
     m_locked->setObjectName(QStringLiteral("whenLocked"));
     locked->addRow(labelledRow(text("When Locked"), m_locked));
     addSection(locked);

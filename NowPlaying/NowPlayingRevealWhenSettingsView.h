@@ -25,8 +25,7 @@ public:
     void redraw();
 
 private:
-    BoundToggle *addToggle(FormSection *section, const QString &text, const Key<bool> &key,
-                           const QString &caption = {});
+    BoundToggle *addToggle(FormSection *section, const QString &text, const Key<bool> &key, const QString &caption = {});
 
     ShortcutRecorder *m_recorder;
     BoundPicker *m_onChange = nullptr;

@@ -119,7 +119,7 @@ const std::vector<SettingOption<NowPlayingShape>> &shapeOptions()
 const std::vector<SettingOption<NotchThemeButton>> &notchButtonOptions()
 {
     static const std::vector<SettingOption<NotchThemeButton>> options = {
-        {NotchThemeButton::rewind15, text("Rewind 15s")}, {NotchThemeButton::previous, text("Previous")},
+        {NotchThemeButton::rewind15, text("Rewind 15s")},    {NotchThemeButton::previous, text("Previous")},
         {NotchThemeButton::playPause, text("Play / Pause")}, {NotchThemeButton::next, text("Next")},
         {NotchThemeButton::forward15, text("Forward 15s")},
     };

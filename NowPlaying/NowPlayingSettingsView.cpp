@@ -22,7 +22,8 @@ namespace orvane {
 using NowPlayingSettingsRules::text;
 
 MusicSourceSection::MusicSourceSection(QWidget *parent)
-    : QWidget(parent), m_systemWide(new QRadioButton(text("System-wide"), this)),
+    : QWidget(parent),
+      m_systemWide(new QRadioButton(text("System-wide"), this)),
       m_specificApps(new QRadioButton(text("Specific Apps"), this))
 {
     setObjectName(QStringLiteral("MusicSourceSection"));
@@ -60,18 +61,17 @@ void MusicSourceSection::redraw()
         toggle->setVisible(specific);
 }
 
-SettingsLinkLabel::SettingsLinkLabel(const QString &title, const QString &symbol, const QColor &background,
-                                     QWidget *parent)
+SettingsLinkLabel::SettingsLinkLabel(const QString &title, const QString &symbol, const QColor &background, QWidget *parent)
     : QPushButton(parent), m_symbol(symbol), m_background(background)
 {
     setFlat(true);
     setText(title + QStringLiteral("  ›"));
-    setIcon(QIcon(icon(symbol, background, devicePixelRatioF())));
+    setIcon(QIcon(icon(symbol, background, title, devicePixelRatioF())));
     setIconSize(QSize(26, 26));
     setStyleSheet(QStringLiteral("text-align: left; padding: 2px;"));
 }
 
-QPixmap SettingsLinkLabel::icon(const QString &symbol, const QColor &background, qreal pixelRatio)
+QPixmap SettingsLinkLabel::icon(const QString &symbol, const QColor &background, const QString &fallback, qreal pixelRatio)
 {
     constexpr int side = 26;
     QPixmap picture(QSize(side, side) * pixelRatio);
@@ -89,20 +89,28 @@ QPixmap SettingsLinkLabel::icon(const QString &symbol, const QColor &background,
     // Drawn light, as in the dark scheme, 4 points in.
     const QRectF inner(4, 4, side - 8, side - 8);
     QPixmap glyph = SymbolCatalogue::shared().image(symbol).pixmap(inner.size().toSize() * pixelRatio);
-    if (!glyph.isNull()) {
-        QPainter tint(&glyph);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(glyph.rect(), Qt::white);
-        tint.end();
-        painter.drawPixmap(inner, glyph, glyph.rect());
+    if (glyph.isNull()) {
+        // No icon theme has the symbol: the title's first letter stands in.
+        QFont font = painter.font();
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, fallback.left(1));
+        return picture;
     }
+    QPainter tint(&glyph);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(glyph.rect(), Qt::white);
+    tint.end();
+    painter.drawPixmap(inner, glyph, glyph.rect());
     return picture;
 }
 
 NowPlayingSettingsView::NowPlayingSettingsView(PermissionsManager *permissions, QWidget *parent)
-    : QWidget(parent), m_permissions(permissions ? *permissions : PermissionsManager::shared()),
-      m_form(new SettingsForm(this)), m_enable(BoundToggle::forKey(text("Enable Now Playing HUD"),
-                                                                    Keys::nowPlayingEnabled()))
+    : QWidget(parent),
+      m_permissions(permissions ? *permissions : PermissionsManager::shared()),
+      m_form(new SettingsForm(this)),
+      m_enable(BoundToggle::forKey(text("Enable Now Playing HUD"), Keys::nowPlayingEnabled()))
 {
     setObjectName(QStringLiteral("NowPlayingSettingsView"));
     auto *page = new QVBoxLayout(this);
@@ -114,8 +122,8 @@ NowPlayingSettingsView::NowPlayingSettingsView(PermissionsManager *permissions, 
     source->addRow(m_source);
     m_form->addSection(source);
     auto *links = new FormSection;
-    links->addRow(addLink(Router::nowPlayingRevealWhen, text("Reveal When"), QStringLiteral("dock.arrow.down.rectangle"),
-                          QColor(0x0a, 0x84, 0xff)));
+    links->addRow(addLink(Router::nowPlayingRevealWhen, text("Reveal When"),
+                          QStringLiteral("dock.arrow.down.rectangle"), QColor(0x0a, 0x84, 0xff)));
     links->addRow(addLink(Router::nowPlayingAllowedApps, text("Allowed Apps"), QStringLiteral("hand.raised.fill"),
                           QColor(0xff, 0x45, 0x3a)));
     links->addRow(addLink(Router::nowPlayingArtwork, text("Artwork"), QStringLiteral("photo.on.rectangle.angled"),
@@ -203,8 +211,8 @@ FormSection *NowPlayingSettingsView::makeShortcuts()
 FormSection *NowPlayingSettingsView::makeBehavior()
 {
     auto *section = FormSection::titled(text("Behavior"));
-    m_hideDelay = new SettingsSlider(NowPlayingSettingsRules::hideDelayLastPosition, QStringLiteral("1"),
-                                     QStringLiteral("5"));
+    m_hideDelay
+        = new SettingsSlider(NowPlayingSettingsRules::hideDelayLastPosition, QStringLiteral("1"), QStringLiteral("5"));
     m_hideDelay->setObjectName(QStringLiteral("hideDelay"));
     connect(m_hideDelay, &SettingsSlider::moved, this, [this](int position) {
         const double seconds = NowPlayingSettingsRules::hideDelayValue(position);

@@ -43,13 +43,13 @@ private:
 class SettingsLinkLabel : public QPushButton {
     Q_OBJECT
 public:
-    SettingsLinkLabel(const QString &title, const QString &symbol, const QColor &background,
-                      QWidget *parent = nullptr);
+    SettingsLinkLabel(const QString &title, const QString &symbol, const QColor &background, QWidget *parent = nullptr);
     QString symbol() const { return m_symbol; }
     QColor background() const { return m_background; }
     // The 26-point icon: the symbol drawn light, 4 points in, on the colour's
-    // gradient in a 6-point rounded square.
-    static QPixmap icon(const QString &symbol, const QColor &background, qreal pixelRatio = 1);
+    // gradient in a 6-point rounded square; the fallback's first letter when
+    // the icon theme has no picture for the symbol.
+    static QPixmap icon(const QString &symbol, const QColor &background, const QString &fallback, qreal pixelRatio = 1);
 
 private:
     QString m_symbol;

@@ -40,6 +40,7 @@ QWidget *styleSettings(NowPlayingTheme theme, bool showSettings)
     } else {
         form->addSection(new NowPlaying::NotchSettingsView);
     }
+    form->addStretch();
     return form;
 }
 
@@ -60,7 +61,7 @@ QWidget *styleEditor(Binding<NowPlayingTheme> edited, bool showSettings, QWidget
     column->addWidget(picker);
     // The wrapper rebuilds this editor when the style changes, so the form
     // below always belongs to the selected style.
-    column->addWidget(styleSettings(edited.get(), showSettings));
+    column->addWidget(styleSettings(edited.get(), showSettings), 1);
     return editor;
 }
 } // namespace

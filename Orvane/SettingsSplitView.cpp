@@ -188,7 +188,9 @@ void SettingsSplitView::push(Router destination)
     }
     case Router::nowPlayingRevealWhen:
     case Router::nowPlayingAllowedApps:
-    case Router::nowPlayingArtwork: pushPage(nowPlayingDestination(destination), title(SettingsSection::nowPlaying)); return;
+    case Router::nowPlayingArtwork:
+        pushPage(nowPlayingDestination(destination), title(SettingsSection::nowPlaying));
+        return;
     }
 }
 

@@ -19,7 +19,8 @@ std::optional<QAbstractItemView::DragDropMode> reorderDragDropMode(ListAccessory
 {
     switch (visibility) {
     case ListAccessoryVisibility::always: return QAbstractItemView::InternalMove;
-    case ListAccessoryVisibility::editing: return editing ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop;
+    case ListAccessoryVisibility::editing:
+        return editing ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop;
     case ListAccessoryVisibility::automatic: return std::nullopt;
     }
     return std::nullopt;

@@ -31,7 +31,7 @@ VIEWTWEAKS_EXPORT std::optional<bool> toolbarVisibleInFullScreen(FullScreenToolb
 // Rows are moved by dragging them inside the list: always, only while the
 // list is being edited, or as the view was set up (none).
 VIEWTWEAKS_EXPORT std::optional<QAbstractItemView::DragDropMode> reorderDragDropMode(ListAccessoryVisibility visibility,
-                                                                                      bool editing);
+                                                                                     bool editing);
 
 // Plain-named tweaks of a view that the toolkit has no single call for. Holds
 // the view and nothing else; each method changes or wraps it and returns the

@@ -71,9 +71,19 @@ TEST(AppListRules, SetOperationsAddAndRemoveWholeClients)
 TEST(AppListRules, ATypedBundleIdMustBeADesktopFileId)
 {
     const std::vector<std::pair<QString, bool>> ids = {
-        {"org.mozilla.firefox", true}, {"vlc", true}, {"org.kde-app_2", true},
-        {"", false}, {"   ", false}, {" vlc", false}, {"a/b", false}, {"..", false}, {"a..b", false},
-        {"../evil", false}, {"tab\tid", false}, {"ünï", false}, {"semi;colon", false},
+        {"org.mozilla.firefox", true},
+        {"vlc", true},
+        {"org.kde-app_2", true},
+        {"", false},
+        {"   ", false},
+        {" vlc", false},
+        {"a/b", false},
+        {"..", false},
+        {"a..b", false},
+        {"../evil", false},
+        {"tab\tid", false},
+        {"ünï", false},
+        {"semi;colon", false},
     };
     for (const auto &[id, valid] : ids) {
         EXPECT_EQ(AppListRules::isValidBundleId(id), valid) << id.toStdString();
@@ -145,13 +155,12 @@ struct AppListTest : ::testing::Test {
             return c.id == "nameless" ? std::nullopt : std::optional<QString>(c.id.toUpper());
         };
         services.icon = [](const NowPlayingClient &) { return QIcon(); };
-        list = std::make_unique<AppList>(
-            Binding<NowPlayingClientSet>{[this] { return stored; },
-                                         [this](const NowPlayingClientSet &s) {
-                                             stored = s;
-                                             ++writes;
-                                         }},
-            services);
+        list = std::make_unique<AppList>(Binding<NowPlayingClientSet>{[this] { return stored; },
+                                                                      [this](const NowPlayingClientSet &s) {
+                                                                          stored = s;
+                                                                          ++writes;
+                                                                      }},
+                                         services);
     }
     QString entry(const QString &name)
     {
@@ -299,8 +308,9 @@ TEST_F(AppListTest, AStreamThatEndsWhileSubscribingLeavesNothingPending)
     services.playing = [] { return NowPlayingItemStream(); }; // finishes at once
     services.name = [](const NowPlayingClient &) { return std::nullopt; };
     services.icon = [](const NowPlayingClient &) { return QIcon(); };
-    AppList quick(Binding<NowPlayingClientSet>{[this] { return stored; }, [this](const NowPlayingClientSet &s) { stored = s; }},
-                  services);
+    AppList quick(
+        Binding<NowPlayingClientSet>{[this] { return stored; }, [this](const NowPlayingClientSet &s) { stored = s; }},
+        services);
     quick.addCurrentPlayingApp();
     quick.addCurrentPlayingApp();
     EXPECT_EQ(quick.pendingLookups(), 0);

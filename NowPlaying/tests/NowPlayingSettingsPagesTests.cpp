@@ -60,7 +60,7 @@ TEST_F(PagesTest, TheFormIsDisabledWhileNowPlayingIsOffAndItsSwitchStaysUsable)
     test::drainEvents();
     EXPECT_FALSE(page.form()->isEnabled());
     for (QWidget *control : std::initializer_list<QWidget *>{page.musicSource(), page.link(Router::nowPlayingRevealWhen),
-                             page.hideDelaySlider()})
+                                                             page.hideDelaySlider()})
         EXPECT_FALSE(control->isEnabled());
     EXPECT_FALSE(page.form()->isAncestorOf(page.enableSwitch()));
     EXPECT_TRUE(page.enableSwitch()->isEnabled());
@@ -158,9 +158,12 @@ TEST_F(PagesTest, RevealWhenWritesItsKeysAndPicksByCase)
 {
     NowPlayingRevealWhenSettingsView page;
     const std::vector<std::pair<QString, bool>> toggles = {
-        {"nowPlayingShowOnPlay", false},          {"nowPlayingShowOnPause", false},
-        {"nowPlayingShowOnVolumeChange", false},  {"nowPlayingShowWhenKeyWindowActive", true},
-        {"notchShowOnHover", true},               {"nowPlayingShowOnClickInNotch", true},
+        {"nowPlayingShowOnPlay", false},
+        {"nowPlayingShowOnPause", false},
+        {"nowPlayingShowOnVolumeChange", false},
+        {"nowPlayingShowWhenKeyWindowActive", true},
+        {"notchShowOnHover", true},
+        {"nowPlayingShowOnClickInNotch", true},
         {"nowPlayingShowOnMenubarItemClick", false},
     };
     for (const auto &[key, initial] : toggles) {
@@ -197,8 +200,8 @@ TEST_F(PagesTest, ThePlacementPickerIsLockedWhileEveryScreenUsesTheNotch)
     NowPlayingLayoutSettingsView placement;
     EXPECT_FALSE(placement.positionPicker()->isEnabled());
     EXPECT_EQ(placement.positionPicker()->currentText(), "Top");
-    Keys::nowPlayingTheme().set(ThemeDisplayBehavior<NowPlayingTheme>::separate(NowPlayingTheme::classic,
-                                                                                  NowPlayingTheme::notch));
+    Keys::nowPlayingTheme().set(
+        ThemeDisplayBehavior<NowPlayingTheme>::separate(NowPlayingTheme::classic, NowPlayingTheme::notch));
     test::drainEvents();
     EXPECT_TRUE(placement.positionPicker()->isEnabled());
     placement.positionPicker()->activated(2);

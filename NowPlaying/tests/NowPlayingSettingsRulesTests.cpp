@@ -35,20 +35,18 @@ TEST(NowPlayingSettingsRules, ABitEditChangesOnlyItsOwnBits)
     };
     // Players (an int set) and notch buttons (an 8-bit set) follow one rule.
     const std::vector<Row> players = {
-        {3, 1, false, 2}, {3, 2, false, 1}, {2, 2, false, 0}, {0, 1, true, 1}, {1, 1, true, 1},
-        {0, 2, false, 0}, {4, 1, true, 5}, {6, 2, false, 4},
+        {3, 1, false, 2}, {3, 2, false, 1}, {2, 2, false, 0}, {0, 1, true, 1},
+        {1, 1, true, 1},  {0, 2, false, 0}, {4, 1, true, 5},  {6, 2, false, 4},
     };
     for (const Row &r : players)
-        EXPECT_EQ(Rules::withMember(ScriptingBridgeApp(r.stored), ScriptingBridgeApp(r.member), r.on).rawValue,
-                  r.result)
+        EXPECT_EQ(Rules::withMember(ScriptingBridgeApp(r.stored), ScriptingBridgeApp(r.member), r.on).rawValue, r.result)
             << r.stored << " " << r.member << " " << r.on;
     const std::vector<Row> buttons = {
-        {1, 8, true, 9}, {9, 16, true, 25}, {25, 1, false, 24}, {1, 1, false, 0}, {0x80 | 1, 2, true, 0x83},
-        {0xff, 4, false, 0xfb}, {24, 4, false, 24},
+        {1, 8, true, 9},           {9, 16, true, 25},      {25, 1, false, 24}, {1, 1, false, 0},
+        {0x80 | 1, 2, true, 0x83}, {0xff, 4, false, 0xfb}, {24, 4, false, 24},
     };
     for (const Row &r : buttons)
-        EXPECT_EQ(int(Rules::withMember(NotchThemeButton(r.stored), NotchThemeButton(r.member), r.on).rawValue),
-                  r.result)
+        EXPECT_EQ(int(Rules::withMember(NotchThemeButton(r.stored), NotchThemeButton(r.member), r.on).rawValue), r.result)
             << r.stored << " " << r.member << " " << r.on;
 }
 
@@ -72,8 +70,8 @@ TEST(NowPlayingSettingsRules, CaptureIsUsableOnlyWithPermissionAndSpecificPlayer
 TEST(NowPlayingSettingsRules, TheHideDelaySliderIsOneToFiveOnAQuarterGrid)
 {
     const std::vector<std::tuple<double, int, QString>> stored = {
-        {1.0, 0, "Hide HUD after 1.00 seconds"}, {1.25, 1, "Hide HUD after 1.25 seconds"},
-        {2.0, 4, "Hide HUD after 2.00 seconds"}, {3.0, 8, "Hide HUD after 3.00 seconds"},
+        {1.0, 0, "Hide HUD after 1.00 seconds"},  {1.25, 1, "Hide HUD after 1.25 seconds"},
+        {2.0, 4, "Hide HUD after 2.00 seconds"},  {3.0, 8, "Hide HUD after 3.00 seconds"},
         {5.0, 16, "Hide HUD after 5.00 seconds"},
     };
     for (const auto &[seconds, position, label] : stored) {
@@ -83,7 +81,12 @@ TEST(NowPlayingSettingsRules, TheHideDelaySliderIsOneToFiveOnAQuarterGrid)
     }
     // Values written elsewhere show at the nearest position of the grid.
     const std::vector<std::pair<double, int>> offGrid = {
-        {0.2, 0}, {9.0, 16}, {2.1, 4}, {2.2, 5}, {-3, 0}, {std::nan(""), 4},
+        {0.2, 0},
+        {9.0, 16},
+        {2.1, 4},
+        {2.2, 5},
+        {-3, 0},
+        {std::nan(""), 4},
         {std::numeric_limits<double>::infinity(), 4},
     };
     for (const auto &[seconds, position] : offGrid)
@@ -112,15 +115,16 @@ TEST(NowPlayingSettingsRules, OptionsShowInTheirOrderAndMatchByCase)
               QStringList({"Rewind 15s", "Previous", "Play / Pause", "Next", "Forward 15s"}));
 
     // Position and raw value differ for the lock screen: the option carries its case.
-    const std::vector<std::pair<LockscreenMode, int>> lockRaw = {
-        {LockscreenMode::automatic, 0}, {LockscreenMode::always, 1}, {LockscreenMode::whenPlayingMedia, 3},
-        {LockscreenMode::never, 2}};
+    const std::vector<std::pair<LockscreenMode, int>> lockRaw = {{LockscreenMode::automatic, 0},
+                                                                 {LockscreenMode::always, 1},
+                                                                 {LockscreenMode::whenPlayingMedia, 3},
+                                                                 {LockscreenMode::never, 2}};
     for (size_t i = 0; i < lockRaw.size(); ++i) {
         EXPECT_EQ(Rules::lockscreenOptions()[i].value, lockRaw[i].first);
         EXPECT_EQ(int(Rules::lockscreenOptions()[i].value), lockRaw[i].second);
     }
-    const std::vector<MediaChangeBehavior> change = {MediaChangeBehavior::disabled, MediaChangeBehavior::manually,
-                                                     MediaChangeBehavior::always};
+    const std::vector<MediaChangeBehavior> change
+        = {MediaChangeBehavior::disabled, MediaChangeBehavior::manually, MediaChangeBehavior::always};
     const std::vector<Alignment> placement = {Alignment::topLeading(), Alignment::top(), Alignment::topTrailing()};
     const std::vector<int> buttonBits = {8, 4, 1, 2, 16};
     for (size_t i = 0; i < 3; ++i) {
@@ -160,9 +164,8 @@ TEST(NowPlayingSettingsRules, ResetScalingRemovesExactlyHeightAndWidth)
     Rules::resetScaling();
 
     const std::vector<std::pair<QString, bool>> stored = {
-        {"nowPlayingMaxWidth", false},     {"nowPlayingWindowHeight", false},
-        {"nowPlayingConstantWidth", true}, {"nowPlayingShape", true},
-        {"nowPlayingShowControls", true},  {"nowPlayingConstantWidthAlignment", true},
+        {"nowPlayingMaxWidth", false}, {"nowPlayingWindowHeight", false}, {"nowPlayingConstantWidth", true},
+        {"nowPlayingShape", true},     {"nowPlayingShowControls", true},  {"nowPlayingConstantWidthAlignment", true},
     };
     for (const auto &[key, kept] : stored)
         EXPECT_EQ(domain.persistentValue(key).has_value(), kept) << key.toStdString();

@@ -150,8 +150,8 @@ TEST_F(NowPlayingWindowTest, OnPauseWrittenInTheWindowRevealsTheHUDWhenMpvPauses
     ASSERT_TRUE(test::waitUntil([&] { return model.nowPlaying() && model.nowPlaying()->isPlaying; }, 10000));
     EXPECT_FALSE(model.visible()) << "playing alone reveals nothing here";
 
-    QDBusMessage pause = QDBusMessage::createMethodCall(name, "/org/mpris/MediaPlayer2",
-                                                        "org.mpris.MediaPlayer2.Player", "Pause");
+    QDBusMessage pause
+        = QDBusMessage::createMethodCall(name, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", "Pause");
     bus.connection().call(pause, QDBus::Block, 5000);
     EXPECT_TRUE(test::waitUntil([&] { return model.visible(); }, 5000)) << "the pause reveals the HUD";
     EXPECT_FALSE(model.isPlaying());
@@ -165,8 +165,8 @@ TEST_F(NowPlayingWindowTest, ScreenshotsOfTheNowPlayingPages)
     if (dir.isEmpty())
         dir = QDir::temp().filePath("orvane-settings-screenshots");
     QApplication::setPalette(QApplication::style()->standardPalette());
-    Keys::nowPlayingBlacklist().set({NowPlayingClient("org.videolan.VLC", QStringLiteral("org.videolan.VLC")),
-                                     NowPlayingClient("firefox")});
+    Keys::nowPlayingBlacklist().set(
+        {NowPlayingClient("org.videolan.VLC", QStringLiteral("org.videolan.VLC")), NowPlayingClient("firefox")});
     auto shoot = [&](QWidget &w, const QSize &size, const char *file) {
         w.resize(size);
         w.show();
@@ -174,7 +174,7 @@ TEST_F(NowPlayingWindowTest, ScreenshotsOfTheNowPlayingPages)
         EXPECT_TRUE(savePNG(w, size, 1.0, QDir(dir).filePath(file), w.palette().color(QPalette::Window)));
     };
     open(SettingsSection::nowPlaying);
-    shoot(*window, QSize(720, 1180), "now-playing.png");
+    shoot(*window, QSize(720, 780), "now-playing.png");
     struct Pushed {
         Router destination;
         const char *file;
@@ -190,9 +190,9 @@ TEST_F(NowPlayingWindowTest, ScreenshotsOfTheNowPlayingPages)
     }
     window.reset();
     NowPlayingStyleSettingsView notch(true, true);
-    shoot(notch, QSize(520, 560), "now-playing-style-notch.png");
+    shoot(notch, QSize(520, 440), "now-playing-style-notch.png");
     Keys::nowPlayingTheme().set(ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::classic));
     Keys::nowPlayingShowControls().set(true);
     NowPlayingStyleSettingsView classic(true, true);
-    shoot(classic, QSize(520, 1200), "now-playing-style-classic.png");
+    shoot(classic, QSize(520, 860), "now-playing-style-classic.png");
 }
