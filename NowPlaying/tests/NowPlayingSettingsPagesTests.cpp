@@ -16,6 +16,7 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSlider>
 
@@ -312,4 +313,28 @@ TEST_F(PagesTest, TheStyleEditorShowsTheChosenStylesSettings)
     EXPECT_FALSE(onboarding.findChild<NowPlaying::NotchSettingsView *>());
     EXPECT_TRUE(onboarding.findChild<MusicSourceSection *>());
     EXPECT_FALSE(onboarding.wrapper()->allDisplaysSwitch());
+}
+
+// Writing another key (a slider being dragged, a checkbox) must not rebuild
+// the editor under the pointer; only a change of the style does.
+TEST_F(PagesTest, TheStyleEditorKeepsItsControlsWhileTheyWriteOtherKeys)
+{
+    Keys::nowPlayingTheme().set(ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::classic));
+    NowPlayingStyleSettingsView style(true, true);
+    QPointer<ClassicSettingsView> classic = style.findChild<ClassicSettingsView *>();
+    ASSERT_TRUE(classic);
+    QPointer<QSlider> height = classic->heightSlider();
+    height->setValue(60);
+    test::drainEvents();
+    ASSERT_TRUE(height) << "the slider being moved was rebuilt";
+    height->setValue(70);
+    EXPECT_EQ(defaults.persistentValue("nowPlayingWindowHeight"), QJsonValue(70.0));
+    classic->buttons()->checkboxes()[0]->click();
+    test::drainEvents();
+    EXPECT_TRUE(classic);
+
+    Keys::nowPlayingTheme().set(ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::notch));
+    test::drainEvents();
+    EXPECT_FALSE(classic) << "a new style rebuilds the editor";
+    EXPECT_TRUE(style.findChild<NowPlaying::NotchSettingsView *>());
 }
