@@ -6,6 +6,7 @@
 #include "Orvane/AboutSettingsView.h"
 #include "Orvane/AccessibilityNotice.h"
 #include "Orvane/AdvancedSettingsView.h"
+#include "NowPlaying/NowPlayingSettingsView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/EventModeForm.h"
 #include "Orvane/GeneralSettingsView.h"
@@ -69,8 +70,7 @@ QWidget *detailView(SettingsSection section, EditModeFollower::SetEditMode setEd
     case SettingsSection::notch: return new NotchSettingsView;
     case SettingsSection::advanced: return new AdvancedSettingsView(std::move(setEditMode));
     case SettingsSection::about: return new AboutSettingsView;
-    // The now-playing page comes with its own feature.
-    case SettingsSection::nowPlaying: return emptyPage();
+    case SettingsSection::nowPlaying: return new NowPlayingSettingsView;
     }
     return emptyPage();
 }
@@ -191,6 +191,11 @@ void SettingsSplitView::push(Router destination)
         pushPage(form, mainString("Event Mode"));
         return;
     }
+    case Router::nowPlayingRevealWhen:
+    case Router::nowPlayingAllowedApps:
+    case Router::nowPlayingArtwork:
+        pushPage(nowPlayingDestination(destination), title(SettingsSection::nowPlaying));
+        return;
     }
 }
 

@@ -59,6 +59,7 @@ TEST(NowPlayingSettings, EveryKeyRegistersItsDefaultInItsStoredForm)
         {Keys::nowPlayingNotchThemeButtons().name(), 1},
         {Keys::nowPlayingHideSongTitleExtras().name(), false},
         {Keys::nowPlayingDynamicFontSizeEnabled().name(), true},
+        {Keys::notchShowOnHover().name(), true},
     };
     for (const auto &[name, expected] : registered) {
         EXPECT_EQ(domain().value(name), expected) << name.toStdString();
