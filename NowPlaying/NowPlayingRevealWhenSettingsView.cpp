@@ -1,6 +1,7 @@
 #include "NowPlaying/NowPlayingRevealWhenSettingsView.h"
 
 #include "KeyboardBrightness/ShortcutRecorder.h"
+#include "ZaverAzo/NotchSettings.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -69,7 +69,6 @@ NOW_PLAYING_KEY(bool, nowPlayingShowCloseButton, true)
 NOW_PLAYING_KEY(NotchThemeButton, nowPlayingNotchThemeButtons, NotchThemeButton::playPause)
 NOW_PLAYING_KEY(bool, nowPlayingHideSongTitleExtras, false)
 NOW_PLAYING_KEY(bool, nowPlayingDynamicFontSizeEnabled, true)
-NOW_PLAYING_KEY(bool, notchShowOnHover, true)
 #undef NOW_PLAYING_KEY
 
 const OptionalKey<double> &nowPlayingConstantWidth()

@@ -59,8 +59,6 @@ const Key<bool> &nowPlayingShowCloseButton();
 const Key<NotchThemeButton> &nowPlayingNotchThemeButtons();
 const Key<bool> &nowPlayingHideSongTitleExtras();
 const Key<bool> &nowPlayingDynamicFontSizeEnabled();
-// Notch rules.
-const Key<bool> &notchShowOnHover(); // hovering over the notch opens the now-playing view
 } // namespace Keys
 
 // "nowPlayingHideDelay" as a duration, in whole milliseconds (the fraction

@@ -1,5 +1,6 @@
 #include "Orvane/StyleSettingsView.h"
 
+#include "NowPlaying/NowPlayingStyleSettingsView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/SettingsSplitView.h"
 #include "Orvane/ThemePreviewSamples.h"
@@ -40,9 +41,9 @@ QWidget *hudStyleEditor(bool showSettings, bool showToolbar)
     return themeSettingsViewWrapper(showSettings, showToolbar, themePreviewSamples());
 }
 
-QWidget *nowPlayingStyleEditor(bool, bool)
+QWidget *nowPlayingStyleEditor(bool showSettings, bool showToolbar)
 {
-    auto *editor = new QWidget;
+    auto *editor = new NowPlayingStyleSettingsView(showSettings, showToolbar);
     editor->setObjectName(QStringLiteral("nowPlayingStyleEditor"));
     return editor;
 }

@@ -3,6 +3,7 @@
 #include "NowPlaying/NowPlayingChangesNotice.h"
 #include "NowPlaying/NowPlayingSettings.h"
 #include "TestSupport/TestSupport.h"
+#include "ZaverAzo/NotchSettings.h"
 
 #include <QJsonArray>
 
