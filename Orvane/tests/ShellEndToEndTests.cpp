@@ -23,6 +23,7 @@
 #include <memory>
 
 using namespace orvane;
+using test::Reply;
 
 namespace {
 
@@ -277,6 +278,10 @@ TEST_F(ShellEndToEnd, TheTrayMenuTurnsVolumeOffAndTheNextVolumeKeyShowsNoHUD)
     ASSERT_TRUE(tray.waitForStarted(5000));
     ASSERT_TRUE(test::waitUntil([&] { return trayView.trayRuns(); }, 10000)) << "trayer owns the tray";
     ASSERT_TRUE(startApp()) << app.readAll().toStdString();
+    // With the volume HUD on, the key shows it; once it has gone, the menu.
+    ASSERT_TRUE(pressVolumeUp(keyboard));
+    ASSERT_TRUE(test::waitUntil([&] { return !x.visibleHUD().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 8000));
 
     std::optional<QPoint> icon;
     ASSERT_TRUE(test::waitUntil([&] { return (icon = trayView.dockedIcon()).has_value(); }, 10000))
@@ -291,7 +296,9 @@ TEST_F(ShellEndToEnd, TheTrayMenuTurnsVolumeOffAndTheNextVolumeKeyShowsNoHUD)
     x.movePointerTo(0, 0);
     ASSERT_TRUE(test::waitUntil([&] { return trayView.popups() == 0; }, 5000)) << "the menu closed";
 
-    ASSERT_TRUE(pressVolumeUp(keyboard));
+    // The app leaves the key to the desktop now.
+    keyboard.press(test::Keysym::volumeUp);
+    keyboard.release(test::Keysym::volumeUp);
     EXPECT_TRUE(noHUDFollows(x));
 }
 
