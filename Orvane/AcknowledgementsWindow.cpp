@@ -233,8 +233,7 @@ void AcknowledgementsWindow::toggleLicense(const AckInfo &info)
 
 void AcknowledgementsWindow::collapseLater()
 {
-    m_collapse = m_clock.schedule(std::chrono::milliseconds(400), this,
-                                  [this] { setGeometry(closedFrame(geometry())); });
+    m_collapse = m_clock.schedule(std::chrono::milliseconds(400), this, [this] { setGeometry(closedFrame(geometry())); });
 }
 
 } // namespace orvane

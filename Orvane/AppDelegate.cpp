@@ -66,8 +66,7 @@ void AppDelegate::followStatusItemSetting()
         m_statusItem.reset();
         if (!show)
             return;
-        m_statusItem = std::make_unique<StatusItem>();
-        m_statusItem->menu().addCommands(m_menuCommands->makeMenu());
+        m_statusItem = std::make_unique<StatusItem>([commands = m_menuCommands.get()] { return commands->makeMenu(); });
     });
 }
 

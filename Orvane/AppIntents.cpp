@@ -62,8 +62,8 @@ QStringList eventControllerModes()
 TimeUnit timeUnit(const QString &symbol)
 {
     static const std::pair<const char *, TimeUnit> units[] = {
-        {"h", TimeUnit::hours},         {"min", TimeUnit::minutes},      {"s", TimeUnit::seconds},
-        {"ms", TimeUnit::milliseconds}, {"us", TimeUnit::microseconds},  {"ns", TimeUnit::nanoseconds},
+        {"h", TimeUnit::hours},         {"min", TimeUnit::minutes},     {"s", TimeUnit::seconds},
+        {"ms", TimeUnit::milliseconds}, {"us", TimeUnit::microseconds}, {"ns", TimeUnit::nanoseconds},
         {"ps", TimeUnit::picoseconds},
     };
     for (const auto &[name, unit] : units)

@@ -19,8 +19,8 @@ struct Feedback {
         somethingElse,
     };
     static constexpr std::array<Category, 7> allCategories{
-        Category::volume,     Category::brightness, Category::nowplaying,    Category::kbBrightness,
-        Category::touchbar,   Category::lockscreen, Category::somethingElse,
+        Category::volume,   Category::brightness, Category::nowplaying,    Category::kbBrightness,
+        Category::touchbar, Category::lockscreen, Category::somethingElse,
     };
     // "Volume", "Brightness", "Now Playing", "Keyboard Brightness",
     // "Touchbar", "Lockscreen", "Something Else".

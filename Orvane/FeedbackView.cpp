@@ -75,7 +75,8 @@ FeedbackView::FeedbackView(MailComposer &composer, LogStore::Folders folders, QW
     layout->addWidget(makeFeedbackSection());
     layout->addWidget(makeIssueSection(), 1);
     layout->addWidget(makeButtonRow());
-    layout->addWidget(caption(QStringLiteral("You may receive follow-up questions or status updates in your mailbox.")));
+    layout->addWidget(
+        caption(QStringLiteral("You may receive follow-up questions or status updates in your mailbox.")));
     refresh();
 }
 
@@ -219,7 +220,8 @@ void FeedbackView::createMail()
         return;
     m_form.isSending = true;
     refresh();
-    LogStore::sendBugReport(m_form.feedback, m_form.generateFullLog, this, [this] { accept(); }, m_composer, m_folders);
+    LogStore::sendBugReport(
+        m_form.feedback, m_form.generateFullLog, this, [this] { accept(); }, m_composer, m_folders);
 }
 
 } // namespace orvane

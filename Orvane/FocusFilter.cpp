@@ -23,8 +23,7 @@ constexpr std::array<Switch, 4> switches{{
     {"showNowPlaying", QT_TRANSLATE_NOOP("FFilters", "Show Now Playing"), &FFilters::showNowPlaying},
     {"showVolume", QT_TRANSLATE_NOOP("FFilters", "Show Volume"), &FFilters::showVolume},
     {"showBrightness", QT_TRANSLATE_NOOP("FFilters", "Show Display Brightness"), &FFilters::showBrightness},
-    {"showKeyboardBrightness", QT_TRANSLATE_NOOP("FFilters", "Show Keyboard Brightness"),
-     &FFilters::showKeyboardBrightness},
+    {"showKeyboardBrightness", QT_TRANSLATE_NOOP("FFilters", "Show Keyboard Brightness"), &FFilters::showKeyboardBrightness},
 }};
 
 // "Show Display Brightness" → "Display Brightness".

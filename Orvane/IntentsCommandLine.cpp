@@ -4,9 +4,9 @@
 #include "Orvane/IntentsService.h"
 
 #include <QDBusMessage>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
 
 namespace orvane::IntentsCommandLine {
 
@@ -100,8 +100,8 @@ Parsed parseFocusFilter(const QString &text)
 
 std::optional<Parsed> parse(const QStringList &arguments)
 {
-    const qsizetype at = std::max(arguments.indexOf(QStringLiteral("--intent")),
-                                  arguments.indexOf(QStringLiteral("--focus-filter")));
+    const qsizetype at
+        = std::max(arguments.indexOf(QStringLiteral("--intent")), arguments.indexOf(QStringLiteral("--focus-filter")));
     if (at < 0)
         return std::nullopt;
     if (arguments.size() != 2 || at != 0)
@@ -111,15 +111,16 @@ std::optional<Parsed> parse(const QStringList &arguments)
 
 int run(const Call &call, QDBusConnection bus, QTextStream &out, QTextStream &err)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QString::fromLatin1(IntentsService::serviceName), QString::fromLatin1(IntentsService::objectPath),
-        QString::fromLatin1(IntentsService::interfaceName), call.method);
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(IntentsService::serviceName),
+                                                          QString::fromLatin1(IntentsService::objectPath),
+                                                          QString::fromLatin1(IntentsService::interfaceName), call.method);
     message.setArguments(call.arguments);
     const QDBusMessage reply = bus.call(message, QDBus::Block, 10000);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        err << "orvane: " << (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-                                  ? QStringLiteral("Orvane is not running")
-                                  : reply.errorMessage())
+        err << "orvane: "
+            << (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+                    ? QStringLiteral("Orvane is not running")
+                    : reply.errorMessage())
             << Qt::endl;
         return 1;
     }

@@ -20,7 +20,8 @@ IntentsService::~IntentsService()
 bool IntentsService::offer()
 {
     if (!m_bus.isConnected()) {
-        logger().error(QStringLiteral("No session bus, so the intents are not offered: %1").arg(m_bus.lastError().message()));
+        logger().error(
+            QStringLiteral("No session bus, so the intents are not offered: %1").arg(m_bus.lastError().message()));
         return false;
     }
     if (!m_bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportAllSlots)) {

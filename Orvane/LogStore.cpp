@@ -107,13 +107,14 @@ std::optional<QString> LogStore::generateLogFile(bool full, const Folders &folde
     return path;
 }
 
-void LogStore::generateLogFileInBackground(bool full, QObject *context, std::function<void(std::optional<QString>)> done,
-                                           const Folders &folders)
+void LogStore::generateLogFileInBackground(bool full, QObject *context,
+                                           std::function<void(std::optional<QString>)> done, const Folders &folders)
 {
     QThreadPool::globalInstance()->start([full, folders, context = QPointer<QObject>(context), done = std::move(done)] {
         const std::optional<QString> path = generateLogFile(full, folders);
         if (context)
-            QMetaObject::invokeMethod(context, [done, path] { done(path); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [done, path] { done(path); }, Qt::QueuedConnection);
     });
 }
 
@@ -124,11 +125,10 @@ MailMessage LogStore::bugReport(const Feedback &feedback, const std::optional<QS
     MailMessage mail;
     mail.recipients = {supportEmailAddress()};
     mail.subject = QStringLiteral("BUGREPORT:") + feedback.description;
-    mail.body = QStringLiteral("Category: ") + Feedback::displayName(feedback.category) +
-                QStringLiteral("\nOS Version: ") + os.description() + QStringLiteral("\nApp Version: ") +
-                bundle.shortVersion().value_or(QStringLiteral("Unknown")) + QStringLiteral("\nBuild Number: ") +
-                bundle.buildVersion().value_or(QStringLiteral("Unknown")) + QStringLiteral("\n\nDescription:\n") +
-                feedback.information;
+    mail.body = QStringLiteral("Category: ") + Feedback::displayName(feedback.category) + QStringLiteral("\nOS Version: ")
+        + os.description() + QStringLiteral("\nApp Version: ") + bundle.shortVersion().value_or(QStringLiteral("Unknown"))
+        + QStringLiteral("\nBuild Number: ") + bundle.buildVersion().value_or(QStringLiteral("Unknown"))
+        + QStringLiteral("\n\nDescription:\n") + feedback.information;
     if (logFile)
         mail.attachments << *logFile;
     mail.attachments << feedback.attachments;
@@ -143,7 +143,8 @@ void LogStore::sendBugReport(const Feedback &feedback, bool fullLog, QObject *co
         done();
     };
     if (!feedback.shouldAttachLog) {
-        QMetaObject::invokeMethod(context, [send] { send(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [send] { send(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
     generateLogFileInBackground(fullLog, context, send, folders);

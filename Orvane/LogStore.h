@@ -65,8 +65,7 @@ public:
     static std::optional<QString> generateLogFile(bool full, const Folders &folders = defaultFolders());
     // The same on a worker thread; done runs on context's thread, unless
     // context is gone by then.
-    static void generateLogFileInBackground(bool full, QObject *context,
-                                            std::function<void(std::optional<QString>)> done,
+    static void generateLogFileInBackground(bool full, QObject *context, std::function<void(std::optional<QString>)> done,
                                             const Folders &folders = defaultFolders());
 
     // The bug-report mail for a report, with the log file if one was made.
@@ -76,8 +75,7 @@ public:
     // hands the mail to the composer; done runs on context's thread once
     // the mail has been handed over, whether or not a client took it.
     static void sendBugReport(const Feedback &feedback, bool fullLog, QObject *context, std::function<void()> done,
-                              MailComposer &composer = MailComposer::shared(),
-                              const Folders &folders = defaultFolders());
+                              MailComposer &composer = MailComposer::shared(), const Folders &folders = defaultFolders());
 };
 
 // The address that receives feedback and bug reports, set in the build.

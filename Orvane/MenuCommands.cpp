@@ -6,10 +6,10 @@
 #include "OrvaneCore/Bundle.h"
 #include "Platform/Settings/SettingsDomain.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
@@ -123,8 +123,7 @@ void MenuCommands::reveal(const QString &path)
         w->deleteLater();
         if (!w->isError())
             return;
-        logger().info(
-            QStringLiteral("No file manager selects files (%1); opening the folder").arg(w->error().name()));
+        logger().info(QStringLiteral("No file manager selects files (%1); opening the folder").arg(w->error().name()));
         openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     });
 }

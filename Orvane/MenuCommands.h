@@ -11,7 +11,6 @@
 
 class QMenu;
 
-
 namespace orvane {
 
 // The app's commands: the About panel (Ctrl+I), the acknowledgements, a

@@ -101,7 +101,8 @@ void MenuBarItem::addSwitch(int index, const QString &title, const QString &symb
     m_bindings.push_back(key.values().subscribe([action](bool on) { action->setChecked(on); }));
 }
 
-StatusItem::StatusItem(QObject *parent) : QObject(parent), m_menu(std::make_unique<MenuBarItem>())
+StatusItem::StatusItem(std::function<QMenu *()> makeCommands, QObject *parent)
+    : QObject(parent), m_makeCommands(std::move(makeCommands))
 {
     m_icon.setIcon(trayIcon());
     m_icon.setToolTip(QStringLiteral("Orvane"));
@@ -114,6 +115,18 @@ StatusItem::StatusItem(QObject *parent) : QObject(parent), m_menu(std::make_uniq
 StatusItem::~StatusItem()
 {
     m_icon.hide();
+    delete m_menu;
+}
+
+MenuBarItem &StatusItem::menu()
+{
+    if (m_menu)
+        return *m_menu;
+    m_menu = new MenuBarItem;
+    if (m_makeCommands)
+        m_menu->addCommands(m_makeCommands());
+    connect(m_menu, &QMenu::aboutToHide, m_menu, &QObject::deleteLater);
+    return *m_menu;
 }
 
 void StatusItem::onActivated(QSystemTrayIcon::ActivationReason reason)
@@ -129,8 +142,8 @@ void StatusItem::click(bool rightClick, Qt::KeyboardModifiers modifiers)
         NotificationCenter::defaultCenter().post(QString::fromLatin1(userClickedMenubarIcon));
         return;
     }
-    m_menu->popup(QCursor::pos());
-    m_menu->activateWindow();
+    menu().popup(QCursor::pos());
+    menu().activateWindow();
 }
 
 } // namespace orvane

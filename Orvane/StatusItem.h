@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <functional>
@@ -58,15 +59,19 @@ private:
 // The app's tray icon ("square.split.2x2.fill") with its menu: a
 // StatusNotifierItem where the desktop has a host for one, the X11 tray
 // otherwise. A click follows StatusItemClick; showing the now-playing HUD
-// posts "userClickedMenubarIcon". Dropping the object removes the icon.
+// posts "userClickedMenubarIcon". The menu is made for each opening and
+// goes when it closes, so that it is one of the app's windows only while
+// it shows. Dropping the object removes the icon.
 class StatusItem : public QObject, public Loggable<StatusItem> {
     Q_OBJECT
 public:
-    explicit StatusItem(QObject *parent = nullptr);
+    // makeCommands gives the app commands' submenu for each new menu.
+    explicit StatusItem(std::function<QMenu *()> makeCommands = {}, QObject *parent = nullptr);
     ~StatusItem() override;
 
     QSystemTrayIcon &icon() { return m_icon; }
-    MenuBarItem &menu() { return *m_menu; }
+    // The open menu, or a new one.
+    MenuBarItem &menu();
 
     // A click on the icon, as the tray reports it.
     void click(bool rightClick, Qt::KeyboardModifiers modifiers);
@@ -74,7 +79,8 @@ public:
 private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
 
-    std::unique_ptr<MenuBarItem> m_menu;
+    std::function<QMenu *()> m_makeCommands;
+    QPointer<MenuBarItem> m_menu;
     QSystemTrayIcon m_icon;
 };
 

@@ -84,9 +84,9 @@ QJsonObject deviceInfoFields()
 {
     const Bundle &bundle = Bundle::main();
     QJsonObject fields;
-    fields.insert(QStringLiteral("OSVersion"), QStringLiteral("%1 (%2 %3)").arg(QSysInfo::prettyProductName(),
-                                                                              QSysInfo::kernelType(),
-                                                                              QSysInfo::kernelVersion()));
+    fields.insert(
+        QStringLiteral("OSVersion"),
+        QStringLiteral("%1 (%2 %3)").arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(), QSysInfo::kernelVersion()));
     fields.insert(QStringLiteral("MajorOSVersion"), OperatingSystemVersion::current().major);
     setField(fields, QStringLiteral("AppVersion"), bundle.shortVersion());
     setField(fields, QStringLiteral("BuildNumber"), bundle.buildVersion());

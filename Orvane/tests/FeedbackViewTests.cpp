@@ -27,8 +27,8 @@ struct EnableCase {
 TEST(FeedbackForm, CreateMailNeedsATitleAndAnIssueAndNoSendInProgress)
 {
     const EnableCase cases[] = {
-        {"", "", false, false},     {"t", "", false, false},  {"", "i", false, false},
-        {"t", "i", false, true},    {" ", " ", false, true},  {"t", "i", true, false},
+        {"", "", false, false},  {"t", "", false, false}, {"", "i", false, false},
+        {"t", "i", false, true}, {" ", " ", false, true}, {"t", "i", true, false},
     };
     for (const EnableCase &c : cases) {
         FeedbackForm form;

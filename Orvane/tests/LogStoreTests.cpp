@@ -27,11 +27,11 @@ unsigned mode(const QString &path)
 
 const QDateTime now = QDateTime::fromSecsSinceEpoch(1765962000, QTimeZone::utc()); // 2025-12-17 09:00 UTC
 
-LogEntry entry(qint64 secondsBefore, const QString &message, const QString &process = "orvane",
-               qint64 pid = ::getpid(), const QString &subsystem = AppIdentity::bundleIdentifier())
+LogEntry entry(qint64 secondsBefore, const QString &message, const QString &process = "orvane", qint64 pid = ::getpid(),
+               const QString &subsystem = AppIdentity::bundleIdentifier())
 {
-    return LogEntry{now.addSecs(-secondsBefore), pid, process, subsystem, "AppDelegateSubSystem", LogLevel::Notice,
-                    message};
+    return LogEntry{
+        now.addSecs(-secondsBefore), pid, process, subsystem, "AppDelegateSubSystem", LogLevel::Notice, message};
 }
 
 TEST(LogStore, AnEntryIsItsShortDateItsCategoryAndItsMessage)
@@ -42,7 +42,8 @@ TEST(LogStore, AnEntryIsItsShortDateItsCategoryAndItsMessage)
         QString line;
     } cases[] = {
         {QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc(), "[12/17/25 9:00 AM] [AppDelegateSubSystem] hi"},
-        {QLocale(QLocale::German, QLocale::Germany), QTimeZone("Europe/Berlin"), "[17.12.25 10:00] [AppDelegateSubSystem] hi"},
+        {QLocale(QLocale::German, QLocale::Germany), QTimeZone("Europe/Berlin"),
+         "[17.12.25 10:00] [AppDelegateSubSystem] hi"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LogStore::formatEntry(entry(0, "hi"), c.locale, c.zone), c.line);
@@ -115,8 +116,9 @@ TEST_F(LogFileTest, AReportFolderThatIsALinkOrOpenToOthersGetsNoFile)
 
     LogStore::Folders open{folders.logs, dir.path() + "/open"};
     QDir().mkpath(open.reports);
-    QFile::setPermissions(open.reports, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                            QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QFile::setPermissions(open.reports,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::WriteOther | QFileDevice::ExeOther);
     EXPECT_FALSE(LogStore::generateLogFile(false, open));
 }
 
@@ -126,11 +128,14 @@ TEST_F(LogFileTest, TheFileIsMadeOffTheMainThreadAndAnsweredOnIt)
     std::optional<QString> answer;
     bool answered = false;
     Qt::HANDLE answeringThread = nullptr;
-    LogStore::generateLogFileInBackground(false, &context, [&](std::optional<QString> path) {
-        answer = path;
-        answered = true;
-        answeringThread = QThread::currentThreadId();
-    }, folders);
+    LogStore::generateLogFileInBackground(
+        false, &context,
+        [&](std::optional<QString> path) {
+            answer = path;
+            answered = true;
+            answeringThread = QThread::currentThreadId();
+        },
+        folders);
     ASSERT_TRUE(test::waitUntil([&] { return answered; }));
     EXPECT_TRUE(answer);
     EXPECT_EQ(answeringThread, QThread::currentThreadId());
@@ -147,16 +152,24 @@ struct MailCase {
 TEST(LogStore, TheBugReportMail)
 {
     const OperatingSystemVersion os{12, 4, 0};
-    const QString versions = "\nOS Version: 12.4.0\nApp Version: " + Bundle::main().shortVersion().value_or("Unknown") +
-                             "\nBuild Number: " + Bundle::main().buildVersion().value_or("Unknown");
+    const QString versions = "\nOS Version: 12.4.0\nApp Version: " + Bundle::main().shortVersion().value_or("Unknown")
+        + "\nBuild Number: " + Bundle::main().buildVersion().value_or("Unknown");
     const MailCase cases[] = {
-        {Feedback{"Too loud", true, Feedback::Category::volume, "It beeps", {"/tmp/a.png"}}, "/r/Orvane1.log",
-         "BUGREPORT:Too loud", "Category: Volume" + versions + "\n\nDescription:\nIt beeps",
+        {Feedback{"Too loud", true, Feedback::Category::volume, "It beeps", {"/tmp/a.png"}},
+         "/r/Orvane1.log",
+         "BUGREPORT:Too loud",
+         "Category: Volume" + versions + "\n\nDescription:\nIt beeps",
          {"/r/Orvane1.log", "/tmp/a.png"}},
-        {Feedback{"", false, Feedback::Category::kbBrightness, "x", {"/tmp/a.png", "/tmp/b.txt"}}, std::nullopt,
-         "BUGREPORT:", "Category: Keyboard Brightness" + versions + "\n\nDescription:\nx", {"/tmp/a.png", "/tmp/b.txt"}},
-        {Feedback{"t", true, Feedback::Category::somethingElse, "line\n", {}}, std::nullopt, "BUGREPORT:t",
-         "Category: Something Else" + versions + "\n\nDescription:\nline\n", {}},
+        {Feedback{"", false, Feedback::Category::kbBrightness, "x", {"/tmp/a.png", "/tmp/b.txt"}},
+         std::nullopt,
+         "BUGREPORT:",
+         "Category: Keyboard Brightness" + versions + "\n\nDescription:\nx",
+         {"/tmp/a.png", "/tmp/b.txt"}},
+        {Feedback{"t", true, Feedback::Category::somethingElse, "line\n", {}},
+         std::nullopt,
+         "BUGREPORT:t",
+         "Category: Something Else" + versions + "\n\nDescription:\nline\n",
+         {}},
     };
     for (const MailCase &c : cases) {
         const MailMessage mail = LogStore::bugReport(c.feedback, c.logFile, os);
@@ -165,8 +178,8 @@ TEST(LogStore, TheBugReportMail)
         EXPECT_EQ(mail.body, c.bodyStart);
         EXPECT_EQ(mail.attachments, c.items);
     }
-    const QStringList names{"Volume", "Brightness", "Now Playing", "Keyboard Brightness", "Touchbar", "Lockscreen",
-                            "Something Else"};
+    const QStringList names{"Volume",   "Brightness", "Now Playing",   "Keyboard Brightness",
+                            "Touchbar", "Lockscreen", "Something Else"};
     for (std::size_t i = 0; i < Feedback::allCategories.size(); ++i)
         EXPECT_EQ(Feedback::displayName(Feedback::allCategories[i]), names[qsizetype(i)]);
     EXPECT_EQ(OperatingSystemVersion::parse("12").description(), "12.0.0");
@@ -180,14 +193,16 @@ TEST_F(LogFileTest, SendingAttachesAFreshLogOnlyWhenAsked)
     QObject context;
     int done = 0;
     Feedback feedback{"t", false, Feedback::Category::volume, "i", {"/tmp/picked.png"}};
-    LogStore::sendBugReport(feedback, true, &context, [&] { ++done; }, composer, folders);
+    LogStore::sendBugReport(
+        feedback, true, &context, [&] { ++done; }, composer, folders);
     ASSERT_TRUE(test::waitUntil([&] { return done == 1; }));
     ASSERT_EQ(composer.messages.size(), 1u);
     EXPECT_EQ(composer.messages[0].attachments, QStringList{"/tmp/picked.png"});
     EXPECT_FALSE(QFileInfo::exists(folders.reports)) << "no log file was written";
 
     feedback.shouldAttachLog = true;
-    LogStore::sendBugReport(feedback, false, &context, [&] { ++done; }, composer, folders);
+    LogStore::sendBugReport(
+        feedback, false, &context, [&] { ++done; }, composer, folders);
     ASSERT_TRUE(test::waitUntil([&] { return done == 2; }));
     ASSERT_EQ(composer.messages.size(), 2u);
     ASSERT_EQ(composer.messages[1].attachments.size(), 2);

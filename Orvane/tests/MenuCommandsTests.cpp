@@ -54,8 +54,9 @@ TEST_F(MenuCommandsTest, TheCommandsMenuAndTheOneAboutPanel)
     QStringList texts;
     for (QAction *a : menu->actions())
         texts << a->text();
-    EXPECT_EQ(texts, QStringList({"About Orvane", "Acknowledgements", "Restore to defaults...", "",
-                                  "Audio Device Info...", "Generate Log File", "Send feedback to Orvane"}));
+    EXPECT_EQ(texts,
+              QStringList({"About Orvane", "Acknowledgements", "Restore to defaults...", "", "Audio Device Info...",
+                           "Generate Log File", "Send feedback to Orvane"}));
     EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
 
     commands.showAbout();

@@ -21,23 +21,15 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 
 using namespace orvane;
 using test::Reply;
+using test::sinkVolumePercent;
 
 namespace {
 
 constexpr quint32 downKey = 0xff54, returnKey = 0xff0d;
-
-std::optional<int> sinkVolumePercent()
-{
-    QProcess pactl;
-    pactl.start("pactl", {"get-sink-volume", "@DEFAULT_SINK@"});
-    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
-        return std::nullopt;
-    const auto m = QRegularExpression("(\\d+)%").match(QString::fromUtf8(pactl.readAllStandardOutput()));
-    return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
-}
 
 bool setSinkVolume(int percent)
 {
@@ -74,17 +66,20 @@ public:
         return found;
     }
 
-    // Viewable override-redirect windows of the app (its menus and HUDs).
-    int popups() const
+    // Where the app's viewable override-redirect windows (its menus and
+    // HUDs) are.
+    std::vector<QRect> popups() const
     {
-        int count = 0;
+        std::vector<QRect> found;
         visit(root(), 0, [&](xcb_window_t w, int depth) {
             if (depth != 1 || !viewable(w) || !ofOrvane(w))
                 return;
             Reply attrs(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
-            count += attrs && attrs->override_redirect;
+            Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+            if (attrs && geometry && attrs->override_redirect)
+                found.emplace_back(geometry->x, geometry->y, geometry->width, geometry->height);
         });
-        return count;
+        return found;
     }
 
     void click(const QPoint &p) const
@@ -108,8 +103,7 @@ private:
     }
     bool ofOrvane(xcb_window_t w) const
     {
-        Reply cls(xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
-                                         nullptr));
+        Reply cls(xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr));
         if (!cls)
             return false;
         const QByteArray value(static_cast<const char *>(xcb_get_property_value(cls.p)),
@@ -273,8 +267,9 @@ TEST_F(ShellEndToEnd, TheTrayMenuTurnsVolumeOffAndTheNextVolumeKeyShowsNoHUD)
         GTEST_SKIP() << "another system tray runs on this display";
     x.movePointerTo(0, 0);
     ASSERT_TRUE(setSinkVolume(50));
-    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
-                          "--SetDockType", "false", "--expand", "false"});
+    tray.start("trayer",
+               {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32", "--SetDockType",
+                "false", "--expand", "false"});
     ASSERT_TRUE(tray.waitForStarted(5000));
     ASSERT_TRUE(test::waitUntil([&] { return trayView.trayRuns(); }, 10000)) << "trayer owns the tray";
     ASSERT_TRUE(startApp()) << app.readAll().toStdString();
@@ -287,14 +282,20 @@ TEST_F(ShellEndToEnd, TheTrayMenuTurnsVolumeOffAndTheNextVolumeKeyShowsNoHUD)
     ASSERT_TRUE(test::waitUntil([&] { return (icon = trayView.dockedIcon()).has_value(); }, 10000))
         << "the icon docks in the tray";
     trayView.click(*icon);
-    ASSERT_TRUE(test::waitUntil([&] { return trayView.popups() > 0; }, 5000)) << "a click opens the menu";
+    ASSERT_TRUE(test::waitUntil([&] { return !trayView.popups().empty(); }, 5000)) << "a click opens the menu";
+    const QRect menu = trayView.popups().front();
+    const auto shot = x.stillPicture(
+        menu, [](const QImage &) { return true; }, 3000);
+    const QString outDir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::current().absoluteFilePath("test-output"));
+    QDir().mkpath(outDir);
+    EXPECT_TRUE(shot.image.save(outDir + "/tray-menu.png"));
     // The first item under "Quick Settings" is "Volume".
     keyboard.tap(downKey);
     keyboard.tap(returnKey);
     ASSERT_TRUE(test::waitUntil([&] { return stored("volumeHudEnabled") == QJsonValue(false); }, 5000))
         << "the menu's switch turned the volume HUD off";
     x.movePointerTo(0, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return trayView.popups() == 0; }, 5000)) << "the menu closed";
+    ASSERT_TRUE(test::waitUntil([&] { return trayView.popups().empty(); }, 5000)) << "the menu closed";
 
     // The app leaves the key to the desktop now.
     keyboard.press(test::Keysym::volumeUp);

@@ -72,8 +72,9 @@ TEST_F(StatusItemTest, TheMenuSwitchesFollowTheirSettingsBothWays)
     QStringList texts;
     for (QAction *a : menu.actions())
         texts << a->text();
-    EXPECT_EQ(texts, QStringList({"Quick Settings", "Volume", "Brightness", "Keyboard Brightness", "Now Playing", "",
-                                  "Settings...", "Quit"}));
+    EXPECT_EQ(texts,
+              QStringList({"Quick Settings", "Volume", "Brightness", "Keyboard Brightness", "Now Playing", "",
+                           "Settings...", "Quit"}));
 }
 
 TEST_F(StatusItemTest, ALeftClickShowsNowPlayingWhenAskedAndTheMenuAfterNowPlayingIsSwitchedOffInIt)

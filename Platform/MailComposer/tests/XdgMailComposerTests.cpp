@@ -51,16 +51,15 @@ TEST_F(XdgMailComposerTest, XdgEmailGetsEachPartAsAnArgumentOfItsOwn)
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0].program, "xdg-email");
     EXPECT_EQ(launched[0].arguments,
-              QStringList({"--utf8", "--subject", mail.subject, "--body", mail.body, "--attach",
-                           dir.path() + "/Orvane1.log", "--attach", dir.path() + "/shot one.png",
-                           "mailto:support@plovix.com"}));
+              QStringList({"--utf8", "--subject", mail.subject, "--body", mail.body, "--attach", dir.path() + "/Orvane1.log",
+                           "--attach", dir.path() + "/shot one.png", "mailto:support@plovix.com"}));
     EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(XdgMailComposerTest, WithoutXdgEmailAMailtoAddressOpensAndTheAttachmentsFolderShows)
 {
-    const MailMessage mail{{"support@plovix.com"}, "BUGREPORT:a b#c", "x&y=z\n", {dir.path() + "/Orvane1.log",
-                                                                                 dir.path() + "/shot one.png"}};
+    const MailMessage mail{
+        {"support@plovix.com"}, "BUGREPORT:a b#c", "x&y=z\n", {dir.path() + "/Orvane1.log", dir.path() + "/shot one.png"}};
     EXPECT_TRUE(composer(false).compose(mail));
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded),

@@ -55,8 +55,9 @@ TEST(LocalRecordStore, AFolderOpenToOthersIsNotWrittenInto)
     QTemporaryDir dir;
     const QString folder = dir.path() + "/records";
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     LocalRecordStore store(folder);
     EXPECT_TRUE(store.save(Record{"DeviceInfo", "abc=", {}}));
     EXPECT_FALSE(QFile::exists(folder + "/abc=.json"));
