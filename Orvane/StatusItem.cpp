@@ -125,7 +125,12 @@ MenuBarItem &StatusItem::menu()
     m_menu = new MenuBarItem;
     if (m_makeCommands)
         m_menu->addCommands(m_makeCommands());
-    connect(m_menu, &QMenu::aboutToHide, m_menu, &QObject::deleteLater);
+    // The next opening makes a new menu, even before this one is gone.
+    connect(m_menu, &QMenu::aboutToHide, this, [this, closing = m_menu] {
+        if (m_menu == closing)
+            m_menu = nullptr;
+        closing->deleteLater();
+    });
     return *m_menu;
 }
 
