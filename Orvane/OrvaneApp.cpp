@@ -3,7 +3,9 @@
 #include "ClassicTheme/ClassicThemeSettings.h"
 #include "LunarSupport/Lunar.h"
 #include "LunarSupport/LunarSupport.h"
+#include "Orvane/AboutSettingsView.h"
 #include "Orvane/AppSettings.h"
+#include "Orvane/FeedbackView.h"
 #include "Orvane/ScreenLockRelay.h"
 #include "Orvane/Updater.h"
 #include "OrvaneCore/AppActions.h"
@@ -24,6 +26,7 @@ OrvaneApp::OrvaneApp(QObject *parent)
     AppActions::setSettingsOpener([settings = m_settings.get()] { settings->open(); });
     // Made now so that its automatic checks run from launch.
     UpdaterViewModel::shared();
+    setFeedbackForm(&FeedbackView::embedded);
     runStartupMigrations();
     // Before anything listens to Lunar and hides its OSD again.
     LunarSupport::restoreAfterUncleanExit();

@@ -3,7 +3,7 @@
 #include "IOSTheme/IOSThemeSettings.h"
 #include "NowPlaying/NowPlayingChangesNotice.h"
 #include "NowPlaying/NowPlayingSettings.h"
-#include "Platform/LoginItems/LoginItems.h"
+#include "Orvane/LaunchSteps.h"
 #include "ThemeSettings/Theme.h"
 
 namespace orvane::VersionMigrations {
@@ -36,7 +36,7 @@ const std::vector<Step> &steps()
     static const std::vector<Step> all = {
         // Launch at login became a login item the user switches; an upgrade
         // from before keeps starting at login. run() skips fresh installs.
-        {QStringLiteral("3.0.0"), QStringLiteral("Migrating to v3.0.0"), [] { LoginItems::mainApp().registerApp(); }},
+        {QStringLiteral("3.0.0"), QStringLiteral("Migrating to v3.0.0"), [] { LaunchSteps::registerLoginItem(); }},
         {QStringLiteral("3.0.6"), QStringLiteral("Migrating to v3.0.6"), [] { migrateNowPlayingShowOnChange(); }},
         {QStringLiteral("3.1.0"), QStringLiteral("Migrating to v3.1.0"),
          [] {

@@ -5,6 +5,7 @@
 #include "DisplayBrightness/BrightnessSettingsView.h"
 #include "Helpers/OffscreenRender.h"
 #include "KeyboardBrightness/KeyboardSettingsView.h"
+#include "Orvane/AcknowledgementsWindow.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/EditModeFollower.h"
@@ -329,6 +330,17 @@ TEST_F(WindowFixture, EditModeFollowsTheWindowsFocusAndItsSection)
         ASSERT_TRUE(test::waitUntil([&] { return !scene.window(); }));
         EXPECT_EQ(delegate.editMode.get(), std::nullopt);
     }
+}
+
+TEST_F(WindowFixture, ClosingTheSettingsWindowClosesTheAcknowledgements)
+{
+    AppDelegate delegate;
+    SettingsScene scene(delegate);
+    scene.open();
+    QPointer<AcknowledgementsWindow> acknowledgements = AcknowledgementsWindow::show();
+    ASSERT_TRUE(acknowledgements);
+    scene.window()->close();
+    EXPECT_TRUE(test::waitUntil([&] { return !scene.window() && !acknowledgements; }));
 }
 
 // The pictures in docs/screenshots/settings: ORVANE_SCREENSHOT_DIR chooses
