@@ -319,6 +319,12 @@ void WindowEntryNotch::rebuild()
                                  new NotchBarHUDLayer(m_appDelegate, kind, std::move(container),
                                                       m_components.makeThemeView(Theme::notch), transform, m_content));
     }
+    // Nothing in the notch: no panel either.
+    if (m_content->childCount() == 0) {
+        delete std::exchange(m_root, nullptr);
+        m_content = nullptr;
+        return;
+    }
     for (NotchBarHUDLayer *hud : huds())
         hud->refresh();
     m_root->setEnvironment(*m_environment);
