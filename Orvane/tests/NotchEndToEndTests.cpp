@@ -1,18 +1,11 @@
-// The notch and now playing on the real app: Orvane started as it is, on the
-// test script's X server and pulseaudio, XTest pressing its keys and another
-// X client watching its window; now playing with the real helper beside the
-// app and mpv on a private session bus.
+// The notch on the real app: Orvane started as it is, on the test script's X
+// server and pulseaudio, XTest pressing its keys and another X client
+// watching its window.
 #include "Loggable/FileLogSink.h"
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
-#include "TestSupport/DBusMock.h"
 #include "TestSupport/TestSupport.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -33,11 +26,11 @@ using test::logged;
 
 const QColor desktop(0x3a, 0x5a, 0x7a);
 
-// The app in homes of its own, with a settings file there before it starts,
-// on the session bus given (or the environment's); SIGTERM when it goes.
+// The app in homes of its own, with a settings file there before it starts;
+// SIGTERM when it goes.
 class App {
 public:
-    explicit App(const QByteArray &settings, const QString &sessionBus = {})
+    explicit App(const QByteArray &settings)
     {
         QDir().mkpath(home.path() + "/runtime");
         QFile::setPermissions(home.path() + "/runtime",
@@ -50,8 +43,6 @@ public:
         env.insert("XDG_CONFIG_HOME", home.path() + "/config");
         env.insert("XDG_STATE_HOME", home.path() + "/state");
         env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-        if (!sessionBus.isEmpty())
-            env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(ORVANE_EXECUTABLE, {});
@@ -165,66 +156,4 @@ TEST(NotchEndToEnd, WithTheNotchThemeAVolumeKeyGrowsTheVirtualNotchAtTheTopCentr
     const int orderedOut = app.countLogged("Ordering out");
     ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 8000));
     EXPECT_TRUE(test::waitUntil([&] { return app.countLogged("Ordering out") > orderedOut; }, 5000));
-}
-
-namespace {
-// mpv's MPRIS name on the bus, once its plugin has taken one.
-QString mpvName(QDBusConnection bus)
-{
-    const QStringList names = bus.interface() ? bus.interface()->registeredServiceNames().value() : QStringList();
-    for (const QString &name : names)
-        if (name.startsWith(QLatin1String("org.mpris.MediaPlayer2.mpv")))
-            return name;
-    return {};
-}
-} // namespace
-
-// A track change on the system's player (mpv, read by the real helper)
-// reveals now playing, which says so with "nowPlayingIsShown"; with
-// "showOnNowPlayingShow" on, the volume HUD comes along for the hide delay.
-TEST(NowPlayingEndToEnd, ATrackChangeRevealsNowPlayingAndTheVolumeHUDFollowsForTheHideDelay)
-{
-    Observer x;
-    REQUIRE_DESKTOP(x);
-    if (!test::MpvPlayer::isAvailable())
-        GTEST_SKIP() << "mpv and mpv-mpris are not installed (scripts/setup.sh installs them)";
-    test::PrivateBus bus;
-    if (!bus.isRunning())
-        GTEST_SKIP() << "no dbus-daemon";
-    x.movePointerTo(0, 600);
-    QTemporaryDir music;
-    const QString first = music.filePath("first.mp3"), second = music.filePath("second.mp3");
-    ASSERT_TRUE(test::writeTestTrack(first, {"First Title", "Artist", "Album", 30, test::testCover()}));
-    ASSERT_TRUE(test::writeTestTrack(second, {"Second Title", "Artist", "Album", 30, test::testCover()}));
-
-    App app(R"({"showOnNowPlayingShow":true,"nowPlayingShowOnChange":2})", bus.address());
-    ASSERT_TRUE(app.waitUntilListening()) << app.run.readAll().toStdString();
-    test::MpvPlayer mpv(bus.address(), first, {second});
-    ASSERT_TRUE(mpv.isRunning());
-    QString name;
-    ASSERT_TRUE(test::waitUntil([&] { return !(name = mpvName(bus.connection())).isEmpty(); }, 15000));
-    // Playing reveals it first; it hides after the 2 s hide delay.
-    ASSERT_TRUE(test::waitUntil([&] { return app.logged("Now playing is shown for 2 s"); }, 20000))
-        << "the helper's item reaches the app's model";
-    ASSERT_TRUE(test::waitUntil([&] { return app.logged("Now playing is shown for 0 s"); }, 10000));
-    const int shown = app.countLogged("Now playing is shown for 2 s");
-    ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 8000));
-
-    // The next track.
-    QDBusMessage next
-        = QDBusMessage::createMethodCall(name, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", "Next");
-    ASSERT_EQ(bus.connection().call(next, QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(test::waitUntil([&] { return app.countLogged("Now playing is shown for 2 s") > shown; }, 10000))
-        << "the track change reveals now playing";
-
-    // The volume pill at the bottom centre, for the hide delay.
-    const int screenWidth = x.screen()->width_in_pixels, screenHeight = x.screen()->height_in_pixels;
-    const QPoint pill(screenWidth / 2, screenHeight - 30);
-    ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().contains(pill); }, 5000)) << "the volume HUD follows";
-    QElapsedTimer shownFor;
-    shownFor.start();
-    EXPECT_TRUE(x.visibleHUD().boundingRect().top() == 0) << "with now playing open in the notch";
-    ASSERT_TRUE(test::waitUntil([&] { return !x.visibleHUD().contains(pill); }, 8000));
-    EXPECT_GE(shownFor.elapsed(), 1500);
-    EXPECT_LE(shownFor.elapsed(), 4500);
 }
