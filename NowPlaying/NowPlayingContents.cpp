@@ -4,9 +4,9 @@
 
 namespace orvane {
 
-NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID)
+NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID, NowPlayingServices services)
 {
-    return new NowPlayingPlaceholderView(theme, screenID);
+    return new NowPlayingPlaceholderView(theme, screenID, std::move(services));
 }
 
 } // namespace orvane
