@@ -15,8 +15,7 @@ double easeInOut(double t)
 }
 } // namespace
 
-DelayedProgressView::DelayedProgressView(Duration delay, bool delayPassed, QWidget *content, QWidget *parent,
-                                         Clock &clock)
+DelayedProgressView::DelayedProgressView(Duration delay, bool delayPassed, QWidget *content, QWidget *parent, Clock &clock)
     : QWidget(parent), m_content(content), m_clock(clock), m_delayPassed(delayPassed)
 {
     if (m_content) {

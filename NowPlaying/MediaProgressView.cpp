@@ -35,9 +35,8 @@ MediaProgressSource mediaProgressSource(NowPlayingModel &model)
                 return position;
         return m->elapsedTime();
     };
-    s.duration = [m]() -> std::optional<double> {
-        return m && m->nowPlaying() ? m->nowPlaying()->duration : std::nullopt;
-    };
+    s.duration
+        = [m]() -> std::optional<double> { return m && m->nowPlaying() ? m->nowPlaying()->duration : std::nullopt; };
     s.seek = [m](double seconds) {
         if (m)
             m->seek(seconds);
@@ -64,8 +63,7 @@ double mediaProgress(std::optional<double> position, std::optional<double> durat
 
 MediaProgress::MediaProgress(MediaProgressSource source, QObject *parent, Clock &clock)
     : QObject(parent), m_source(std::move(source)), m_clock(clock)
-{
-}
+{}
 
 double MediaProgress::progress() const
 {
@@ -130,8 +128,11 @@ void MediaProgress::dragEnded(double x, double width)
 
 MediaProgressView::MediaProgressView(MediaProgressSource source, bool showSeconds, bool expandOnHover, QWidget *parent,
                                      Clock &clock)
-    : QWidget(parent), m_state(std::move(source), this, clock), m_showSeconds(showSeconds),
-      m_expandOnHover(expandOnHover), m_clock(clock)
+    : QWidget(parent),
+      m_state(std::move(source), this, clock),
+      m_showSeconds(showSeconds),
+      m_expandOnHover(expandOnHover),
+      m_clock(clock)
 {
     setMouseTracking(true);
     m_fill.jumpTo(m_state.shownFraction());

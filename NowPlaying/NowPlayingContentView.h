@@ -10,8 +10,6 @@
 
 namespace orvane {
 
-class NowPlayingModel;
-
 // A now-playing view as a screen's HUD window holds it, in the notch or as a
 // classic panel. It owns its model, made for its screen when the view is
 // made, and the model goes with it. It reads the HUD environment it is
@@ -23,7 +21,6 @@ public:
     explicit NowPlayingContentView(QWidget *parent = nullptr) : QWidget(parent) {}
 
     virtual void setEnvironment(const HUDEnvironment &environment) = 0;
-    virtual NowPlayingModel &model() const = 0;
     virtual WindowVisibilityPreference::Key windowVisibility() const = 0;
     // What the notch panel runs when the user closes it.
     virtual std::vector<NotchHideAction> hideActions() const { return {}; }

@@ -5,11 +5,13 @@
 
 namespace orvane {
 
-NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID)
+NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID, NowPlayingServices services)
 {
+    NowPlayingViewParts parts;
+    parts.services = std::move(services);
     if (theme == NowPlayingTheme::notch)
-        return new NowPlayingNotchView(screenID);
-    return new NowPlayingView(screenID);
+        return new NowPlayingNotchView(screenID, std::move(parts));
+    return new NowPlayingView(screenID, std::move(parts));
 }
 
 } // namespace orvane

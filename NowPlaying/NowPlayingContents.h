@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/NowPlayingSettingTypes.h"
 #include "Platform/Screens/ScreenProvider.h"
 
@@ -9,6 +10,6 @@ class NowPlayingContentView;
 
 // The now-playing view of a style for a screen: the one place that picks the
 // view, so the views of each style are swapped in here.
-NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID);
+NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID, NowPlayingServices services = {});
 
 } // namespace orvane

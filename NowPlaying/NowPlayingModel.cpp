@@ -26,6 +26,7 @@ std::vector<QUuid> &liveModels()
 
 void postIsShown(Duration duration)
 {
+    NowPlayingModel::logger().notice(QStringLiteral("Now playing is shown for %1 s").arg(toSeconds(duration)));
     NotificationCenter::defaultCenter().post(QString::fromLatin1(nowPlayingIsShown),
                                              {{QStringLiteral("duration"), durationUserInfo(duration)}});
 }

@@ -53,7 +53,7 @@ public:
     void setEnvironment(const HUDEnvironment &environment) override;
     const HUDEnvironment &environment() const { return m_environment; }
 
-    NowPlayingModel &model() const override { return *m_model; }
+    NowPlayingModel &model() const { return *m_model; }
     bool shouldShow() const;
     NotchRowLayout rowLayout() const;
     bool artworkIsPressed() const { return m_artworkIsPressed; }

@@ -22,7 +22,7 @@ public:
     ~NowPlayingPlaceholderView() override;
 
     void setEnvironment(const HUDEnvironment &environment) override;
-    NowPlayingModel &model() const override { return *m_model; }
+    NowPlayingModel &model() const { return *m_model; }
     WindowVisibilityPreference::Key windowVisibility() const override;
     std::vector<NotchHideAction> hideActions() const override;
     QSize contentSize() const override;

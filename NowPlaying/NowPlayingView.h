@@ -54,7 +54,7 @@ public:
     void setEnvironment(const HUDEnvironment &environment) override;
     const HUDEnvironment &environment() const { return m_environment; }
 
-    NowPlayingModel &model() const override { return *m_model; }
+    NowPlayingModel &model() const { return *m_model; }
     bool shouldShow() const;
     bool hovering() const { return m_hovering; }
     bool allowHover() const { return m_guard.allowHover(); }

@@ -1,12 +1,21 @@
 #include "Orvane/AppDelegate.h"
 
 #include "LunarSupport/LunarSupport.h"
+#include "Orvane/AppSettings.h"
+#include "Orvane/FocusFilter.h"
+#include "Orvane/LaunchSteps.h"
+#include "Orvane/MenuCommands.h"
 #include "Orvane/NativeHUDManager.h"
+#include "Orvane/Onboarding.h"
+#include "Orvane/OnboardingWindow.h"
+#include "Orvane/StatusItem.h"
+#include "Orvane/UsageRecord.h"
 #include "Orvane/VersionMigrations.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
+#include "Platform/RecordStore/LocalRecordStore.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -29,21 +38,54 @@ QString windowIdentifiers()
 } // namespace
 
 AppDelegate::AppDelegate(Clock &clock, QObject *parent)
-    : QObject(parent), windowCreator(std::make_unique<QtWindowCreator>()), m_clock(clock)
+    : QObject(parent),
+      windowCreator(std::make_unique<QtWindowCreator>()),
+      m_clock(clock),
+      m_menuCommands(std::make_unique<MenuCommands>())
 {}
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // First-launch onboarding comes with its window.
+    if (shouldShowOnboarding())
+        LaunchSteps::showOnboarding();
     migrateSettings();
-    // The Focus filter is applied by its intent, which comes later.
+    // A Focus that was on before the app started holds from the first HUD on.
+    if (const auto filter = FFilters::current())
+        filter->perform();
     NativeHUDManager::shared();
-    // The tray icon comes with its menu.
+    followStatusItemSetting();
     for (const ScreenInfo &screen : ScreenProvider::current().screens())
         windowCreator->createWindow(*this, screen);
     followDisplayChanges();
+    updateDeviceInfoRecord();
+}
+
+void AppDelegate::followStatusItemSetting()
+{
+    m_statusItemTask = Keys::showMenuBarIcon().values().subscribe([this](bool show) {
+        m_statusItem.reset();
+        if (!show)
+            return;
+        m_statusItem = std::make_unique<StatusItem>([commands = m_menuCommands.get()] { return commands->makeMenu(); });
+    });
+}
+
+void AppDelegate::updateDeviceInfoRecord()
+{
+    LocalRecordStore store(LocalRecordStore::defaultFolder());
+    updateDeviceInfoRecord(store, store.folder());
+}
+
+void AppDelegate::updateDeviceInfoRecord(RecordStore &store, const QString &recordFolder)
+{
+    UsageRecord::update(store, UsageRecord::installationID(recordFolder));
+}
+
+QString AppDelegate::deviceRecordName()
+{
+    return UsageRecord::recordName(UsageRecord::installationID(LocalRecordStore::defaultFolder()));
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool)

@@ -5,6 +5,7 @@
 #include "Loggable/Loggable.h"
 #include "Orvane/WindowCreator.h"
 #include "OrvaneCore/HUDModelTypes.h"
+#include "Platform/RecordStore/RecordStore.h"
 #include "Platform/Screens/ScreenProvider.h"
 
 #include <QObject>
@@ -18,6 +19,9 @@ namespace orvane {
 // The app's delegate: what every HUD window shares (the HUD being edited,
 // the one compact HUD on screen, the windows), the launch sequence, and the
 // answers to a reopen and to quitting.
+class MenuCommands;
+class StatusItem;
+
 class AppDelegate : public QObject, public Loggable<AppDelegate> {
     Q_OBJECT
 public:
@@ -32,8 +36,9 @@ public:
     Published<std::optional<BarHUDKind>> currentVisibleSmallHUD;
     std::unique_ptr<WindowCreator> windowCreator;
 
-    // Migrations, the native-OSD manager, a window per screen, then display
-    // changes as they come.
+    // Onboarding at the first launch, migrations, the last Focus filter, the
+    // native-OSD manager, the tray icon, a window per screen, display
+    // changes as they come, then the usage record.
     void applicationDidFinishLaunching();
     // Another launch of the app: the settings window comes up.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
@@ -43,13 +48,26 @@ public:
     // The settings changes of the versions since the last launch.
     static void migrateSettings();
 
+    // The tray icon, while "Show Menubar Icon" is on.
+    StatusItem *statusItem() const { return m_statusItem.get(); }
+    MenuCommands &menuCommands() const { return *m_menuCommands; }
+
+    // This installation's record in the local record store.
+    static void updateDeviceInfoRecord();
+    static void updateDeviceInfoRecord(RecordStore &store, const QString &recordFolder);
+    static QString deviceRecordName();
+
 private:
+    void followStatusItemSetting();
     void followDisplayChanges();
     void takeNextDisplayChange();
     void handleDisplayChange(const DisplayReconfiguration &change);
     void addWindowAfterRetry(DisplayID display);
 
     Clock &m_clock;
+    std::unique_ptr<MenuCommands> m_menuCommands;
+    std::unique_ptr<StatusItem> m_statusItem;
+    Subscription m_statusItemTask;
     Subscription m_displayChangesTask;
     std::deque<DisplayReconfiguration> m_pendingDisplayChanges;
     bool m_waitingForDisplay = false;

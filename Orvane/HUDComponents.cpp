@@ -73,6 +73,11 @@ std::unique_ptr<BarHUDContainer> AppHUDComponents::makeContainer(BarHUDKind kind
     return nullptr;
 }
 
+NowPlayingContentView *AppHUDComponents::makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID)
+{
+    return m_services.nowPlaying ? orvane::makeNowPlayingView(theme, screenID, *m_services.nowPlaying) : nullptr;
+}
+
 HUDView *AppHUDComponents::makeThemeView(Theme theme)
 {
     return new ThemeHUDView(theme);

@@ -4,6 +4,7 @@
 #include "DisplayBrightness/BrightnessModel.h"
 #include "KeyboardBrightness/KeyboardBacklightModel.h"
 #include "NowPlaying/NowPlayingContents.h"
+#include "NowPlaying/NowPlayingModel.h"
 #include "Orvane/HUDView.h"
 #include "OrvaneCore/HUDEnvironment.h"
 #include "Platform/Screens/ScreenProvider.h"
@@ -75,6 +76,8 @@ struct ValueSourceServices {
     std::optional<AudioServices> audio = AudioServices{};
     std::optional<BrightnessServices> brightness = BrightnessServices{};
     std::optional<KeyboardBacklightServices> keyboard = KeyboardBacklightServices{};
+    // The now-playing views' models; none: no now-playing view.
+    std::optional<NowPlayingServices> nowPlaying = NowPlayingServices{};
 };
 
 // The app's components: the containers and theme views that exist.
@@ -83,10 +86,13 @@ public:
     // Every value source, on the app's shared services.
     AppHUDComponents() = default;
     // The volume road alone, on these services.
-    explicit AppHUDComponents(AudioServices audio) : m_services{std::move(audio), std::nullopt, std::nullopt} {}
+    explicit AppHUDComponents(AudioServices audio)
+        : m_services{std::move(audio), std::nullopt, std::nullopt, std::nullopt}
+    {}
     explicit AppHUDComponents(ValueSourceServices services) : m_services(std::move(services)) {}
     std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch) override;
     HUDView *makeThemeView(Theme theme) override;
+    NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID) override;
 
 private:
     ValueSourceServices m_services;

@@ -51,8 +51,9 @@ NotchSettingsView::NotchSettingsView(QWidget *parent) : QWidget(parent)
     m_adjustment->setSingleStep(1);
     connect(m_adjustment, &QSpinBox::valueChanged, this, [](int v) { Keys::notchSizeAdjustment().set(double(v)); });
     line->addWidget(m_adjustment);
-    options->addRow(withCaption(row, text("Adjust the size of the virtual notch if it doesn't match the size of the "
-                                          "physical notch")));
+    options->addRow(withCaption(row,
+                                text("Adjust the size of the virtual notch if it doesn't match the size of the "
+                                     "physical notch")));
     form->addSection(options);
 
     auto *width = FormSection::titled(text("Dynamic Width"), form);

@@ -56,9 +56,8 @@ NotchWindowEntry::NotchWindowEntry(NotchContentNode *content, QObject *parent, C
       m_view(new NotchPanelHUDView(*m_panel, clock))
 {
     m_content->setParent(m_hideHost);
-    m_hideHost->actions.setOnChange([this](const NotchHideBindingPreference::Value &actions) {
-        m_panel->setHideActions(actions);
-    });
+    m_hideHost->actions.setOnChange(
+        [this](const NotchHideBindingPreference::Value &actions) { m_panel->setHideActions(actions); });
     onWindowVisibilityChange(m_windowVisibility, [this](bool visible, Duration delay) {
         m_panel->setShow(visible);
         m_windowRequest.report(m_windowVisibility.combined());
@@ -68,9 +67,10 @@ NotchWindowEntry::NotchWindowEntry(NotchContentNode *content, QObject *parent, C
         m_panel->setChildCount(m_content->childCount());
         layoutContent();
     });
+    // The panel's state reaches the content (mouseInsideNotch, notchWidth).
     connect(m_panel, &NotchPanel::changed, this, [this] {
         layoutContent();
-        push();
+        pushContent();
     });
     auto render = [this](const auto &) { push(); };
     m_subscriptions.push_back(Keys::notchSizeAdjustment().changes().subscribe(render));
@@ -119,12 +119,17 @@ void NotchWindowEntry::push()
 {
     if (!m_hasEnvironment)
         return;
-    m_push.run([this] {
-        HUDEnvironment env = m_environment;
-        env.notchSize = notchSize();
-        m_panel->setEnvironment(env);
-        m_content->setEnvironment(m_panel->contentEnvironment(env));
-    });
+    HUDEnvironment env = m_environment;
+    env.notchSize = notchSize();
+    m_panel->setEnvironment(env);
+    pushContent();
+}
+
+void NotchWindowEntry::pushContent()
+{
+    if (!m_hasEnvironment)
+        return;
+    m_push.run([this] { m_content->setEnvironment(m_panel->contentEnvironment(m_panel->environment())); });
 }
 
 void NotchWindowEntry::place(QWidget *host, const QRect &frame)

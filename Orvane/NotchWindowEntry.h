@@ -76,6 +76,7 @@ public:
 private:
     void measure();
     void push();
+    void pushContent();
     void layoutContent();
 
     // Where the content's hide actions are collected; the content's parent.

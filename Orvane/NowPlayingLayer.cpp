@@ -1,10 +1,10 @@
 #include "Orvane/NowPlayingLayer.h"
 
-#include "Orvane/HUDWindow.h"
-#include "Orvane/SingleHUDView.h"
 #include "NowPlaying/NowPlayingContentView.h"
 #include "NowPlaying/NowPlayingSettings.h"
 #include "Orvane/AppSettings.h"
+#include "Orvane/HUDWindow.h"
+#include "Orvane/SingleHUDView.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <QResizeEvent>

@@ -3,8 +3,11 @@
 #include "ClassicTheme/ClassicThemeSettings.h"
 #include "LunarSupport/Lunar.h"
 #include "LunarSupport/LunarSupport.h"
+#include "Orvane/AboutSettingsView.h"
 #include "Orvane/AppSettings.h"
+#include "Orvane/FeedbackView.h"
 #include "Orvane/ScreenLockRelay.h"
+#include "Orvane/Updater.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
@@ -21,7 +24,9 @@ OrvaneApp::OrvaneApp(QObject *parent)
       m_settings(std::make_unique<SettingsScene>(*m_delegate))
 {
     AppActions::setSettingsOpener([settings = m_settings.get()] { settings->open(); });
-    // The updater's model comes with the About page that shows it.
+    // Made now so that its automatic checks run from launch.
+    UpdaterViewModel::shared();
+    setFeedbackForm(&FeedbackView::embedded);
     runStartupMigrations();
     // Before anything listens to Lunar and hides its OSD again.
     LunarSupport::restoreAfterUncleanExit();

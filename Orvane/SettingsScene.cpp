@@ -1,5 +1,6 @@
 #include "Orvane/SettingsScene.h"
 
+#include "Orvane/AcknowledgementsWindow.h"
 #include "Orvane/AppDelegate.h"
 
 namespace orvane {
@@ -23,6 +24,7 @@ void SettingsScene::open()
         QObject::connect(m_window, &QObject::destroyed, &m_delegate, [delegate] {
             if (delegate)
                 delegate->editMode = std::nullopt;
+            AcknowledgementsWindow::close();
         });
     }
     logger().notice(QStringLiteral("Showing the settings window on %1").arg(title(m_window->selection())));

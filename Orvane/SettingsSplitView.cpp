@@ -3,12 +3,17 @@
 #include "Audio/AudioSettingsView.h"
 #include "DisplayBrightness/BrightnessSettingsView.h"
 #include "KeyboardBrightness/KeyboardSettingsView.h"
+#include "NowPlaying/NowPlayingSettingsView.h"
+#include "Orvane/AboutSettingsView.h"
+#include "Orvane/AccessibilityNotice.h"
+#include "Orvane/AdvancedSettingsView.h"
 #include "Orvane/AppSettings.h"
+#include "Orvane/EventModeForm.h"
+#include "Orvane/GeneralSettingsView.h"
 #include "Orvane/NotchSettingsView.h"
 #include "Orvane/SettingsSidebar.h"
-#include "Orvane/ThemePreviewSamples.h"
+#include "Orvane/StyleSettingsView.h"
 #include "OrvaneCore/SettingsTab.h"
-#include "ThemeSettings/ThemeSettingsViewWrapper.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,20 +59,18 @@ QWidget *pageOf(QWidget *entry)
 }
 } // namespace
 
-QWidget *detailView(SettingsSection section)
+QWidget *detailView(SettingsSection section, EditModeFollower::SetEditMode setEditMode)
 {
     switch (section) {
+    case SettingsSection::general: return new GeneralSettingsView;
     case SettingsSection::audio: return new AudioSettingsView;
     case SettingsSection::brightness: return new BrightnessSettingsView;
     case SettingsSection::keyboardBrightness: return new KeyboardSettingsView;
-    // The general, now-playing, advanced and about pages come with their own
-    // features.
-    case SettingsSection::style: return themeSettingsViewWrapper(true, true, themePreviewSamples());
+    case SettingsSection::style: return new StyleSettingsView;
     case SettingsSection::notch: return new NotchSettingsView;
-    case SettingsSection::general:
-    case SettingsSection::nowPlaying:
-    case SettingsSection::advanced:
-    case SettingsSection::about: return emptyPage();
+    case SettingsSection::advanced: return new AdvancedSettingsView(std::move(setEditMode));
+    case SettingsSection::about: return new AboutSettingsView;
+    case SettingsSection::nowPlaying: return new NowPlayingSettingsView;
     }
     return emptyPage();
 }
@@ -85,6 +88,7 @@ bool disablesPositionPicker(const ThemeDisplayBehavior<Theme> &theme)
 SettingsSplitView::SettingsSplitView(EditModeFollower::SetEditMode setEditMode, QWidget *parent)
     : QWidget(parent),
       m_selection(Keys::settingsTabSelection().get()),
+      m_setEditMode(setEditMode),
       m_editMode(m_selection, std::move(setEditMode)),
       m_sidebar(new SettingsSidebar),
       m_splitter(new QSplitter(Qt::Horizontal, this)),
@@ -92,6 +96,7 @@ SettingsSplitView::SettingsSplitView(EditModeFollower::SetEditMode setEditMode, 
       m_back(new QPushButton(QStringLiteral("‹"), m_detail)),
       m_subtitle(new QLabel(m_detail)),
       m_toolbarItems(new QHBoxLayout),
+      m_notice(new NoticeToolbarContent([this] { push(Router::eventMode); })),
       m_stack(new QStackedWidget(m_detail))
 {
     setObjectName(QString::fromLatin1(identifier));
@@ -123,6 +128,7 @@ SettingsSplitView::SettingsSplitView(EditModeFollower::SetEditMode setEditMode, 
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     toolbar->addWidget(m_subtitle);
     toolbar->addStretch();
+    toolbar->addWidget(m_notice);
     toolbar->addLayout(m_toolbarItems);
     column->addLayout(toolbar);
     column->addWidget(m_stack, 1);
@@ -169,7 +175,7 @@ void SettingsSplitView::showSection(SettingsSection section)
         entry->deleteLater();
     }
     m_titles.clear();
-    QWidget *page = detailView(section);
+    QWidget *page = detailView(section, m_setEditMode);
     page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("page") : page->objectName());
     pushPage(page, orvane::windowTitle(section));
     applyPositionPickerRule();
@@ -179,13 +185,17 @@ void SettingsSplitView::push(Router destination)
 {
     switch (destination) {
     case Router::eventMode: {
-        // The event-mode form comes with its own feature.
-        auto *form = emptyPage();
+        auto *form = new EventModeForm;
         form->setObjectName(QStringLiteral("eventMode"));
         form->setProperty("subtitle", mainString("Choose how Orvane handles updates for volume & brightness"));
         pushPage(form, mainString("Event Mode"));
         return;
     }
+    case Router::nowPlayingRevealWhen:
+    case Router::nowPlayingAllowedApps:
+    case Router::nowPlayingArtwork:
+        pushPage(nowPlayingDestination(destination), title(SettingsSection::nowPlaying));
+        return;
     }
 }
 
@@ -212,8 +222,13 @@ void SettingsSplitView::showTop()
     m_stack->setCurrentIndex(m_stack->count() - 1);
     setWindowTitle(m_titles.back());
     m_back->setVisible(depth() > 1);
+    m_subtitle->setText(currentPage()->property("subtitle").toString());
+    refreshToolbar();
+}
+
+void SettingsSplitView::refreshToolbar()
+{
     QWidget *page = currentPage();
-    m_subtitle->setText(page->property("subtitle").toString());
     // Only the top page's toolbar items show; they belong to their page.
     while (QLayoutItem *item = m_toolbarItems->takeAt(0)) {
         if (item->widget())

@@ -19,11 +19,13 @@ class QHBoxLayout;
 
 namespace orvane {
 
+class NoticeToolbarContent;
 class SettingsSidebar;
 
 // The page a section opens; sections whose pages don't exist yet open an
-// empty page. The page is made anew each time.
-QWidget *detailView(SettingsSection section);
+// empty page. The page is made anew each time; setEditMode is what a page
+// calls to show a HUD in edit mode itself.
+QWidget *detailView(SettingsSection section, EditModeFollower::SetEditMode setEditMode = {});
 // The window title while a section's page shows: its title, none on Style
 // (that page has its own tab picker instead).
 QString windowTitle(SettingsSection section);
@@ -57,11 +59,15 @@ public:
     QWidget *currentPage() const;
     int depth() const;
     QPushButton *backButton() const { return m_back; }
+    NoticeToolbarContent *notice() const { return m_notice; }
     QSplitter *splitter() const { return m_splitter; }
 
     void select(SettingsSection section);
     void push(Router destination) override;
     void back();
+    // Shows the toolbar items of the top page again (a page that changed
+    // what it shows asks for it).
+    void refreshToolbar();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -74,6 +80,7 @@ private:
     void followFocus();
 
     SettingsSection m_selection;
+    EditModeFollower::SetEditMode m_setEditMode;
     EditModeFollower m_editMode;
     SettingsSidebar *m_sidebar;
     QSplitter *m_splitter;
@@ -81,6 +88,7 @@ private:
     QPushButton *m_back;
     QLabel *m_subtitle;
     QHBoxLayout *m_toolbarItems;
+    NoticeToolbarContent *m_notice;
     QStackedWidget *m_stack;
     std::vector<QString> m_titles;
     Subscription m_changes;

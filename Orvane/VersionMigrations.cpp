@@ -3,6 +3,7 @@
 #include "IOSTheme/IOSThemeSettings.h"
 #include "NowPlaying/NowPlayingChangesNotice.h"
 #include "NowPlaying/NowPlayingSettings.h"
+#include "Orvane/LaunchSteps.h"
 #include "ThemeSettings/Theme.h"
 
 namespace orvane::VersionMigrations {
@@ -32,10 +33,10 @@ int compareVersions(const QString &a, const QString &b)
 
 const std::vector<Step> &steps()
 {
-    // The login item's step ("3.0.0") comes with that feature and only logs
-    // its message for now.
     static const std::vector<Step> all = {
-        {QStringLiteral("3.0.0"), QStringLiteral("Migrating to v3.0.0"), [] {}},
+        // Launch at login became a login item the user switches; an upgrade
+        // from before keeps starting at login. run() skips fresh installs.
+        {QStringLiteral("3.0.0"), QStringLiteral("Migrating to v3.0.0"), [] { LaunchSteps::registerLoginItem(); }},
         {QStringLiteral("3.0.6"), QStringLiteral("Migrating to v3.0.6"), [] { migrateNowPlayingShowOnChange(); }},
         {QStringLiteral("3.1.0"), QStringLiteral("Migrating to v3.1.0"),
          [] {

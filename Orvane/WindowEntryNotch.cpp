@@ -22,8 +22,8 @@ constexpr int transitionMargin = 24;
 
 BarHUDKind kindAt(std::size_t i)
 {
-    static constexpr std::array<BarHUDKind, 3> order = {BarHUDKind::volume, BarHUDKind::brightness,
-                                                        BarHUDKind::keyboardBrightness};
+    static constexpr std::array<BarHUDKind, 3> order
+        = {BarHUDKind::volume, BarHUDKind::brightness, BarHUDKind::keyboardBrightness};
     return order[i];
 }
 
@@ -315,8 +315,15 @@ void WindowEntryNotch::rebuild()
         }
         if (!slot)
             if (auto container = m_components.makeContainer(kind, screenID, true))
-                m_content->adopt(i, new NotchBarHUDLayer(m_appDelegate, kind, std::move(container),
-                                                         m_components.makeThemeView(Theme::notch), transform, m_content));
+                m_content->adopt(i,
+                                 new NotchBarHUDLayer(m_appDelegate, kind, std::move(container),
+                                                      m_components.makeThemeView(Theme::notch), transform, m_content));
+    }
+    // Nothing in the notch: no panel either.
+    if (m_content->childCount() == 0) {
+        delete std::exchange(m_root, nullptr);
+        m_content = nullptr;
+        return;
     }
     for (NotchBarHUDLayer *hud : huds())
         hud->refresh();

@@ -72,7 +72,7 @@ public:
     void setEnvironment(const HUDEnvironment &environment) override;
     void place(QWidget *host, const QRect &frame) override;
 
-    // None without a screen.
+    // None without a screen, or with nothing in the notch.
     NotchWindowEntry *root() const { return m_root; }
     NowPlayingLayer *nowPlaying() const;
     // The notch HUDs, volume first.

@@ -1,5 +1,7 @@
 #include "Helpers/Drawing.h"
 #include "Loggable/Logger.h"
+#include "Orvane/IntentsCommandLine.h"
+#include "Orvane/IntentsService.h"
 #include "Orvane/OrvaneApp.h"
 #include "Orvane/QuitOnSignal.h"
 #include "Orvane/QuitPath.h"
@@ -7,7 +9,9 @@
 #include "Platform/SingleInstance/SingleInstance.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMetaObject>
+#include <QTextStream>
 
 #include <cstdio>
 
@@ -30,11 +34,35 @@ bool anyWindowVisible()
     return false;
 }
 
+// `orvane --intent …` / `--focus-filter …`: one call of the running app's
+// intents, without a display.
+int runIntent(int argc, char **argv, const orvane::IntentsCommandLine::Parsed &parsed)
+{
+    QCoreApplication core(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!parsed.call) {
+        err << "orvane: " << parsed.error << Qt::endl;
+        return 2;
+    }
+    return orvane::IntentsCommandLine::run(*parsed.call, QDBusConnection::sessionBus(), out, err);
+}
+
+QStringList arguments(int argc, char **argv)
+{
+    QStringList list;
+    for (int i = 1; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     orvane::AppIdentity::setBundleIdentifier(QString::fromLatin1(orvane::AppIdentity::appBundleIdentifier));
+    if (const auto intent = orvane::IntentsCommandLine::parse(arguments(argc, argv)))
+        return runIntent(argc, argv, *intent);
 
     // A second launch hands its request to the running app and leaves,
     // before it ever connects to the display.
@@ -66,6 +94,8 @@ int main(int argc, char **argv)
 
     orvane::OrvaneApp orvaneApp;
     delegate = &orvaneApp.delegate();
+    orvane::IntentsService intents(QDBusConnection::sessionBus());
+    intents.offer();
     orvane::QuitPath quitPath([delegate] { delegate->applicationWillTerminate(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&quitPath] { quitPath.run(); });
     QMetaObject::invokeMethod(

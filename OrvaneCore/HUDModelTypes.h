@@ -58,7 +58,10 @@ QString title(ThemeOption option);
 
 // The settings window's navigation value; never stored.
 enum class Router {
-    eventMode
+    eventMode,
+    nowPlayingRevealWhen,
+    nowPlayingAllowedApps,
+    nowPlayingArtwork
 };
 
 template <>

@@ -22,7 +22,8 @@ ThemeSettingsWrapper::ThemeSettingsWrapper(Editor editor, bool showToolbar, QWid
         addToolbarItem(this, m_allDisplays);
     }
     rebuild();
-    m_changes = onSettingsChange(this, [this] { rebuild(); });
+    auto redraw = [this] { rebuild(); };
+    m_changes = m_editor.observe ? m_editor.observe(this, redraw) : onSettingsChange(this, redraw);
 }
 
 void ThemeSettingsWrapper::rebuild()

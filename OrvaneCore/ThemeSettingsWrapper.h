@@ -5,6 +5,7 @@
 #include "OrvaneCore/HUDModelTypes.h"
 #include "Platform/Settings/Key.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -94,6 +95,9 @@ public:
         std::function<bool()> syncDisplays;
         std::function<void(bool)> setSyncDisplays;
         std::function<QWidget *(QWidget *parent)> buildContent;
+        // Calls rebuild after each change of the edited setting; without
+        // one, after any change of the app's settings.
+        std::function<Subscription(QObject *owner, std::function<void()> rebuild)> observe;
     };
 
     ThemeSettingsWrapper(Editor editor, bool showToolbar, QWidget *parent = nullptr);
@@ -115,6 +119,15 @@ public:
             Binding<T> edited{[controller] { return controller->editedValue(); },
                               [controller](const T &v) { controller->writeEdited(v); }};
             return content(edited, parent);
+        };
+        // Only the setting itself rebuilds: the content's own controls write
+        // other keys, and must not be rebuilt under the pointer while they do.
+        e.observe = [&key](QObject *owner, std::function<void()> rebuild) {
+            QPointer<QObject> guard(owner);
+            return key.changes().subscribe([guard, rebuild](const ThemeDisplayBehavior<T> &) {
+                if (guard)
+                    QMetaObject::invokeMethod(guard.data(), rebuild, Qt::QueuedConnection);
+            });
         };
         return new ThemeSettingsWrapper(std::move(e), showToolbar, parent);
     }

@@ -15,8 +15,8 @@ enum class ActivityStyle {
     leftRight,
     right,
 };
-inline constexpr std::array<ActivityStyle, 3> allActivityStyles = {ActivityStyle::expanded, ActivityStyle::leftRight,
-                                                                   ActivityStyle::right};
+inline constexpr std::array<ActivityStyle, 3> allActivityStyles
+    = {ActivityStyle::expanded, ActivityStyle::leftRight, ActivityStyle::right};
 
 QJsonObject toJson(ActivityStyle style);
 struct DecodedActivityStyle {

@@ -35,7 +35,8 @@ QPainterPath ear(const QRectF &square, bool topRightCorner, double radius)
 {
     QPainterPath whole;
     whole.addRect(square);
-    const QPainterPath rounded = topRightCorner ? roundedRect(square, 0, radius, 0, 0) : roundedRect(square, radius, 0, 0, 0);
+    const QPainterPath rounded
+        = topRightCorner ? roundedRect(square, 0, radius, 0, 0) : roundedRect(square, radius, 0, 0, 0);
     return whole.subtracted(rounded);
 }
 } // namespace

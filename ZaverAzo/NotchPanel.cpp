@@ -30,7 +30,8 @@ NotchPanelLayout notchPanelLayout(const NotchPanelLayoutInput &in)
     const QSizeF maskSize = NotchShape::sizeThatFits(width, height);
     l.mask = QRectF(centre - maskSize.width() / 2, l.stack.top(), maskSize.width(), maskSize.height());
     const double side = closeSymbolWidth + 2 * in.closeButtonPadding;
-    l.closeButton = QRectF(l.stack.right() - side - closeTrailingPadding, l.stack.top(), side + closeTrailingPadding, side);
+    l.closeButton
+        = QRectF(l.stack.right() - side - closeTrailingPadding, l.stack.top(), side + closeTrailingPadding, side);
     return l;
 }
 
@@ -64,8 +65,12 @@ NotchPanel::~NotchPanel()
 
 void NotchPanel::setEnvironment(const HUDEnvironment &environment)
 {
+    const bool same = environment.notchSize == m_environment.notchSize
+        && environment.systemIsLocked == m_environment.systemIsLocked
+        && environment.screenHasNotch == m_environment.screenHasNotch;
     m_environment = environment;
-    emit changed();
+    if (!same)
+        emit changed();
 }
 
 HUDEnvironment NotchPanel::contentEnvironment(HUDEnvironment env) const

@@ -34,6 +34,11 @@ NotchPanelView::NotchPanelView(NotchPanel &panel, QWidget *parent, Clock &clock)
     : QWidget(parent), m_panel(panel), m_clock(clock)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Its content draws in the dark scheme: light on the black panel.
+    QPalette dark = palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, Qt::white);
+    setPalette(dark);
     m_frames.setInterval(16);
     connect(&m_frames, &QTimer::timeout, this, &NotchPanelView::frame);
     connect(&m_panel, &NotchPanel::changed, this, [this] { update(true); });

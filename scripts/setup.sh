@@ -24,6 +24,8 @@ PACKAGES=(
   mpv mpv-mpris
   # setpriv: tests started as root start the app without root's file-permission override
   util-linux
+  # the feedback mail through the desktop's mail client; a system tray for the tray icon's tests
+  xdg-utils trayer
 )
 
 missing=()

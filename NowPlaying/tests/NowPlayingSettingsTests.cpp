@@ -3,6 +3,7 @@
 #include "NowPlaying/NowPlayingChangesNotice.h"
 #include "NowPlaying/NowPlayingSettings.h"
 #include "TestSupport/TestSupport.h"
+#include "ZaverAzo/NotchSettings.h"
 
 #include <QJsonArray>
 
@@ -59,6 +60,7 @@ TEST(NowPlayingSettings, EveryKeyRegistersItsDefaultInItsStoredForm)
         {Keys::nowPlayingNotchThemeButtons().name(), 1},
         {Keys::nowPlayingHideSongTitleExtras().name(), false},
         {Keys::nowPlayingDynamicFontSizeEnabled().name(), true},
+        {Keys::notchShowOnHover().name(), true},
     };
     for (const auto &[name, expected] : registered) {
         EXPECT_EQ(domain().value(name), expected) << name.toStdString();

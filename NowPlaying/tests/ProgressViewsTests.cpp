@@ -37,14 +37,10 @@ TEST(MediaProgress, ProgressAndLabels)
         const char *elapsed, *length;
     };
     const Case cases[] = {
-        {65, 3700, 65.0 / 3700, "1:05", "61:40"},
-        {50, 200, 0.25, "0:50", "3:20"},
-        {250, 200, 1.0, "4:10", "3:20"},
-        {-3, 200, 0.0, "0:00", "3:20"},
-        {59.6, 200, 59.6 / 200, "1:00", "3:20"},
-        {std::nullopt, 200, 0.0, "-:-", "3:20"},
-        {50, std::nullopt, 0.0, "0:50", "-:-"},
-        {50, 0, 0.0, "0:50", "-:-"},
+        {65, 3700, 65.0 / 3700, "1:05", "61:40"}, {50, 200, 0.25, "0:50", "3:20"},
+        {250, 200, 1.0, "4:10", "3:20"},          {-3, 200, 0.0, "0:00", "3:20"},
+        {59.6, 200, 59.6 / 200, "1:00", "3:20"},  {std::nullopt, 200, 0.0, "-:-", "3:20"},
+        {50, std::nullopt, 0.0, "0:50", "-:-"},   {50, 0, 0.0, "0:50", "-:-"},
         {qQNaN(), qInf(), 0.0, "-:-", "-:-"},
     };
     ManualClock clock;
@@ -121,8 +117,7 @@ TEST(MediaProgressView, GrowsUnderThePointerOnlyWhenAsked)
         MediaProgressView view(track.source(), false, expand, nullptr, clock);
         view.resize(200, 20);
         EXPECT_EQ(view.barRect().height(), 5);
-        QMouseEvent move(QEvent::MouseMove, QPointF(100, 10), QPointF(100, 10), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(100, 10), QPointF(100, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &move);
         EXPECT_TRUE(view.hovering());
         EXPECT_EQ(view.barRect().height(), expand ? 10 : 5);

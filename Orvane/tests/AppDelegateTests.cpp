@@ -5,14 +5,22 @@
 #include "Loggable/tests/MemoryLogSink.h"
 #include "LunarSupport/LunarSupport.h"
 #include "Orvane/AppDelegate.h"
+#include "Orvane/AppSettings.h"
+#include "Orvane/FocusFilter.h"
+#include "Orvane/LaunchSteps.h"
+#include "Orvane/OnboardingWindow.h"
+#include "Orvane/StatusItem.h"
 #include "Orvane/WindowCreator.h"
 #include "Orvane/WindowEntry.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "OrvaneCore/FocusFilterManager.h"
 #include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
 #include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "TestSupport/TestSupport.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +39,8 @@ protected:
         HUDComponents::setShared(&components);
         screens.setScreens({FakeScreenProvider::makeScreen(builtIn, {0, 0, 1920, 1080}, true),
                             FakeScreenProvider::makeScreen(external, {1920, -360, 2560, 1440})});
+        // An app set up before: no onboarding window among the windows.
+        Keys::hasLaunchedBefore().set(true);
     }
     void TearDown() override
     {
@@ -61,6 +71,20 @@ protected:
 };
 
 } // namespace
+
+TEST_F(AppDelegateTest, OnlyAFirstLaunchOpensOnboarding)
+{
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(onboardingWindow(), nullptr);
+    Keys::hasLaunchedBefore().set(false);
+    AppDelegate first(time.clock);
+    first.applicationDidFinishLaunching();
+    QPointer<OnboardingWindow> window = onboardingWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->view()->progress(), OnboardingPage::title);
+    delete window.data();
+}
 
 TEST_F(AppDelegateTest, LaunchMakesOneHiddenWindowPerScreen)
 {
@@ -207,4 +231,35 @@ TEST_F(AppDelegateTest, QuittingHandsLunarItsOSDBackAndRestoresTheDesktops)
     const auto native = messages.lastIndexOf("Disable Hiding Native OSD");
     EXPECT_GE(lunar, 0);
     EXPECT_GT(native, lunar);
+}
+
+TEST_F(AppDelegateTest, LaunchShowsOnboardingOnceAppliesTheKeptFocusFilterAndFollowsTheTrayIconSetting)
+{
+    int onboardings = 0;
+    LaunchSteps::setOnboarding([&] { ++onboardings; });
+    FFilters{true, false, true, true}.perform();
+    FocusFilterManager::shared().showVolume = true; // as in a new process
+    auto restore = qScopeGuard([] {
+        LaunchSteps::setOnboarding({});
+        FFilters().perform();
+    });
+
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(onboardings, 1);
+    EXPECT_FALSE(FocusFilterManager::shared().showVolume.get()) << "the filter kept from before";
+    StatusItem *first = delegate->statusItem();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->icon().isVisible());
+
+    Keys::showMenuBarIcon().set(false);
+    test::drainEvents();
+    EXPECT_FALSE(delegate->statusItem());
+    Keys::showMenuBarIcon().set(true);
+    test::drainEvents();
+    EXPECT_TRUE(delegate->statusItem()) << "a new icon each time it turns on";
+
+    Keys::hasLaunchedBefore().set(true);
+    AppDelegate second(time.clock);
+    second.applicationDidFinishLaunching();
+    EXPECT_EQ(onboardings, 1) << "onboarding only until it has finished once";
 }

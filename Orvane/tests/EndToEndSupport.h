@@ -5,8 +5,10 @@
 #include "XcbReply.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QRect>
 #include <QRegion>
+#include <QRegularExpression>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -14,6 +16,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace orvane::test {
@@ -117,6 +120,17 @@ private:
 
     xcb_connection_t *c;
 };
+
+// The default sink's volume as pactl reports it, in percent.
+inline std::optional<int> sinkVolumePercent()
+{
+    QProcess pactl;
+    pactl.start("pactl", {"get-sink-volume", "@DEFAULT_SINK@"});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        return std::nullopt;
+    const auto m = QRegularExpression("(\\d+)%").match(QString::fromUtf8(pactl.readAllStandardOutput()));
+    return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
+}
 
 // Whether the app logged a message starting with message in its log folder.
 inline bool logged(const QString &folder, const QString &message)

@@ -22,21 +22,12 @@
 #include <utility>
 
 using namespace orvane;
+using test::sinkVolumePercent;
 
 namespace {
 
 using Observer = test::X11Observer;
 using test::logged;
-
-std::optional<int> sinkVolumePercent()
-{
-    QProcess pactl;
-    pactl.start("pactl", {"get-sink-volume", "@DEFAULT_SINK@"});
-    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
-        return std::nullopt;
-    const auto m = QRegularExpression("(\\d+)%").match(QString::fromUtf8(pactl.readAllStandardOutput()));
-    return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
-}
 
 // The README's run command in homes of its own, stopped with SIGTERM when
 // it goes. A settings file, when given, is there before it starts.

@@ -132,6 +132,9 @@ public:
         return view;
     }
 
+    // No now-playing view: its model would talk to the desktop.
+    NowPlayingContentView *makeNowPlayingView(NowPlayingTheme, DisplayID) override { return nullptr; }
+
     StandInContainer *container(DisplayID screen, BarHUDKind kind = BarHUDKind::volume) const
     {
         auto it = containers.find({screen, kind});

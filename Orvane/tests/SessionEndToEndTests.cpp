@@ -329,7 +329,8 @@ TEST_F(SessionEndToEnd, TheSettingsWindowShowsItsSectionsHUDInEditMode)
     };
     for (const Row &row : {Row{0, "General", 1}, Row{2, "Brightness", 2}}) {
         SCOPED_TRACE(row.title);
-        writeDomain("com.plovix.Orvane", {{"settingsTabSelection", row.section}});
+        // Set up before: no onboarding window among the app's windows.
+        writeDomain("com.plovix.Orvane", {{"settingsTabSelection", row.section}, {"hasLaunchedBefore", true}});
         QProcess &running = start();
         ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
         EXPECT_TRUE(visibleWindows({"--classname", "orvane"}).isEmpty()) << "a HUD showed before any key";
@@ -383,4 +384,46 @@ TEST_F(SessionEndToEnd, TheSessionsLockReachesTheHUDWindows)
     EXPECT_TRUE(waitForLine(app, "Screen is unlocked"));
     ::kill(pid_t(app.processId()), SIGTERM);
     EXPECT_TRUE(app.waitForFinished(10000));
+}
+
+// On a fresh settings home the first launch opens onboarding. Left before
+// its end, the next launch opens it again; walked to its end with the Next
+// button, it records that, and the launch after shows none.
+TEST_F(SessionEndToEnd, OnboardingOpensAtTheFirstLaunchUntilItIsFinished)
+{
+    auto onboarding = [this] { return visibleWindows({"--name", "^Welcome to Orvane$"}); };
+    QProcess &first = start();
+    ASSERT_TRUE(waitForStart(first)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitWhileRunning(first, [&] { return onboarding().size() == 1; })) << "no onboarding window";
+    EXPECT_TRUE(messagesOf(first.processId()).contains("Showing onboarding"));
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_FALSE(domain("com.plovix.Orvane").contains("hasLaunchedBefore"));
+
+    QProcess &second = start();
+    ASSERT_TRUE(waitForStart(second));
+    ASSERT_TRUE(waitWhileRunning(second, [&] { return onboarding().size() == 1; })) << "not finished: shown again";
+    const QString window = onboarding().front();
+    const char *pages[] = {"accessibility", "style", "styleNowPlaying", "done"};
+    for (const char *page : pages) {
+        // The Next button sits in the bottom-trailing corner of the 600 × 570 window.
+        QProcess click;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", x.display());
+        click.setProcessEnvironment(env);
+        click.start("xdotool", {"mousemove", "--window", window, "560", "540", "click", "1"});
+        ASSERT_TRUE(click.waitForFinished(5000));
+        ASSERT_TRUE(waitForLine(second, QStringLiteral("Onboarding moved to %1").arg(page)))
+            << "Next did not lead to " << page;
+    }
+    EXPECT_TRUE(waitWhileRunning(second, [&] { return domain("com.plovix.Orvane").value("hasLaunchedBefore") == true; }));
+    ::kill(pid_t(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(10000));
+
+    QProcess &third = start();
+    ASSERT_TRUE(waitForStart(third));
+    EXPECT_FALSE(waitWhileRunning(
+        third, [&] { return !onboarding().isEmpty(); }, 2000))
+        << "finished: not again";
+    EXPECT_FALSE(messagesOf(third.processId()).contains("Showing onboarding"));
 }

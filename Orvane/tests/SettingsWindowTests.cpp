@@ -5,22 +5,28 @@
 #include "DisplayBrightness/BrightnessSettingsView.h"
 #include "Helpers/OffscreenRender.h"
 #include "KeyboardBrightness/KeyboardSettingsView.h"
+#include "Orvane/AcknowledgementsWindow.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/EditModeFollower.h"
+#include "Orvane/NotchSettingsView.h"
 #include "Orvane/SettingsScene.h"
 #include "Orvane/SettingsSidebar.h"
 #include "Orvane/SettingsSplitView.h"
+#include "OrvaneCore/CoreSettings.h"
+#include "OrvaneCore/DynamicWidthSettingsView.h"
 #include "OrvaneCore/Migration.h"
 #include "OrvaneCore/SettingsTab.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
 #include "TestSupport/TestSupport.h"
+#include "ZaverAzo/NotchSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
 
 #include "ThemeSettings/ThemesSettingsView.h"
@@ -331,6 +337,17 @@ TEST_F(WindowFixture, EditModeFollowsTheWindowsFocusAndItsSection)
     }
 }
 
+TEST_F(WindowFixture, ClosingTheSettingsWindowClosesTheAcknowledgements)
+{
+    AppDelegate delegate;
+    SettingsScene scene(delegate);
+    scene.open();
+    QPointer<AcknowledgementsWindow> acknowledgements = AcknowledgementsWindow::show();
+    ASSERT_TRUE(acknowledgements);
+    scene.window()->close();
+    EXPECT_TRUE(test::waitUntil([&] { return !scene.window() && !acknowledgements; }));
+}
+
 // The pictures in docs/screenshots/settings: ORVANE_SCREENSHOT_DIR chooses
 // where they go (the build's test output otherwise).
 TEST_F(WindowFixture, ScreenshotsOfEachBuiltPage)
@@ -366,4 +383,44 @@ TEST_F(WindowFixture, ScreenshotsOfEachBuiltPage)
     EXPECT_EQ(debug.shownValues(), (QStringList{"0a12:USB Audio", "47", "USB"}));
     EXPECT_TRUE(savePNG(debug, QSize(320, 220), 1.0, QDir(dir).filePath("audio-device-info.png"),
                         debug.palette().color(QPalette::Window)));
+}
+
+// The notch page on fresh settings, its controls writing their keys, and an
+// adjustment that cannot leave -10 … 10 from the page.
+TEST(NotchSettingsPage, FreshSettingsAndWhatEachControlWrites)
+{
+    test::TempConfigHome home;
+    NotchSettingsView page;
+    struct Row {
+        const char *key;
+        bool fresh;
+    };
+    for (const Row &row : {Row{"nowPlayingShowCloseButton", true}, Row{"nowPlayingAlwaysUseNotchScreen", false},
+                           Row{"notchUseMenubarHeightOnNormalDisplays", false}}) {
+        QCheckBox *box = page.toggle(row.key);
+        ASSERT_TRUE(box) << row.key;
+        EXPECT_EQ(box->isChecked(), row.fresh) << row.key;
+        box->click();
+        EXPECT_EQ(SettingsStore::standard().value(row.key), QJsonValue(!row.fresh)) << row.key;
+    }
+    EXPECT_EQ(page.sizeAdjustment()->value(), 0);
+    EXPECT_TRUE(page.dynamicWidth()->dynamicSwitch()->isChecked()) << "no fixed width";
+
+    page.sizeAdjustment()->setValue(-4);
+    EXPECT_EQ(Keys::notchSizeAdjustment().get(), -4.0);
+    page.sizeAdjustment()->setValue(-25);
+    EXPECT_EQ(Keys::notchSizeAdjustment().get(), -10.0);
+    page.sizeAdjustment()->stepBy(30);
+    EXPECT_EQ(Keys::notchSizeAdjustment().get(), 10.0);
+
+    page.dynamicWidth()->dynamicSwitch()->click();
+    EXPECT_EQ(Keys::notchDynamicWidth().get(), 300.0) << "a fixed width starts at 300";
+}
+
+// The notch section of the settings window is the notch page.
+TEST(NotchSettingsPage, IsTheSettingsWindowsNotchSection)
+{
+    test::TempConfigHome home;
+    std::unique_ptr<QWidget> page(detailView(SettingsSection::notch));
+    EXPECT_TRUE(qobject_cast<NotchSettingsView *>(page.get()));
 }

@@ -3,11 +3,15 @@
 #include "ShellTestSupport.h"
 
 #include "Loggable/tests/MemoryLogSink.h"
+#include "NowPlaying/NowPlayingContentView.h"
+#include "NowPlaying/NowPlayingSettings.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/HUDWindow.h"
+#include "Orvane/NowPlayingLayer.h"
 #include "Orvane/SingleHUDView.h"
 #include "Orvane/WindowEntry.h"
+#include "Orvane/WindowEntryNotch.h"
 #include "Orvane/WindowManagerView.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/FocusFilterManager.h"
@@ -362,20 +366,25 @@ TEST_F(WindowEntryTest, TheVolumeLayerFollowsTheThemeOfItsKindOfScreen)
     ASSERT_TRUE(plain.volumeLayer());
     EXPECT_EQ(plain.resolvedTheme(), Theme::ios);
     EXPECT_EQ(themeOf(plain), Theme::ios);
-    // Until the notch layer exists, the notch theme draws in the plain layers.
-    ASSERT_TRUE(notched.volumeLayer());
+    // With the notch theme the volume HUD is the notch layer's alone, drawn
+    // by the notch theme, with a container made for the notch.
     EXPECT_EQ(notched.resolvedTheme(), Theme::notch);
-    EXPECT_EQ(themeOf(notched), Theme::notch);
+    EXPECT_FALSE(notched.volumeLayer());
+    ASSERT_TRUE(notched.notchLayer()->hud(BarHUDKind::volume));
+    EXPECT_EQ(static_cast<StandInThemeView *>(notched.notchLayer()->hud(BarHUDKind::volume)->internal()->content())->theme,
+              Theme::notch);
+    EXPECT_FALSE(plain.notchLayer()->hud(BarHUDKind::volume));
 
-    // Another theme: a new view, the same container (and model).
+    // Another theme: a new view, the same container (and model) in the plain
+    // layers; the notched screen's moves out of the notch with a new one.
     StandInContainer *container = components.container(builtIn);
-    StandInContainer *notchedContainer = components.container(external);
     Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::classic));
     EXPECT_EQ(components.container(builtIn), container);
-    EXPECT_EQ(components.container(external), notchedContainer);
-    EXPECT_EQ(components.made, 2);
+    EXPECT_EQ(components.made, 3);
     EXPECT_EQ(themeOf(plain), Theme::classic);
+    ASSERT_TRUE(notched.volumeLayer());
     EXPECT_EQ(themeOf(notched), Theme::classic);
+    EXPECT_FALSE(notched.notchLayer()->hud(BarHUDKind::volume));
 
     // A theme with no view yet: the layer stays, drawing nothing.
     Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::circular));
@@ -405,6 +414,7 @@ TEST_F(WindowEntryTest, WithoutItsScreenOrItsSourceThereIsNothing)
     struct NoSources : HUDComponents {
         std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind, DisplayID, bool) override { return nullptr; }
         HUDView *makeThemeView(Theme) override { return nullptr; }
+        NowPlayingContentView *makeNowPlayingView(NowPlayingTheme, DisplayID) override { return nullptr; }
     } none;
     WindowEntry bare(delegate, none);
     HUDEnvironment env;
@@ -468,4 +478,141 @@ TEST_F(WindowEntryTest, TheBarHUDLayersStackInTheirOrderEachWhileItsFeatureIsOn)
     for (const char *key : {"brightnessEnabled", "keyboardBrightnessEnabled", "volumeHudEnabled"})
         SettingsStore::standard().setValue(key, QJsonValue(false));
     EXPECT_TRUE(e.layerKinds().empty());
+}
+
+namespace {
+// A now-playing view that shows while a test says so.
+class StandInNowPlayingView final : public NowPlayingContentView {
+public:
+    explicit StandInNowPlayingView(NowPlayingTheme theme) : theme(theme) {}
+    void setEnvironment(const HUDEnvironment &environment) override { last = environment; }
+    WindowVisibilityPreference::Key windowVisibility() const override { return {shows, seconds(1)}; }
+    QSize contentSize() const override { return shows ? QSize(300, 60) : QSize(); }
+    void setShows(bool on)
+    {
+        shows = on;
+        emit changed();
+    }
+    NowPlayingTheme theme;
+    bool shows = false;
+    HUDEnvironment last;
+};
+
+struct NowPlayingComponents : StandInComponents {
+    NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID) override
+    {
+        auto *view = new StandInNowPlayingView(theme);
+        made.push_back(view);
+        return view;
+    }
+    std::vector<QPointer<StandInNowPlayingView>> made;
+};
+
+class NotchLayerTest : public WindowEntryTest {
+protected:
+    void SetUp() override
+    {
+        WindowEntryTest::SetUp();
+        HUDComponents::setShared(&nowPlaying);
+        screens.setScreens({FakeScreenProvider::makeScreen(builtIn, {0, 0, 1920, 1080})});
+        nowPlaying.kinds = {BarHUDKind::volume, BarHUDKind::brightness, BarHUDKind::keyboardBrightness};
+        nowPlaying.themes = {Theme::ios, Theme::notch};
+    }
+    WindowEntry &entry(bool notch = false)
+    {
+        auto *e = new WindowEntry(delegate, nowPlaying, &parent);
+        e->place(&window, QRect(0, 0, 1920, 1080));
+        HUDEnvironment env;
+        env.screenID = builtIn;
+        env.screenHasNotch = notch;
+        e->setEnvironment(env);
+        return *e;
+    }
+    static std::vector<BarHUDKind> kinds(const WindowEntryNotch &layer)
+    {
+        std::vector<BarHUDKind> out;
+        for (NotchBarHUDLayer *hud : layer.huds())
+            out.push_back(hud->kind());
+        return out;
+    }
+    NowPlayingComponents nowPlaying;
+};
+} // namespace
+
+TEST_F(NotchLayerTest, WithTheNotchThemeTheBarHUDsAreTheNotchLayersVolumeFirst)
+{
+    using K = BarHUDKind;
+    Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::notch));
+    SettingsStore::standard().setValue("nowPlayingEnabled", QJsonValue(false));
+    WindowEntry &e = entry();
+    EXPECT_TRUE(e.layerKinds().empty()) << "no plain bar layers";
+    EXPECT_EQ(kinds(*e.notchLayer()), (std::vector<K>{K::volume, K::brightness, K::keyboardBrightness}));
+    EXPECT_FALSE(e.notchLayer()->nowPlaying());
+    EXPECT_TRUE(nowPlaying.made.empty());
+
+    // Theme iOS with the notch style: the notch holds now playing alone.
+    Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::ios));
+    SettingsStore::standard().setValue("nowPlayingEnabled", QJsonValue(true));
+    EXPECT_TRUE(kinds(*e.notchLayer()).empty());
+    ASSERT_TRUE(e.notchLayer()->nowPlaying());
+    EXPECT_EQ(e.layerKinds(), (std::vector<K>{K::brightness, K::keyboardBrightness, K::volume}));
+    EXPECT_FALSE(e.classicNowPlaying());
+}
+
+TEST_F(NotchLayerTest, PositioningTheNotchPreviewsEveryNotchHUDUnlessNowPlayingHasTheNotch)
+{
+    Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::notch));
+    SettingsStore::standard().setValue("nowPlayingEnabled", QJsonValue(false));
+    WindowEntry &e = entry();
+    delegate.editMode = HUDKind::notch;
+    HUDEnvironment env;
+    env.screenID = builtIn;
+    env.editModeKind = HUDKind::notch;
+    e.setEnvironment(env);
+    auto editMode = [&](BarHUDKind kind) {
+        return static_cast<StandInThemeView *>(e.notchLayer()->hud(kind)->internal()->content())->last.editMode;
+    };
+    for (BarHUDKind kind : {BarHUDKind::volume, BarHUDKind::brightness, BarHUDKind::keyboardBrightness})
+        EXPECT_TRUE(editMode(kind));
+    SettingsStore::standard().setValue("nowPlayingEnabled", QJsonValue(true));
+    for (BarHUDKind kind : {BarHUDKind::volume, BarHUDKind::brightness, BarHUDKind::keyboardBrightness})
+        EXPECT_FALSE(editMode(kind)) << "only what the container marks";
+}
+
+TEST_F(NotchLayerTest, TheNowPlayingStylePicksTheLayerAndItsViewOpensTheNotch)
+{
+    Keys::nowPlayingTheme().set(
+        ThemeDisplayBehavior<NowPlayingTheme>::separate(NowPlayingTheme::notch, NowPlayingTheme::classic));
+    WindowEntry &plain = entry();
+    ASSERT_TRUE(plain.classicNowPlaying());
+    EXPECT_FALSE(plain.notchLayer()->nowPlaying());
+    auto *classic = nowPlaying.made.back().data();
+    EXPECT_EQ(classic->theme, NowPlayingTheme::classic);
+    EXPECT_TRUE(classic->last.focusFilterAllowed);
+    FocusFilterManager::shared().showNowPlaying = false;
+    EXPECT_FALSE(plain.classicNowPlaying()->layer()->content() == nullptr);
+    EXPECT_FALSE(
+        static_cast<StandInNowPlayingView *>(plain.classicNowPlaying()->layer()->content())->last.focusFilterAllowed);
+    FocusFilterManager::shared().showNowPlaying = true;
+
+    WindowEntry &notched = entry(true);
+    EXPECT_FALSE(notched.classicNowPlaying());
+    ASSERT_TRUE(notched.notchLayer()->nowPlaying());
+    auto *inNotch = nowPlaying.made.back().data();
+    EXPECT_EQ(inNotch->theme, NowPlayingTheme::notch);
+    NotchPanel &panel = notched.notchLayer()->root()->panel();
+    EXPECT_EQ(panel.childCount(), 1);
+    EXPECT_FALSE(panel.show());
+    // Shown: the notch opens, and the view publishes its size as the notch's.
+    inNotch->setShows(true);
+    EXPECT_TRUE(panel.show());
+    EXPECT_EQ(notched.notchLayer()->geometryNamespace()->sourceSize("NotchSize"), QSizeF(300, 60));
+    inNotch->setShows(false);
+    EXPECT_FALSE(panel.show());
+    EXPECT_FALSE(notched.notchLayer()->geometryNamespace()->sourceSize("NotchSize"));
+
+    // Another style removes the view, and its model with it.
+    Keys::nowPlayingTheme().set(ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::classic));
+    EXPECT_FALSE(notched.notchLayer()->nowPlaying());
+    EXPECT_TRUE(notched.classicNowPlaying());
 }

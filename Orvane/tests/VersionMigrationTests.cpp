@@ -8,6 +8,7 @@
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Migration.h"
+#include "Platform/LoginItems/tests/FakeLoginItems.h"
 #include "TestSupport/TestSupport.h"
 #include "ThemeSettings/Theme.h"
 
@@ -152,4 +153,22 @@ TEST_F(MigrateSettings, EveryStartFoldsTheClassicThemesOldKeysBeforeTheOtherMigr
     EXPECT_FALSE(Keys::classicThemeShowIcon().get());
     EXPECT_EQ(Keys::classicThemeAudioIconPlacement().get(), Edge::bottom);
     EXPECT_TRUE(defaults.persistentValue("audioIconPlacementFlipped")) << "only read";
+}
+
+TEST_F(MigrateSettings, LaunchAtLoginIsTurnedOnOnlyByAnUpgradeFromBeforeThree)
+{
+    const std::pair<std::optional<QString>, int> table[] = {
+        {std::nullopt, 0}, // fresh install: the user hasn't chosen
+        {QStringLiteral("2.9"), 1},
+        {QStringLiteral("3.0.0"), 0},
+        {QStringLiteral("3.7.0"), 0},
+    };
+    for (const auto &[stored, registers] : table) {
+        FakeLoginItems items;
+        LoginItems::setMainApp(&items);
+        Keys::lastInstalledVersion().set(stored);
+        AppDelegate::migrateSettings();
+        EXPECT_EQ(items.registers, registers) << stored.value_or("(none)").toStdString();
+        LoginItems::setMainApp(nullptr);
+    }
 }

@@ -27,6 +27,12 @@ SettingsDomain::SettingsDomain(QString name, QString filePath)
     watch();
 }
 
+QStringList SettingsDomain::persistentKeys() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_persistent.keys();
+}
+
 std::optional<QJsonValue> SettingsDomain::persistentValue(const QString &key) const
 {
     std::lock_guard lock(m_mutex);

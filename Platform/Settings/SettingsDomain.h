@@ -43,6 +43,8 @@ public:
 
     // The persistent layer only (what migrations read).
     std::optional<QJsonValue> persistentValue(const QString &key) const;
+    // The keys the persistent layer holds.
+    QStringList persistentKeys() const;
     // The persistent layer, else the registered default.
     std::optional<QJsonValue> value(const QString &key) const;
 

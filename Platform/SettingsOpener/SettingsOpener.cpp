@@ -12,6 +12,8 @@ QString name(SettingsPane pane)
     case SettingsPane::displays: return QStringLiteral("displays");
     case SettingsPane::keyboard: return QStringLiteral("keyboard");
     case SettingsPane::sound: return QStringLiteral("sound");
+    case SettingsPane::focus: return QStringLiteral("focus");
+    case SettingsPane::loginItems: return QStringLiteral("login items");
     }
     return {};
 }
@@ -28,16 +30,19 @@ std::optional<DesktopSettingsOpener::Command> DesktopSettingsOpener::command(Set
 {
     struct Tool {
         const char *program;
-        const char *panes[4]; // accessibility, displays, keyboard, sound
+        // In SettingsPane order; none where the tool has no such pane.
+        const char *panes[6];
     };
     static const Tool tools[] = {
-        {"gnome-control-center", {"universal-access", "display", "keyboard", "sound"}},
-        {"systemsettings", {"kcm_access", "kcm_kscreen", "kcm_keyboard", "kcm_pulseaudio"}},
+        {"gnome-control-center", {"universal-access", "display", "keyboard", "sound", "notifications", nullptr}},
+        {"systemsettings",
+         {"kcm_access", "kcm_kscreen", "kcm_keyboard", "kcm_pulseaudio", "kcm_notifications", "kcm_autostart"}},
     };
     for (const auto &tool : tools) {
+        const char *paneName = tool.panes[int(pane)];
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(tool.program), m_searchPaths);
-        if (!path.isEmpty())
-            return Command{path, {QString::fromLatin1(tool.panes[int(pane)])}};
+        if (paneName && !path.isEmpty())
+            return Command{path, {QString::fromLatin1(paneName)}};
     }
     return std::nullopt;
 }

@@ -14,7 +14,9 @@ enum class SettingsPane {
     accessibility,
     displays,
     keyboard,
-    sound
+    sound,
+    focus, // do-not-disturb and notification rules
+    loginItems // programs started at login
 };
 QString name(SettingsPane pane);
 

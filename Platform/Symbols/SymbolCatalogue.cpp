@@ -36,6 +36,11 @@ const QHash<QString, QStringList> &themeNames()
         {"info", {"help-about-symbolic", "dialog-information-symbolic", "help-about"}},
         {"play", {"media-playback-start-symbolic", "media-playback-start"}},
         {"trash", {"user-trash-symbolic", "edit-delete-symbolic", "user-trash"}},
+        {"plus", {"list-add-symbolic", "list-add"}},
+        {"minus", {"list-remove-symbolic", "list-remove"}},
+        {"dock.arrow.down.rectangle", {"go-bottom-symbolic", "go-bottom", "go-down-symbolic"}},
+        {"hand.raised.fill", {"action-unavailable-symbolic", "process-stop-symbolic", "process-stop"}},
+        {"photo.on.rectangle.angled", {"image-x-generic-symbolic", "image-x-generic"}},
         {"volume.1", {"audio-volume-low-symbolic", "audio-volume-low"}},
         {"volume.3", {"audio-volume-high-symbolic", "audio-volume-high"}},
         // The now-playing buttons and badges.

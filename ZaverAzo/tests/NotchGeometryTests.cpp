@@ -105,8 +105,8 @@ TEST(NotchGeometry, EffectiveSizeOnPlainAndNotchedScreens)
         QSizeF expected;
     };
     const Case cases[] = {
-        {false, 0, false, {0, 12}},     {false, 0, true, {0, 28}},      {false, -10, false, {0, 12}},
-        {true, 0, false, {194, 32}},    {true, -10, false, {184, 32}},  {true, 10, true, {204, 32}},
+        {false, 0, false, {0, 12}},        {false, 0, true, {0, 28}},     {false, -10, false, {0, 12}},
+        {true, 0, false, {194, 32}},       {true, -10, false, {184, 32}}, {true, 10, true, {204, 32}},
         {true, qQNaN(), false, {194, 32}},
     };
     for (const Case &c : cases)

@@ -144,8 +144,8 @@ TEST_F(PanelFixture, CloseButtonShowsOnlyOnASettledHoverOfAnOpenUnlockedPanel)
         bool settled, show, locked, setting, visible;
     };
     const Case cases[] = {
-        {true, true, false, true, true},  {false, true, false, true, false}, {true, false, false, true, false},
-        {true, true, true, true, false},  {true, true, false, false, false},
+        {true, true, false, true, true}, {false, true, false, true, false}, {true, false, false, true, false},
+        {true, true, true, true, false}, {true, true, false, false, false},
     };
     for (const Case &c : cases) {
         Keys::notchShowCloseButton().set(c.setting);
@@ -159,8 +159,7 @@ TEST_F(PanelFixture, CloseButtonShowsOnlyOnASettledHoverOfAnOpenUnlockedPanel)
             panel->setHovering(true);
             clock.advance(0.3);
         }
-        EXPECT_EQ(panel->closeButtonVisible(), c.visible)
-            << c.settled << c.show << c.locked << c.setting;
+        EXPECT_EQ(panel->closeButtonVisible(), c.visible) << c.settled << c.show << c.locked << c.setting;
     }
 }
 

@@ -35,6 +35,7 @@ TEST(DesktopSettingsOpener, StartsTheDesktopToolAtThePane)
         {SettingsPane::displays, "display"},
         {SettingsPane::keyboard, "keyboard"},
         {SettingsPane::sound, "sound"},
+        {SettingsPane::focus, "notifications"},
     };
     for (const auto &[pane, argument] : cases)
         EXPECT_EQ(opener.command(pane)->arguments, QStringList{argument});
@@ -53,6 +54,17 @@ TEST(DesktopSettingsOpener, KdeToolWhenGnomeIsAbsent)
     DesktopSettingsOpener opener({dir.path()});
     EXPECT_EQ(opener.command(SettingsPane::accessibility)->arguments, QStringList{"kcm_access"});
     EXPECT_EQ(opener.command(SettingsPane::sound)->arguments, QStringList{"kcm_pulseaudio"});
+    EXPECT_EQ(opener.command(SettingsPane::loginItems)->arguments, QStringList{"kcm_autostart"});
+}
+
+TEST(DesktopSettingsOpener, APaneTheFirstToolLacksFallsToTheNextOrToNone)
+{
+    QTemporaryDir dir;
+    installTool(dir, "gnome-control-center");
+    EXPECT_FALSE(DesktopSettingsOpener({dir.path()}).command(SettingsPane::loginItems));
+    installTool(dir, "systemsettings");
+    EXPECT_EQ(DesktopSettingsOpener({dir.path()}).command(SettingsPane::loginItems)->arguments,
+              QStringList{"kcm_autostart"});
 }
 
 TEST(DesktopSettingsOpener, WithoutAToolItOnlyLogs)

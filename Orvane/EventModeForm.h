@@ -1,0 +1,130 @@
+#pragma once
+
+#include "Async/Subscription.h"
+#include "Orvane/EventMode.h"
+#include "Orvane/PageParts.h"
+#include "OrvaneCore/PermissionsManager.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+#include <QMessageBox>
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvane {
+
+// The permission row of the keyboard mode: a green or red dot with whether
+// the keys may be taken, and "Manage..." (the desktop's settings when they
+// may, else another try at taking them).
+class KeyboardExtraView : public QWidget {
+    Q_OBJECT
+public:
+    explicit KeyboardExtraView(PermissionsManager &permissions = PermissionsManager::shared(), QWidget *parent = nullptr);
+
+    QLabel *text() const { return m_text; }
+    QPushButton *manageButton() const { return m_manage; }
+    static QString permissionText(bool granted);
+
+private:
+    void show(bool granted);
+
+    PermissionsManager &m_permissions;
+    QWidget *m_dot;
+    QLabel *m_text;
+    QPushButton *m_manage;
+    Subscription m_granted;
+};
+
+// What the form does to BetterDisplay: BetterDisplaySupport's own by default.
+struct BetterDisplayActions {
+    std::function<void()> applyCompatibilitySettings;
+    std::function<void()> restart;
+    static BetterDisplayActions standard();
+};
+
+// The event-mode form: an applies-to bar (Brightness | Audio, with "Sync"
+// for both at once) over the list of modes, and the chosen mode's own
+// section below. Its only output is the two source keys (and BetterDisplay's
+// settings, kept in step when BetterDisplay is taken up or given up, also
+// when the keys change elsewhere while the form shows).
+class EventModeForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit EventModeForm(PermissionsManager &permissions = PermissionsManager::shared(),
+                           BetterDisplayActions betterDisplay = BetterDisplayActions::standard(),
+                           QWidget *parent = nullptr);
+
+    AppliesTo appliesTo() const { return m_appliesTo; }
+    EventMode selectedMode() const;
+    void setSelectedMode(EventMode mode);
+    bool isSynced() const { return m_appliesTo == AppliesTo::both; }
+    void setSynced(bool on);
+    void setAppliesTo(AppliesTo appliesTo);
+
+    QCheckBox *syncToggle() const { return m_sync; }
+    QPushButton *segment(AppliesTo which) const;
+    QListWidget *list() const { return m_list; }
+    // The chosen mode's section, none for System.
+    QWidget *extraSection() const { return m_extra; }
+    // The BetterDisplay warning while it shows.
+    QMessageBox *betterDisplayWarning() const { return m_warning; }
+
+    static QString betterDisplayWarningText();
+
+private:
+    QWidget *makeHeader();
+    QWidget *makeRow(EventMode mode);
+    QWidget *makeExtraSection(EventMode mode);
+    void redraw();
+    void followSources();
+    void showBetterDisplayWarning();
+
+    PermissionsManager &m_permissions;
+    BetterDisplayActions m_betterDisplay;
+    AppliesTo m_appliesTo;
+    SourcePair m_lastSources;
+    QCheckBox *m_sync = nullptr;
+    QButtonGroup *m_segments = nullptr;
+    QListWidget *m_list = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_extra = nullptr;
+    int m_extraMode = -1;
+    QPointer<QMessageBox> m_warning;
+    KeyToggles m_toggles;
+    Subscription m_changes;
+};
+
+// Onboarding's event-mode page: a title over the form. Next may be used
+// unless a feature intercepts the keyboard without the permission; it
+// follows both by itself.
+class AccessibilityPermissionView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AccessibilityPermissionView(PermissionsManager &permissions = PermissionsManager::shared(),
+                                         BetterDisplayActions betterDisplay = BetterDisplayActions::standard(),
+                                         QWidget *parent = nullptr);
+
+    bool nextEnabled() const;
+    EventModeForm *form() const { return m_form; }
+
+signals:
+    void nextEnabledChanged(bool enabled);
+
+private:
+    void announce();
+
+    PermissionsManager &m_permissions;
+    EventModeForm *m_form;
+    bool m_announced = true;
+    Subscription m_granted;
+    Subscription m_changes;
+};
+
+} // namespace orvane

@@ -1,0 +1,26 @@
+# Installs the build into a fresh prefix and checks that the installed app
+# loads libViewTweaks.so.1 from that prefix (through its run path), not from
+# the build tree. Arguments: BUILD_DIR, PREFIX.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  RESULT_VARIABLE installed OUTPUT_QUIET)
+if(NOT installed EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+file(GLOB_RECURSE apps "${PREFIX}/bin/orvane")
+if(NOT apps)
+  message(FATAL_ERROR "no bin/orvane in ${PREFIX}")
+endif()
+execute_process(COMMAND ldd ${apps} OUTPUT_VARIABLE linked RESULT_VARIABLE lddResult)
+string(REGEX MATCH "libViewTweaks\\.so\\.1 => [^ ]+" line "${linked}")
+if(NOT line)
+  message(FATAL_ERROR "the installed app does not link libViewTweaks.so.1:\n${linked}")
+endif()
+string(REPLACE "libViewTweaks.so.1 => " "" path "${line}")
+get_filename_component(path "${path}" REALPATH)
+get_filename_component(prefix "${PREFIX}" REALPATH)
+string(FIND "${path}" "${prefix}/" at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "the installed app loads ${path}, not the installed library")
+endif()
+message(STATUS "installed app loads ${path}")
