@@ -43,6 +43,13 @@ const QHash<QString, QStringList> &themeNames()
         {"photo.on.rectangle.angled", {"image-x-generic-symbolic", "image-x-generic"}},
         {"volume.1", {"audio-volume-low-symbolic", "audio-volume-low"}},
         {"volume.3", {"audio-volume-high-symbolic", "audio-volume-high"}},
+        // The now-playing buttons and badges.
+        {"pause", {"media-playback-pause-symbolic", "media-playback-pause"}},
+        {"backward", {"media-skip-backward-symbolic", "media-skip-backward"}},
+        {"forward", {"media-skip-forward-symbolic", "media-skip-forward"}},
+        {"gobackward.15", {"media-seek-backward-symbolic", "media-seek-backward"}},
+        {"goforward.15", {"media-seek-forward-symbolic", "media-seek-forward"}},
+        {"multiply", {"window-close-symbolic", "window-close"}},
     };
     return table;
 }

@@ -1,0 +1,147 @@
+#include "NowPlaying/NowPlayingItemsView.h"
+
+#include "Helpers/Drawing.h"
+#include "NowPlaying/NowPlayingSettings.h"
+#include "NowPlaying/NowPlayingSymbols.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+QString titleLine(const std::optional<NowPlayingItem> &item, bool hideTitleExtras)
+{
+    if (!item)
+        return {};
+    return hideTitleExtras ? item->shortenedTitle() : item->title.value_or(QString());
+}
+
+QString artistLine(const std::optional<NowPlayingItem> &item)
+{
+    return item ? item->artist.value_or(QString()) : QString();
+}
+
+double TextColumn::height() const
+{
+    return QFontMetricsF(titleFont).height() + spacing + QFontMetricsF(artistFont).height();
+}
+
+double TextColumn::idealWidth(const QString &title, const QString &artist) const
+{
+    return std::ceil(std::max(QFontMetricsF(titleFont).horizontalAdvance(title),
+                              QFontMetricsF(artistFont).horizontalAdvance(artist)));
+}
+
+void TextColumn::paint(QPainter &painter, const QRectF &rect, const QString &title, const QString &artist, bool dynamic) const
+{
+    const double top = rect.center().y() - height() / 2;
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    const FittedLine t = fitLine(title, titleFont, rect.width(), dynamic);
+    const FittedLine a = fitLine(artist, artistFont, rect.width(), dynamic);
+    painter.save();
+    painter.setFont(t.font);
+    painter.setPen(titleColor);
+    painter.drawText(QRectF(rect.left(), top, rect.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, t.text);
+    painter.setFont(a.font);
+    painter.setPen(artistColor);
+    painter.drawText(QRectF(rect.left(), top + titleHeight + spacing, rect.width(), QFontMetricsF(artistFont).height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, a.text);
+    painter.restore();
+}
+
+void NowPlayingItemsView::update(bool showExpanded, bool isPlaying, const std::optional<NowPlayingItem> &item)
+{
+    m_showExpanded = showExpanded;
+    m_isPlaying = isPlaying;
+    m_item = item;
+    if (cellPicture() == ArtworkRules::Picture::artwork)
+        m_artwork.set(item->id, item->artwork->image->image(), item->client, showExpanded);
+}
+
+bool NowPlayingItemsView::showArtwork() const
+{
+    return ArtworkRules::showArtwork(m_item, Keys::nowPlayingArtworkShowList().get(),
+                                     Keys::nowPlayingArtworkShowToggle().get());
+}
+
+ArtworkRules::Picture NowPlayingItemsView::cellPicture() const
+{
+    return ArtworkRules::cellPicture(m_item, Keys::nowPlayingArtworkShowList().get(),
+                                     Keys::nowPlayingArtworkShowToggle().get());
+}
+
+QString NowPlayingItemsView::title() const
+{
+    return titleLine(m_item, Keys::nowPlayingHideSongTitleExtras().get());
+}
+
+QString NowPlayingItemsView::artist() const
+{
+    return artistLine(m_item);
+}
+
+TextColumn NowPlayingItemsView::textColumn(const QColor &foreground) const
+{
+    QColor secondary = foreground;
+    secondary.setAlphaF(0.55);
+    return {nowPlayingFont(m_showExpanded ? FontRole::title : FontRole::body, QFont::DemiBold),
+            nowPlayingFont(FontRole::callout), foreground, secondary};
+}
+
+void NowPlayingItemsView::paintGlow(QPainter &painter, const QRectF &cell)
+{
+    if (cellPicture() == ArtworkRules::Picture::artwork)
+        m_artwork.paintGlow(painter, cell);
+}
+
+void NowPlayingItemsView::paintCell(QPainter &painter, const QRectF &cell)
+{
+    const auto picture = cellPicture();
+    if (picture == ArtworkRules::Picture::nothing)
+        return;
+    painter.save();
+    const double scale = cellScale();
+    painter.translate(cell.center());
+    painter.scale(scale, scale);
+    painter.translate(-cell.center());
+    if (picture == ArtworkRules::Picture::artwork) {
+        m_artwork.paint(painter, cell);
+    } else {
+        const double side = std::min(cell.width(), cell.height());
+        const QRectF square(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
+        const double pixelScale = std::max(1.0, paintScale(painter));
+        QImage icon = m_icon.image(*m_item->client, (square.size() * pixelScale).toSize());
+        if (!icon.isNull()) {
+            icon.setDevicePixelRatio(pixelScale);
+            const double blur = ArtworkRules::iconBlurRadius(m_isPlaying);
+            painter.drawImage(fittedRect(icon.deviceIndependentSize(), square), blur > 0 ? blurred(icon, blur) : icon);
+        }
+    }
+    painter.restore();
+    if (showsPauseBadge()) {
+        // Over the cell, not scaled with it.
+        const double side = 24;
+        const QRectF badge(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
+        QPainterPath shape;
+        shape.addRect(QRectF(badge.left() + side * 0.12, badge.top() + side * 0.08, side * 0.3, side * 0.84));
+        shape.addRect(QRectF(badge.right() - side * 0.42, badge.top() + side * 0.08, side * 0.3, side * 0.84));
+        paintShadow(painter, shape, 5, QColor(0, 0, 0, int(0.33 * 255)));
+        paintSymbol(painter, NowPlayingSymbol::pause, badge, QGuiApplication::palette().color(QPalette::Window));
+    }
+}
+
+void NowPlayingItemsView::paintText(QPainter &painter, const QRectF &rect, const QColor &foreground) const
+{
+    textColumn(foreground).paint(painter, rect, title(), artist(), Keys::nowPlayingDynamicFontSizeEnabled().get());
+}
+
+bool NowPlayingItemsView::click(const QPointF &point, const QRectF &cell)
+{
+    return cellPicture() == ArtworkRules::Picture::artwork && m_artwork.click(point, cell);
+}
+
+} // namespace orvane

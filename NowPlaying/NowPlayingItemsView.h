@@ -1,0 +1,67 @@
+#pragma once
+
+#include "NowPlaying/NowPlayingArtworkPainters.h"
+#include "NowPlaying/NowPlayingFonts.h"
+
+#include <QColor>
+#include <QPainter>
+
+#include <optional>
+
+namespace orvane {
+
+// The title line: the shortened title when title extras are hidden, else
+// the title; empty without item or title.
+QString titleLine(const std::optional<NowPlayingItem> &item, bool hideTitleExtras);
+QString artistLine(const std::optional<NowPlayingItem> &item);
+
+// Title above artist, each on one line that shrinks to 80 % and then ends in
+// "…" (cut at once without dynamic sizing). Drawn verbatim.
+struct TextColumn {
+    QFont titleFont;
+    QFont artistFont;
+    QColor titleColor;
+    QColor artistColor;
+    double spacing = 2;
+
+    double height() const;
+    // The width the two lines take at their full size.
+    double idealWidth(const QString &title, const QString &artist) const;
+    void paint(QPainter &painter, const QRectF &rect, const QString &title, const QString &artist, bool dynamic) const;
+};
+
+// The content of the classic panel's row: the artwork cell and the text
+// column, which the panel lays side by side (compact) or one above the
+// other (expanded). The cell shows the item's artwork where the settings
+// allow it (the classic artwork view), else the playing app's icon, else
+// nothing; while paused it shrinks (0.7 compact, 0.9 expanded), an icon is
+// blurred by 1 point, and the compact cell carries a pause badge.
+class NowPlayingItemsView {
+public:
+    void update(bool showExpanded, bool isPlaying, const std::optional<NowPlayingItem> &item);
+
+    ArtworkRules::Picture cellPicture() const;
+    bool showArtwork() const;
+    double cellScale() const { return ArtworkRules::cellScale(m_isPlaying, m_showExpanded); }
+    bool showsPauseBadge() const { return ArtworkRules::showsPauseBadge(m_isPlaying, m_showExpanded); }
+
+    ResizableArtworkView &artwork() { return m_artwork; }
+    TextColumn textColumn(const QColor &foreground) const;
+    QString title() const;
+    QString artist() const;
+
+    void paintGlow(QPainter &painter, const QRectF &cell);
+    void paintCell(QPainter &painter, const QRectF &cell);
+    void paintText(QPainter &painter, const QRectF &rect, const QColor &foreground) const;
+    // A click on the cell: the artwork's badge opens the app.
+    bool click(const QPointF &point, const QRectF &cell);
+
+private:
+    bool m_showExpanded = false;
+    bool m_isPlaying = false;
+    std::optional<NowPlayingItem> m_item;
+    ResizableArtworkView m_artwork;
+    ClientIconCache m_icon;
+};
+
+} // namespace orvane

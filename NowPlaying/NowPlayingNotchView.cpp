@@ -1,0 +1,312 @@
+#include "NowPlaying/NowPlayingNotchView.h"
+
+#include "NowPlaying/NowPlayingClientApp.h"
+#include "NowPlaying/NowPlayingFonts.h"
+#include "NowPlaying/NowPlayingItemsView.h"
+#include "NowPlaying/NowPlayingNotchButtonsView.h"
+#include "OrvaneCore/Mouse.h"
+#include "Platform/Settings/SettingsDomain.h"
+#include "ZaverAzo/NotchSettings.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+using namespace NotchNowPlaying;
+
+constexpr double defaultSpacing = 8;
+constexpr double placeholderPadding = 16;
+constexpr double progressBarHeight = 5;
+constexpr double textBottomPadding = 4;
+
+bool isRowKey(const QString &name)
+{
+    static const QStringList names = {
+        Keys::nowPlayingShowOnLockscreen().name(),
+        Keys::nowPlayingDynamicFontSizeEnabled().name(),
+        Keys::nowPlayingHideSongTitleExtras().name(),
+        Keys::nowPlayingArtworkShowList().name(),
+        Keys::nowPlayingArtworkShowToggle().name(),
+        Keys::nowPlayingNotchThemeButtons().name(),
+        Keys::notchShowOnHover().name(),
+    };
+    return names.contains(name);
+}
+
+TextColumn rowText()
+{
+    QColor secondary(255, 255, 255, 150);
+    return {nowPlayingFont(FontRole::body, QFont::Bold), nowPlayingFont(FontRole::body), Qt::white, secondary};
+}
+
+QString placeholderText()
+{
+    return NowPlayingNotchView::tr("No Audio Playing");
+}
+
+QFont placeholderFont()
+{
+    return nowPlayingFont(FontRole::title, QFont::Bold);
+}
+} // namespace
+
+NowPlayingNotchView::NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts parts, QWidget *parent)
+    : NowPlayingContentView(parent),
+      m_parts(std::move(parts)),
+      m_model(std::make_unique<NowPlayingModel>(screenID, true, m_parts.services))
+{
+    setObjectName(QStringLiteral("NowPlayingNotchView"));
+    // The panel's close button: the pointer is no longer over the view, and
+    // the HUD goes (without cancelling the model's own hide).
+    m_hide = NotchHideAction::make([model = QPointer<NowPlayingModel>(m_model.get())] {
+        if (!model)
+            return;
+        model->setIsHovering(false);
+        model->setVisible(false);
+    });
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_Hover);
+    // The keys register their defaults, which announces them, before we listen.
+    isRowKey(QString());
+    m_subscriptions.push_back(SettingsStore::standard().changedKeys().subscribe([this](const QString &name) {
+        if (isRowKey(name))
+            refresh();
+    }));
+    m_subscriptions.push_back(
+        Keys::nowPlayingShowOnClickInNotch().values().subscribe([this](const bool &on) { followClicks(on); }));
+    connect(m_model.get(), &NowPlayingModel::changed, this, &NowPlayingNotchView::refresh);
+    m_buttons = new NowPlayingNotchButtonsView(*m_model, this);
+    m_buttons->setColor(Qt::white);
+    m_progress = m_parts.makeProgressView(*m_model, false, false, this);
+    if (m_progress) {
+        QPalette onBlack = m_progress->palette();
+        onBlack.setColor(QPalette::WindowText, Qt::white);
+        m_progress->setPalette(onBlack);
+    }
+    refresh();
+}
+
+NowPlayingNotchView::~NowPlayingNotchView() = default;
+
+void NowPlayingNotchView::setEnvironment(const HUDEnvironment &environment)
+{
+    m_environment = environment;
+    refresh();
+}
+
+bool NowPlayingNotchView::shouldShow() const
+{
+    Visibility in;
+    in.hasItem = m_model->nowPlaying().has_value();
+    in.visible = m_model->visible();
+    in.showExpanded = m_model->showNowPlayingExpanded();
+    in.isHovering = m_model->isHovering();
+    in.isPlaying = m_model->isPlaying();
+    in.editMode = isEditMode(m_environment.editModeKind);
+    in.focusFilterAllowed = m_environment.focusFilterAllowed;
+    in.systemIsLocked = m_environment.systemIsLocked;
+    in.showOnLockscreen = Keys::nowPlayingShowOnLockscreen().get();
+    in.mouseInsideNotch = m_environment.mouseInsideNotch;
+    in.notchShowOnHover = Keys::notchShowOnHover().get();
+    return NotchNowPlaying::shouldShow(in);
+}
+
+QString NowPlayingNotchView::title() const
+{
+    return titleLine(m_model->nowPlaying(), Keys::nowPlayingHideSongTitleExtras().get());
+}
+
+QString NowPlayingNotchView::artist() const
+{
+    return artistLine(m_model->nowPlaying());
+}
+
+NotchRowLayout NowPlayingNotchView::rowLayout() const
+{
+    NotchRowLayout layout;
+    const bool hasItem = m_model->nowPlaying().has_value();
+    layout.content = contentChoice(hasItem, shouldShow(), isEditMode(m_environment.editModeKind));
+    const QSizeF notch = m_environment.notchSize;
+    const bool hasNotch = m_environment.screenHasNotch;
+    if (layout.content == Content::placeholder) {
+        const QFontMetricsF metrics(placeholderFont());
+        const QSizeF text(std::ceil(metrics.horizontalAdvance(placeholderText())), std::ceil(metrics.height()));
+        const double width = std::max(placeholderMinimumWidth(notch, hasNotch), text.width() + 2 * placeholderPadding);
+        layout.size = QSizeF(width, notch.height() + text.height() + 2 * placeholderPadding);
+        layout.placeholderText = QRectF(0, notch.height() + placeholderPadding, width, text.height());
+        return layout;
+    }
+    if (layout.content == Content::nothing)
+        return layout;
+    const WidthLimits limits = widthLimits(notch, hasNotch, m_environment.notchWidth);
+    const double inner = rowHeight - rowPadding; // no padding at the top
+    const double buttonsW = m_buttons ? notchButtonsWidth(m_buttons->buttonSlots()) : 0;
+    const double textIdeal = rowText().idealWidth(title(), artist());
+    // The column: texts, then (with a fixed width, after a spacer) the
+    // buttons' room, so the buttons drawn over it never cover the text.
+    const double columnIdeal = textIdeal + defaultSpacing + buttonsW;
+    double column = columnIdeal;
+    if (limits.textMinimum)
+        column = std::max(column, *limits.textMinimum);
+    if (limits.textMaximum)
+        column = std::min(column, *limits.textMaximum);
+    const double artworkW = ArtworkRules::notchBoxSide;
+    double width = std::max(limits.rowMinimum, 2 * rowPadding + artworkW + rowSpacing + column);
+    if (limits.rowWidth) {
+        width = std::max(*limits.rowWidth, limits.rowMinimum);
+        column = std::max(0.0, width - 2 * rowPadding - artworkW - rowSpacing);
+    }
+    layout.size = QSizeF(width, rowHeight);
+    // The row's content is centred in a width larger than it needs.
+    const double used = artworkW + rowSpacing + column;
+    const double left = (width - used) / 2;
+    layout.artwork = QRectF(left, (inner - ArtworkRules::notchBoxSide) / 2, artworkW, ArtworkRules::notchBoxSide);
+    layout.textColumn = QRectF(layout.artwork.right() + rowSpacing, 0, column, inner - textBottomPadding);
+    const double textW = std::max(0.0, column - defaultSpacing - buttonsW);
+    layout.text = QRectF(layout.textColumn.left(), layout.textColumn.top(), textW, layout.textColumn.height());
+    layout.buttons = QRectF(layout.textColumn.right() - buttonsW,
+                            layout.textColumn.center().y() - NowPlayingNotchButtonsView::rowHeight / 2, buttonsW,
+                            NowPlayingNotchButtonsView::rowHeight);
+    layout.progress = QRectF(layout.textColumn.left(), layout.textColumn.bottom() - progressBarHeight,
+                             layout.textColumn.width(), progressBarHeight);
+    return layout;
+}
+
+QSize NowPlayingNotchView::sizeHint() const
+{
+    return rowLayout().size.toSize();
+}
+
+void NowPlayingNotchView::refresh()
+{
+    m_artwork.setItem(m_model->nowPlaying());
+    const NotchRowLayout layout = rowLayout();
+    const bool row = layout.content == Content::row;
+    if (m_buttons) {
+        m_buttons->setVisible(row && !layout.buttons.isEmpty());
+        m_buttons->setGeometry(layout.buttons.toAlignedRect());
+    }
+    if (m_progress) {
+        m_progress->setVisible(row);
+        m_progress->setGeometry(layout.progress.toAlignedRect());
+    }
+    updateGeometry();
+    m_frame.invalidate();
+    update();
+    // The window hears only of what it reads: a push of its environment
+    // that changes nothing for it must not start another.
+    const std::pair<bool, QSize> asked{windowVisibility().visible, contentSize()};
+    if (asked != m_asked) {
+        m_asked = asked;
+        emit changed();
+    }
+}
+
+void NowPlayingNotchView::paintRow(QPainter &painter, const NotchRowLayout &layout)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (layout.content == Content::placeholder) {
+        painter.setFont(placeholderFont());
+        painter.setPen(Qt::white);
+        painter.drawText(layout.placeholderText, Qt::AlignCenter, placeholderText());
+        return;
+    }
+    if (layout.content != Content::row)
+        return;
+    painter.save();
+    const double scale = m_artworkIsPressed ? 0.8 : 1.0;
+    painter.translate(layout.artwork.center());
+    painter.scale(scale, scale);
+    painter.translate(-layout.artwork.center());
+    m_artwork.paint(painter, layout.artwork);
+    painter.restore();
+    rowText().paint(painter, layout.text, title(), artist(), Keys::nowPlayingDynamicFontSizeEnabled().get());
+}
+
+void NowPlayingNotchView::paintEvent(QPaintEvent *event)
+{
+    m_frame.paint(*this, *event, [this](QPainter &painter) { paintRow(painter, rowLayout()); });
+}
+
+void NowPlayingNotchView::enterEvent(QEnterEvent *)
+{
+    m_model->setIsHovering(true);
+}
+
+void NowPlayingNotchView::leaveEvent(QEvent *)
+{
+    m_model->setIsHovering(false);
+}
+
+void NowPlayingNotchView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rowLayout().artwork.contains(event->position())) {
+        m_artworkIsPressed = true;
+        m_frame.invalidate();
+        update();
+    }
+}
+
+void NowPlayingNotchView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_artworkIsPressed)
+        return;
+    m_artworkIsPressed = false;
+    m_frame.invalidate();
+    update();
+    if (!rowLayout().artwork.contains(event->position()))
+        return;
+    // A completed click on the artwork: away with the HUD, up with the app.
+    m_model->setVisible(false);
+    m_model->setIsHovering(false);
+    if (const auto &item = m_model->nowPlaying(); item && item->client)
+        NowPlayingClientApp::openApplication(*item->client);
+}
+
+void NowPlayingNotchView::resizeEvent(QResizeEvent *)
+{
+    m_frame.invalidate();
+}
+
+void NowPlayingNotchView::followClicks(bool showOnClick)
+{
+    m_clicks.clear();
+    if (!showOnClick)
+        return;
+    // Both kinds are tested in global coordinates. The clicks in our own
+    // windows come with their place in their window only; the pointer as the
+    // click arrives is the same place on the screen. Each kind the desktop
+    // offers is followed (X11 offers no clicks in other apps).
+    if (auto global = Mouse::clicks(Mouse::Kind::global))
+        m_clicks.push_back(global->subscribe([this](const QPointF &at) { handleClick(at, false); }));
+    if (auto local = Mouse::clicks(Mouse::Kind::local))
+        m_clicks.push_back(
+            local->subscribe([this](const QPointF &) { handleClick(ScreenProvider::current().mouseLocation(), true); }));
+}
+
+void NowPlayingNotchView::handleClick(const QPointF &global, bool fromOwnWindow)
+{
+    ScreenProvider &provider = ScreenProvider::current();
+    const auto active = provider.mainScreen();
+    const auto areas = activeNotchAreas(provider.screens(), active ? active->displayID : std::nullopt);
+    if (!areas || !isOnNotch(global, *areas))
+        return;
+    logger().notice(QStringLiteral("Clicked inside notch"));
+    NowPlayingModel &m = *m_model;
+    if (m.visible()) {
+        if (fromOwnWindow)
+            m.setIsHovering(false);
+        m_environment.stopNotchHover();
+        m.show(Duration::zero());
+    } else {
+        m.reveal(Duration::zero(), true, true);
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Loggable/Loggable.h"
+#include "NowPlaying/ClassicNowPlayingRules.h"
+#include "NowPlaying/KeptFrame.h"
+#include "NowPlaying/NowPlayingContentView.h"
+#include "NowPlaying/NowPlayingItemsView.h"
+#include "NowPlaying/NowPlayingViewParts.h"
+#include "OrvaneCore/HUDEnvironment.h"
+#include "OrvaneCore/WindowPreferences.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace orvane {
+
+class NowPlayingNotchButtonsView;
+
+// Where the parts of the classic panel stand, in the view's coordinates.
+struct ClassicPanelLayout {
+    QRectF panel; // the rounded background; empty while hidden
+    double cornerRadius = 0;
+    QRectF cell;
+    QRectF text;
+    QRectF progress; // empty without controls
+    QRectF buttons; // empty without controls
+    QRectF closeButton; // empty while it is not shown
+};
+
+// The classic now-playing HUD of one display: a floating rounded panel at
+// the configured position with the artwork, title and artist, which a click
+// switches between compact (side by side) and expanded (a taller card with
+// large artwork and, when enabled, progress and buttons). It shows while its
+// model wants it, while the pointer rests on it (or on the notch, with
+// show-on-hover), and while the settings window edits now playing; the Focus
+// filter and the lock screen can keep it away. It owns its model (made on
+// first use) and tells its window, through windowVisibility() and
+// ignoreAxis(), whether to show and which safe-area axis to ignore; its
+// window places it at the configured position (contentSize() is the panel
+// with its margins) below the safe area. The panel's picture is kept between paints, so a tick of the progress bar
+// repaints the bar over a copy.
+class NowPlayingView : public NowPlayingContentView, public Loggable<NowPlayingView> {
+    Q_OBJECT
+public:
+    static QString identifier() { return QStringLiteral("NowPlayingView"); }
+
+    explicit NowPlayingView(DisplayID screenID, NowPlayingViewParts parts = {}, QWidget *parent = nullptr);
+    ~NowPlayingView() override;
+
+    // From the window: lock state, edit mode, Focus filter, safe area.
+    void setEnvironment(const HUDEnvironment &environment) override;
+    const HUDEnvironment &environment() const { return m_environment; }
+
+    NowPlayingModel &model() const { return *m_model; }
+    bool shouldShow() const;
+    bool hovering() const { return m_hovering; }
+    bool allowHover() const { return m_guard.allowHover(); }
+    ClassicPanelLayout panelLayout() const;
+    NowPlayingItemsView &items() { return m_items; }
+    const KeptFrame &keptFrame() const { return m_frame; }
+
+    WindowVisibilityPreference::Key windowVisibility() const override { return {shouldShow(), seconds(1)}; }
+    QSize contentSize() const override;
+    SafeAreaIgnoreAxisPreference::Key ignoreAxis() const;
+    // Where the view takes the pointer: the panel while it shows.
+    QRegion hitShape() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setHovering(bool hovering);
+    void refresh();
+    void placeChildren(const ClassicPanelLayout &layout);
+    void paintPanel(QPainter &painter, const ClassicPanelLayout &layout);
+    void followNotchHover(bool follow);
+    bool editing() const;
+    bool expanded() const;
+
+    NowPlayingViewParts m_parts;
+    Clock &m_clock;
+    std::unique_ptr<NowPlayingModel> m_model;
+    HUDEnvironment m_environment;
+    bool m_hovering = false;
+    HoverGuard m_guard;
+    bool m_lastShouldShow = false;
+    NowPlayingItemsView m_items;
+    QPointer<NowPlayingNotchButtonsView> m_buttons;
+    QPointer<QWidget> m_progress;
+    KeptFrame m_frame;
+    std::pair<bool, QSize> m_asked; // what changed() last told
+    std::vector<Subscription> m_subscriptions;
+    Subscription m_notchHover;
+    bool m_wasActive = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,483 @@
+// The notch and classic now-playing views on a model fed by fake players,
+// with time on the manual clock: what they show, what clicks do, and the
+// pictures in docs/screenshots/now-playing.
+#include "Loggable/tests/MemoryLogSink.h"
+#include "NowPlaying/NowPlayingNotchButtonsView.h"
+#include "NowPlaying/NowPlayingNotchView.h"
+#include "NowPlaying/NowPlayingView.h"
+#include "NowPlaying/tests/ViewSurroundings.h"
+
+#include "Helpers/OffscreenRender.h"
+#include "OrvaneCore/NotificationNames.h"
+#include "Platform/NotificationCenter/NotificationCenter.h"
+#include "TestSupport/EnvironmentScope.h"
+#include "ZaverAzo/NotchEnvironment.h"
+#include "ZaverAzo/NotchSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace orvane;
+
+namespace {
+NowPlayingItem track(qint64 id, bool playing, bool withArtwork = true, std::optional<NowPlayingClient> client = {})
+{
+    std::optional<MediaImage> image;
+    if (withArtwork) {
+        // A cover with a colour gradient, so the glow and the rounding show.
+        QImage cover(300, 300, QImage::Format_ARGB32);
+        QPainter p(&cover);
+        QLinearGradient g(0, 0, 300, 300);
+        g.setColorAt(0, QColor(230, 90, 60));
+        g.setColorAt(1, QColor(60, 80, 200));
+        p.fillRect(cover.rect(), g);
+        p.setPen(QPen(Qt::white, 12));
+        p.drawEllipse(QPointF(150, 150), 80, 80);
+        p.end();
+        image = MediaImage(cover);
+    }
+    NowPlayingItem i = NowPlayingItem::make(id, playing, image);
+    i.title = QString("Night Drive (Live) [Remastered]");
+    i.artist = QString("The Example Band");
+    i.elapsedTime = 70;
+    i.duration = 200;
+    i.timestamp = ViewSurroundings::start();
+    i.client = std::move(client);
+    return i;
+}
+
+void click(QWidget &view, const QPointF &at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &release);
+}
+
+void move(QWidget &view, const QPointF &at)
+{
+    QMouseEvent e(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &e);
+}
+
+class NowPlayingViewsTest : public ::testing::Test, public ViewSurroundings {
+protected:
+    NowPlayingViewsTest() { Logger::setSink(log); }
+    ~NowPlayingViewsTest() override { Logger::setSink(nullptr); }
+
+    // An item from a player, delivered as a change (a player's first
+    // element is its state when the model starts following it).
+    void play(FakePlayer &player, std::optional<NowPlayingItem> item)
+    {
+        if (started.insert(&player).second)
+            player.send(std::nullopt);
+        player.send(std::move(item));
+        QCoreApplication::processEvents();
+        clock.clock.runDue();
+    }
+
+    std::shared_ptr<MemoryLogSink> log = std::make_shared<MemoryLogSink>();
+    std::set<FakePlayer *> started;
+};
+} // namespace
+
+// ---- Buttons ----
+
+TEST_F(NowPlayingViewsTest, ButtonsCommandTheActivePlayerAndSeekFifteenSecondsWithALogLine)
+{
+    NowPlayingModel model(1, true, parts().services);
+    using B = NotchThemeButton;
+    NowPlayingNotchButtonsView::press(model, B::playPause);
+    EXPECT_EQ(spotify.handler->commands, QStringList{"playPause"}) << "the last player to start is the active one";
+    NowPlayingNotchButtonsView::press(model, B::rewind15);
+    EXPECT_EQ(spotify.handler->commands.size(), 1) << "no position, no seek";
+    const auto seekLines = [this] {
+        QStringList lines;
+        for (const LogEntry &e : log->entries())
+            if (e.category == "NowPlayingNotchButtonsViewSubSystem")
+                lines << e.message;
+        return lines;
+    };
+    EXPECT_TRUE(seekLines().empty()) << "and no log line";
+
+    NowPlayingItem paused = track(1, false);
+    paused.elapsedTime = 10;
+    play(music, paused);
+    for (B b : {B::rewind15, B::forward15, B::previous, B::playPause, B::next})
+        NowPlayingNotchButtonsView::press(model, b);
+    EXPECT_EQ(music.handler->commands, (QStringList{"setTime -5", "setTime 25", "previousTrack", "playPause", "nextTrack"}))
+        << "the last active source's player; the seek is not bounded here";
+    EXPECT_EQ(seekLines(), (QStringList{"Setting time to -5.000000", "Setting time to 25.000000"}));
+}
+
+TEST_F(NowPlayingViewsTest, TheButtonRowFollowsTheSettingAndTakesClicksOnItsFrames)
+{
+    NowPlayingModel model(1, true, parts().services);
+    NowPlayingNotchButtonsView buttons(model);
+    EXPECT_EQ(buttons.sizeHint(), QSize(30, 16)) << "play/pause only by default";
+    Keys::nowPlayingNotchThemeButtons().set(NotchThemeButton(31));
+    EXPECT_EQ(buttons.sizeHint(), QSize(96, 16));
+    buttons.resize(buttons.sizeHint());
+    click(buttons, {8, 8}); // rewind
+    click(buttons, {48, 8}); // play/pause: 19 + 14 = 33 … 63
+    click(buttons, {90, 8}); // forward: 77 + 3 … 96
+    EXPECT_EQ(spotify.handler->commands, (QStringList{"playPause"})) << "no position: the seeks do nothing";
+}
+
+// ---- Notch view ----
+
+TEST_F(NowPlayingViewsTest, NotchViewOpensForANewTrackDrawsTheRowAndClosesAfterTheHideDelay)
+{
+    NowPlayingNotchView view(1, parts());
+    HUDEnvironment env;
+    env.notchSize = QSizeF(0, 12);
+    view.setEnvironment(env);
+    view.model();
+    EXPECT_FALSE(view.windowVisibility().visible);
+    EXPECT_EQ(view.rowLayout().content, NotchNowPlaying::Content::nothing);
+
+    play(spotify, track(1, true, true, NowPlayingClient("org.example.Player")));
+    EXPECT_TRUE(view.windowVisibility().visible);
+    EXPECT_EQ(view.windowVisibility().delay, seconds(1));
+    const NotchRowLayout row = view.rowLayout();
+    EXPECT_EQ(row.content, NotchNowPlaying::Content::row);
+    EXPECT_EQ(row.size.height(), 70);
+    EXPECT_GE(row.size.width(), 160);
+    EXPECT_EQ(row.artwork.size(), QSizeF(58, 58));
+    EXPECT_GE(row.textColumn.width(), 86);
+    EXPECT_LE(row.textColumn.width(), 200);
+    EXPECT_EQ(row.buttons.size(), QSizeF(30, 16));
+    EXPECT_FALSE(row.buttons.intersects(row.text)) << "the buttons' room keeps them off the text";
+    EXPECT_EQ(view.model().nowPlaying()->id, 1);
+
+    clock.clock.advance(1.9);
+    EXPECT_TRUE(view.windowVisibility().visible);
+    clock.clock.advance(0.1);
+    EXPECT_FALSE(view.windowVisibility().visible) << "the hide delay of 2 s";
+}
+
+TEST_F(NowPlayingViewsTest, NotchViewFixedWidthPlaceholderAndHideAction)
+{
+    NowPlayingNotchView view(1, parts());
+    HUDEnvironment env;
+    env.notchSize = QSizeF(0, 12);
+    env.editModeKind = HUDKind::notch;
+    view.setEnvironment(env);
+    view.model();
+    const NotchRowLayout placeholder = view.rowLayout();
+    EXPECT_EQ(placeholder.content, NotchNowPlaying::Content::placeholder);
+    EXPECT_GE(placeholder.size.width(), 160);
+    EXPECT_GE(placeholder.placeholderText.top(), 12) << "below a notch-sized gap";
+
+    env.editModeKind.reset();
+    env.notchWidth = 420;
+    view.setEnvironment(env);
+    play(spotify, track(1, true));
+    const NotchRowLayout row = view.rowLayout();
+    EXPECT_EQ(row.size.width(), 420);
+    EXPECT_EQ(row.buttons.right(), row.textColumn.right()) << "the spacer pushes the buttons to the trailing edge";
+
+    view.model().setIsHovering(true);
+    ASSERT_EQ(view.hideActions().size(), 1u);
+    EXPECT_EQ(view.hideActions(), view.hideActions()) << "one registered closure";
+    view.hideActions()[0]();
+    EXPECT_FALSE(view.model().isHovering());
+    EXPECT_FALSE(view.model().visible());
+    EXPECT_FALSE(view.windowVisibility().visible);
+}
+
+TEST_F(NowPlayingViewsTest, ClickingTheArtworkHidesTheHUDAndOpensTheAppOnlyWithAClient)
+{
+    QTemporaryDir data;
+    test::EnvironmentScope dataHome{"XDG_DATA_HOME"};
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    QDir(data.path()).mkpath("applications");
+    QFile entry(data.path() + "/applications/org.example.Player.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Player\nExec=true\n");
+    entry.close();
+
+    NowPlayingNotchView view(1, parts());
+    HUDEnvironment env;
+    env.notchSize = QSizeF(0, 12);
+    view.setEnvironment(env);
+    view.model();
+    play(spotify, track(1, true, true, std::nullopt));
+    view.resize(view.sizeHint());
+    click(view, view.rowLayout().artwork.center());
+    EXPECT_FALSE(view.model().visible()) << "hidden even without a client";
+    EXPECT_TRUE(workspace.launches().empty());
+    EXPECT_FALSE(view.artworkIsPressed());
+
+    play(spotify, track(2, true, true, NowPlayingClient("org.example.Player")));
+    ASSERT_TRUE(view.model().visible());
+    click(view, view.rowLayout().artwork.center());
+    EXPECT_FALSE(view.model().visible());
+    ASSERT_EQ(workspace.launches().size(), 1u);
+    EXPECT_TRUE(workspace.launches()[0].desktopEntry.endsWith("org.example.Player.desktop"));
+}
+
+TEST_F(NowPlayingViewsTest, AClickOnTheActiveNotchHidesAShownHUDAndRevealsAHiddenOne)
+{
+    ScreenInfo notched = FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1000, 800), true);
+    notched.auxiliaryTopLeftArea = QRectF(0, 768, 400, 32);
+    screens.setScreens({notched});
+    int stops = 0;
+    NowPlayingNotchView view(1, parts());
+    HUDEnvironment env;
+    env.stopNotchHover = [&stops] { ++stops; };
+    view.setEnvironment(env);
+    view.model();
+    play(spotify, track(1, true));
+    ASSERT_TRUE(view.model().visible());
+    view.model().setIsHovering(true);
+
+    view.handleClick({300, 780}, true);
+    EXPECT_TRUE(view.model().visible()) << "left of the notch";
+    view.handleClick({500, 780}, true);
+    EXPECT_FALSE(view.model().visible());
+    EXPECT_FALSE(view.model().isHovering()) << "a click from our own window clears the hover";
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(log->contains("Clicked inside notch"));
+
+    Keys::nowPlayingShowWhenKeyWindowActive().set(false);
+    view.handleClick({500, 800}, false);
+    EXPECT_TRUE(view.model().visible()) << "revealed, forced past the frontmost-app rule";
+    clock.clock.advance(2);
+    EXPECT_FALSE(view.model().visible()) << "for the hide delay";
+
+    screens.setMain(std::nullopt);
+    view.handleClick({500, 780}, false);
+    EXPECT_FALSE(view.model().visible()) << "no active notched screen: ignored";
+}
+
+// ---- Classic view ----
+
+class ClassicViewTest : public NowPlayingViewsTest {
+protected:
+    ClassicViewTest()
+    {
+        view.resize(1920, 1080);
+        view.model();
+    }
+    NowPlayingView view{1, parts()};
+};
+
+TEST_F(ClassicViewTest, ATapExpandsTheCloseButtonHidesAndHoverIsRefusedForASecond)
+{
+    play(spotify, track(1, true));
+    ASSERT_TRUE(view.shouldShow());
+    ClassicPanelLayout compact = view.panelLayout();
+    EXPECT_EQ(compact.panel.top(), 16) << "at the top, below the default padding";
+    EXPECT_NEAR(compact.panel.center().x(), 960, 0.5);
+    EXPECT_LE(compact.panel.width() + 32, 500);
+    EXPECT_LE(compact.panel.height() + 32, 110);
+    EXPECT_EQ(compact.cornerRadius, 20);
+    EXPECT_TRUE(compact.closeButton.isEmpty()) << "only while hovering";
+
+    move(view, compact.panel.center());
+    EXPECT_TRUE(view.hovering());
+    compact = view.panelLayout();
+    EXPECT_EQ(compact.closeButton, QRectF(compact.panel.topLeft() - QPointF(5, 5), QSizeF(20, 20)));
+
+    click(view, compact.panel.center());
+    EXPECT_TRUE(view.model().showNowPlayingExpanded());
+    const ClassicPanelLayout expanded = view.panelLayout();
+    EXPECT_TRUE(expanded.closeButton.isEmpty()) << "never on the expanded panel";
+    EXPECT_LE(expanded.panel.width() + 32, 375);
+    EXPECT_GT(expanded.cell.height(), compact.cell.height());
+    EXPECT_TRUE(expanded.progress.isEmpty()) << "controls are off by default";
+    Keys::nowPlayingShowControls().set(true);
+    EXPECT_EQ(view.panelLayout().progress.height(), 20);
+    EXPECT_EQ(view.panelLayout().buttons.height(), 16);
+
+    click(view, view.panelLayout().panel.center());
+    EXPECT_FALSE(view.model().showNowPlayingExpanded());
+    EXPECT_TRUE(view.panelLayout().progress.isEmpty()) << "controls only when expanded";
+
+    clock.clock.advance(2); // the model's hide; the pointer keeps it up
+    EXPECT_TRUE(view.shouldShow());
+    const QRectF close = view.panelLayout().closeButton;
+    click(view, close.center());
+    EXPECT_FALSE(view.shouldShow());
+    move(view, compact.panel.center());
+    EXPECT_FALSE(view.hovering()) << "within the second after hiding";
+    EXPECT_FALSE(view.allowHover());
+    EXPECT_FALSE(view.shouldShow());
+    clock.clock.advance(1);
+    EXPECT_TRUE(view.allowHover());
+    move(view, compact.panel.center());
+    EXPECT_FALSE(view.shouldShow()) << "the panel is gone; the pointer where it was does not bring it back";
+}
+
+TEST_F(ClassicViewTest, FixedWidthShapeAndPosition)
+{
+    play(spotify, track(1, true));
+    Keys::nowPlayingConstantWidth().set(300);
+    EXPECT_EQ(view.panelLayout().panel.width(), 300 + 10 + 20) << "the fixed width plus the paddings";
+    Keys::nowPlayingShape().set(NowPlayingShape::rounded);
+    EXPECT_EQ(view.panelLayout().cornerRadius, 80);
+    view.model().setShowNowPlayingExpanded(true);
+    EXPECT_EQ(view.panelLayout().cornerRadius, 20);
+    EXPECT_NE(view.panelLayout().panel.width(), 330) << "expanding ignores the fixed width";
+    view.model().setShowNowPlayingExpanded(false);
+
+    Keys::nowPlayingDisplayPosition().set(Alignment::bottomTrailing());
+    const ClassicPanelLayout corner = view.panelLayout();
+    EXPECT_EQ(corner.panel.right(), 1920 - 16);
+    EXPECT_EQ(corner.panel.bottom(), 1080 - 16);
+    EXPECT_EQ(view.ignoreAxis().axis, AxisSet{});
+    Keys::nowPlayingDisplayPosition().set(Alignment::top());
+    EXPECT_EQ(view.ignoreAxis().axis, (AxisSet{true, false}));
+
+    EXPECT_EQ(view.contentSize(), (view.panelLayout().panel.size() + QSizeF(32, 32)).toSize())
+        << "the window places the panel with its margins";
+}
+
+TEST_F(ClassicViewTest, EditModeLockAndFocusFilter)
+{
+    EXPECT_FALSE(view.shouldShow());
+    HUDEnvironment env;
+    env.editModeKind = HUDKind::nowPlaying;
+    view.setEnvironment(env);
+    EXPECT_TRUE(view.shouldShow()) << "an empty panel while editing";
+    EXPECT_FALSE(view.panelLayout().panel.isEmpty());
+
+    env.editModeKind.reset();
+    env.focusFilterAllowed = false;
+    view.setEnvironment(env);
+    play(spotify, track(1, true));
+    EXPECT_FALSE(view.shouldShow());
+    env.systemIsLocked = true;
+    view.setEnvironment(env);
+    EXPECT_TRUE(view.shouldShow()) << "the lock screen shows a playing item";
+}
+
+TEST_F(ClassicViewTest, TheNotchHoverNotificationsShowThePanel)
+{
+    play(spotify, track(1, true));
+    clock.clock.advance(2);
+    ASSERT_FALSE(view.shouldShow());
+    NotificationCenter::defaultCenter().post(NotchNotification::mouseInside);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.shouldShow());
+    NotificationCenter::defaultCenter().post(NotchNotification::mouseOutside);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.shouldShow());
+
+    Keys::notchShowOnHover().set(false);
+    NotificationCenter::defaultCenter().post(NotchNotification::mouseInside);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.shouldShow());
+}
+
+TEST_F(ClassicViewTest, TheGlowIsBlurredOncePerTrackAndTicksRepaintAKeptPicture)
+{
+    Keys::nowPlayingUseArtworkAccentColor().set(BlurMode::accentColor);
+    play(spotify, track(1, true));
+    renderOffscreen(view, view.size(), 2);
+    const int frames = view.keptFrame().renders();
+    EXPECT_EQ(view.items().artwork().glowRenders(), 1);
+
+    // A new snapshot of the same track with another picture: nothing is taken.
+    NowPlayingItem again = track(1, true);
+    again.elapsedTime = 80;
+    QImage other(10, 10, QImage::Format_ARGB32);
+    other.fill(Qt::green);
+    again.artwork = MediaImageWrapper::holding(MediaImage(other));
+    play(spotify, again);
+    renderOffscreen(view, view.size(), 2);
+    EXPECT_EQ(view.items().artwork().glowRenders(), 1);
+    EXPECT_FALSE(view.items().artwork().set(1, other, std::nullopt, false)) << "same track, client and state";
+
+    play(spotify, track(2, true));
+    renderOffscreen(view, view.size(), 2);
+    EXPECT_EQ(view.items().artwork().glowRenders(), 2) << "a new track";
+    EXPECT_GT(view.keptFrame().renders(), frames);
+}
+
+// ---- Pictures ----
+
+namespace {
+QString screenshotDir()
+{
+    return qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+}
+
+// The notch bar's black shape behind the view, as the notch container draws it.
+class NotchBackdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0, -20, 0, 0), 20, 20);
+        p.fillPath(path, Qt::black);
+    }
+};
+} // namespace
+
+// ORVANE_SCREENSHOT_DIR names the folder (docs/screenshots/now-playing);
+// without it the pictures go to the build's test output only.
+TEST_F(NowPlayingViewsTest, Screenshots)
+{
+    QString dir = screenshotDir();
+    if (dir.isEmpty())
+        dir = QDir::current().absoluteFilePath("test-output/now-playing");
+    QDir().mkpath(dir);
+    Keys::nowPlayingNotchThemeButtons().set(NotchThemeButton(31));
+
+    struct Shot {
+        const char *name;
+        bool playing;
+        bool artwork;
+    };
+    for (const Shot &s : {Shot{"notch-playing.png", true, true}, Shot{"notch-paused-no-artwork.png", false, false}}) {
+        NotchBackdrop backdrop;
+        auto *view = new NowPlayingNotchView(1, parts(), &backdrop);
+        HUDEnvironment env;
+        env.notchSize = QSizeF(0, 12);
+        view->setEnvironment(env);
+        view->model();
+        play(spotify, track(1, s.playing, s.artwork, NowPlayingClient("org.example.Player")));
+        view->model().setVisible(true);
+        const QSize size = view->sizeHint();
+        view->setGeometry(QRect(QPoint(0, 12), size));
+        backdrop.resize(size + QSize(0, 12));
+        EXPECT_TRUE(savePNG(backdrop, backdrop.size(), 2, dir + "/" + s.name)) << s.name;
+        play(spotify, std::nullopt);
+    }
+
+    struct Panel {
+        const char *name;
+        bool playing, artwork, expanded;
+    };
+    Keys::nowPlayingShowControls().set(true);
+    Keys::nowPlayingUseArtworkAccentColor().set(BlurMode::accentColor);
+    for (const Panel &s : {Panel{"classic-compact-playing.png", true, true, false},
+                           Panel{"classic-compact-paused.png", false, true, false},
+                           Panel{"classic-compact-no-artwork.png", true, false, false},
+                           Panel{"classic-expanded-playing.png", true, true, true},
+                           Panel{"classic-expanded-paused-no-artwork.png", false, false, true}}) {
+        NowPlayingView view(1, parts());
+        view.model();
+        play(spotify, track(1, s.playing, s.artwork, NowPlayingClient("org.example.Player")));
+        view.model().setVisible(true);
+        view.model().setShowNowPlayingExpanded(s.expanded);
+        view.resize(s.expanded ? QSize(420, 560) : QSize(520, 120));
+        EXPECT_TRUE(savePNG(view, view.size(), 2, dir + "/" + s.name, QColor(120, 130, 140))) << s.name;
+        play(spotify, std::nullopt);
+    }
+}
