@@ -237,6 +237,7 @@ TEST_F(AppDelegateTest, LaunchShowsOnboardingOnceAppliesTheKeptFocusFilterAndFol
 {
     int onboardings = 0;
     LaunchSteps::setOnboarding([&] { ++onboardings; });
+    Keys::hasLaunchedBefore().set(false);
     FFilters{true, false, true, true}.perform();
     FocusFilterManager::shared().showVolume = true; // as in a new process
     auto restore = qScopeGuard([] {

@@ -110,9 +110,9 @@ TEST_F(OnboardingTest, TheClosingPageOpensTheSettingsAndKeepsItsLinksToTheBuilds
     EXPECT_EQ(opened, 1);
     AppActions::setSettingsOpener(nullptr);
     EXPECT_TRUE(done.findChild<QWidget *>("LaunchAtLoginToggle"));
-    // The build sets both profile addresses.
-    EXPECT_FALSE(done.findChild<QPushButton *>("followOnX")->isHidden());
-    EXPECT_FALSE(done.findChild<QPushButton *>("followOnMastodon")->isHidden());
+    // The default build sets no profile address, so neither link shows.
+    EXPECT_TRUE(done.findChild<QPushButton *>("followOnX")->isHidden());
+    EXPECT_TRUE(done.findChild<QPushButton *>("followOnMastodon")->isHidden());
     for (const char *address : {"", "not a url", "ftp://example.org/x", "https://"})
         EXPECT_FALSE(configuredURL(address)) << address;
     EXPECT_EQ(configuredURL("https://mastodon.social/@plovix"), QUrl("https://mastodon.social/@plovix"));
