@@ -140,6 +140,9 @@ MediaProgressView::MediaProgressView(MediaProgressSource source, bool showSecond
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     m_tick.start();
+    m_nextFrame.setSingleShot(true);
+    m_nextFrame.setInterval(frameInterval);
+    connect(&m_nextFrame, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 QRectF MediaProgressView::barRect() const
@@ -171,8 +174,10 @@ void MediaProgressView::paintEvent(QPaintEvent *)
     p.fillRect(QRectF(bar.left(), bar.top(), filled, bar.height()), fg);
     fg.setAlphaF(fg.alphaF() * 0.5f);
     p.fillRect(QRectF(bar.left() + filled, bar.top(), bar.width() - filled, bar.height()), fg);
-    if (m_fill.isAnimating(t))
-        QWidget::update();
+    // One frame per display refresh while the fill moves; asking for the
+    // next paint from inside this one would paint as fast as the loop turns.
+    if (m_fill.isAnimating(t) && !m_nextFrame.isActive())
+        m_nextFrame.start();
     if (!m_showSeconds)
         return;
     p.setClipping(false);

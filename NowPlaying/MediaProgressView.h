@@ -80,6 +80,9 @@ public:
     MediaProgressView(MediaProgressSource source, bool showSeconds = true, bool expandOnHover = true,
                       QWidget *parent = nullptr, Clock &clock = Clock::main());
 
+    // The pace of the fill's animation frames.
+    static constexpr int frameInterval = 16; // ms
+
     MediaProgress &state() { return m_state; }
     bool hovering() const { return m_hovering; }
     // The bar's rectangle and where it takes the pointer (5 more around it).
@@ -107,6 +110,7 @@ private:
     double m_lastX = 0;
     Animated<double> m_fill{0.0};
     QTimer m_tick;
+    QTimer m_nextFrame;
 };
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "Async/tests/ManualClock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -122,6 +123,36 @@ TEST(MediaProgressView, GrowsUnderThePointerOnlyWhenAsked)
         EXPECT_TRUE(view.hovering());
         EXPECT_EQ(view.barRect().height(), expand ? 10 : 5);
     }
+}
+
+// While the fill moves toward a new share, the view paints once per frame:
+// a paint that asks for the next one at once keeps the loop painting (here,
+// where the clock stands still, without end; on a live clock for the
+// spring's whole run, at a thousand paints a second).
+TEST(MediaProgressView, AMovingFillPaintsOncePerFrameNotOncePerLoopTurn)
+{
+    ManualClock clock;
+    Track track{50, 200, {}};
+    MediaProgressView view(track.source(), false, false, nullptr, clock);
+    view.resize(200, 20);
+    track.position = 150; // the fill springs from a quarter to three quarters
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    view.installEventFilter(&counter);
+    view.show();
+    QElapsedTimer spent;
+    spent.start();
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    const int frames = int(spent.elapsed() / MediaProgressView::frameInterval) + 2;
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, frames) << "paints in " << spent.elapsed() << " ms";
 }
 
 TEST(DelayedProgressView, Timeline)
