@@ -49,6 +49,11 @@ function(orvane_tests name)
   endif()
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  elseif(T_GUI)
+    # Windows shown on the shared X server can take the input focus from the
+    # key tests, which run meanwhile; widget tests without the lock draw
+    # offscreen.
+    list(APPEND props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30 PROPERTIES ${props})
 endfunction()
