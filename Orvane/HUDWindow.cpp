@@ -4,6 +4,7 @@
 #include "Orvane/WindowManagerView.h"
 #include "Platform/WindowShape/InputShape.h"
 
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWindow>
 
@@ -156,8 +157,37 @@ bool HUDWindow::event(QEvent *event)
         // A new native window starts taking the pointer everywhere.
         m_appliedInputShape.reset();
         applyInputShape();
+        if (windowHandle())
+            windowHandle()->installEventFilter(this);
     }
     return QWidget::event(event);
+}
+
+// The native window hands each pointer event to the front-most widget under
+// it, and every view covers the whole window: a HUD in front would take the
+// pointer over one behind it (the volume HUD over the notch bar's buttons).
+// Before that, views whose input shape misses the point let it through.
+bool HUDWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle()) {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel: letPointerThrough(static_cast<QSinglePointEvent *>(event)->position().toPoint()); break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HUDWindow::letPointerThrough(const QPoint &point)
+{
+    for (HUDView *v : shapedViews(true))
+        if (v->parentWidget() == this)
+            v->setAttribute(Qt::WA_TransparentForMouseEvents, !v->inputShape().contains(point - v->pos()));
 }
 
 void HUDWindow::resizeEvent(QResizeEvent *event)

@@ -85,9 +85,11 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void letPointerThrough(const QPoint &point);
     std::vector<HUDView *> shapedViews(bool visibleOnly) const;
     QRegion shapedUnion(const std::function<QRegion(const HUDView &)> &shape) const;
     void fitToViews();

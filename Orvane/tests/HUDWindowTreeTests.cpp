@@ -15,6 +15,9 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +127,60 @@ TEST_F(HUDWindowTree, TheWindowHoldsOneViewPerVisibleHUDAroundTheThemesView)
     EXPECT_TRUE(views.front()->isVisible());
     EXPECT_EQ(window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 1);
     EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{window});
+}
+
+namespace {
+// A view that shows and takes the pointer on one rectangle, laid out over
+// the whole window as the HUD views are, and counts what reached it.
+class PointerTarget : public HUDView {
+public:
+    explicit PointerTarget(const QRect &hit) : hit(hit) {}
+    void setEnvironment(const HUDEnvironment &) override {}
+    QRegion visibleShape(bool) const override { return hit; }
+
+    const QRect hit;
+    int presses = 0, entries = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    void enterEvent(QEnterEvent *) override { ++entries; }
+};
+} // namespace
+
+// A HUD in front (the volume HUD at the bottom) covers the window as every
+// view does, yet the pointer over a HUD behind it (the notch bar at the top)
+// reaches that one; where no HUD takes it, none gets it.
+TEST(HUDWindowPointer, APointReachesTheViewWhoseInputShapeHoldsItWhateverTheStacking)
+{
+    HUDWindow window(QRect(0, 0, 800, 600));
+    auto *back = new PointerTarget(QRect(300, 0, 200, 80));
+    auto *front = new PointerTarget(QRect(300, 500, 200, 60));
+    for (PointerTarget *view : {back, front}) {
+        view->setParent(&window);
+        HUDWindow::markShaped(view);
+        HUDWindow::place(view, QRect(0, 0, 800, 600));
+        view->show();
+    }
+    window.updateShape();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const struct {
+        QPoint at;
+        int backPresses, frontPresses;
+    } cases[] = {
+        {{400, 40}, 1, 0},
+        {{400, 530}, 1, 1},
+        {{100, 300}, 1, 1},
+    };
+    QTest::mouseMove(window.windowHandle(), QPoint(100, 300) - window.offset());
+    for (const auto &c : cases) {
+        const QPoint inWindow = c.at - window.offset();
+        QTest::mouseMove(window.windowHandle(), inWindow);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, inWindow);
+        EXPECT_EQ(back->presses, c.backPresses) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(front->presses, c.frontPresses) << c.at.x() << "," << c.at.y();
+    }
+    EXPECT_EQ(back->entries, 1);
+    EXPECT_EQ(front->entries, 1);
 }
