@@ -26,6 +26,13 @@ public:
     virtual std::vector<NotchHideAction> hideActions() const { return {}; }
     // The size it shows now: its place below the notch or on the screen.
     virtual QSize contentSize() const = 0;
+    // What of the view is drawn on, in its own coordinates; withShadow: its
+    // soft shadow too, which only a compositing manager can show.
+    virtual QRegion drawnShape(bool withShadow) const
+    {
+        Q_UNUSED(withShadow);
+        return QRegion(rect());
+    }
 
 signals:
     void changed();

@@ -226,6 +226,21 @@ QRegion NowPlayingView::hitShape() const
     return QRegion(layout.panel.toAlignedRect()) + QRegion(layout.closeButton.toAlignedRect());
 }
 
+// Without a compositing manager the panel's margins would show black: then
+// only the rounded panel and the close button are drawn on.
+QRegion NowPlayingView::drawnShape(bool withShadow) const
+{
+    if (withShadow)
+        return QRegion(rect());
+    const ClassicPanelLayout layout = panelLayout();
+    if (layout.panel.isEmpty())
+        return {};
+    QPainterPath shape;
+    const double radius = std::min(layout.cornerRadius, std::min(layout.panel.width(), layout.panel.height()) / 2);
+    shape.addRoundedRect(layout.panel, radius, radius);
+    return QRegion(shape.toFillPolygon().toPolygon()) + QRegion(layout.closeButton.toAlignedRect());
+}
+
 void NowPlayingView::refresh()
 {
     const bool show = shouldShow();
@@ -239,7 +254,7 @@ void NowPlayingView::refresh()
     update();
     // The window hears only of what it reads: a push of its environment
     // that changes nothing for it must not start another.
-    const std::pair<bool, QSize> asked{show, contentSize()};
+    const std::tuple<bool, QSize, QRegion> asked{show, contentSize(), drawnShape(false)};
     if (asked != m_asked) {
         m_asked = asked;
         emit changed();

@@ -11,9 +11,11 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
+#include <tuple>
 
 namespace orvane {
 
@@ -67,6 +69,7 @@ public:
     SafeAreaIgnoreAxisPreference::Key ignoreAxis() const;
     // Where the view takes the pointer: the panel while it shows.
     QRegion hitShape() const;
+    QRegion drawnShape(bool withShadow) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -96,7 +99,7 @@ private:
     QPointer<NowPlayingNotchButtonsView> m_buttons;
     QPointer<QWidget> m_progress;
     KeptFrame m_frame;
-    std::pair<bool, QSize> m_asked; // what changed() last told
+    std::tuple<bool, QSize, QRegion> m_asked; // what changed() last told
     std::vector<Subscription> m_subscriptions;
     Subscription m_notchHover;
     bool m_wasActive = false;

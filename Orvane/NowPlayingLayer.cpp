@@ -19,6 +19,8 @@ NowPlayingHUDView::NowPlayingHUDView(NowPlayingContentView *content, QWidget *pa
     setObjectName(QStringLiteral("NowPlaying"));
     m_content->setParent(this);
     HUDWindow::markShaped(this);
+    // Placed anew for a new size, the window follows.
+    connect(this, &HUDView::shapeChanged, this, [this] { HUDWindow::shapeChanged(this); });
 }
 
 void NowPlayingHUDView::setEnvironment(const HUDEnvironment &environment)
@@ -26,9 +28,9 @@ void NowPlayingHUDView::setEnvironment(const HUDEnvironment &environment)
     m_content->setEnvironment(environment);
 }
 
-QRegion NowPlayingHUDView::visibleShape(bool) const
+QRegion NowPlayingHUDView::visibleShape(bool withShadow) const
 {
-    return m_content->windowVisibility().visible ? QRegion(rect()) : QRegion();
+    return m_content->windowVisibility().visible ? m_content->drawnShape(withShadow) : QRegion();
 }
 
 void NowPlayingHUDView::resizeEvent(QResizeEvent *event)

@@ -342,6 +342,40 @@ TEST_F(ClassicViewTest, FixedWidthShapeAndPosition)
         << "the window places the panel with its margins";
 }
 
+// A player first names its track by the file, then by its tags: the panel
+// asks its window for the room the longer text takes.
+TEST_F(ClassicViewTest, LongerTextAsksTheWindowForMoreRoom)
+{
+    int asked = 0;
+    QObject::connect(&view, &NowPlayingContentView::changed, [&] { ++asked; });
+    NowPlayingItem first = track(1, true);
+    first.title = QString("one.mp3");
+    first.artist.reset();
+    play(spotify, first);
+    const QSize before = view.contentSize();
+    asked = 0;
+    play(spotify, track(1, true));
+    EXPECT_GT(view.contentSize().width(), before.width());
+    EXPECT_GE(asked, 1);
+}
+
+// Without a compositing manager the margins and the panel's rounded corners
+// are not drawn on (they would show black); the close button is.
+TEST_F(ClassicViewTest, WithoutShadowsOnlyThePanelAndTheCloseButtonAreDrawnOn)
+{
+    play(spotify, track(1, true));
+    const ClassicPanelLayout layout = view.panelLayout();
+    EXPECT_EQ(view.drawnShape(true), QRegion(view.rect()));
+    const QRegion plain = view.drawnShape(false);
+    EXPECT_TRUE(plain.contains(layout.panel.center().toPoint()));
+    EXPECT_FALSE(plain.contains(layout.panel.topLeft().toPoint())) << "a rounded corner";
+    EXPECT_FALSE(plain.contains((layout.panel.topLeft() - QPointF(8, 8)).toPoint())) << "the margin";
+    move(view, layout.panel.center());
+    const QRectF close = view.panelLayout().closeButton;
+    ASSERT_FALSE(close.isEmpty());
+    EXPECT_TRUE(view.drawnShape(false).contains(close.topLeft().toPoint() + QPoint(1, 1)));
+}
+
 TEST_F(ClassicViewTest, EditModeLockAndFocusFilter)
 {
     EXPECT_FALSE(view.shouldShow());

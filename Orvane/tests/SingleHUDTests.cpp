@@ -487,14 +487,20 @@ public:
     explicit StandInNowPlayingView(NowPlayingTheme theme) : theme(theme) {}
     void setEnvironment(const HUDEnvironment &environment) override { last = environment; }
     WindowVisibilityPreference::Key windowVisibility() const override { return {shows, seconds(1)}; }
-    QSize contentSize() const override { return shows ? QSize(300, 60) : QSize(); }
+    QSize contentSize() const override { return shows ? size : QSize(); }
     void setShows(bool on)
     {
         shows = on;
         emit changed();
     }
+    void setSize(QSize s)
+    {
+        size = s;
+        emit changed();
+    }
     NowPlayingTheme theme;
     bool shows = false;
+    QSize size{300, 60};
     HUDEnvironment last;
 };
 
@@ -615,4 +621,24 @@ TEST_F(NotchLayerTest, TheNowPlayingStylePicksTheLayerAndItsViewOpensTheNotch)
     Keys::nowPlayingTheme().set(ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::classic));
     EXPECT_FALSE(notched.notchLayer()->nowPlaying());
     EXPECT_TRUE(notched.classicNowPlaying());
+}
+
+// The classic panel grows (a player names its track by the file first, then
+// by its tags): its window's shape grows with it.
+TEST_F(NotchLayerTest, TheWindowFollowsTheClassicPanelAsItGrows)
+{
+    Keys::nowPlayingTheme().set(ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::classic));
+    InMemoryCompositingState compositing;
+    HUDWindow hud(QRect(0, 0, 1920, 1080), compositing);
+    auto *e = new WindowEntry(delegate, nowPlaying, &parent);
+    e->place(&hud, QRect(0, 0, 1920, 1080));
+    HUDEnvironment env;
+    env.screenID = builtIn;
+    e->setEnvironment(env);
+    hud.show();
+    StandInNowPlayingView *view = nowPlaying.made.back().data();
+    view->setShows(true);
+    EXPECT_EQ(hud.boundingShape().boundingRect().size(), QSize(300, 60));
+    view->setSize({420, 70});
+    EXPECT_EQ(hud.boundingShape().boundingRect().size(), QSize(420, 70));
 }
