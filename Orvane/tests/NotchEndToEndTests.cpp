@@ -3,9 +3,16 @@
 // watching its window.
 #include "Loggable/FileLogSink.h"
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
+#include "Platform/MediaRemote/tests/TestPlayers.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -44,7 +51,10 @@ public:
         env.insert("XDG_STATE_HOME", home.path() + "/state");
         env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
         run.setProcessEnvironment(env);
+        // Into a file: a pipe nobody reads fills up and then blocks the app
+        // (and the helper it starts) in the middle of a log line.
         run.setProcessChannelMode(QProcess::MergedChannels);
+        run.setStandardOutputFile(home.path() + "/output.txt");
         run.start(ORVANE_EXECUTABLE, {});
     }
     ~App()
@@ -56,6 +66,11 @@ public:
         }
     }
     QString logs() const { return home.path() + "/state/Orvane/logs"; }
+    std::string output() const
+    {
+        QFile file(home.path() + "/output.txt");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().right(4000).toStdString() : std::string();
+    }
     bool logged(const QString &message) const { return test::logged(logs(), message); }
     bool waitUntilListening()
     {
@@ -112,7 +127,7 @@ TEST(NotchEndToEnd, WithTheNotchThemeAVolumeKeyGrowsTheVirtualNotchAtTheTopCentr
     x.movePointerTo(0, 600);
 
     App app(R"({"theme":"{\"all\":{\"_0\":\"notch\"}}"})");
-    ASSERT_TRUE(app.waitUntilListening()) << app.run.readAll().toStdString();
+    ASSERT_TRUE(app.waitUntilListening()) << app.output();
     const int screenWidth = x.screen()->width_in_pixels;
     const QRect area(screenWidth / 2 - 200, 0, 400, 120);
     const QString outDir = screenshotDir();
@@ -156,4 +171,201 @@ TEST(NotchEndToEnd, WithTheNotchThemeAVolumeKeyGrowsTheVirtualNotchAtTheTopCentr
     const int orderedOut = app.countLogged("Ordering out");
     ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 8000));
     EXPECT_TRUE(test::waitUntil([&] { return app.countLogged("Ordering out") > orderedOut; }, 5000));
+}
+
+namespace {
+QString mpvBusName()
+{
+    const QStringList names = QDBusConnection::sessionBus().interface()->registeredServiceNames().value();
+    for (const QString &name : names)
+        if (name.startsWith("org.mpris.MediaPlayer2.mpv"))
+            return name;
+    return QString();
+}
+
+QVariant playerProperty(const QString &player, const QString &property)
+{
+    QDBusMessage get
+        = QDBusMessage::createMethodCall(player, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties", "Get");
+    get.setArguments({QStringLiteral("org.mpris.MediaPlayer2.Player"), property});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+    return reply.arguments().isEmpty() ? QVariant() : reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+QString playbackStatus(const QString &player)
+{
+    return playerProperty(player, "PlaybackStatus").toString();
+}
+
+// mpv first names its track by the file name, then by its tags.
+bool publishedArtist(const QString &player)
+{
+    QVariantMap metadata;
+    playerProperty(player, "Metadata").value<QDBusArgument>() >> metadata;
+    return metadata.contains("xesam:artist");
+}
+
+// What a picture of the now-playing view shows: the test cover's red and
+// blue in its left third, light text right of it.
+struct Seen {
+    bool red = false, blue = false, light = false;
+    bool all() const { return red && blue && light; }
+};
+Seen look(const QImage &img)
+{
+    Seen seen;
+    for (int yy = 0; yy < img.height(); ++yy)
+        for (int xx = 0; xx < img.width(); ++xx) {
+            const QColor c = img.pixelColor(xx, yy);
+            seen.red = seen.red || (xx < img.width() / 3 && c.red() > 150 && c.blue() < 80);
+            seen.blue = seen.blue || (xx < img.width() / 3 && c.blue() > 150 && c.red() < 80);
+            seen.light = seen.light || (xx > img.width() / 3 && c.lightness() > 200);
+        }
+    return seen;
+}
+
+// The real app with its helper, then mpv playing a tagged track with a cover
+// on the session bus, once mpv has published the tags.
+class NowPlayingEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.ok());
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER") || x.compositorRuns())
+            GTEST_SKIP() << "needs the X server (without a compositor) and pulseaudio that scripts/test.sh starts";
+        if (!test::MpvPlayer::isAvailable())
+            GTEST_SKIP() << "needs mpv and mpv-mpris";
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "needs the session bus that scripts/test.sh starts";
+        ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", desktop.name()}), 0);
+        x.movePointerTo(0, 600);
+        ASSERT_TRUE(test::writeTestTrack(music.filePath("one.mp3"),
+                                         {"Evening Tide", "The Testers", "Album", 60, test::testCover()}));
+    }
+    void TearDown() override { QProcess::execute("xsetroot", {"-solid", "black"}); }
+
+    void startPlaying(const QByteArray &settings)
+    {
+        app = std::make_unique<App>(settings);
+        ASSERT_TRUE(app->waitUntilListening()) << app->output();
+        ASSERT_TRUE(test::waitUntil([&] { return app->logged("Connected to "); }, 10000))
+            << "the app reaches its helper";
+        mpv = std::make_unique<test::MpvPlayer>(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                music.filePath("one.mp3"));
+        ASSERT_TRUE(mpv->isRunning());
+        ASSERT_TRUE(test::waitUntil([&] { return !(player = mpvBusName()).isEmpty() && publishedArtist(player); }, 10000));
+    }
+
+    // Waits until the HUD window's shape within `area` stood still for a
+    // moment and `fits` it; returns its bounding rectangle then.
+    QRect settledShape(const QRect &area, const std::function<bool(const QRect &)> &fits)
+    {
+        QRect shape;
+        QElapsedTimer unchanged;
+        unchanged.start();
+        const bool settled = test::waitUntil(
+            [&] {
+                if (const QRect now = (x.visibleHUD() & area).boundingRect(); now != shape) {
+                    shape = now;
+                    unchanged.restart();
+                }
+                return unchanged.elapsed() >= 300 && fits(shape);
+            },
+            20000);
+        return settled ? shape : QRect();
+    }
+
+    Observer x;
+    QTemporaryDir music;
+    std::unique_ptr<App> app;
+    std::unique_ptr<test::MpvPlayer> mpv;
+    QString player;
+};
+} // namespace
+
+// What mpv plays on the session bus reaches the real app through its helper:
+// the notch bar opens at the top centre with the artwork and the title, the
+// volume HUD shows with it when asked to, a click on the bar's play/pause
+// button pauses mpv, and the bar closes after the hide delay.
+TEST_F(NowPlayingEndToEnd, WhatMpvPlaysOpensTheNotchBarAndItsButtonPausesIt)
+{
+    startPlaying(R"({"hasLaunchedBefore": true, "lastInstalledVersion": "3.7.0", "nowPlayingUseScriptingBridge": false,
+                    "nowPlayingHideDelay": 3.0, "showOnNowPlayingShow": true})");
+    if (HasFatalFailure())
+        return;
+    const int screenWidth = x.screen()->width_in_pixels;
+    const QRect topBand(0, 0, screenWidth, 200);
+    const QRect bar = settledShape(topBand, [&](const QRect &r) {
+        return r.top() == 0 && r.width() > 200 && r.height() > 60 && std::abs(r.center().x() - screenWidth / 2) <= 2;
+    });
+    ASSERT_FALSE(bar.isNull()) << "the notch bar at the top centre; " << mpv->output().toStdString();
+    EXPECT_TRUE(app->logged("Now playing is shown for 3 s"));
+    // In the same window further down.
+    EXPECT_TRUE(test::waitUntil([&] { return (x.visibleHUD() - topBand).boundingRect().bottom() > 800; }, 5000))
+        << "the volume HUD shows with now playing";
+
+    const auto [shot, settled] = x.stillPicture(
+        bar, [](const QImage &img) { return look(img).all(); }, 5000);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(screenshotDir() + "/now-playing-real-app.png"));
+    const Seen seen = look(shot);
+    EXPECT_TRUE(seen.red && seen.blue) << "the cover in the bar";
+    EXPECT_TRUE(seen.light) << "the title and artist";
+
+    // The play/pause button: the rightmost light pixels of the bar's middle
+    // row. The volume HUD in front of the bar in the window lets the pointer
+    // through to it.
+    QPoint button;
+    for (int xx = shot.width() - 1; xx > shot.width() / 2 && button.isNull(); --xx)
+        for (int dy = -6; dy <= 6 && button.isNull(); ++dy)
+            if (shot.pixelColor(xx, shot.height() / 2 + dy).lightness() > 200)
+                button = bar.topLeft() + QPoint(xx - 2, shot.height() / 2 + dy);
+    ASSERT_FALSE(button.isNull()) << "the pause button";
+    ASSERT_EQ(playbackStatus(player), "Playing");
+    ASSERT_EQ(QProcess::execute("xdotool",
+                                {"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}),
+              0);
+    EXPECT_TRUE(test::waitUntil([&] { return playbackStatus(player) == "Paused"; }, 5000)) << "the click paused mpv";
+    EXPECT_TRUE(app->logged("Pointer entered the notch"));
+
+    // Away from the bar it closes after the hide delay.
+    x.movePointerTo(0, 600);
+    EXPECT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 10000)) << "the bar closes";
+}
+
+// With the classic style the panel shows at the position the settings give
+// (bottom left here), whole, with the artwork and the text, and goes after
+// the hide delay.
+TEST_F(NowPlayingEndToEnd, WithTheClassicStyleThePanelShowsAtTheConfiguredPosition)
+{
+    startPlaying(R"({"hasLaunchedBefore": true, "lastInstalledVersion": "3.7.0", "nowPlayingUseScriptingBridge": false,
+                    "nowPlayingHideDelay": 2.0, "nowPlayingDisplayPosition": "Bottom Left",
+                    "nowPlayingTheme": "{\"all\":{\"_0\":{\"classic\":{}}}}"})");
+    if (HasFatalFailure())
+        return;
+    const int width = x.screen()->width_in_pixels, height = x.screen()->height_in_pixels;
+    const QRect panel = settledShape(QRect(0, 0, width, height), [&](const QRect &r) {
+        return r.width() > 150 && r.height() > 40 && r.right() < width / 3 && r.top() > height * 2 / 3;
+    });
+    ASSERT_FALSE(panel.isNull()) << "the panel in the bottom-left corner; "
+                                 << rectText(x.visibleHUD().boundingRect()).toStdString();
+    const auto [shot, settled] = x.stillPicture(
+        panel, [](const QImage &img) { return look(img).all(); }, 5000);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(screenshotDir() + "/now-playing-classic-real-app.png"));
+    const Seen seen = look(shot);
+    EXPECT_TRUE(seen.red && seen.blue) << "the cover in the panel";
+    // The light panel with dark text, whole: its right end clear of the
+    // text, and its rounded corners on the desktop, not on black margins (no
+    // compositing manager draws the shadow).
+    int textAtTheRightEnd = 0;
+    for (int yy = shot.height() / 4; yy < shot.height() * 3 / 4; ++yy)
+        for (int xx = shot.width() - 12; xx < shot.width() - 2; ++xx)
+            textAtTheRightEnd += shot.pixelColor(xx, yy).lightness() < 60 ? 1 : 0;
+    EXPECT_EQ(textAtTheRightEnd, 0) << "the panel holds its text";
+    for (const QPoint corner : {QPoint(0, 0), QPoint(shot.width() - 1, 0), QPoint(0, shot.height() - 1),
+                                QPoint(shot.width() - 1, shot.height() - 1)})
+        EXPECT_EQ(shot.pixelColor(corner), desktop) << corner.x() << "," << corner.y();
+
+    EXPECT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 10000)) << "the panel goes";
 }
