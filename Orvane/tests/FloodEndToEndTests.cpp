@@ -4,6 +4,8 @@
 // second, and its log must keep what came before. Each test gives the app a
 // session bus of its own, so no other test's app hears the flood or sees
 // Lunar run.
+#include "LunarPort.h"
+
 #include "Loggable/FileLogSink.h"
 #include "Platform/Screens/ScreenProvider.h"
 #include "TestSupport/DBusMock.h"
@@ -56,23 +58,7 @@ public:
     }
 
     // Another run may hold the port for a moment.
-    bool listen()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int yes = 1;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(23803);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const QDeadlineTimer deadline(20000);
-        while (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-            if (errno != EADDRINUSE || deadline.hasExpired())
-                return false;
-            std::this_thread::sleep_for(100ms);
-        }
-        return ::listen(m_listener, 4) == 0;
-    }
+    bool listen() { return (m_listener = test::listenOnLunarsPort(4)) >= 0; }
 
     void serve(QByteArray burst)
     {

@@ -38,6 +38,8 @@ public:
     bool start();
     void stop();
     QString address() const;
+    // The server's process, while it runs; 0 otherwise.
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,301 @@
+// Faults around the real app: its audio server killed and started again
+// while keys are pressed, its session bus restarted, its helper killed again
+// and again while a player plays, and Lunar hanging up at once on every
+// connection. After each the app must still work as a user sees it (a
+// volume key moves the volume and shows the HUD) and keep every setting the
+// user had. Each test gives the app a pulseaudio and a session bus of its
+// own, so no other test's server or bus goes away with them; the keys and
+// the screen are the test script's X server's.
+#include "AppUnderTest.h"
+#include "LunarPort.h"
+
+#include "Platform/AudioSystem/tests/PulseTestSupport.h"
+#include "Platform/MediaRemote/tests/TestPlayers.h"
+
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace orvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the user had set before the fault; none of it may be lost.
+const QJsonObject userSettings{
+    {"hasLaunchedBefore", true},
+    {"reduceTranslucency", true},
+    {"ignoreDock", true},
+    {"settingsTabSelection", 0}, // General: no HUD in edit mode beside it
+    {"theme", R"({"all":{"_0":"classic"}})"},
+    // Now playing from whatever the desktop's players play, through the helper.
+    {"nowPlayingEnabled", true},
+    {"nowPlayingUseScriptingBridge", false},
+    {"nowPlayingTheme", R"({"all":{"_0":"classic"}})"},
+};
+
+class FaultsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs the X server that scripts/test.sh starts";
+        if (!test::PrivatePulseServer::canRun())
+            GTEST_SKIP() << "needs pulseaudio (scripts/setup.sh installs it)";
+        ASSERT_TRUE(x.ok());
+        ASSERT_TRUE(keyboard.isConnected());
+        if (x.compositorRuns())
+            GTEST_SKIP() << "a compositing manager runs on this display; the test script's Xvfb has none";
+        x.movePointerTo(0, 0);
+        ASSERT_TRUE(pulse.start()) << "pulseaudio did not start";
+        ASSERT_TRUE(test::pactl(pulse.address(), {"set-sink-volume", "@DEFAULT_SINK@", "50%"}).has_value());
+        ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    }
+    void TearDown() override
+    {
+        // What the app said, to read a failure by.
+        if (HasFailure() && app)
+            for (const QString &m : app->messages().mid(std::max<qsizetype>(0, app->messages().size() - 80)))
+                std::printf("  log: %s\n", qPrintable(m.left(300)));
+    }
+
+    // The app on the test's audio server and bus, with the user's settings
+    // and these; up and working before the fault.
+    void startApp(const QJsonObject &more = {})
+    {
+        QJsonObject settings = userSettings;
+        for (auto it = more.begin(); it != more.end(); ++it)
+            settings.insert(it.key(), it.value());
+        app = std::make_unique<test::AppUnderTest>(settings);
+        app->environment.insert("PULSE_SERVER", pulse.address());
+        app->environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        // No real session to follow.
+        app->environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
+        app->environment.remove("XDG_SESSION_ID");
+        ASSERT_TRUE(app->start());
+        ASSERT_TRUE(app->waitUntilListening()) << app->output().toStdString();
+        ASSERT_EQ(volumeKeyFails(), "") << "before the fault";
+    }
+
+    std::string volumeKeyFails() { return test::volumeKeyFails(*app, x, keyboard, pulse.address()).toStdString(); }
+
+    // After the fault: still running, a key still works, nothing lost.
+    void expectStillWorks()
+    {
+        ASSERT_TRUE(app->isRunning()) << app->output().toStdString();
+        EXPECT_EQ(volumeKeyFails(), "");
+        EXPECT_EQ(app->lostSettings().join("; ").toStdString(), "") << "settings lost";
+    }
+
+    bool onBus(const QString &name) { return bus.connection().interface()->isServiceRegistered(name).value(); }
+
+    test::X11Observer x;
+    test::X11TestKeyboard keyboard;
+    test::PrivatePulseServer pulse;
+    test::RestartableBus bus;
+    std::unique_ptr<test::AppUnderTest> app;
+};
+
+// Lunar's side of its report channel, on its port, hanging up on every
+// connection at once (up to a thousand times); it notes when each came.
+class HangingUpLunar {
+public:
+    static constexpr int maxConnections = 1000;
+
+    ~HangingUpLunar()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+
+    // Another run may hold the port for a moment.
+    bool listen()
+    {
+        if ((m_listener = test::listenOnLunarsPort(16)) < 0)
+            return false;
+        m_clock.start();
+        m_thread = std::thread([this] {
+            for (int n = 0; n < maxConnections && !m_stop;) {
+                pollfd p{m_listener, POLLIN, 0};
+                if (::poll(&p, 1, 100) <= 0)
+                    continue;
+                const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (peer < 0)
+                    continue;
+                ::close(peer);
+                ++n;
+                const std::lock_guard lock(m_mutex);
+                m_times.push_back(m_clock.elapsed());
+            }
+        });
+        return true;
+    }
+
+    // When each connection came, in milliseconds since listen().
+    std::vector<qint64> times() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_times;
+    }
+    size_t connections() const { return times().size(); }
+
+private:
+    int m_listener = -1;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+    QElapsedTimer m_clock;
+    mutable std::mutex m_mutex;
+    std::vector<qint64> m_times;
+};
+
+} // namespace
+
+// The server is killed (no goodbye) twice, with volume keys pressed while it
+// is gone and as it comes back at the same address: the app finds it again
+// and the next key moves the new server's sink.
+TEST_F(FaultsEndToEnd, TheAudioServerKilledAndStartedAgainWhileKeysArePressed)
+{
+    startApp();
+    const QRegularExpression connected("^Connected to the audio server"), lost("^Lost the audio server");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 server = pulse.pid();
+        ASSERT_GT(server, 0);
+        for (int press = 0; press < 12; ++press) {
+            if (press == 3) {
+                ::kill(pid_t(server), SIGKILL);
+                pulse.stop();
+            }
+            if (press == 9) {
+                ASSERT_TRUE(pulse.start()) << "pulseaudio did not start again";
+            }
+            const quint32 key = press % 2 ? test::Keysym::volumeDown : test::Keysym::volumeUp;
+            keyboard.press(key);
+            keyboard.release(key);
+        }
+        ASSERT_TRUE(app->waitForLogged(lost, round)) << app->output().toStdString();
+        ASSERT_TRUE(app->waitForLogged(connected, round + 1, 15000)) << "the app found the server again";
+        ASSERT_TRUE(app->waitForLogged(QRegularExpression("^Following the audio server's default output device"),
+                                       round + 1, 5000));
+        expectStillWorks();
+    }
+}
+
+// The session's dbus-daemon dies and a new one comes up at the same address:
+// the app outlives it and keeps its keys and settings.
+TEST_F(FaultsEndToEnd, TheSessionBusRestarted)
+{
+    startApp();
+    ASSERT_TRUE(app->waitFor([&] { return onBus("com.plovix.Orvane"); }, 10000)) << "the app offers its intents";
+
+    bus.stop();
+    keyboard.press(test::Keysym::volumeUp);
+    keyboard.release(test::Keysym::volumeUp);
+    ASSERT_TRUE(bus.start());
+    expectStillWorks();
+}
+
+// ... and is reachable again on the new bus.
+TEST_F(FaultsEndToEnd, TheIntentsAreOfferedAgainOnARestartedSessionBus)
+{
+    startApp();
+    ASSERT_TRUE(app->waitFor([&] { return onBus("com.plovix.Orvane"); }, 10000)) << "the app offers its intents";
+    bus.stop();
+    ASSERT_TRUE(bus.start());
+    EXPECT_TRUE(app->waitFor([&] { return onBus("com.plovix.Orvane"); }, 10000))
+        << "the app offers its intents on the new bus";
+}
+
+// mpv plays over MPRIS while the helper that follows it is killed five
+// times: each time the app starts it again, connects, and the playing item
+// comes back to it.
+TEST_F(FaultsEndToEnd, TheHelperKilledAgainAndAgainWhileAPlayerPlays)
+{
+    if (!test::MpvPlayer::isAvailable())
+        GTEST_SKIP() << "mpv and mpv-mpris are not installed (scripts/setup.sh installs them)";
+    QTemporaryDir music;
+    const QString track = music.filePath("track.mp3");
+    ASSERT_TRUE(test::writeTestTrack(track, {"Faults Title", "Faults Artist", "Faults Album", 60, test::testCover()}));
+    test::MpvPlayer mpv(bus.address(), track);
+    ASSERT_TRUE(mpv.isRunning());
+    ASSERT_TRUE(test::waitUntil([&] { return onBus("org.mpris.MediaPlayer2.mpv"); }, 10000)) << mpv.output().toStdString();
+    startApp();
+
+    const QRegularExpression started("^Started OrvaneHelper \\(pid (\\d+)\\)"), connected("^Connected to .*OrvaneHelper");
+    // The helper that runs now, and whether the item came over its connection.
+    const auto helper = [&] {
+        const QStringList said = app->messages();
+        qint64 pid = 0;
+        bool item = false;
+        for (const QString &m : said) {
+            if (const auto s = started.match(m); s.hasMatch())
+                pid = s.captured(1).toLongLong();
+            if (connected.match(m).hasMatch())
+                item = false;
+            else if (m == "mpv is Allowed")
+                item = true;
+        }
+        return std::make_pair(pid, item);
+    };
+    ASSERT_TRUE(app->waitFor([&] { return helper().second; }, 15000)) << "mpv's item reaches the app";
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 killed = helper().first;
+        ASSERT_GT(killed, 0);
+        const qsizetype connections = app->count(connected);
+        ASSERT_EQ(::kill(pid_t(killed), SIGKILL), 0);
+        ASSERT_TRUE(app->waitFor([&] {
+            const auto [pid, item] = helper();
+            return pid != killed && item && app->count(connected) > connections;
+        })) << "a new helper, connected, and the item again";
+    }
+    EXPECT_TRUE(mpv.isRunning());
+    expectStillWorks();
+}
+
+// Lunar runs and takes connections but hangs up on each at once: the app
+// tries again a few times, a growing pause apart, then waits for Lunar to
+// start anew instead of hammering it; meanwhile it answers a second launch
+// and its keys.
+TEST_F(FaultsEndToEnd, LunarHangingUpAtOnceIsTriedAgainAtAPace)
+{
+    HangingUpLunar lunar;
+    ASSERT_TRUE(lunar.listen()) << "port 23803 stays taken";
+    ASSERT_TRUE(bus.connection().registerService("fyi.lunar.Lunar"));
+    // Lunar reports the brightness; the volume keys stay the app's.
+    startApp({{"hideNativeHUDsForBrightness", R"({"name":"Lunar"})"}});
+    ASSERT_TRUE(app->waitFor([&] { return lunar.connections() >= 1; })) << "the app connects to Lunar";
+
+    // Over the next ten seconds: three more tries, 1, 2 and 4 s apart, then
+    // none.
+    EXPECT_FALSE(app->waitFor([&] { return lunar.connections() > 4; }, 10000)) << lunar.connections() << " connections";
+    const std::vector<qint64> times = lunar.times();
+    EXPECT_EQ(times.size(), 4u) << "tried again, and not without end";
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], 900 << (i - 1)) << "the pause before try " << i;
+
+    // Still the app's keys and a second launch, at once.
+    ASSERT_TRUE(app->isRunning()) << app->output().toStdString();
+    QElapsedTimer took;
+    took.start();
+    QProcess second;
+    second.setProcessEnvironment(app->environment);
+    second.start(ORVANE_EXECUTABLE, {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_LE(took.elapsed(), 3000) << "a second launch is answered at once";
+    expectStillWorks();
+}
