@@ -207,6 +207,9 @@ PulseLoop::PulseLoop() : m_glib(pa_glib_mainloop_new(nullptr)), m_inner(pa_glib_
     m_api.defer_free = &Calls::deferFree;
     m_api.defer_set_destroy = &Calls::deferSetDestroy;
     m_api.quit = &Calls::quit;
+    m_keepSource = m_inner->defer_new(
+        m_inner, [](pa_mainloop_api *a, pa_defer_event *e, void *) { a->defer_enable(e, 0); }, nullptr);
+    m_inner->defer_enable(m_keepSource, 0);
 }
 
 PulseLoop::~PulseLoop()
@@ -222,9 +225,14 @@ void PulseLoop::sendNow()
     // An event may free itself or others, or make new ones, as it runs; those
     // made now wait for the loop.
     const std::vector<Event *> pending = m_deferred;
+    bool ran = false;
     for (Event *e : pending)
-        if (std::find(m_deferred.begin(), m_deferred.end(), e) != m_deferred.end() && e->enabled && !e->freed)
+        if (std::find(m_deferred.begin(), m_deferred.end(), e) != m_deferred.end() && e->enabled && !e->freed) {
             Calls::run(e);
+            ran = true;
+        }
+    if (ran && m_keepSource)
+        m_inner->defer_enable(m_keepSource, 1);
 }
 
 } // namespace orvane

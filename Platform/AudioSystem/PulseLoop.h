@@ -15,6 +15,13 @@ namespace orvane {
 // runs libpulse's pending deferred work (the sending) at once instead.
 // libpulse is not reentrant: while one of its events runs, sendNow() does
 // nothing, and the loop sends on its return anyway.
+//
+// GLib removes a source whose dispatch finds nothing to do, and
+// pa_glib_mainloop's dispatch does just that when the deferred work it was
+// ready for at the start of a loop turn was meanwhile done by sendNow() (a
+// key press handled earlier in the same turn): libpulse would never run
+// again. So after sendNow() ran anything, a deferred event of our own that
+// does nothing stays enabled until the loop has run it.
 class PulseLoop {
 public:
     PulseLoop();
@@ -36,6 +43,7 @@ private:
     pa_mainloop_api m_api;
     int m_running = 0; // libpulse's events running now
     std::vector<Event *> m_deferred;
+    pa_defer_event *m_keepSource = nullptr; // in the inner loop; enabled while it is owed a dispatch
 };
 
 } // namespace orvane
