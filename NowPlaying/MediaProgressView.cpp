@@ -137,9 +137,6 @@ MediaProgressView::MediaProgressView(MediaProgressSource source, bool showSecond
     setMouseTracking(true);
     m_fill.jumpTo(m_state.shownFraction());
     connect(&m_state, &MediaProgress::changed, this, qOverload<>(&QWidget::update));
-    m_tick.setInterval(1000);
-    connect(&m_tick, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    m_tick.start();
     m_nextFrame.setSingleShot(true);
     m_nextFrame.setInterval(frameInterval);
     connect(&m_nextFrame, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -220,6 +217,26 @@ void MediaProgressView::leaveEvent(QEvent *event)
 {
     setHovering(false);
     QWidget::leaveEvent(event);
+}
+
+void MediaProgressView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_tick.isPending())
+        tick();
+}
+
+void MediaProgressView::hideEvent(QHideEvent *event)
+{
+    m_tick.cancel();
+    QWidget::hideEvent(event);
+}
+
+// The labels and the fill follow the playing track once a second.
+void MediaProgressView::tick()
+{
+    update();
+    m_tick = m_clock.schedule(std::chrono::seconds(1), this, [this] { tick(); });
 }
 
 void MediaProgressView::setHovering(bool hovering)

@@ -72,7 +72,8 @@ private:
 
 // The playback-position bar of both now-playing styles: a capsule filled as
 // far as the track has played, optionally with the elapsed time and the
-// duration under it. It redraws every second, grows from 5 to 10 points
+// duration under it. It redraws every second while it is shown (hidden, it
+// keeps no timer running: the app is idle then), grows from 5 to 10 points
 // under the pointer when asked to, and seeks on drags and clicks.
 class MediaProgressView : public QWidget {
     Q_OBJECT
@@ -96,9 +97,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setHovering(bool hovering);
+    void tick();
     double barX(double x) const { return x - barRect().left(); }
 
     MediaProgress m_state;
@@ -109,7 +113,7 @@ private:
     bool m_pressed = false;
     double m_lastX = 0;
     Animated<double> m_fill{0.0};
-    QTimer m_tick;
+    ScopedTask m_tick;
     QTimer m_nextFrame;
 };
 

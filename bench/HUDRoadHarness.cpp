@@ -9,6 +9,11 @@
 //
 //   orvane-hud-road --name NAME --pid PID [--hud] [--presses N]
 //       measures; prints "NAME<TAB>metric<TAB>value" lines
+//   orvane-hud-road --name NAME --pid PID [--hud] --idle SECONDS [--also NAME=PID]...
+//       the idle cost instead: wake-ups per minute over SECONDS untouched,
+//       resident memory then, after 1,000 presses, and the wake-ups over
+//       SECONDS once more after them; --also measures another process (the
+//       app's helper) alongside, as a column of its own
 //   orvane-hud-road --table FILE...
 //       prints the lines of several runs side by side as a Markdown table
 //
@@ -99,21 +104,36 @@ struct Process {
         return (utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
     }
     double rssKb() const { return field(read("/status"), "VmRSS:"); }
+    // Its share of the pages it maps: shared libraries count divided by
+    // the processes that map them.
+    double pssKb() const { return field(read("/smaps_rollup"), "\nPss:"); }
     // Context switches of all its threads: each one is a wake-up.
     double wakeUps() const
     {
-        double sum = 0;
+        double sum = NAN;
+        for (const auto &[thread, switches] : threadWakeUps())
+            sum = (std::isnan(sum) ? 0 : sum) + switches;
+        return sum;
+    }
+    // The same per thread, by thread id and name ("1234 QDBusConnection").
+    std::map<std::string, double> threadWakeUps() const
+    {
+        std::map<std::string, double> threads;
         DIR *dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
         if (!dir)
-            return NAN;
+            return threads;
         while (dirent *e = readdir(dir)) {
             if (e->d_name[0] == '.')
                 continue;
-            const std::string status = read(std::string("/task/") + e->d_name + "/status");
-            sum += field(status, "voluntary_ctxt_switches:") + field(status, "nonvoluntary_ctxt_switches:");
+            const std::string task = std::string("/task/") + e->d_name;
+            const std::string status = read(task + "/status");
+            std::string comm = read(task + "/comm");
+            comm.erase(comm.find_last_not_of('\n') + 1);
+            threads[std::string(e->d_name) + " " + comm]
+                = field(status, "voluntary_ctxt_switches:") + field(status, "nonvoluntary_ctxt_switches:");
         }
         closedir(dir);
-        return sum;
+        return threads;
     }
 
 private:
@@ -436,7 +456,15 @@ private:
 
 class Harness {
 public:
-    Harness(std::string name, Process app, bool hud) : m_name(std::move(name)), m_app(app), m_hud(hud) {}
+    // A process measured alongside the app, under a name of its own.
+    struct Named {
+        std::string name;
+        Process process;
+    };
+
+    Harness(std::string name, Process app, bool hud, std::vector<Named> also = {})
+        : m_name(std::move(name)), m_app(app), m_hud(hud), m_also(std::move(also))
+    {}
 
     bool start()
     {
@@ -451,9 +479,10 @@ public:
         return true;
     }
 
-    void print(const char *metric, double value) const
+    void print(const char *metric, double value) const { print(m_name, metric, value); }
+    static void print(const std::string &name, const char *metric, double value)
     {
-        std::printf("%s\t%s\t%.3f\n", m_name.c_str(), metric, value);
+        std::printf("%s\t%s\t%.3f\n", name.c_str(), metric, value);
         std::fflush(stdout);
     }
 
@@ -544,7 +573,62 @@ public:
         print("rss_after_1000_presses_kb", m_app.rssKb());
     }
 
+    // Nothing touched for the whole window: each wake-up is the process's
+    // own doing (a timer, a poll). Then memory, a thousand presses, memory
+    // again, and whether it goes back to sleep after them.
+    void runIdle(std::chrono::seconds window)
+    {
+        std::vector<Named> all{{m_name, m_app}};
+        all.insert(all.end(), m_also.begin(), m_also.end());
+        // Our own connections made above reach the app no more by now.
+        idle(2000ms);
+        wakeUps(all, window, "idle_wakeups_per_min");
+        for (const Named &p : all) {
+            print(p.name, "rss_after_start_kb", p.process.rssKb());
+            print(p.name, "pss_after_start_kb", p.process.pssKb());
+        }
+
+        // Half way, so the press has room to raise it.
+        resetVolume();
+        const PressTimes first = press(raiseVolume);
+        print("takes_keys", first.volume ? 1 : 0);
+        burst(1000);
+        for (const Named &p : all) {
+            print(p.name, "rss_after_1000_presses_kb", p.process.rssKb());
+            print(p.name, "pss_after_1000_presses_kb", p.process.pssKb());
+        }
+        // The HUD's fade and the tasks after it end first.
+        idle(5000ms);
+        wakeUps(all, window, "idle_wakeups_per_min_after_presses");
+        for (const Named &p : all)
+            print(p.name, "alive_at_end", p.process.alive() ? 1 : 0);
+    }
+
 private:
+    // Per minute over the window; the threads that woke are named on
+    // stderr, where to look for the cause.
+    void wakeUps(const std::vector<Named> &all, std::chrono::seconds window, const char *metric)
+    {
+        std::vector<std::map<std::string, double>> before;
+        for (const Named &p : all)
+            before.push_back(p.process.threadWakeUps());
+        const auto t0 = Clock::now();
+        idle(window);
+        const double minutes = ms(Clock::now() - t0) / 60000;
+        for (size_t i = 0; i < all.size(); ++i) {
+            double sum = 0;
+            for (const auto &[thread, switches] : all[i].process.threadWakeUps()) {
+                const auto was = before[i].find(thread);
+                const double woke = switches - (was == before[i].end() ? 0 : was->second);
+                sum += woke;
+                if (woke > 0)
+                    std::fprintf(stderr, "hud-road: %s: thread %s woke %.0f times\n", all[i].name.c_str(),
+                                 thread.c_str(), woke);
+            }
+            print(all[i].name, metric, sum / minutes);
+        }
+    }
+
     void latency(int presses)
     {
         resetVolume();
@@ -648,6 +732,7 @@ private:
     std::string m_name;
     Process m_app;
     bool m_hud;
+    std::vector<Named> m_also;
     XWatch m_x;
     PulseWatch m_pulse;
 };
@@ -703,6 +788,15 @@ int main(int argc, char **argv)
     Process app;
     bool hud = false;
     int presses = 200;
+    int idleSeconds = 0;
+    std::vector<Harness::Named> also;
+    auto usage = [&] {
+        std::fprintf(stderr,
+                     "usage: %s --name NAME --pid PID [--hud] [--presses N | --idle SECONDS [--also NAME=PID]...]"
+                     " | --table FILE...\n",
+                     argv[0]);
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -716,18 +810,32 @@ int main(int argc, char **argv)
             hud = true;
         else if (arg == "--presses")
             presses = std::max(1, std::atoi(next().c_str()));
-        else {
-            std::fprintf(stderr, "usage: %s --name NAME --pid PID [--hud] [--presses N] | --table FILE...\n", argv[0]);
+        else if (arg == "--idle")
+            idleSeconds = std::max(1, std::atoi(next().c_str()));
+        else if (arg == "--also") {
+            const std::string named = next();
+            const auto eq = named.find('=');
+            if (eq == std::string::npos)
+                return usage();
+            also.push_back({named.substr(0, eq), {pid_t(std::atoi(named.c_str() + eq + 1))}});
+        } else
+            return usage();
+    }
+    for (const auto &p : also)
+        if (p.process.pid <= 0 || !p.process.alive()) {
+            std::fprintf(stderr, "hud-road: no process %d (%s) to measure\n", int(p.process.pid), p.name.c_str());
             return 2;
         }
-    }
     if (app.pid <= 0 || !app.alive()) {
         std::fprintf(stderr, "hud-road: no process %d to measure\n", int(app.pid));
         return 2;
     }
-    Harness harness(name, app, hud);
+    Harness harness(name, app, hud, also);
     if (!harness.start())
         return 1;
-    harness.run(presses);
+    if (idleSeconds)
+        harness.runIdle(std::chrono::seconds(idleSeconds));
+    else
+        harness.run(presses);
     return 0;
 }

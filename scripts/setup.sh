@@ -12,8 +12,8 @@ PACKAGES=(
   fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # the key road bench: X damage events, and a peer to measure beside Orvane
-  libxcb-damage0-dev pasystray
+  # the key road and idle benches: X damage events, and the peers to measure beside Orvane
+  libxcb-damage0-dev pasystray volumeicon-alsa
   # real services the tests start, and a display for machines without one
   xvfb xauth dbus-daemon dbus-bin pulseaudio pulseaudio-utils xdotool x11-utils x11-xserver-utils
   # system services (logind, UPower, the screen saver) mocked on a private bus

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace orvane;
 
@@ -26,6 +27,16 @@ struct Track {
     {
         return {[this] { return position; }, [this] { return position; }, [this] { return duration; },
                 [this](double s) { seeks.push_back(s); }};
+    }
+};
+
+// Counts the paints of the widgets it filters.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
     }
 };
 } // namespace
@@ -136,14 +147,7 @@ TEST(MediaProgressView, AMovingFillPaintsOncePerFrameNotOncePerLoopTurn)
     MediaProgressView view(track.source(), false, false, nullptr, clock);
     view.resize(200, 20);
     track.position = 150; // the fill springs from a quarter to three quarters
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     view.installEventFilter(&counter);
     view.show();
     QElapsedTimer spent;
@@ -153,6 +157,52 @@ TEST(MediaProgressView, AMovingFillPaintsOncePerFrameNotOncePerLoopTurn)
     const int frames = int(spent.elapsed() / MediaProgressView::frameInterval) + 2;
     EXPECT_GE(counter.paints, 1);
     EXPECT_LE(counter.paints, frames) << "paints in " << spent.elapsed() << " ms";
+}
+
+// The bar follows the track once a second while it is on screen; hidden
+// (itself or its window), it keeps nothing timed running, so an app that
+// holds a now-playing view in a hidden window is not woken every second.
+TEST(MediaProgressView, RepaintsEverySecondOnlyWhileShown)
+{
+    ManualClock clock;
+    Track track{50, 200, {}};
+    QWidget window;
+    auto *view = new MediaProgressView(track.source(), true, false, &window, clock);
+    view->resize(200, 40);
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    EXPECT_EQ(clock.pendingCount(), 0) << "never shown";
+
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clock.pendingCount(), 1);
+    for (int second = 0; second < 3; ++second) {
+        counter.paints = 0;
+        clock.advance(1.0);
+        QCoreApplication::processEvents();
+        EXPECT_GE(counter.paints, 1) << "second " << second;
+    }
+
+    struct Case {
+        const char *what;
+        std::function<void()> hide, show;
+    };
+    const Case cases[] = {
+        {"its window hidden", [&] { window.hide(); }, [&] { window.show(); }},
+        {"itself hidden", [&] { view->hide(); }, [&] { view->show(); }},
+    };
+    for (const Case &c : cases) {
+        c.hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clock.pendingCount(), 0) << c.what;
+        counter.paints = 0;
+        clock.advance(5.0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints, 0) << c.what;
+        c.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clock.pendingCount(), 1) << c.what << ", then shown again";
+    }
 }
 
 TEST(DelayedProgressView, Timeline)
