@@ -44,9 +44,14 @@ constexpr int unitsOf(double step)
 // What the user has set: a step other than the default, a shorter stay of
 // the HUD, and settings the app has no reason to touch.
 const QJsonObject userSettings{
-    {"hasLaunchedBefore", true},          {"regularStepSize", 1.0 / 32},  {"systemHUDVisibilityDuration", 1.0},
-    {"playSoundWhenAudioChanged", false}, {"overshooting", false},        {"showMenuBarIcon", false},
-    {"compactHUDInset", 10},              {"settingsTabSelection", 1},
+    {"hasLaunchedBefore", true},
+    {"regularStepSize", 1.0 / 32},
+    {"systemHUDVisibilityDuration", 1.0},
+    {"playSoundWhenAudioChanged", false},
+    {"overshooting", false},
+    {"showMenuBarIcon", false},
+    {"compactHUDInset", 10},
+    {"settingsTabSelection", 1},
 };
 constexpr int userStep = unitsOf(1.0 / 32);
 constexpr int defaultStep = unitsOf(1.0 / 16);
@@ -120,6 +125,12 @@ protected:
     }
     void TearDown() override
     {
+        if (HasFailure()) { // what the app said, to go with the failure
+            const auto entries = FileLogSink::readEntries(logs());
+            for (qsizetype i = std::max<qsizetype>(0, entries.size() - 40); i < entries.size(); ++i)
+                std::printf("app: %s\n", qPrintable(entries[i].message));
+            std::printf("%s\n", qPrintable(output().right(4000)));
+        }
         if (m_app.state() != QProcess::NotRunning) {
             ::kill(pid_t(m_app.processId()), SIGTERM);
             if (!m_app.waitForFinished(10000))
@@ -197,7 +208,10 @@ protected:
         keyboard->release(keysym);
     }
     bool hudShows() const { return !observer->visibleHUD().isEmpty(); }
-    bool waitUntilNoHUD() { return waitWhileRunning([&] { return !hudShows(); }, 10000); }
+    bool waitUntilNoHUD()
+    {
+        return waitWhileRunning([&] { return !hudShows(); }, 10000);
+    }
 
     // One volume press, towards the middle so that no end clamps it: how far
     // it moved the sink, 0 when it did not move it within two seconds.
@@ -249,10 +263,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QJsonObject storedSettings() const { return QJsonDocument::fromJson(settingsBytes()).object(); }
-    QStringList keptAside() const
-    {
-        return QDir(settingsFolder()).entryList({"com.plovix.Orvane.json.unreadable-*"});
-    }
+    QStringList keptAside() const { return QDir(settingsFolder()).entryList({"com.plovix.Orvane.json.unreadable-*"}); }
     // As an editor that saves through a new file renamed over the old one.
     void writeAtomically(const QJsonObject &settings) const
     {
