@@ -287,10 +287,10 @@ private:
 
 } // namespace
 
-// A second screen plugged in and out a hundred times in one burst, as fast
-// as the X server takes it: the app keeps up, the HUD shows on the screen
-// that came last and, once it has gone, on the one left, and the windows of
-// the screens gone are let go.
+// A second screen plugged in and out a hundred times in one burst, each
+// change on the heels of the last: the app keeps up, the HUD shows on the
+// screen that came last and, once it has gone, on the one left, and the
+// windows of the screens gone are let go.
 TEST_F(LoadEndToEnd, AScreenAddedAndRemovedAHundredTimesInABurst)
 {
     ASSERT_TRUE(startApp()) << output().toStdString();
