@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "PrivateXServer.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -40,40 +42,7 @@ namespace {
 const QString lunarSource = QStringLiteral(R"({"name":"Lunar"})");
 const QString appSource = QStringLiteral(R"({"name":"Orvane"})");
 
-// An Xvfb of the test's own, on a display number it picks itself.
-class PrivateXServer {
-public:
-    PrivateXServer()
-    {
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        if (!m_server.waitForStarted(5000))
-            return;
-        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {}
-        const QString number = QString::fromUtf8(m_server.readLine()).trimmed();
-        if (!number.isEmpty())
-            m_display = QLatin1Char(':') + number;
-    }
-    ~PrivateXServer() { stop(); }
-
-    const QString &display() const { return m_display; }
-    // As at the end of a session: the server closes every connection.
-    void stop()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(10000))
-            m_server.kill();
-        m_server.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
+using test::PrivateXServer;
 
 class SessionEndToEnd : public ::testing::Test {
 protected:

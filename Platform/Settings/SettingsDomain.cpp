@@ -95,7 +95,7 @@ void SettingsDomain::reload()
         std::lock_guard lock(m_mutex);
         report(read);
     }
-    if (read.state != FileState::leftAlone)
+    if (!keepsValuesReadBefore(read.state))
         applyPersistent(read.values);
     watch();
 }
@@ -129,10 +129,10 @@ SettingsDomain::FileRead SettingsDomain::readFile() const
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return {FileState::setAside,
+        return {FileState::unparsable,
                 {},
-                QStringLiteral("Settings file %1 is not a JSON object: its values read as defaults, and it is kept "
-                               "aside at the next change")
+                QStringLiteral("Settings file %1 is not a JSON object: the values read before it hold, and it is "
+                               "kept aside at the next change")
                     .arg(m_filePath)};
     return {FileState::usable, doc.object(), {}};
 }
@@ -183,15 +183,17 @@ void SettingsDomain::write(const QString &key, const std::optional<QJsonValue> &
     {
         std::lock_guard lock(m_mutex);
         // Start from what is on disk now, so a value another process wrote
-        // meanwhile is kept; a file left alone is never read, so memory is all.
+        // meanwhile is kept; while the file is left alone or cut short, from the
+        // values read before.
         const FileRead onDisk = readFile();
         report(onDisk);
-        QJsonObject values = onDisk.state == FileState::leftAlone ? m_persistent : onDisk.values;
+        QJsonObject values = keepsValuesReadBefore(onDisk.state) ? m_persistent : onDisk.values;
         if (value)
             values.insert(key, *value);
         else
             values.remove(key);
-        if (onDisk.state == FileState::setAside && !setFileAside())
+        const bool keepAside = onDisk.state == FileState::unparsable || onDisk.state == FileState::setAside;
+        if (keepAside && !setFileAside())
             return;
         if (onDisk.state != FileState::leftAlone && !save(values))
             return;

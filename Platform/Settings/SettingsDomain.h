@@ -25,11 +25,14 @@ namespace orvane {
 // read, stays as it was.
 //
 // A file that is not ours to read is never lost. Text that opens but is not a
-// JSON object, or a file over maxFileSize, reads as no values and is kept
-// aside (renamed) at the next write. A file that cannot be opened, or that is
-// not a regular file (a FIFO, a device, a folder), is not read, moved or
-// written: its values read as defaults and changes stay in memory for as long
-// as it stays so. Reading never blocks. Each problem is logged once.
+// JSON object, or a file over maxFileSize, is kept aside (renamed) at the next
+// write. Such text is most often a write caught midway (a shell's `>` or an
+// editor writing in place empties the file first), so the values read before
+// it hold, and a write keeps them; a file over maxFileSize reads as no values.
+// A file that cannot be opened, or that is not a regular file (a FIFO, a
+// device, a folder), is not read, moved or written: its values read as
+// defaults and changes stay in memory for as long as it stays so. Reading
+// never blocks. Each problem is logged once.
 class SettingsDomain : public QObject, public Loggable<SettingsDomain> {
     Q_OBJECT
 public:
@@ -67,9 +70,15 @@ private:
     enum class FileState {
         absent,
         usable,
-        setAside, // unparsable or too large: kept aside at the next write
+        unparsable, // the values read before hold; kept aside at the next write
+        setAside, // too large: kept aside at the next write
         leftAlone, // unopenable or not a regular file: never touched
     };
+    // Whether the values read before hold while the file is so.
+    static bool keepsValuesReadBefore(FileState state)
+    {
+        return state == FileState::unparsable || state == FileState::leftAlone;
+    }
     struct FileRead {
         FileState state = FileState::absent;
         QJsonObject values;

@@ -249,6 +249,30 @@ TEST_F(SettingsDomainTest, AFileReplacedOrRemovedWhileRunningIsFollowed)
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 5, 9}));
 }
 
+// A file cut short while running (a shell's `>` or an editor writing in
+// place leaves it so for a moment) is a write under way: the values read
+// last hold, and a change made meanwhile keeps them beside it.
+TEST_F(SettingsDomainTest, AFileCutShortWhileRunningKeepsTheValuesReadLast)
+{
+    Key<double> step("step", 0.25, domain);
+    Key<bool> flag("flag", true, domain);
+    const QByteArray full = QJsonDocument(QJsonObject{{"step", 0.5}, {"other", "kept"}}).toJson();
+    for (const QByteArray &cut : {QByteArray(), full.left(full.size() / 2)}) {
+        SCOPED_TRACE(cut.size());
+        writeRaw(file, full);
+        domain.reload();
+        ASSERT_DOUBLE_EQ(step.get(), 0.5);
+        writeRaw(file, cut);
+        domain.reload();
+        EXPECT_DOUBLE_EQ(step.get(), 0.5);
+        EXPECT_EQ(readRaw(file), cut); // reading never rewrites
+    }
+    flag.set(false);
+    EXPECT_EQ(readJson(file), (QJsonObject{{"step", 0.5}, {"other", "kept"}, {"flag", false}}));
+    ASSERT_EQ(keptAside().size(), 1);
+    EXPECT_EQ(readRaw(QFileInfo(file).absolutePath() + "/" + keptAside()[0]), full.left(full.size() / 2));
+}
+
 TEST_F(SettingsDomainTest, AValueWrittenByAnotherProcessReachesThisProcesssChangeStream)
 {
     Key<QString> theme("theme", "ios", domain);
