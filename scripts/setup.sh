@@ -12,6 +12,8 @@ PACKAGES=(
   fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # the key road bench: X damage events, and a peer to measure beside Orvane
   libxcb-damage0-dev pasystray
   # real services the tests start, and a display for machines without one
