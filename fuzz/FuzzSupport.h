@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -27,10 +28,14 @@ public:
 };
 
 // The scratch folder of this run; XDG_CONFIG_HOME, XDG_CACHE_HOME and
-// XDG_RUNTIME_DIR point into it.
+// XDG_RUNTIME_DIR point into it. In memory where the system has a place for
+// that: the settings' atomic writes sync to disk, which on a busy disk slows a
+// run to a few inputs a second.
 inline QString scratchFolder()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orvane-fuzz-XXXXXX"));
+    static const QString base
+        = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static QTemporaryDir dir(base + QStringLiteral("/orvane-fuzz-XXXXXX"));
     return dir.path();
 }
 

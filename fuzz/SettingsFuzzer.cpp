@@ -7,15 +7,18 @@
 
 #include "Audio/AudioSettings.h"
 #include "CircularTheme/CircularGaugeStyle.h"
+#include "ClassicTheme/ClassicThemeSettings.h"
 #include "ExternalAppSupport/ExternalSourceSupport.h"
+#include "IOSTheme/IOSThemeSettings.h"
 #include "KeyboardBrightness/KeyboardBrightnessSettings.h"
 #include "NowPlaying/NowPlayingSettingTypes.h"
 #include "NowPlaying/NowPlayingSettings.h"
-#include "Orvane/AppDelegate.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/FocusFilter.h"
 #include "Orvane/SettingsSection.h"
+#include "Orvane/VersionMigrations.h"
 #include "OrvaneCore/Alignment.h"
+#include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/HUDModelTypes.h"
 #include "OrvaneCore/PopupTransition.h"
 #include "Platform/Settings/Key.h"
@@ -64,6 +67,22 @@ void readEveryForm(const QJsonValue &stored)
     decodeAsEach<SettingsSection, StyleSettingsKind>(stored);
 }
 
+// The migrations a launch runs over the stored settings: those of every
+// launch, then the version steps that only change settings (the others
+// register a login item or show a notice).
+void migrate()
+{
+    migrateClassicThemeSettings();
+    migrateVisibleModeSettings();
+    migrateCoreSettings();
+    if (const auto stored = Keys::lastInstalledVersion().get())
+        (void)VersionMigrations::compareVersions(*stored, VersionMigrations::newestStepVersion());
+    migrateNowPlayingShowOnChange();
+    migrateNowPlayingTheme();
+    migrateThemeSetting();
+    migrateIOSThemeSettings();
+}
+
 QString filePath(const char *domain)
 {
     return SettingsStore::directory() + QLatin1Char('/') + QLatin1String(domain) + QStringLiteral(".json");
@@ -83,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const char *domainName = domainNames[data[0] % std::size(domainNames)];
-    const bool migrate = data[0] & 0x80;
+    const bool runMigrations = data[0] & 0x80;
     SettingsDomain &domain = SettingsStore::domain(QLatin1String(domainName));
     {
         QFile file(filePath(domainName));
@@ -91,10 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
     }
     domain.reload();
-    if (migrate && domain.name() == QLatin1String(SettingsStore::appDomainName)) {
-        AppDelegate::migrateSettings();
-        migrateVisibleModeSettings();
-    }
+    if (runMigrations && domain.name() == QLatin1String(SettingsStore::appDomainName))
+        migrate();
     for (const QString &key : domain.persistentKeys())
         if (const auto stored = domain.value(key))
             readEveryForm(*stored);
