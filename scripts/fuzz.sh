@@ -59,8 +59,8 @@ for target in "${targets[@]}"; do
   # 10 s ends the run with a non-zero status and its input in findings/.
   if "$binary" "$scratch" "$seeds" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
     -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1; then
-    grep -E "^stat::number_of_executed_units|^stat::average_exec_per_sec|^#[0-9]+ +DONE" "$log" | tr '\n' ' ' || true
-    echo
+    # Inputs run, inputs a second, and the edges and features covered at the end.
+    grep -E "^#[0-9]+[[:space:]]+DONE" "$log" | tail -1 || true
   else
     echo "fuzz: $target FOUND A FAULT; see $log and $findings/" >&2
     grep -E "ERROR:|SUMMARY:|fuzz check failed|runtime error" "$log" | head -5 >&2 || true
