@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz and runs each for a bounded time
-# from its committed seed corpus (fuzz/corpus/<target>). New inputs go to
+# from its committed seed corpus (fuzz/corpus/<target>, and the inputs of
+# past faults in fuzz/regressions/<target>). New inputs go to
 # build-fuzz/corpus/<target>, never into the committed corpus; a crash, leak,
 # time-out or broken check leaves its input in build-fuzz/findings/<target>.
 #
@@ -49,7 +50,11 @@ for target in "${targets[@]}"; do
     failed+=("$target")
     continue
   fi
-  seeds="fuzz/corpus/$target"
+  seeds=("fuzz/corpus/$target")
+  # Inputs that once found a fault run first, every time.
+  if [[ -d "fuzz/regressions/$target" ]]; then
+    seeds+=("fuzz/regressions/$target")
+  fi
   scratch="$build/corpus/$target"
   findings="$build/findings/$target"
   mkdir -p "$scratch" "$findings"
@@ -57,7 +62,7 @@ for target in "${targets[@]}"; do
   echo "fuzz: $target for ${seconds}s"
   # A leak, a sanitizer report, a broken check or an input that takes over
   # 10 s ends the run with a non-zero status and its input in findings/.
-  if "$binary" "$scratch" "$seeds" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
+  if "$binary" "$scratch" "${seeds[@]}" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
     -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1; then
     # Inputs run, inputs a second, and the edges and features covered at the end.
     grep -E "^#[0-9]+[[:space:]]+DONE" "$log" | tail -1 || true
