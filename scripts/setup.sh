@@ -12,6 +12,8 @@ PACKAGES=(
   fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # the key road and idle benches: X damage events, and the peers to measure beside Orvane
   libxcb-damage0-dev pasystray volumeicon-alsa
   # real services the tests start, and a display for machines without one

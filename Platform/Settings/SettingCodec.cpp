@@ -1,5 +1,6 @@
 #include "Platform/Settings/SettingCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -21,9 +22,12 @@ std::optional<float> SettingCodec<float>::decode(const QJsonValue &j)
     if (!j.isDouble())
         return std::nullopt;
     const double d = j.toDouble();
-    if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max()))
+    // encode writes the largest float as 3.4028235e38, a double a little
+    // beyond it: everything that rounds to it (up to half a step past) is it.
+    const double largest = std::numeric_limits<float>::max();
+    if (!std::isfinite(d) || std::abs(d) >= largest + 0x1p103)
         return std::nullopt;
-    return float(d);
+    return float(std::clamp(d, -largest, largest));
 }
 
 QString compactJson(const QJsonValue &value)

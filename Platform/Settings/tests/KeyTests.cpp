@@ -45,6 +45,21 @@ TEST_F(KeyTest, StoredFormsOfPlainTypes)
     EXPECT_EQ(data.get(), QByteArray("\x00\xff", 2));
 }
 
+TEST_F(KeyTest, FloatsAtTheEndsOfTheirRangeReadBackAsStored)
+{
+    // The shortest text of the largest float reads as a double a little
+    // beyond it; it is still that float.
+    const Key<float> f("f", 1.f, domain);
+    for (const float v : {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                          std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min()}) {
+        f.set(v);
+        EXPECT_EQ(f.get(), v) << v;
+    }
+    // A number beyond every float is no float.
+    store("f", 3.5e38);
+    EXPECT_EQ(f.get(), 1.f);
+}
+
 TEST_F(KeyTest, UnreadableStoredValuesReadAsTheDefault)
 {
     struct Case {
