@@ -31,7 +31,9 @@ fi
 
 source scripts/sanitize-env.sh
 status=0
-ctest --test-dir build-sanitize --output-on-failure -j "${ORVANE_JOBS:-$(nproc)}" "$@" || status=$?
+# The EndToEnd.* tests start the README's run command, which builds and runs
+# the plain build/ app: the other end-to-end tests start the sanitized app.
+ctest --test-dir build-sanitize --output-on-failure -j "${ORVANE_JOBS:-$(nproc)}" -E '^EndToEnd\.' "$@" || status=$?
 if ! sanitizer_reports_clean; then
   status=1
 fi
