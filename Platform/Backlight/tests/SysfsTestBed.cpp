@@ -56,7 +56,10 @@ void SysfsTestBed::setAttribute(const QString &sysPath, const QString &name, con
 
 QString SysfsTestBed::attribute(const QString &sysPath, const QString &name) const
 {
-    QFile file(QString::fromUtf8(umockdev_testbed_get_root_dir(m_bed)) + sysPath + '/' + name);
+    // The root folder's name is ours to free.
+    gchar *root = umockdev_testbed_get_root_dir(m_bed);
+    QFile file(QString::fromUtf8(root) + sysPath + '/' + name);
+    g_free(root);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).trimmed();
