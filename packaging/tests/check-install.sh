@@ -97,13 +97,15 @@ run() {
     echo "needs the X server and session bus that scripts/test.sh starts"
     exit 77
   fi
-  local home app helper line status
+  local helper line status deadline
   home="$(mktemp -d -t orvane-installed.XXXXXX)"
   app=""
-  # shellcheck disable=SC2064
-  trap "[ -n \"\$app\" ] && kill -KILL \"\$app\" 2>/dev/null; rm -rf '$home'" EXIT
-  mkdir -p "$home/config" "$home/state" "$home/data" "$home/cache"
+  trap 'if [ -n "$app" ]; then kill -KILL "$app" 2>/dev/null || true; fi; rm -rf "$home"' EXIT
+  mkdir -p "$home/config/Orvane" "$home/state" "$home/data" "$home/cache"
   mkdir -m 0700 "$home/runtime"
+  # The system-wide player source, which the helper serves: with it the app
+  # starts its helper at launch.
+  echo '{"nowPlayingUseScriptingBridge":false}' >"$home/config/Orvane/com.plovix.Orvane.json"
   # A user's session as the desktop gives it, no more: nothing from the
   # build, the test runner or this shell's Qt settings.
   env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
@@ -113,9 +115,9 @@ run() {
     "$prefix/$(listed '/orvane$')" >"$home/output" 2>&1 &
   app=$!
 
-  # The app starts its helper at launch, when it begins to follow the players.
   line=""
-  for _ in $(seq 1 300); do
+  deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     line="$(cat "$home"/state/Orvane/logs/*.log 2>/dev/null | grep -o 'Started OrvaneHelper (pid [0-9]*)' | head -1)" || true
     if [ -n "$line" ] || ! kill -0 "$app" 2>/dev/null; then
       break
@@ -123,7 +125,8 @@ run() {
     sleep 0.1
   done
   if [ -z "$line" ]; then
-    fail "the installed app logged no start of its helper; its output:"
+    fail "the installed app logged no start of its helper; its log of it, and its output:"
+    cat "$home"/state/Orvane/logs/*.log 2>/dev/null | grep OrvaneHelper >&2 || true
     cat "$home/output" >&2
     return
   fi
