@@ -4,6 +4,7 @@
 #include "Platform/ServiceConnection/ServiceListener.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -24,7 +25,7 @@ constinit ProcessWide<ServiceStarter> g_shared([]() -> ServiceStarter * {
 } // namespace
 
 ServiceStarter::ServiceStarter(QString folder, QObject *parent)
-    : QObject(parent), m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(folder))
+    : QObject(parent), m_folder(folder.isEmpty() ? appServicesFolder() : std::move(folder))
 {
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &ServiceStarter::stopAll);
@@ -33,6 +34,15 @@ ServiceStarter::ServiceStarter(QString folder, QObject *parent)
 ServiceStarter::~ServiceStarter()
 {
     stopAll();
+}
+
+QString ServiceStarter::appServicesFolder()
+{
+    // ORVANE_SERVICES_FROM_APP: the build's path from the app's folder to it.
+    const QString appFolder = QCoreApplication::applicationDirPath();
+    if (appFolder.isEmpty())
+        return {};
+    return QDir::cleanPath(appFolder + QLatin1Char('/') + QStringLiteral(ORVANE_SERVICES_FROM_APP));
 }
 
 ServiceStarter &ServiceStarter::shared()

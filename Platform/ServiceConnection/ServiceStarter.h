@@ -14,14 +14,16 @@ namespace orvane {
 
 // Starts the app's own services (the helper) on demand, the way launchd
 // would: the executable named is taken from one folder only, the app's own
-// install folder (never PATH, never the working folder), and started with
-// no arguments and no shell. A service it started runs as its child and
+// services folder (never PATH, never the working folder), and started with
+// no arguments and no shell. That folder sits at a place fixed at build time
+// relative to the app's executable, the same in the build tree as installed,
+// so an installed app finds its installed helper wherever the prefix is. A service it started runs as its child and
 // ends with the app: at quit, or when the app dies (the kernel tells it).
 // While one it started still runs, asking again starts no second one.
 class ServiceStarter : public QObject, public Loggable<ServiceStarter> {
     Q_OBJECT
 public:
-    // folder: where the executables are; the running app's own folder when empty.
+    // folder: where the executables are; appServicesFolder() when empty.
     explicit ServiceStarter(QString folder = QString(), QObject *parent = nullptr);
     ~ServiceStarter() override;
 
@@ -33,6 +35,8 @@ public:
     std::optional<qint64> runningPid(const QString &executable) const;
 
     const QString &folder() const { return m_folder; }
+    // The running app's services folder; empty before the application object exists.
+    static QString appServicesFolder();
 
     // The app's, unless a test installed another (nullptr restores it).
     static ServiceStarter &shared();
