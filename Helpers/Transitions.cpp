@@ -8,14 +8,33 @@
 namespace orvane {
 
 void PresenceAnimation::setPresent(bool present, const Transition &transition, const std::optional<Spring> &spring,
-                                   Duration now)
+                                   Duration now, QSizeF viewSize, double pixelRatio)
 {
     if (present == m_present)
         return;
     m_present = present;
     m_transition = transition;
     m_painter.forget();
-    m_progress.animateTo(present ? 1.0 : 0.0, spring, now);
+    m_progress.animateTo(present ? 1.0 : 0.0, spring, now, visibleProgressStep(side(), viewSize, pixelRatio));
+}
+
+double visibleProgressStep(const TransitionEffect &state, QSizeF viewSize, double pixelRatio)
+{
+    const bool moves = state.scale != 1.0 || !state.offset.isNull() || state.moveEdge;
+    if (moves && viewSize.isEmpty())
+        return 0;
+    const double w = viewSize.width(), h = viewSize.height();
+    // The farthest a point of the view travels, in device pixels.
+    const double travel = std::max(0.0, pixelRatio)
+        * std::max({std::abs(1.0 - state.scale) * std::hypot(w, h) / 2, std::hypot(state.offset.x(), state.offset.y()),
+                    state.moveEdge ? std::max(w, h) : 0.0, std::abs(state.blur)});
+    const double levels = std::abs(1.0 - state.opacity) * 255;
+    double step = 1.0;
+    if (travel > 0)
+        step = std::min(step, 0.5 / travel);
+    if (levels > 0)
+        step = std::min(step, 1.0 / levels);
+    return step;
 }
 
 bool PresenceAnimation::isShown(Duration now) const
