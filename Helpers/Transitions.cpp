@@ -147,11 +147,14 @@ void blend(const QImage &a, const QImage &b, double weight, QImage &out)
 {
     const quint32 w = quint32(std::lround(std::clamp(weight, 0.0, 1.0) * 256));
     const quint32 v = 256 - w;
-    for (int y = 0; y < out.height(); ++y) {
+    // The sizes asked once: the loop below is a transition frame's hottest,
+    // and asking them meant a library call per pixel.
+    const int width = out.width(), height = out.height();
+    for (int y = 0; y < height; ++y) {
         const auto *pa = reinterpret_cast<const quint32 *>(a.constScanLine(y));
         const auto *pb = reinterpret_cast<const quint32 *>(b.constScanLine(y));
         auto *po = reinterpret_cast<quint32 *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             // Two channels at a time, 8 bits of headroom between them.
             const quint32 rb = (((pa[x] & 0x00ff00ff) * v + (pb[x] & 0x00ff00ff) * w) >> 8) & 0x00ff00ff;
             const quint32 ag = (((pa[x] >> 8) & 0x00ff00ff) * v + ((pb[x] >> 8) & 0x00ff00ff) * w) & 0xff00ff00;
