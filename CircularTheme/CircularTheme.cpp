@@ -110,9 +110,9 @@ void CircularTheme::environmentChanged(const HUDEnvironment &old, bool initial)
         m_glyphValue.animateTo(drawableValue(env.hudValue), spring, t);
     }
     if (env.showWindow != old.showWindow || initial)
-        m_presence.setPresent(env.showWindow,
-                              transition(env.windowTransition, env.displayAlignment.edge(), env.screenSafeAreaInsets),
-                              initial ? std::nullopt : showAnimation(), t);
+        m_presence.setPresent(
+            env.showWindow, transition(env.windowTransition, env.displayAlignment.edge(), env.screenSafeAreaInsets),
+            initial ? std::nullopt : showAnimation(), t, currentLayout().badgeRect.size(), devicePixelRatioF());
     if (env.hudValueDisabled != old.hudValueDisabled || initial)
         m_slash.animateTo(env.hudValueDisabled ? 1.0 : 0.0, spring, t);
     // Pushed past an end: the device's picture bounces once, up above the middle.

@@ -197,7 +197,7 @@ void ClassicTheme::environmentChanged(const HUDEnvironment &old, bool initial)
     if (env.showWindow != old.showWindow || initial) {
         const ClassicLayout l = currentLayout();
         m_presence.setPresent(env.showWindow, transition(env.windowTransition, l.transitionEdge, env.screenSafeAreaInsets),
-                              initial ? std::nullopt : showAnimation(), t);
+                              initial ? std::nullopt : showAnimation(), t, l.hitRect.size(), devicePixelRatioF());
     }
     if (env.overshoot != old.overshoot || initial)
         m_overshootScale.animateTo(env.overshoot ? QPointF(1.05, 0.95) : QPointF(1, 1), animation(halfSecondSpring()), t);

@@ -1,6 +1,7 @@
 #include "Helpers/Animated.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -11,6 +12,24 @@ QColor mix(const QColor &from, const QColor &to, double t)
     const QColor a = from.toRgb(), b = to.toRgb();
     return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()), channel(a.blueF(), b.blueF()),
                             channel(a.alphaF(), b.alphaF()));
+}
+
+double moveLength(const QColor &from, const QColor &to)
+{
+    const QColor a = from.toRgb(), b = to.toRgb();
+    return std::max({std::abs(a.redF() - b.redF()), std::abs(a.greenF() - b.greenF()), std::abs(a.blueF() - b.blueF()),
+                     std::abs(a.alphaF() - b.alphaF())});
+}
+
+double restingFraction(double visibleStep, double distance)
+{
+    constexpr double springRest = 0.001;
+    if (!(visibleStep > 0) || !std::isfinite(distance))
+        return springRest;
+    if (distance <= visibleStep)
+        return 1.0;
+    // Never longer than the spring's own rest.
+    return std::max(springRest, visibleStep / distance);
 }
 
 const Spring &halfSecondSpring()

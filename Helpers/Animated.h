@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace orvane {
@@ -22,6 +24,24 @@ inline QPointF mix(QPointF from, QPointF to, double t)
 }
 QColor mix(const QColor &from, const QColor &to, double t);
 
+// How far a move between two values goes, in the units a visible step is
+// given in: the larger coordinate for points, the larger channel (0…1) for
+// colours.
+inline double moveLength(double a, double b)
+{
+    return std::abs(b - a);
+}
+inline double moveLength(QPointF a, QPointF b)
+{
+    return std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+}
+double moveLength(const QColor &a, const QColor &b);
+
+// The part of a move still to go below which a spring counts as at rest:
+// what remains of a move of `distance` is smaller than visibleStep (none
+// given: a thousandth, the spring's own rest).
+double restingFraction(double visibleStep, double distance);
+
 // A value that springs to its target. It is a function of the clock's time,
 // so a frame painted at any moment shows where the spring is then; nothing
 // steps it along.
@@ -32,18 +52,28 @@ public:
     explicit Animated(T value) : m_from(value), m_to(value) {}
 
     // Moves to target along spring, starting from where it is at now; with no
-    // spring, jumps there.
-    void animateTo(const T &target, const std::optional<Spring> &spring, Duration now)
+    // spring, jumps there. visibleStep: the smallest change of the value that
+    // shows (half a device pixel of what it moves, one level of a colour);
+    // the animation ends, at its target, once what remains of the move is
+    // smaller, so no frames go to a tail nobody sees. A move smaller than
+    // that is a jump.
+    void animateTo(const T &target, const std::optional<Spring> &spring, Duration now, double visibleStep = 0)
     {
         if (!spring) {
             jumpTo(target);
             return;
         }
-        m_from = value(now);
+        const T from = value(now);
+        const double fraction = restingFraction(visibleStep, moveLength(from, target));
+        if (fraction >= 1.0) {
+            jumpTo(target);
+            return;
+        }
+        m_from = from;
         m_to = target;
         m_start = now;
         m_spring = spring;
-        m_settle = seconds(spring->settlingDuration());
+        m_settle = seconds(spring->settlingDuration(fraction));
     }
     void jumpTo(const T &target)
     {

@@ -115,15 +115,35 @@ double paintScale(const QPainter &painter)
     return scale > 0 ? scale : 1.0;
 }
 
-OffscreenLayer::OffscreenLayer(const QRectF &bounds, const QPainter &target)
-    : OffscreenLayer(bounds, paintScale(target))
+OffscreenLayer::OffscreenLayer(const QRectF &bounds, const QPainter &target, Extent extent)
+    : OffscreenLayer(bounds, paintScale(target),
+                     extent == Extent::visiblePart && target.hasClipping() ? std::optional(target.clipBoundingRect())
+                                                                           : std::nullopt)
 {}
 
-OffscreenLayer::OffscreenLayer(const QRectF &bounds, double scale) : m_bounds(bounds)
+OffscreenLayer::OffscreenLayer(const QRectF &bounds, double scale) : OffscreenLayer(bounds, scale, std::nullopt) {}
+
+OffscreenLayer::OffscreenLayer(const QRectF &bounds, double scale, const std::optional<QRectF> &clip)
 {
     const double s = std::clamp(scale, 0.05, 16.0);
-    const QSize pixels(std::max(1, int(std::ceil(bounds.width() * s))), std::max(1, int(std::ceil(bounds.height() * s))));
-    m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    const QSize whole(std::max(1, int(std::ceil(bounds.width() * s))), std::max(1, int(std::ceil(bounds.height() * s))));
+    // The part of the whole layer's pixels to make, and where they go: the
+    // whole layer's pixels are drawn over bounds.
+    QRect part(QPoint(0, 0), whole);
+    if (clip) {
+        const QRectF c = clip->translated(-bounds.topLeft());
+        const QRect inPixels(QPoint(int(std::floor(c.left() * s)), int(std::floor(c.top() * s))),
+                             QPoint(int(std::ceil(c.right() * s)) - 1, int(std::ceil(c.bottom() * s)) - 1));
+        // A pixel more each way: a layer drawn back at a fractional place
+        // reads its neighbours.
+        part &= inPixels.adjusted(-1, -1, 1, 1);
+        if (part.isEmpty())
+            part = QRect(0, 0, 1, 1);
+    }
+    const double rx = bounds.width() / whole.width(), ry = bounds.height() / whole.height();
+    m_bounds
+        = QRectF(bounds.left() + part.left() * rx, bounds.top() + part.top() * ry, part.width() * rx, part.height() * ry);
+    m_image = QImage(part.size(), QImage::Format_ARGB32_Premultiplied);
     m_image.fill(Qt::transparent);
     m_painter = std::make_unique<QPainter>(&m_image);
     m_painter->setRenderHint(QPainter::Antialiasing);
@@ -131,7 +151,9 @@ OffscreenLayer::OffscreenLayer(const QRectF &bounds, double scale) : m_bounds(bo
     // Scaled here rather than through the image's pixel ratio, which a
     // painter follows only above 1 (a blur's picture is made below).
     m_painter->scale(s, s);
-    m_painter->translate(-bounds.topLeft());
+    m_painter->translate(-bounds.topLeft() - QPointF(part.left() / s, part.top() / s));
+    if (clip)
+        m_painter->setClipRect(QRectF(bounds.topLeft() + QPointF(part.left() / s, part.top() / s), part.size() / s));
     m_scale = s;
 }
 

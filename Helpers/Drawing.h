@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
@@ -32,16 +33,28 @@ double blurScale(double radius, double deviceScale);
 // so it stays sharp.
 class OffscreenLayer {
 public:
-    OffscreenLayer(const QRectF &bounds, const QPainter &target);
+    // whole: the layer holds all of bounds (to be blurred or kept).
+    // visiblePart: only what lies inside target's clip, on the whole layer's
+    // pixel grid, so a repaint of a small region paints a small layer with
+    // the pixels the whole one would have there; the layer's own painter is
+    // clipped alike, so layers inside it shrink too.
+    enum class Extent {
+        whole,
+        visiblePart
+    };
+    OffscreenLayer(const QRectF &bounds, const QPainter &target, Extent extent = Extent::whole);
     OffscreenLayer(const QRectF &bounds, double scale);
 
     QPainter &painter() { return *m_painter; }
+    // Where the layer's pixels are drawn back, in the target's coordinates.
     const QRectF &bounds() const { return m_bounds; }
     // Ends painting; the layer's pixels.
     QImage &finish();
     void drawOnto(QPainter &target, double opacity = 1.0);
 
 private:
+    OffscreenLayer(const QRectF &bounds, double scale, const std::optional<QRectF> &clip);
+
     QRectF m_bounds;
     double m_scale = 1.0;
     QImage m_image;

@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <utility>
 
 namespace orvane {
 
@@ -51,9 +52,11 @@ void ThemeWidget::showEvent(QShowEvent *event)
 QRegion ThemeWidget::dirtyContent()
 {
     const QRect now = contentRect();
-    QRegion dirty = QRegion(now) + QRegion(m_lastContent);
-    m_lastContent = now;
-    return dirty;
+    const std::optional<QRegion> changed = changedContent();
+    const QRect last = std::exchange(m_lastContent, now);
+    if (changed && now == last)
+        return *changed & now;
+    return QRegion(now) + QRegion(last);
 }
 
 // The window's shape follows first, so what is painted lies inside it.

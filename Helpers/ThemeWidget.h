@@ -72,6 +72,11 @@ protected:
     }
     // Whether anything still moves at the clock's time now.
     virtual bool isAnimating() const { return false; }
+    // Asked once per frame: what of the content changed since the last
+    // frame, where the view knows it to be less than all of it (a fill's
+    // moving edge); none, all of it. Only that is painted and sent to the
+    // screen while the content's place stays.
+    virtual std::optional<QRegion> changedContent() { return std::nullopt; }
     // Call after starting an animation: repaints every frame until none runs.
     void animationStarted() { redraw(); }
     // What the view draws changed: painted at the next frame.

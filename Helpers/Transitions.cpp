@@ -8,14 +8,33 @@
 namespace orvane {
 
 void PresenceAnimation::setPresent(bool present, const Transition &transition, const std::optional<Spring> &spring,
-                                   Duration now)
+                                   Duration now, QSizeF viewSize, double pixelRatio)
 {
     if (present == m_present)
         return;
     m_present = present;
     m_transition = transition;
     m_painter.forget();
-    m_progress.animateTo(present ? 1.0 : 0.0, spring, now);
+    m_progress.animateTo(present ? 1.0 : 0.0, spring, now, visibleProgressStep(side(), viewSize, pixelRatio));
+}
+
+double visibleProgressStep(const TransitionEffect &state, QSizeF viewSize, double pixelRatio)
+{
+    const bool moves = state.scale != 1.0 || !state.offset.isNull() || state.moveEdge;
+    if (moves && viewSize.isEmpty())
+        return 0;
+    const double w = viewSize.width(), h = viewSize.height();
+    // The farthest a point of the view travels, in device pixels.
+    const double travel = std::max(0.0, pixelRatio)
+        * std::max({std::abs(1.0 - state.scale) * std::hypot(w, h) / 2, std::hypot(state.offset.x(), state.offset.y()),
+                    state.moveEdge ? std::max(w, h) : 0.0, std::abs(state.blur)});
+    const double levels = std::abs(1.0 - state.opacity) * 255;
+    double step = 1.0;
+    if (travel > 0)
+        step = std::min(step, 0.5 / travel);
+    if (levels > 0)
+        step = std::min(step, 1.0 / levels);
+    return step;
 }
 
 bool PresenceAnimation::isShown(Duration now) const
@@ -128,11 +147,14 @@ void blend(const QImage &a, const QImage &b, double weight, QImage &out)
 {
     const quint32 w = quint32(std::lround(std::clamp(weight, 0.0, 1.0) * 256));
     const quint32 v = 256 - w;
-    for (int y = 0; y < out.height(); ++y) {
+    // The sizes asked once: the loop below is a transition frame's hottest,
+    // and asking them meant a library call per pixel.
+    const int width = out.width(), height = out.height();
+    for (int y = 0; y < height; ++y) {
         const auto *pa = reinterpret_cast<const quint32 *>(a.constScanLine(y));
         const auto *pb = reinterpret_cast<const quint32 *>(b.constScanLine(y));
         auto *po = reinterpret_cast<quint32 *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             // Two channels at a time, 8 bits of headroom between them.
             const quint32 rb = (((pa[x] & 0x00ff00ff) * v + (pb[x] & 0x00ff00ff) * w) >> 8) & 0x00ff00ff;
             const quint32 ag = (((pa[x] >> 8) & 0x00ff00ff) * v + ((pb[x] >> 8) & 0x00ff00ff) * w) & 0xff00ff00;

@@ -50,7 +50,12 @@ private:
 // off-screen state.
 class PresenceAnimation {
 public:
-    void setPresent(bool present, const Transition &transition, const std::optional<Spring> &spring, Duration now);
+    // viewSize: the size in points of what the transition moves (the viewRect
+    // it is painted with), pixelRatio: device pixels per point. They tell how
+    // far the transition moves the view on screen, so it ends once what
+    // remains does not show; an empty size keeps the spring's own rest.
+    void setPresent(bool present, const Transition &transition, const std::optional<Spring> &spring, Duration now,
+                    QSizeF viewSize = {}, double pixelRatio = 1);
 
     bool isPresent() const { return m_present; }
     // Drawn at all: present, or still on its way out.
@@ -72,6 +77,13 @@ private:
     Transition m_transition;
     TransitionPainter m_painter;
 };
+
+// The least change of a transition's progress that shows, for a view of
+// viewSize points at pixelRatio going to or from state: half a device pixel
+// of travel (scale, offset, move, blur radius) and one level of opacity,
+// whichever comes first; 1 when nothing changes at all. 0: not known (an
+// empty size while the state scales or moves).
+double visibleProgressStep(const TransitionEffect &state, QSizeF viewSize, double pixelRatio);
 
 // Where a move from an edge puts a view of size viewSize at progress (0 = a
 // whole view size towards the edge, 1 = in place).

@@ -5,11 +5,14 @@
 #include "Helpers/Drawing.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvane {
 
@@ -151,15 +154,20 @@ void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
     const Duration t = now();
     // What a view is first handed it shows as it is.
     auto animation = [initial](const Spring &spring) { return initial ? std::nullopt : std::optional(spring); };
+    const double pixels = devicePixelRatioF();
     if (!sameHUDValue(env.hudValue, old.hudValue) || initial) {
         if (!initial)
             m_state.keyPresses = steppedValue(m_state.keyPresses, 1);
         const IOSFill fill = iosFill(env.hudValue);
         // While dragging the fill follows the pointer directly.
         const auto spring = m_state.isDragging ? std::nullopt : animation(Animation::hudSpring());
-        m_fillFraction.animateTo(fill.fraction, spring, t);
-        m_fillColor.animateTo(brightened(fill.color, fill.brightness), spring, t);
-        m_glyphValue.animateTo(drawableValue(env.hudValue), animation(halfSecondSpring()), t);
+        // Each comes to rest once what is left of its move is below half a
+        // pixel (a level, for the colour).
+        const IOSLayout l = currentLayout();
+        m_fillFraction.animateTo(fill.fraction, spring, t, 0.5 / (l.length * pixels));
+        m_fillColor.animateTo(brightened(fill.color, fill.brightness), spring, t, 1.0 / 255);
+        const double glyphPixels = std::max(l.glyphRect.width(), l.glyphRect.height()) * pixels;
+        m_glyphValue.animateTo(drawableValue(env.hudValue), animation(halfSecondSpring()), t, 0.5 / glyphPixels);
     }
     if (env.showWindow != old.showWindow || initial) {
         if (!env.showWindow)
@@ -167,7 +175,7 @@ void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
         const IOSLayout l = currentLayout();
         m_presence.setPresent(env.showWindow,
                               transition(env.windowTransition, l.movementEdge, env.screenSafeAreaInsets, l.insetEdge),
-                              initial ? std::nullopt : showAnimation(), t);
+                              initial ? std::nullopt : showAnimation(), t, l.pillRect.size(), pixels);
     }
     if (env.overshoot != old.overshoot || initial)
         m_overshootScale.animateTo(env.overshoot ? QPointF(1.1, 0.95) : QPointF(1, 1), animation(halfSecondSpring()), t);
@@ -181,6 +189,7 @@ void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
 
 void IOSHUDView::settingsChanged()
 {
+    ++m_lookGeneration;
     m_settings = IOSSettings::read();
     m_interaction->setDraggable(m_settings.draggable);
     m_interaction->setTwoFingerDrag(m_settings.twofingerDrag);
@@ -215,6 +224,7 @@ void IOSHUDView::placeHitArea()
 void IOSHUDView::resizeEvent(QResizeEvent *)
 {
     ++m_pillGeneration;
+    ++m_lookGeneration;
     placeHitArea();
     emit contentChanged();
 }
@@ -223,6 +233,7 @@ void IOSHUDView::changeEvent(QEvent *event)
 {
     // Colours and fonts the pill is painted with.
     ++m_pillGeneration;
+    ++m_lookGeneration;
     ThemeWidget::changeEvent(event);
 }
 
@@ -255,12 +266,15 @@ QSizeF IOSHUDView::labelSize() const
     return m_labelMeasure->size;
 }
 
-void IOSHUDView::paintEvent(QPaintEvent *)
+void IOSHUDView::paintEvent(QPaintEvent *event)
 {
     const Duration t = now();
     if (!m_presence.isShown(t))
         return;
     QPainter p(this);
+    // Said to the painter, so the pill's layers are made only as large as
+    // what is repainted.
+    p.setClipRegion(event->region());
     p.setRenderHint(QPainter::Antialiasing);
     const IOSLayout l = currentLayout();
     p.setTransform(l.pillToView, true);
@@ -283,6 +297,62 @@ void IOSHUDView::paintEvent(QPaintEvent *)
         q.drawImage(at, pill);
         q.restore();
     });
+}
+
+IOSHUDView::PillFrame IOSHUDView::pillFrame(const IOSLayout &l, Duration t) const
+{
+    const HUDEnvironment &env = environment();
+    PillFrame f;
+    f.moving = !m_presence.isShown(t) || m_presence.isAnimating(t);
+    f.toView = overshootTransform(t) * l.pillToView;
+    f.visible = visibleRect(l, t);
+    f.look = m_lookGeneration;
+    f.kind = int(env.hudKind);
+    f.picture = env.altImage ? env.altImage->cacheKey() : 0;
+    f.glyphRect = l.glyphRect;
+    f.labelRect = l.showsLabel ? l.labelRect : QRectF();
+    f.cornerRadius = l.cornerRadius;
+    f.trackOpacity = l.trackOpacity;
+    f.glyphTurn = l.glyphTurn;
+    const double fillWidth = std::clamp(m_fillFraction.value(t), 0.0, 1.0) * l.length;
+    f.fillEdge = l.mirrored ? l.length / 2 - fillWidth : -l.length / 2 + fillWidth;
+    f.fillStart = l.mirrored ? l.length / 2 : -l.length / 2;
+    f.fillColor = m_fillColor.value(t).rgba();
+    f.glyph = {m_glyphValue.value(t), m_slash.value(t), m_pictureShown.value(t)};
+    f.iconMoving = m_icon.isAnimating(t);
+    f.label = l.showsLabel ? percentageText(env.hudValue) : QString();
+    return f;
+}
+
+// Against the last frame: while only the fill and the glyph row change, the
+// strip the fill's edge crossed and the glyph row, not the shadow, the base
+// and the rest of the pill.
+std::optional<QRegion> IOSHUDView::changedContent()
+{
+    const PillFrame f = pillFrame(currentLayout(), now());
+    const std::optional<PillFrame> last = std::exchange(m_lastPillFrame, f);
+    if (!last || f.moving || last->moving || !last->sameOutline(f))
+        return std::nullopt;
+    QRectF changed;
+    const double top = f.visible.top(), bottom = f.visible.bottom();
+    auto across
+        = [&](double a, double b) { return QRectF(QPointF(std::min(a, b), top), QPointF(std::max(a, b), bottom)); };
+    if (f.fillColor != last->fillColor)
+        changed |= across(f.fillStart, f.fillEdge) | across(f.fillStart, last->fillEdge);
+    else if (f.fillEdge != last->fillEdge)
+        changed |= across(f.fillEdge, last->fillEdge);
+    // A turned glyph reaches past its square; its picture a little too.
+    const double reach = f.glyphRect.width() / 4 + 2;
+    if (f.glyph != last->glyph || f.iconMoving || last->iconMoving)
+        changed |= f.glyphRect.adjusted(-reach, -reach, reach, reach);
+    if (f.label != last->label)
+        changed |= f.labelRect.adjusted(-reach, -reach, reach, reach);
+    // The pill's content is masked to its shape: nothing of it reaches out.
+    changed &= f.visible;
+    if (changed.isEmpty())
+        return QRegion();
+    // Whole pixels around what antialiasing touches.
+    return QRegion(f.toView.mapRect(changed).toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 bool IOSHUDView::pillMoving(Duration t) const
@@ -352,7 +422,7 @@ void IOSHUDView::paintPill(QPainter &p, const IOSLayout &l) const
     const QPainterPath shape = pillShape(l, t);
     paintShadow(p, shape, shadowRadius, shadowColor());
 
-    OffscreenLayer content(l.pillRect, p);
+    OffscreenLayer content(l.pillRect, p, OffscreenLayer::Extent::visiblePart);
     QPainter &c = content.painter();
     // The base shows through the glyph's holes.
     const QColor material = thickMaterialDark();
@@ -362,7 +432,7 @@ void IOSHUDView::paintPill(QPainter &p, const IOSLayout &l) const
     const QRectF fillRect
         = l.mirrored ? QRectF(W / 2 - fillWidth, -H / 2, fillWidth, H) : QRectF(-W / 2, -H / 2, fillWidth, H);
     {
-        OffscreenLayer inner(l.pillRect, c);
+        OffscreenLayer inner(l.pillRect, c, OffscreenLayer::Extent::visiblePart);
         QPainter &i = inner.painter();
         QColor track = brightened(material, -0.1);
         track.setAlphaF(float(track.alphaF() * l.trackOpacity));
@@ -375,7 +445,7 @@ void IOSHUDView::paintPill(QPainter &p, const IOSLayout &l) const
     {
         // The light glyph over the part of the track the fill leaves free
         // (a layer, not a clip: the glyphs set clips of their own).
-        OffscreenLayer overlay(l.pillRect, c);
+        OffscreenLayer overlay(l.pillRect, c, OffscreenLayer::Extent::visiblePart);
         QPainter &o = overlay.painter();
         paintGlyphRow(o, l, QColor::fromRgbF(1, 1, 1, 0.5f));
         o.setCompositionMode(QPainter::CompositionMode_DestinationOut);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -52,6 +53,7 @@ public:
 protected:
     void environmentChanged(const HUDEnvironment &old, bool initial) override;
     bool isAnimating() const override;
+    std::optional<QRegion> changedContent() override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void changeEvent(QEvent *) override;
@@ -63,6 +65,31 @@ private:
     QFont labelFont() const;
     QSizeF labelSize() const;
 
+    // What a frame of the pill is drawn from, to tell what the next one
+    // changes.
+    struct PillFrame {
+        bool moving = true; // coming or going, or not shown
+        QTransform toView;
+        QRectF visible;
+        quint64 look = 0;
+        int kind = 0;
+        qint64 picture = 0;
+        QRectF glyphRect, labelRect;
+        double cornerRadius = 0, trackOpacity = 0, glyphTurn = 0;
+        double fillStart = 0, fillEdge = 0; // along the pill
+        QRgb fillColor = 0;
+        std::array<double, 3> glyph{}; // value, slash, picture shown
+        bool iconMoving = false;
+        QString label;
+        // All but the fill and the glyph row are as in other.
+        bool sameOutline(const PillFrame &o) const
+        {
+            return toView == o.toView && visible == o.visible && look == o.look && kind == o.kind
+                && picture == o.picture && glyphRect == o.glyphRect && labelRect == o.labelRect
+                && cornerRadius == o.cornerRadius && trackOpacity == o.trackOpacity && glyphTurn == o.glyphTurn;
+        }
+    };
+    PillFrame pillFrame(const IOSLayout &l, Duration t) const;
     // Whether anything in the pill itself moves (its coming and going aside).
     bool pillMoving(Duration t) const;
     // The pill painted at rest, in the device pixels of toDevice (pill
@@ -110,6 +137,9 @@ private:
     // The resting pill: transition frames and repaints at rest are blits of
     // it. m_pillGeneration counts what may change its look.
     quint64 m_pillGeneration = 0;
+    // Counts changes of the pill's colours, fonts, size and settings.
+    quint64 m_lookGeneration = 0;
+    std::optional<PillFrame> m_lastPillFrame;
     quint64 m_restingGeneration = ~quint64(0);
     QTransform m_restingTransform;
     QImage m_resting;

@@ -160,7 +160,8 @@ void NotchTheme::environmentChanged(const HUDEnvironment &old, bool initial)
         m_glyphValue.animateTo(drawableValue(env.hudValue), spring, t);
     }
     if (env.showWindow != old.showWindow || initial)
-        m_presence.setPresent(env.showWindow, notchTransition(), initial ? std::nullopt : showAnimation(), t);
+        m_presence.setPresent(env.showWindow, notchTransition(), initial ? std::nullopt : showAnimation(), t,
+                              currentLayout().rowRect.size(), devicePixelRatioF());
     if (env.hudValueDisabled != old.hudValueDisabled || initial)
         m_slash.animateTo(env.hudValueDisabled ? 1.0 : 0.0, spring, t);
     changed(initial);

@@ -39,6 +39,50 @@ TEST(Animated, SpringsToItsTargetOnTheClocksTime)
     EXPECT_FALSE(b.isAnimating(seconds(0.2)));
 }
 
+// With a visible step the spring ends once what remains of the move is
+// smaller, and ends exactly on its target; without one it runs to its own
+// rest; a move below the step is a jump.
+TEST(Animated, ComesToRestOnceWhatRemainsDoesNotShow)
+{
+    const Spring spring = Animation::hudSpring();
+    struct Case {
+        const char *name;
+        double from, to, step;
+        double settle; // seconds
+    };
+    const std::vector<Case> cases = {
+        {"spring's own rest", 0, 1, 0, spring.settlingDuration()},
+        {"half a pixel of 200", 0, 1, 0.5 / 200, spring.settlingDuration(0.5 / 200)},
+        {"half a pixel of a step of 12.5", 0.5, 0.5625, 0.5 / 200, spring.settlingDuration(0.04)},
+        {"a step finer than the spring's rest", 0, 1, 1e-6, spring.settlingDuration()},
+        {"downwards", 1, 0.25, 0.01, spring.settlingDuration(0.01 / 0.75)},
+    };
+    for (const Case &c : cases) {
+        Animated<double> a(c.from);
+        a.animateTo(c.to, spring, seconds(5), c.step);
+        const Duration end = seconds(5) + seconds(c.settle);
+        EXPECT_TRUE(a.isAnimating(end - Duration(1))) << c.name;
+        EXPECT_FALSE(a.isAnimating(end)) << c.name;
+        EXPECT_EQ(a.value(end), c.to) << c.name; // exactly the resting state
+        // The last jump is below the step.
+        EXPECT_LT(std::abs(a.value(end - Duration(1)) - c.to), std::max(c.step, 0.001 * std::abs(c.to - c.from))) << c.name;
+    }
+    EXPECT_LT(spring.settlingDuration(0.04), 0.7 * spring.settlingDuration()); // the tail it saves
+
+    // Below the step, or no move at all: there at once.
+    Animated<double> small(0.5);
+    small.animateTo(0.502, spring, seconds(1), 0.0025);
+    EXPECT_FALSE(small.isAnimating(seconds(1)));
+    EXPECT_EQ(small.value(seconds(1)), 0.502);
+    Animated<QColor> colour{QColor(Qt::white)};
+    colour.animateTo(QColor(Qt::white), spring, seconds(1), 1.0 / 255);
+    EXPECT_FALSE(colour.isAnimating(seconds(1)));
+    colour.animateTo(QColor(250, 255, 255), spring, seconds(1), 1.0 / 255);
+    EXPECT_TRUE(colour.isAnimating(seconds(1.05)));
+    EXPECT_EQ(colour.value(seconds(1 + spring.settlingDuration(1.0 / 5))), QColor(250, 255, 255));
+    EXPECT_DOUBLE_EQ(moveLength(QPointF(1, 1), QPointF(1.5, 3)), 2.0);
+}
+
 TEST(Animated, ColoursMixWithinTheirRange)
 {
     EXPECT_EQ(mix(QColor(0, 0, 0), QColor(255, 255, 255), 0.5).red(), 128);
@@ -168,6 +212,77 @@ TEST(PresenceAnimation, ComesInAndGoesOutWithTheTransitionOfTheMoment)
     EXPECT_TRUE(p.effect(seconds(20)).isIdentity());
     p.setPresent(false, popIn, std::nullopt, seconds(21));
     EXPECT_FALSE(p.isShown(seconds(21)));
+}
+
+// How far a transition's progress must go to show: half a device pixel of
+// the farthest travel, or one level of opacity.
+TEST(PresenceAnimation, AVisibleStepIsHalfAPixelOrALevelOfOpacity)
+{
+    const QSizeF pill(200, 40);
+    const double halfDiagonal = std::hypot(200.0, 40.0) / 2;
+    struct Case {
+        const char *name;
+        TransitionEffect state;
+        QSizeF size;
+        double ratio;
+        double step;
+    };
+    auto effect
+        = [](double opacity, double scale, double blur, QPointF offset = {}, std::optional<Edge> edge = std::nullopt) {
+              TransitionEffect e;
+              e.opacity = opacity;
+              e.scale = scale;
+              e.blur = blur;
+              e.offset = offset;
+              e.moveEdge = edge;
+              return e;
+          };
+    const std::vector<Case> cases = {
+        {"fade", effect(0, 1, 0), pill, 1, 1.0 / 255},
+        {"grow, fading", effect(0, 0.8, 0), pill, 1, 1.0 / 255},
+        {"shrink, opaque", effect(1, 0.5, 0), pill, 2, 0.5 / (0.5 * halfDiagonal * 2)},
+        {"moved by 60", effect(1, 1, 0, QPointF(0, 60)), pill, 1, 0.5 / 60},
+        {"from the bottom edge", effect(1, 0.9, 0, {}, Edge::bottom), pill, 1, 0.5 / 200},
+        {"blur alone", effect(1, 1, 10), pill, 2, 0.5 / 20},
+        {"nothing changes", effect(1, 1, 0), pill, 1, 1},
+        {"size unknown", effect(1, 0.8, 0), QSizeF(), 1, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(visibleProgressStep(c.state, c.size, c.ratio), c.step) << c.name;
+}
+
+// Told the view's size, a show ends once the rest of it would not show, in
+// exactly the resting state; a hide ends with the HUD gone, and no later
+// than the spring's own rest.
+TEST(PresenceAnimation, EndsOnceWhatRemainsDoesNotShowAndEndsAtRest)
+{
+    const Spring spring = Animation::windowSpring();
+    const double rest = spring.settlingDuration();
+    const Transition blurGrow = transition(PopupTransition::blurGrow, Edge::bottom, EdgeInsets{});
+    const QSizeF pill(200, 40);
+    PresenceAnimation p;
+    p.setPresent(true, blurGrow, spring, seconds(0), pill, 1);
+    const double end = spring.settlingDuration(1.0 / 255);
+    EXPECT_LT(end, 0.85 * rest);
+    EXPECT_TRUE(p.isAnimating(seconds(end) - Duration(1)));
+    EXPECT_FALSE(p.isAnimating(seconds(end)));
+    EXPECT_TRUE(p.effect(seconds(end)).isIdentity());
+    EXPECT_EQ(p.progress(seconds(end)), 1.0);
+    // What the last step skips: less than a level of opacity.
+    const TransitionEffect before = p.effect(seconds(end) - Duration(1));
+    EXPECT_GT(before.opacity, 1 - 1.0 / 255);
+    EXPECT_LT(before.opacity, 1.0);
+
+    p.setPresent(false, blurGrow, spring, seconds(10), pill, 1);
+    EXPECT_TRUE(p.isShown(seconds(10 + end) - Duration(1)));
+    EXPECT_LT(p.effect(seconds(10 + end) - Duration(1)).opacity, 1.0 / 255);
+    EXPECT_FALSE(p.isShown(seconds(10 + end)));
+
+    // A transition that changes nothing is over at once.
+    const Transition popIn = transition(PopupTransition::popInFadeOut, Edge::bottom, EdgeInsets{});
+    p.setPresent(true, popIn, spring, seconds(20), pill, 1);
+    EXPECT_FALSE(p.isAnimating(seconds(20)));
+    EXPECT_TRUE(p.effect(seconds(20)).isIdentity());
 }
 
 TEST(PresenceAnimation, AMoveFromAnEdgeTravelsTheViewsOwnSize)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 using namespace orvane;
 
@@ -21,6 +22,11 @@ QImage squareIn(const TransitionEffect &state, double progress, double dpr = 1)
     const QRectF square(25, 25, 50, 50);
     paintTransitioned(p, square, square, state, progress, [&](QPainter &q) { q.fillRect(square, Qt::white); });
     return img;
+}
+int channelDifference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                     std::abs(qAlpha(a) - qAlpha(b))});
 }
 int alphaAt(const QImage &img, double x, double y)
 {
@@ -103,6 +109,62 @@ TEST(TransitionPainting, TheBlurIsMadeOncePerTransitionAndLooksTheSame)
     transition.forget(); // the next show
     frame(5);
     EXPECT_EQ(paints, 5);
+}
+
+// A repaint of a small region makes layers as small as the region, with the
+// pixels the whole layers have there: nested, knocked out, antialiased and
+// drawn back at a fractional place, at 1× and 2×.
+TEST(Drawing, ALayerOfTheVisiblePartHasTheWholeLayersPixelsThere)
+{
+    const QRectF bounds(0, 0, 150, 40);
+    auto draw = [&](double dpr, std::optional<QRect> clip, QSize &innerSize) {
+        QImage img(QSize(180, 60) * dpr, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (clip)
+            p.setClipRect(*clip);
+        p.translate(10.3, 7.6);
+        OffscreenLayer outer(bounds, p, OffscreenLayer::Extent::visiblePart);
+        QPainter &o = outer.painter();
+        o.fillRect(bounds, QColor(40, 40, 40, 230));
+        {
+            OffscreenLayer inner(bounds, o, OffscreenLayer::Extent::visiblePart);
+            QPainter &i = inner.painter();
+            i.setBrush(Qt::white);
+            i.drawEllipse(QRectF(12.2, 4.7, 120.4, 30.1));
+            i.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            i.fillRect(QRectF(60.2, 5.5, 20.3, 20), Qt::black);
+            innerSize = inner.finish().size();
+            inner.drawOnto(o);
+        }
+        outer.drawOnto(p, 0.8);
+        p.end();
+        return img;
+    };
+    for (double dpr : {1.0, 2.0}) {
+        QSize wholeSize;
+        const QImage whole = draw(dpr, std::nullopt, wholeSize);
+        for (const QRect clip : {QRect(40, 10, 13, 30), QRect(100, 20, 200, 200), QRect(0, 0, 12, 9)}) {
+            QSize partSize;
+            const QImage part = draw(dpr, clip, partSize);
+            const QRect inPixels(clip.topLeft() * dpr, clip.size() * dpr);
+            int worst = 0, outside = 0;
+            for (int y = 0; y < part.height(); ++y)
+                for (int x = 0; x < part.width(); ++x) {
+                    if (inPixels.contains(x, y))
+                        worst = std::max(worst, channelDifference(part.pixel(x, y), whole.pixel(x, y)));
+                    else
+                        outside += qAlpha(part.pixel(x, y)) != 0;
+                }
+            // Antialiased edges may come out a level apart on a smaller device.
+            EXPECT_LE(worst, 1) << dpr << " " << clip.x();
+            EXPECT_EQ(outside, 0) << dpr << " " << clip.x();
+            EXPECT_LT(partSize.width() * partSize.height(), wholeSize.width() * wholeSize.height() / 2)
+                << dpr << " " << clip.x();
+        }
+    }
 }
 
 TEST(Drawing, BlurKeepsTheAmountOfInkAndSpreadsIt)

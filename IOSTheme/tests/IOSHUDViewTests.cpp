@@ -7,6 +7,8 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QCursor>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
@@ -521,6 +523,108 @@ TEST_F(IOSViewTest, SettingsAreReadLive)
 
 // At rest the pill is painted once and kept: after each change, once its
 // animations end, a view looks as a new view in that state does.
+namespace {
+// The regions a view is asked to repaint, as a window's repaints ask.
+class PaintRegions : public QObject {
+public:
+    explicit PaintRegions(QWidget &view) { view.installEventFilter(this); }
+    std::vector<QRegion> take() { return std::exchange(m_regions, {}); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_rendering)
+            m_regions.push_back(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+
+public:
+    bool m_rendering = false;
+
+private:
+    std::vector<QRegion> m_regions;
+};
+} // namespace
+
+// A value change repaints the strip the fill's edge crosses and the glyph
+// row, not the shadow, the base or the rest of the pill; what those repaints
+// leave in a window is what a whole repaint shows.
+TEST_F(IOSViewTest, AValueChangeRepaintsOnlyWhatItChanges)
+{
+    Keys::iOSThemeShrinkAfter().set(0);
+    for (bool label : {false, true}) {
+        Keys::iOSThemeShowPercentage().set(label);
+        IOSHUDView view(nullptr, clock);
+        ASSERT_TRUE(test::waitUntil([&] { return view.settings().showPercentage == label; }, 2000));
+        view.resize(400, 120);
+        HUDEnvironment env;
+        env.hudKind = BarHUDKind::volume;
+        env.hudValue = 0.5f;
+        env.showWindow = true;
+        view.setEnvironment(env);
+        PaintRegions paints(view);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        clock.advance(2.0);
+        QCoreApplication::processEvents();
+        paints.take();
+
+        // The window's pixels, repainted region by region as asked.
+        auto render = [&](QImage &into, const QRegion &region) {
+            QPainter clear(&into);
+            clear.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect &r : region)
+                clear.fillRect(r, Qt::transparent);
+            clear.end();
+            paints.m_rendering = true;
+            view.render(&into, region.boundingRect().topLeft(), region, {});
+            paints.m_rendering = false;
+        };
+        QImage window(view.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        window.setDevicePixelRatio(dpr);
+        render(window, QRegion(view.rect()));
+
+        const QRect pill = view.currentLayout().hitRect.toAlignedRect().adjusted(-3, -3, 3, 3);
+        int repaints = 0;
+        QRegion firstStep;
+        for (float value : {0.5625f, 0.625f, 0.3f, 0.3125f, 0.9f}) {
+            env.hudValue = value;
+            view.setEnvironment(env);
+            for (int frame = 0; frame < 60; ++frame) {
+                for (const QRegion &region : paints.take()) {
+                    ++repaints;
+                    EXPECT_TRUE(pill.contains(region.boundingRect())) << value << " " << frame;
+                    if (value == 0.5625f)
+                        firstStep += region;
+                    render(window, region);
+                }
+                clock.advance(1.0 / 60);
+            }
+        }
+        EXPECT_GT(repaints, 20);
+        // One step of the fill: a strip about as wide, and the glyph row;
+        // a whole repaint covers the content with its shadow.
+        int area = 0;
+        for (const QRect &r : firstStep)
+            area += r.width() * r.height();
+        const QRect content = view.contentRect();
+        EXPECT_LT(area, content.width() * content.height() / 4) << label;
+
+        QImage whole(view.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(dpr);
+        render(whole, QRegion(view.rect()));
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                worst = std::max(worst, distance(window.pixelColor(x, y), whole.pixelColor(x, y)));
+        EXPECT_LE(worst, 3) << label;
+        if (worst > 3) {
+            window.save(ORVANE_TEST_OUTPUT "/ios-repainted-by-region.png");
+            whole.save(ORVANE_TEST_OUTPUT "/ios-repainted-whole.png");
+        }
+    }
+}
+
 TEST_F(IOSViewTest, AtRestAfterAChangeItLooksAsANewView)
 {
     Keys::iOSThemeShrinkAfter().set(0);
