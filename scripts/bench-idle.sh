@@ -40,7 +40,7 @@ done
 case "$player" in none | playing | paused) ;; *) echo "bench: --player is none, playing or paused" >&2; exit 2 ;; esac
 
 harness=build/bench/orvane-hud-road
-for f in "$harness" build/Orvane/orvane build/Orvane/OrvaneHelper; do
+for f in "$harness" build/Orvane/orvane build/libexec/orvane/OrvaneHelper; do
   if [ ! -x "$f" ]; then
     echo "bench: build $f first (cmake --build build -j3 --target orvane OrvaneHelper orvane-hud-road)" >&2
     exit 1

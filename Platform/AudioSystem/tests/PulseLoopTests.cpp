@@ -16,19 +16,20 @@ struct EarlySender {
     bool armed;
 };
 
-GSourceFuncs earlySenderFuncs = {
-    [](GSource *s, gint *timeout) -> gboolean {
-        *timeout = -1;
-        return reinterpret_cast<EarlySender *>(s)->armed;
-    },
-    [](GSource *s) -> gboolean { return reinterpret_cast<EarlySender *>(s)->armed; },
-    [](GSource *s, GSourceFunc, gpointer) -> gboolean {
-        auto *sender = reinterpret_cast<EarlySender *>(s);
-        sender->armed = false;
-        sender->loop->sendNow();
-        return G_SOURCE_CONTINUE;
-    },
-    nullptr, nullptr, nullptr};
+GSourceFuncs earlySenderFuncs = {[](GSource *s, gint *timeout) -> gboolean {
+                                     *timeout = -1;
+                                     return reinterpret_cast<EarlySender *>(s)->armed;
+                                 },
+                                 [](GSource *s) -> gboolean { return reinterpret_cast<EarlySender *>(s)->armed; },
+                                 [](GSource *s, GSourceFunc, gpointer) -> gboolean {
+                                     auto *sender = reinterpret_cast<EarlySender *>(s);
+                                     sender->armed = false;
+                                     sender->loop->sendNow();
+                                     return G_SOURCE_CONTINUE;
+                                 },
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
 
 void countAndRest(pa_mainloop_api *api, pa_defer_event *e, void *userdata)
 {
