@@ -43,8 +43,7 @@ Transition swapTransition()
 
 FrameDriver::FrameDriver(QWidget &view, Clock &clock, std::function<bool()> moving, std::function<void()> onFrame)
     : m_view(&view), m_clock(clock), m_moving(std::move(moving)), m_onFrame(std::move(onFrame))
-{
-}
+{}
 
 void FrameDriver::start()
 {
