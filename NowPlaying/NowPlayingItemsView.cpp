@@ -55,8 +55,18 @@ void TextColumn::paint(QPainter &painter, const QRectF &rect, const QString &tit
 
 void NowPlayingItemsView::update(bool showExpanded, bool isPlaying, const std::optional<NowPlayingItem> &item)
 {
+    // Play state moves the cell; the first state and a change of layout
+    // are taken at once.
+    const bool playChanged = m_updated && isPlaying != m_isPlaying;
+    const std::optional<Spring> spring
+        = playChanged && m_clock ? std::optional<Spring>(Animation::snappySpring()) : std::nullopt;
+    m_updated = true;
     m_showExpanded = showExpanded;
     m_isPlaying = isPlaying;
+    if (cellScale() != m_cellScale.target())
+        m_cellScale.animateTo(cellScale(), spring, now());
+    const Transition shrink = transition(PopupTransition::shrink, std::nullopt, std::nullopt);
+    m_badge.setPresent(showsPauseBadge(), shrink, spring, now());
     m_item = item;
     if (cellPicture() == ArtworkRules::Picture::artwork)
         m_artwork.set(item->id, item->artwork->image->image(), item->client, showExpanded);
@@ -98,13 +108,23 @@ void NowPlayingItemsView::paintGlow(QPainter &painter, const QRectF &cell)
         m_artwork.paintGlow(painter, cell);
 }
 
+bool NowPlayingItemsView::isAnimating() const
+{
+    return m_cellScale.isAnimating(now()) || m_badge.isAnimating(now());
+}
+
+double NowPlayingItemsView::shownCellScale() const
+{
+    return m_cellScale.value(now());
+}
+
 void NowPlayingItemsView::paintCell(QPainter &painter, const QRectF &cell)
 {
     const auto picture = cellPicture();
     if (picture == ArtworkRules::Picture::nothing)
         return;
     painter.save();
-    const double scale = cellScale();
+    const double scale = shownCellScale();
     painter.translate(cell.center());
     painter.scale(scale, scale);
     painter.translate(-cell.center());
@@ -122,16 +142,22 @@ void NowPlayingItemsView::paintCell(QPainter &painter, const QRectF &cell)
         }
     }
     painter.restore();
-    if (showsPauseBadge()) {
+    if (m_badge.isShown(now())) {
         // Over the cell, not scaled with it.
         const double side = 24;
         const QRectF badge(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
-        QPainterPath shape;
-        shape.addRect(QRectF(badge.left() + side * 0.12, badge.top() + side * 0.08, side * 0.3, side * 0.84));
-        shape.addRect(QRectF(badge.right() - side * 0.42, badge.top() + side * 0.08, side * 0.3, side * 0.84));
-        paintShadow(painter, shape, 5, QColor(0, 0, 0, int(0.33 * 255)));
-        paintSymbol(painter, NowPlayingSymbol::pause, badge, QGuiApplication::palette().color(QPalette::Window));
+        m_badge.paint(painter, badge, badge.adjusted(-10, -10, 10, 10), now(), [&](QPainter &p) { paintBadge(p, badge); });
     }
+}
+
+void NowPlayingItemsView::paintBadge(QPainter &painter, const QRectF &badge) const
+{
+    const double side = badge.width();
+    QPainterPath shape;
+    shape.addRect(QRectF(badge.left() + side * 0.12, badge.top() + side * 0.08, side * 0.3, side * 0.84));
+    shape.addRect(QRectF(badge.right() - side * 0.42, badge.top() + side * 0.08, side * 0.3, side * 0.84));
+    paintShadow(painter, shape, 5, QColor(0, 0, 0, int(0.33 * 255)));
+    paintSymbol(painter, NowPlayingSymbol::pause, badge, QGuiApplication::palette().color(QPalette::Window));
 }
 
 void NowPlayingItemsView::paintText(QPainter &painter, const QRectF &rect, const QColor &foreground) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Helpers/Transitions.h"
 #include "NowPlaying/NowPlayingArtworkPainters.h"
 #include "NowPlaying/NowPlayingFonts.h"
 
@@ -35,10 +36,17 @@ struct TextColumn {
 // other (expanded). The cell shows the item's artwork where the settings
 // allow it (the classic artwork view), else the playing app's icon, else
 // nothing; while paused it shrinks (0.7 compact, 0.9 expanded), an icon is
-// blurred by 1 point, and the compact cell carries a pause badge.
+// blurred by 1 point, and the compact cell carries a pause badge. With a
+// clock, a change of play state moves the cell's scale on the snappy spring
+// and the badge comes and goes shrinking from 1.2 with a fade.
 class NowPlayingItemsView {
 public:
+    void setClock(Clock *clock) { m_clock = clock; }
     void update(bool showExpanded, bool isPlaying, const std::optional<NowPlayingItem> &item);
+    // The cell's scale and the badge are still moving.
+    bool isAnimating() const;
+    // The cell's scale at the clock's time now.
+    double shownCellScale() const;
 
     ArtworkRules::Picture cellPicture() const;
     bool showArtwork() const;
@@ -57,8 +65,15 @@ public:
     bool click(const QPointF &point, const QRectF &cell);
 
 private:
+    Duration now() const { return m_clock ? m_clock->now() : Duration::zero(); }
+    void paintBadge(QPainter &painter, const QRectF &badge) const;
+
+    Clock *m_clock = nullptr;
     bool m_showExpanded = false;
     bool m_isPlaying = false;
+    bool m_updated = false;
+    Animated<double> m_cellScale{1.0};
+    PresenceAnimation m_badge;
     std::optional<NowPlayingItem> m_item;
     ResizableArtworkView m_artwork;
     ClientIconCache m_icon;

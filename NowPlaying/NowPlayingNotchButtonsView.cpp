@@ -36,13 +36,29 @@ double notchButtonsWidth(const std::vector<NotchButtonSlot> &row)
     return width;
 }
 
-NowPlayingNotchButtonsView::NowPlayingNotchButtonsView(NowPlayingModel &model, QWidget *parent)
-    : QWidget(parent), m_model(&model)
+NowPlayingNotchButtonsView::NowPlayingNotchButtonsView(NowPlayingModel &model, QWidget *parent, Clock &clock)
+    : QWidget(parent),
+      m_model(&model),
+      m_clock(clock),
+      m_frames(
+          *this, clock, [this] { return m_swap.isAnimating(m_clock.now()); }, [this] { update(); })
 {
+    m_swap.set(model.isPlaying() ? NowPlayingSymbol::pause : NowPlayingSymbol::play, std::nullopt, clock.now());
     setAttribute(Qt::WA_TranslucentBackground);
     m_subscriptions.push_back(Keys::nowPlayingNotchThemeButtons().values().subscribe(
         [this](const NotchThemeButton &buttons) { setButtons(buttons); }));
-    connect(&model, &NowPlayingModel::changed, this, qOverload<>(&QWidget::update));
+    connect(&model, &NowPlayingModel::changed, this, &NowPlayingNotchButtonsView::modelChanged);
+}
+
+void NowPlayingNotchButtonsView::modelChanged()
+{
+    const QString symbol = m_model && m_model->isPlaying() ? NowPlayingSymbol::pause : NowPlayingSymbol::play;
+    if (symbol == m_swap.symbol()) {
+        update();
+        return;
+    }
+    m_swap.set(symbol, NowPlayingMotion::rowSpring(), m_clock.now());
+    m_frames.start();
 }
 
 void NowPlayingNotchButtonsView::setColor(const QColor &color)
@@ -76,8 +92,27 @@ void NowPlayingNotchButtonsView::paintEvent(QPaintEvent *)
     double x = (width() - notchButtonsWidth(row)) / 2;
     const double y = (height() - rowHeight) / 2;
     for (const NotchButtonSlot &slot : row) {
-        paintSymbol(painter, slot.symbol, QRectF(QPointF(x + slot.leading, y), slot.frame), m_color);
+        const QRectF frame(QPointF(x + slot.leading, y), slot.frame);
+        if (slot.member == NotchThemeButton::playPause)
+            paintSwap(painter, frame);
+        else
+            paintSymbol(painter, slot.symbol, frame, m_color);
         x += slot.width();
+    }
+}
+
+void NowPlayingNotchButtonsView::paintSwap(QPainter &painter, const QRectF &frame)
+{
+    for (const SymbolSwap::Layer &layer : m_swap.layers(m_clock.now())) {
+        if (layer.opacity <= 0)
+            continue;
+        painter.save();
+        painter.setOpacity(layer.opacity);
+        painter.translate(frame.center());
+        painter.scale(layer.scale, layer.scale);
+        painter.translate(-frame.center());
+        paintSymbol(painter, layer.symbol, frame, m_color);
+        painter.restore();
     }
 }
 

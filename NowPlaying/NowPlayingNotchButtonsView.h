@@ -2,6 +2,7 @@
 
 #include "Async/Stream.h"
 #include "Loggable/Loggable.h"
+#include "NowPlaying/NowPlayingMotion.h"
 #include "NowPlaying/NowPlayingSettingTypes.h"
 
 #include <QColor>
@@ -38,18 +39,21 @@ double notchButtonsWidth(const std::vector<NotchButtonSlot> &row);
 // source's, else the first); the seek buttons move the position by ±15 s
 // as computed, unbounded, and log the time they set. Without a player a
 // click does nothing; without a position the seek buttons do nothing.
+// Play and pause swap faded and scaled on a spring of the view's clock.
 class NowPlayingNotchButtonsView : public QWidget, public Loggable<NowPlayingNotchButtonsView> {
     Q_OBJECT
 public:
     static QString identifier() { return QStringLiteral("NowPlayingNotchButtonsView"); }
     static constexpr double rowHeight = 16;
 
-    explicit NowPlayingNotchButtonsView(NowPlayingModel &model, QWidget *parent = nullptr);
+    explicit NowPlayingNotchButtonsView(NowPlayingModel &model, QWidget *parent = nullptr, Clock &clock = Clock::main());
 
     // The symbols' colour (the row's foreground).
     void setColor(const QColor &color);
     NotchThemeButton buttons() const { return m_buttons; }
     std::vector<NotchButtonSlot> buttonSlots() const;
+    const SymbolSwap &playPauseSwap() const { return m_swap; }
+    const FrameDriver &frames() const { return m_frames; }
     QSize sizeHint() const override;
 
     // What a click on a button does.
@@ -62,10 +66,15 @@ protected:
 
 private:
     void setButtons(NotchThemeButton buttons);
+    void modelChanged();
+    void paintSwap(QPainter &painter, const QRectF &frame);
 
     QPointer<NowPlayingModel> m_model;
     NotchThemeButton m_buttons;
     QColor m_color = Qt::white;
+    Clock &m_clock;
+    SymbolSwap m_swap;
+    FrameDriver m_frames;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -59,7 +59,16 @@ QFont placeholderFont()
 NowPlayingNotchView::NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts parts, QWidget *parent)
     : NowPlayingContentView(parent),
       m_parts(std::move(parts)),
-      m_model(std::make_unique<NowPlayingModel>(screenID, true, m_parts.services))
+      m_clock(m_parts.clock ? *m_parts.clock : Clock::main()),
+      m_model(std::make_unique<NowPlayingModel>(screenID, true, m_parts.services)),
+      m_frames(
+          *this, m_clock, [this] { return isMoving(); },
+          [this] {
+              if (!m_presence.isAnimating(m_clock.now()))
+                  placeChildren(rowLayout());
+              m_frame.invalidate();
+              update();
+          })
 {
     setObjectName(QStringLiteral("NowPlayingNotchView"));
     // The panel's close button: the pointer is no longer over the view, and
@@ -81,7 +90,7 @@ NowPlayingNotchView::NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts
     m_subscriptions.push_back(
         Keys::nowPlayingShowOnClickInNotch().values().subscribe([this](const bool &on) { followClicks(on); }));
     connect(m_model.get(), &NowPlayingModel::changed, this, &NowPlayingNotchView::refresh);
-    m_buttons = new NowPlayingNotchButtonsView(*m_model, this);
+    m_buttons = new NowPlayingNotchButtonsView(*m_model, this, m_clock);
     m_buttons->setColor(Qt::white);
     m_progress = m_parts.makeProgressView(*m_model, false, false, this);
     if (m_progress) {
@@ -187,15 +196,14 @@ void NowPlayingNotchView::refresh()
 {
     m_artwork.setItem(m_model->nowPlaying());
     const NotchRowLayout layout = rowLayout();
-    const bool row = layout.content == Content::row;
-    if (m_buttons) {
-        m_buttons->setVisible(row && !layout.buttons.isEmpty());
-        m_buttons->setGeometry(layout.buttons.toAlignedRect());
-    }
-    if (m_progress) {
-        m_progress->setVisible(row);
-        m_progress->setGeometry(layout.progress.toAlignedRect());
-    }
+    const bool present = layout.content != Content::nothing;
+    if (present)
+        m_shown = layout;
+    const bool began = present != m_presence.isPresent();
+    m_presence.setPresent(present, NowPlayingMotion::rowTransition(), NowPlayingMotion::rowSpring(), m_clock.now());
+    placeChildren(layout);
+    if (began)
+        m_frames.start();
     updateGeometry();
     m_frame.invalidate();
     update();
@@ -206,6 +214,41 @@ void NowPlayingNotchView::refresh()
         m_asked = asked;
         emit changed();
     }
+}
+
+// The buttons and the progress bar are widgets of their own; while the row
+// comes or goes they are drawn into its picture instead, so they fade,
+// blur and scale with it.
+void NowPlayingNotchView::placeChildren(const NotchRowLayout &layout)
+{
+    const bool row = layout.content == Content::row;
+    const bool settled = !m_presence.isAnimating(m_clock.now());
+    if (m_buttons) {
+        m_buttons->setVisible(row && settled && !layout.buttons.isEmpty());
+        if (row)
+            m_buttons->setGeometry(layout.buttons.toAlignedRect());
+    }
+    if (m_progress) {
+        m_progress->setVisible(row && settled);
+        if (row)
+            m_progress->setGeometry(layout.progress.toAlignedRect());
+    }
+}
+
+bool NowPlayingNotchView::isMoving() const
+{
+    const Duration now = m_clock.now();
+    return m_presence.isAnimating(now) || m_press.isAnimating(now);
+}
+
+void NowPlayingNotchView::paintChild(QPainter &painter, QWidget *child)
+{
+    if (!child || child->size().isEmpty())
+        return;
+    painter.save();
+    painter.translate(child->pos());
+    child->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.restore();
 }
 
 void NowPlayingNotchView::paintRow(QPainter &painter, const NotchRowLayout &layout)
@@ -220,18 +263,30 @@ void NowPlayingNotchView::paintRow(QPainter &painter, const NotchRowLayout &layo
     if (layout.content != Content::row)
         return;
     painter.save();
-    const double scale = m_artworkIsPressed ? 0.8 : 1.0;
+    const double scale = artworkScale();
     painter.translate(layout.artwork.center());
     painter.scale(scale, scale);
     painter.translate(-layout.artwork.center());
     m_artwork.paint(painter, layout.artwork);
     painter.restore();
     rowText().paint(painter, layout.text, title(), artist(), Keys::nowPlayingDynamicFontSizeEnabled().get());
+    if (m_presence.isAnimating(m_clock.now())) {
+        if (!layout.buttons.isEmpty())
+            paintChild(painter, m_buttons);
+        paintChild(painter, m_progress);
+    }
 }
 
 void NowPlayingNotchView::paintEvent(QPaintEvent *event)
 {
-    m_frame.paint(*this, *event, [this](QPainter &painter) { paintRow(painter, rowLayout()); });
+    m_frame.paint(*this, *event, [this](QPainter &painter) {
+        const Duration now = m_clock.now();
+        if (!m_presence.isShown(now))
+            return;
+        const NotchRowLayout layout = m_presence.isPresent() ? rowLayout() : m_shown;
+        const QRectF box(QPointF(), layout.size);
+        m_presence.paint(painter, box, box, now, [&](QPainter &p) { paintRow(p, layout); });
+    });
 }
 
 void NowPlayingNotchView::enterEvent(QEnterEvent *)
@@ -246,20 +301,22 @@ void NowPlayingNotchView::leaveEvent(QEvent *)
 
 void NowPlayingNotchView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rowLayout().artwork.contains(event->position())) {
-        m_artworkIsPressed = true;
-        m_frame.invalidate();
-        update();
-    }
+    if (event->button() == Qt::LeftButton && rowLayout().artwork.contains(event->position()))
+        pressArtwork(true);
+}
+
+void NowPlayingNotchView::pressArtwork(bool pressed)
+{
+    m_artworkIsPressed = pressed;
+    m_press.animateTo(pressed ? 0.8 : 1.0, NowPlayingMotion::pressSpring(), m_clock.now());
+    m_frames.start();
 }
 
 void NowPlayingNotchView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_artworkIsPressed)
         return;
-    m_artworkIsPressed = false;
-    m_frame.invalidate();
-    update();
+    pressArtwork(false);
     if (!rowLayout().artwork.contains(event->position()))
         return;
     // A completed click on the artwork: away with the HUD, up with the app.

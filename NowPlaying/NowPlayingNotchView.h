@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Helpers/Transitions.h"
 #include "Loggable/Loggable.h"
 #include "NowPlaying/KeptFrame.h"
 #include "NowPlaying/NotchNowPlayingRules.h"
 #include "NowPlaying/NowPlayingArtworkPainters.h"
 #include "NowPlaying/NowPlayingContentView.h"
+#include "NowPlaying/NowPlayingMotion.h"
 #include "NowPlaying/NowPlayingViewParts.h"
 #include "OrvaneCore/HUDEnvironment.h"
 #include "OrvaneCore/WindowPreferences.h"
@@ -42,6 +44,9 @@ struct NotchRowLayout {
 // runs) and contentSize() (the row's size). A click on the artwork hides the HUD and brings the
 // playing app forward; with "nowPlayingShowOnClickInNotch" a click on the
 // notch of the active notched screen hides a shown HUD or reveals it.
+// The row and the placeholder come and go faded, blurred and scaled on a
+// spring of the view's clock (the last row stays drawn while it leaves),
+// and the artwork shrinks on a spring while it is held down.
 class NowPlayingNotchView : public NowPlayingContentView, public Loggable<NowPlayingNotchView> {
     Q_OBJECT
 public:
@@ -57,6 +62,10 @@ public:
     bool shouldShow() const;
     NotchRowLayout rowLayout() const;
     bool artworkIsPressed() const { return m_artworkIsPressed; }
+    // The artwork's scale now (0.8 held down, 1 otherwise, on a spring).
+    double artworkScale() const { return m_press.value(m_clock.now()); }
+    const PresenceAnimation &presence() const { return m_presence; }
+    const FrameDriver &frames() const { return m_frames; }
     const KeptFrame &keptFrame() const { return m_frame; }
 
     WindowVisibilityPreference::Key windowVisibility() const override { return {shouldShow(), seconds(1)}; }
@@ -80,11 +89,16 @@ protected:
 private:
     void refresh();
     void paintRow(QPainter &painter, const NotchRowLayout &layout);
+    void paintChild(QPainter &painter, QWidget *child);
+    void placeChildren(const NotchRowLayout &layout);
+    bool isMoving() const;
+    void pressArtwork(bool pressed);
     void followClicks(bool showOnClick);
     QString title() const;
     QString artist() const;
 
     NowPlayingViewParts m_parts;
+    Clock &m_clock;
     std::unique_ptr<NowPlayingModel> m_model;
     HUDEnvironment m_environment;
     NotchHideAction m_hide;
@@ -94,6 +108,10 @@ private:
     QPointer<NowPlayingNotchButtonsView> m_buttons;
     QPointer<QWidget> m_progress;
     KeptFrame m_frame;
+    PresenceAnimation m_presence;
+    NotchRowLayout m_shown; // the last row or placeholder, drawn while it leaves
+    Animated<double> m_press{1.0};
+    FrameDriver m_frames;
     std::vector<Subscription> m_subscriptions;
     std::vector<Subscription> m_clicks;
 };

@@ -75,8 +75,17 @@ NowPlayingView::NowPlayingView(DisplayID screenID, NowPlayingViewParts parts, QW
       m_parts(std::move(parts)),
       m_clock(m_parts.clock ? *m_parts.clock : Clock::main()),
       m_model(std::make_unique<NowPlayingModel>(screenID, false, m_parts.services)),
-      m_guard(m_clock)
+      m_guard(m_clock),
+      m_frames(
+          *this, m_clock, [this] { return isMoving(); },
+          [this] {
+              if (!m_presence.isAnimating(m_clock.now()))
+                  placeChildren(panelLayout());
+              m_frame.invalidate();
+              update();
+          })
 {
+    m_items.setClock(&m_clock);
     setObjectName(QStringLiteral("NowPlayingView"));
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
@@ -96,7 +105,7 @@ NowPlayingView::NowPlayingView(DisplayID screenID, NowPlayingViewParts parts, QW
         m_wasActive = active;
     });
     connect(m_model.get(), &NowPlayingModel::changed, this, &NowPlayingView::refresh);
-    m_buttons = new NowPlayingNotchButtonsView(*m_model, this);
+    m_buttons = new NowPlayingNotchButtonsView(*m_model, this, m_clock);
     m_buttons->hide();
     if ((m_progress = m_parts.makeProgressView(*m_model, true, true, this)))
         m_progress->hide();
@@ -249,7 +258,9 @@ void NowPlayingView::refresh()
         m_guard.shouldShowChanged(show);
     }
     m_items.update(expanded(), m_model->isPlaying(), m_model->nowPlaying());
-    placeChildren(panelLayout());
+    const ClassicPanelLayout layout = panelLayout();
+    animateChanges(layout);
+    placeChildren(layout);
     m_frame.invalidate();
     update();
     // The window hears only of what it reads: a push of its environment
@@ -261,12 +272,52 @@ void NowPlayingView::refresh()
     }
 }
 
+// The panel comes and goes on the spring of shouldShow, the close button on
+// that of hovering; the play state moves the cell.
+void NowPlayingView::animateChanges(const ClassicPanelLayout &layout)
+{
+    const Duration now = m_clock.now();
+    const bool present = !layout.panel.isEmpty();
+    if (present)
+        m_shown = layout;
+    bool began = present != m_presence.isPresent();
+    m_presence.setPresent(present, transition(PopupTransition::blurGrow, std::nullopt, std::nullopt),
+                          NowPlayingMotion::panelSpring(), now);
+    const bool closeShown = !layout.closeButton.isEmpty();
+    if (closeShown)
+        m_shownClose = layout.closeButton;
+    began = began || closeShown != m_close.isPresent();
+    m_close.setPresent(closeShown, transition(PopupTransition::grow, std::nullopt, std::nullopt), halfSecondSpring(), now);
+    if (began || m_items.isAnimating())
+        m_frames.start();
+}
+
+bool NowPlayingView::isMoving() const
+{
+    const Duration now = m_clock.now();
+    return m_presence.isAnimating(now) || m_close.isAnimating(now) || m_items.isAnimating();
+}
+
+// The progress bar and the buttons are widgets of their own; while the
+// panel comes or goes they are drawn into its picture instead, so they
+// grow and blur with it.
+void NowPlayingView::paintChild(QPainter &painter, QWidget *child)
+{
+    if (!child || child->size().isEmpty())
+        return;
+    painter.save();
+    painter.translate(child->pos());
+    child->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.restore();
+}
+
 void NowPlayingView::placeChildren(const ClassicPanelLayout &layout)
 {
-    const auto place = [](QWidget *child, const QRectF &r) {
+    const bool settled = !m_presence.isAnimating(m_clock.now());
+    const auto place = [settled](QWidget *child, const QRectF &r) {
         if (!child)
             return;
-        child->setVisible(!r.isEmpty());
+        child->setVisible(settled && !r.isEmpty());
         if (!r.isEmpty())
             child->setGeometry(r.toAlignedRect());
     };
@@ -324,19 +375,40 @@ void NowPlayingView::paintPanel(QPainter &painter, const ClassicPanelLayout &lay
     painter.setPen(QPen(border, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
-    if (!layout.closeButton.isEmpty()) {
-        QPainterPath circle;
-        circle.addEllipse(layout.closeButton);
-        paintShadow(painter, circle, 5, QColor(0, 0, 0, int(0.33 * 255)));
-        painter.fillPath(circle, materialColor(Material::regular, scheme));
-        const QRectF glyph(layout.closeButton.center() - QPointF(6, 6), QSizeF(12, 12));
-        paintSymbol(painter, NowPlayingSymbol::multiply, glyph, foregroundFor(palette()));
+    if (m_presence.isAnimating(m_clock.now())) {
+        if (!layout.progress.isEmpty())
+            paintChild(painter, m_progress);
+        if (!layout.buttons.isEmpty())
+            paintChild(painter, m_buttons);
     }
+    const Duration now = m_clock.now();
+    if (m_close.isShown(now)) {
+        const QRectF button = m_close.isPresent() ? layout.closeButton : m_shownClose;
+        m_close.paint(painter, button, button.adjusted(-10, -10, 10, 10), now,
+                      [&](QPainter &p) { paintCloseButton(p, button); });
+    }
+}
+
+void NowPlayingView::paintCloseButton(QPainter &painter, const QRectF &button)
+{
+    QPainterPath circle;
+    circle.addEllipse(button);
+    paintShadow(painter, circle, 5, QColor(0, 0, 0, int(0.33 * 255)));
+    painter.fillPath(circle, materialColor(Material::regular, colorScheme(palette())));
+    const QRectF glyph(button.center() - QPointF(6, 6), QSizeF(12, 12));
+    paintSymbol(painter, NowPlayingSymbol::multiply, glyph, foregroundFor(palette()));
 }
 
 void NowPlayingView::paintEvent(QPaintEvent *event)
 {
-    m_frame.paint(*this, *event, [this](QPainter &painter) { paintPanel(painter, panelLayout()); });
+    m_frame.paint(*this, *event, [this](QPainter &painter) {
+        const Duration now = m_clock.now();
+        if (!m_presence.isShown(now))
+            return;
+        const ClassicPanelLayout layout = m_presence.isPresent() ? panelLayout() : m_shown;
+        const QRectF bounds = layout.panel.adjusted(-outerPadding, -outerPadding, outerPadding, outerPadding);
+        m_presence.paint(painter, layout.panel, bounds, now, [&](QPainter &p) { paintPanel(p, layout); });
+    });
 }
 
 void NowPlayingView::mouseMoveEvent(QMouseEvent *event)

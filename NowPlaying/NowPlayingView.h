@@ -5,6 +5,7 @@
 #include "NowPlaying/KeptFrame.h"
 #include "NowPlaying/NowPlayingContentView.h"
 #include "NowPlaying/NowPlayingItemsView.h"
+#include "NowPlaying/NowPlayingMotion.h"
 #include "NowPlaying/NowPlayingViewParts.h"
 #include "OrvaneCore/HUDEnvironment.h"
 #include "OrvaneCore/WindowPreferences.h"
@@ -43,7 +44,9 @@ struct ClassicPanelLayout {
 // ignoreAxis(), whether to show and which safe-area axis to ignore; its
 // window places it at the configured position (contentSize() is the panel
 // with its margins) below the safe area. The panel's picture is kept between paints, so a tick of the progress bar
-// repaints the bar over a copy.
+// repaints the bar over a copy. The panel comes and goes growing with blur,
+// the close button growing, on springs of the view's clock; the last panel
+// stays drawn while it leaves.
 class NowPlayingView : public NowPlayingContentView, public Loggable<NowPlayingView> {
     Q_OBJECT
 public:
@@ -63,6 +66,9 @@ public:
     ClassicPanelLayout panelLayout() const;
     NowPlayingItemsView &items() { return m_items; }
     const KeptFrame &keptFrame() const { return m_frame; }
+    const PresenceAnimation &presence() const { return m_presence; }
+    const PresenceAnimation &closePresence() const { return m_close; }
+    const FrameDriver &frames() const { return m_frames; }
 
     WindowVisibilityPreference::Key windowVisibility() const override { return {shouldShow(), seconds(1)}; }
     QSize contentSize() const override;
@@ -84,6 +90,10 @@ private:
     void refresh();
     void placeChildren(const ClassicPanelLayout &layout);
     void paintPanel(QPainter &painter, const ClassicPanelLayout &layout);
+    void paintCloseButton(QPainter &painter, const QRectF &button);
+    void paintChild(QPainter &painter, QWidget *child);
+    void animateChanges(const ClassicPanelLayout &layout);
+    bool isMoving() const;
     void followNotchHover(bool follow);
     bool editing() const;
     bool expanded() const;
@@ -99,6 +109,11 @@ private:
     QPointer<NowPlayingNotchButtonsView> m_buttons;
     QPointer<QWidget> m_progress;
     KeptFrame m_frame;
+    PresenceAnimation m_presence;
+    ClassicPanelLayout m_shown; // the last panel, drawn while it leaves
+    PresenceAnimation m_close;
+    QRectF m_shownClose;
+    FrameDriver m_frames;
     std::tuple<bool, QSize, QRegion> m_asked; // what changed() last told
     std::vector<Subscription> m_subscriptions;
     Subscription m_notchHover;

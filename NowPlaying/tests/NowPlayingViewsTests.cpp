@@ -4,6 +4,7 @@
 #include "Loggable/tests/MemoryLogSink.h"
 #include "NowPlaying/NowPlayingNotchButtonsView.h"
 #include "NowPlaying/NowPlayingNotchView.h"
+#include "NowPlaying/NowPlayingSymbols.h"
 #include "NowPlaying/NowPlayingView.h"
 #include "NowPlaying/tests/ViewSurroundings.h"
 
@@ -417,6 +418,7 @@ TEST_F(ClassicViewTest, TheGlowIsBlurredOncePerTrackAndTicksRepaintAKeptPicture)
 {
     Keys::nowPlayingUseArtworkAccentColor().set(BlurMode::accentColor);
     play(spotify, track(1, true));
+    clock.clock.advance(1); // the panel has come in
     renderOffscreen(view, view.size(), 2);
     const int frames = view.keptFrame().renders();
     EXPECT_EQ(view.items().artwork().glowRenders(), 1);
@@ -433,9 +435,209 @@ TEST_F(ClassicViewTest, TheGlowIsBlurredOncePerTrackAndTicksRepaintAKeptPicture)
     EXPECT_FALSE(view.items().artwork().set(1, other, std::nullopt, false)) << "same track, client and state";
 
     play(spotify, track(2, true));
+    clock.clock.advance(1);
     renderOffscreen(view, view.size(), 2);
     EXPECT_EQ(view.items().artwork().glowRenders(), 2) << "a new track";
     EXPECT_GT(view.keptFrame().renders(), frames);
+}
+
+// ---- Motion ----
+
+namespace {
+// Where a transition stands partway: faded, scaled between its far end and
+// 1, and blurred below its far end when it blurs at all.
+void expectPartway(const TransitionEffect &now, const TransitionEffect &far)
+{
+    EXPECT_GT(now.opacity, 0.0);
+    EXPECT_LT(now.opacity, 1.0);
+    EXPECT_GT(now.scale, std::min(far.scale, 1.0));
+    EXPECT_LT(now.scale, std::max(far.scale, 1.0));
+    if (far.blur > 0) {
+        EXPECT_GT(now.blur, 0.0);
+        EXPECT_LT(now.blur, far.blur);
+    }
+}
+
+bool isBlank(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return false;
+    return true;
+}
+} // namespace
+
+TEST_F(NowPlayingViewsTest, PlayAndPauseSwapFadedAndScaledOnASpringAndComeToRestAsAFreshButton)
+{
+    NowPlayingModel model(1, true, parts().services);
+    NowPlayingNotchButtonsView buttons(model, nullptr, clock.clock);
+    buttons.resize(30, 16);
+    play(spotify, track(1, true));
+    clock.clock.advance(2);
+    ASSERT_EQ(buttons.playPauseSwap().symbol(), NowPlayingSymbol::pause);
+    const int framesBefore = buttons.frames().frames();
+
+    play(spotify, track(1, false));
+    clock.clock.advance(0.1);
+    const auto layers = buttons.playPauseSwap().layers(clock.clock.now());
+    ASSERT_EQ(layers.size(), 2u) << "the old symbol leaves as the new one enters";
+    EXPECT_EQ(layers[0].symbol, NowPlayingSymbol::pause);
+    EXPECT_EQ(layers[1].symbol, NowPlayingSymbol::play);
+    for (const auto &layer : layers) {
+        EXPECT_GT(layer.opacity, 0.0) << layer.symbol.toStdString();
+        EXPECT_LT(layer.opacity, 1.0) << layer.symbol.toStdString();
+        EXPECT_GT(layer.scale, 0.5) << layer.symbol.toStdString();
+        EXPECT_LT(layer.scale, 1.0) << layer.symbol.toStdString();
+    }
+    EXPECT_TRUE(buttons.frames().isRunning());
+    const QImage partway = renderOffscreen(buttons, buttons.size(), 2);
+
+    clock.clock.advance(2);
+    EXPECT_FALSE(buttons.frames().isRunning()) << "nothing moves, nothing is scheduled";
+    const auto rest = buttons.playPauseSwap().layers(clock.clock.now());
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].opacity, 1.0);
+    EXPECT_EQ(rest[0].scale, 1.0);
+    const int frames = buttons.frames().frames() - framesBefore;
+    EXPECT_GE(frames, 20) << "a frame each sixtieth of a second while it moves";
+    EXPECT_LE(frames, 2.0 * 60 + 2);
+
+    NowPlayingNotchButtonsView fresh(model, nullptr, clock.clock);
+    fresh.resize(buttons.size());
+    const QImage freshPicture = renderOffscreen(fresh, fresh.size(), 2);
+    EXPECT_EQ(renderOffscreen(buttons, buttons.size(), 2), freshPicture) << "at rest, the picture without animation";
+    EXPECT_NE(partway, freshPicture);
+
+    const int idle = buttons.frames().frames();
+    clock.clock.advance(10);
+    EXPECT_EQ(buttons.frames().frames(), idle) << "no wake-ups at rest";
+}
+
+TEST_F(NowPlayingViewsTest, TheNotchRowComesAndGoesFadedBlurredAndScaledAndTheArtworkSpringsWhenHeld)
+{
+    NowPlayingNotchView view(1, parts());
+    HUDEnvironment env;
+    env.notchSize = QSizeF(0, 12);
+    view.setEnvironment(env);
+    view.model();
+    Keys::nowPlayingHideDelay().set(60);
+    const TransitionEffect far = NowPlayingMotion::rowTransition().insertion;
+    EXPECT_EQ(far, (TransitionEffect{.opacity = 0, .scale = 0.8, .blur = 10, .offset = {}, .moveEdge = {}}));
+
+    // Paused, so the progress bar stands still between the pictures.
+    play(spotify, track(1, false, true, NowPlayingClient("org.example.Player")));
+    view.model().setVisible(true);
+    view.resize(view.sizeHint());
+    clock.clock.advance(0.08);
+    ASSERT_TRUE(view.presence().isAnimating(clock.clock.now()));
+    expectPartway(view.presence().effect(clock.clock.now()), far);
+    const QWidget *buttons = view.findChild<NowPlayingNotchButtonsView *>();
+    ASSERT_TRUE(buttons);
+    EXPECT_TRUE(buttons->isHidden()) << "drawn into the row while it comes";
+    const int renders = view.keptFrame().renders();
+    renderOffscreen(view, view.size(), 1);
+    clock.clock.advance(FrameDriver::interval);
+    renderOffscreen(view, view.size(), 1);
+    EXPECT_EQ(view.keptFrame().renders(), renders + 2) << "one picture per frame while it moves";
+
+    clock.clock.advance(1.2);
+    EXPECT_TRUE(view.presence().effect(clock.clock.now()).isIdentity());
+    EXPECT_FALSE(view.frames().isRunning());
+    EXPECT_FALSE(buttons->isHidden());
+    const QImage shown = renderOffscreen(view, view.size(), 1);
+    renderOffscreen(view, view.size(), 1);
+    const int idleRenders = view.keptFrame().renders();
+    const int idleFrames = view.frames().frames();
+    clock.clock.advance(0.5);
+    renderOffscreen(view, view.size(), 1);
+    EXPECT_EQ(view.keptFrame().renders(), idleRenders) << "nothing moves: the kept picture";
+    EXPECT_EQ(view.frames().frames(), idleFrames);
+
+    // Held down, the artwork shrinks to 0.8 on its spring and comes back.
+    const QPointF art = view.rowLayout().artwork.center();
+    QMouseEvent press(QEvent::MouseButtonPress, art, view.mapToGlobal(art), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    clock.clock.advance(0.04);
+    EXPECT_GT(view.artworkScale(), 0.8);
+    EXPECT_LT(view.artworkScale(), 1.0);
+    clock.clock.advance(1);
+    EXPECT_EQ(view.artworkScale(), 0.8);
+    QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-5, -5), view.mapToGlobal(QPointF(-5, -5)), Qt::LeftButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &away);
+    clock.clock.advance(1);
+    EXPECT_EQ(view.artworkScale(), 1.0);
+    EXPECT_TRUE(view.model().visible()) << "released outside: no click";
+    EXPECT_EQ(renderOffscreen(view, view.size(), 1), shown) << "back at rest, the same picture";
+
+    // Hidden, the last row stays drawn while it leaves, then nothing.
+    view.model().setVisible(false);
+    ASSERT_FALSE(view.shouldShow());
+    clock.clock.advance(0.08);
+    expectPartway(view.presence().effect(clock.clock.now()), far);
+    EXPECT_FALSE(isBlank(renderOffscreen(view, view.size(), 1)));
+    clock.clock.advance(1.2);
+    EXPECT_FALSE(view.presence().isShown(clock.clock.now()));
+    EXPECT_TRUE(isBlank(renderOffscreen(view, view.size(), 1)));
+    EXPECT_FALSE(view.frames().isRunning());
+}
+
+TEST_F(ClassicViewTest, ThePanelGrowsWithBlurTheCloseButtonGrowsAndPausingShrinksTheCellOnSprings)
+{
+    const Transition blurGrow = transition(PopupTransition::blurGrow, std::nullopt, std::nullopt);
+    const Transition grow = transition(PopupTransition::grow, std::nullopt, std::nullopt);
+    Keys::nowPlayingHideDelay().set(60);
+    play(spotify, track(1, true));
+    clock.clock.advance(0.05);
+    expectPartway(view.presence().effect(clock.clock.now()), blurGrow.insertion);
+    clock.clock.advance(1);
+    EXPECT_TRUE(view.presence().effect(clock.clock.now()).isIdentity());
+
+    move(view, view.panelLayout().panel.center());
+    clock.clock.advance(0.05);
+    expectPartway(view.closePresence().effect(clock.clock.now()), grow.insertion);
+    clock.clock.advance(1.5);
+    EXPECT_TRUE(view.closePresence().effect(clock.clock.now()).isIdentity());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view, &leave);
+    clock.clock.advance(0.05);
+    EXPECT_TRUE(view.closePresence().isShown(clock.clock.now())) << "the button leaves growing down";
+    clock.clock.advance(1.5);
+    EXPECT_FALSE(view.closePresence().isShown(clock.clock.now()));
+
+    // Paused: the compact cell springs to 0.7 and the badge shrinks in.
+    play(spotify, track(1, false));
+    clock.clock.advance(0.05);
+    EXPECT_GT(view.items().shownCellScale(), 0.7);
+    EXPECT_LT(view.items().shownCellScale(), 1.0);
+    EXPECT_TRUE(view.frames().isRunning());
+    clock.clock.advance(3);
+    EXPECT_EQ(view.items().shownCellScale(), 0.7);
+    EXPECT_FALSE(view.frames().isRunning());
+    const QImage paused = renderOffscreen(view, view.size(), 1);
+
+    // The same state reached without a change of play state looks the same.
+    NowPlayingView fresh(1, parts());
+    fresh.resize(view.size());
+    fresh.model();
+    play(spotify, track(1, false)); // its first state
+    play(spotify, track(1, false));
+    fresh.model().setVisible(true);
+    clock.clock.advance(3);
+    ASSERT_TRUE(fresh.shouldShow());
+    EXPECT_FALSE(fresh.frames().isRunning());
+    EXPECT_EQ(renderOffscreen(fresh, fresh.size(), 1), paused);
+
+    // Gone: the panel blurs and shrinks away, then nothing is drawn.
+    view.model().setVisible(false);
+    ASSERT_FALSE(view.shouldShow());
+    clock.clock.advance(0.05);
+    expectPartway(view.presence().effect(clock.clock.now()), blurGrow.removal);
+    EXPECT_FALSE(isBlank(renderOffscreen(view, view.size(), 1)));
+    clock.clock.advance(1.5);
+    EXPECT_TRUE(isBlank(renderOffscreen(view, view.size(), 1)));
+    EXPECT_FALSE(view.frames().isRunning());
 }
 
 // ---- Pictures ----
@@ -472,6 +674,15 @@ TEST_F(NowPlayingViewsTest, Screenshots)
         dir = QDir::current().absoluteFilePath("test-output/now-playing");
     QDir().mkpath(dir);
     Keys::nowPlayingNotchThemeButtons().set(NotchThemeButton(31));
+    // The pictures are taken at rest: the item is timed so that its
+    // position is the pictured one once the springs have settled.
+    Keys::nowPlayingHideDelay().set(60);
+    const double settle = 3;
+    const auto restingTrack = [&](bool playing, bool artwork) {
+        NowPlayingItem item = track(1, playing, artwork, NowPlayingClient("org.example.Player"));
+        item.timestamp = ViewSurroundings::start().addMSecs(qint64(toSeconds(clock.clock.now()) * 1000 + settle * 1000));
+        return item;
+    };
 
     struct Shot {
         const char *name;
@@ -485,8 +696,9 @@ TEST_F(NowPlayingViewsTest, Screenshots)
         env.notchSize = QSizeF(0, 12);
         view->setEnvironment(env);
         view->model();
-        play(spotify, track(1, s.playing, s.artwork, NowPlayingClient("org.example.Player")));
+        play(spotify, restingTrack(s.playing, s.artwork));
         view->model().setVisible(true);
+        clock.clock.advance(settle);
         const QSize size = view->sizeHint();
         view->setGeometry(QRect(QPoint(0, 12), size));
         backdrop.resize(size + QSize(0, 12));
@@ -507,10 +719,11 @@ TEST_F(NowPlayingViewsTest, Screenshots)
                            Panel{"classic-expanded-paused-no-artwork.png", false, false, true}}) {
         NowPlayingView view(1, parts());
         view.model();
-        play(spotify, track(1, s.playing, s.artwork, NowPlayingClient("org.example.Player")));
+        play(spotify, restingTrack(s.playing, s.artwork));
         view.model().setVisible(true);
         view.model().setShowNowPlayingExpanded(s.expanded);
         view.resize(s.expanded ? QSize(420, 560) : QSize(520, 120));
+        clock.clock.advance(settle);
         EXPECT_TRUE(savePNG(view, view.size(), 2, dir + "/" + s.name, QColor(120, 130, 140))) << s.name;
         play(spotify, std::nullopt);
     }
