@@ -39,6 +39,16 @@ Transition swapTransition()
     const TransitionEffect away{.opacity = 0.0, .scale = 0.5, .blur = 0.0, .offset = {}, .moveEdge = {}};
     return {away, away};
 }
+
+void paintChild(QPainter &painter, QWidget *child)
+{
+    if (!child || child->size().isEmpty())
+        return;
+    painter.save();
+    painter.translate(child->pos());
+    child->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.restore();
+}
 } // namespace NowPlayingMotion
 
 FrameDriver::FrameDriver(QWidget &view, Clock &clock, std::function<bool()> moving, std::function<void()> onFrame)

@@ -5,6 +5,7 @@
 #include "OrvaneCore/PopupTransition.h"
 #include "OrvaneCore/Spring.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,6 +32,9 @@ Transition rowTransition();
 Transition swapTransition();
 // The classic panel's cell scale when play state changes.
 const Spring &cellSpring();
+// A child widget (the progress bar, the buttons) drawn into its view's
+// picture at its place, so that it comes and goes with the view.
+void paintChild(QPainter &painter, QWidget *child);
 } // namespace NowPlayingMotion
 
 // Draws a view's frames while any of its animations runs: one paint request

@@ -241,16 +241,6 @@ bool NowPlayingNotchView::isMoving() const
     return m_presence.isAnimating(now) || m_press.isAnimating(now);
 }
 
-void NowPlayingNotchView::paintChild(QPainter &painter, QWidget *child)
-{
-    if (!child || child->size().isEmpty())
-        return;
-    painter.save();
-    painter.translate(child->pos());
-    child->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.restore();
-}
-
 void NowPlayingNotchView::paintRow(QPainter &painter, const NotchRowLayout &layout)
 {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -272,8 +262,8 @@ void NowPlayingNotchView::paintRow(QPainter &painter, const NotchRowLayout &layo
     rowText().paint(painter, layout.text, title(), artist(), Keys::nowPlayingDynamicFontSizeEnabled().get());
     if (m_presence.isAnimating(m_clock.now())) {
         if (!layout.buttons.isEmpty())
-            paintChild(painter, m_buttons);
-        paintChild(painter, m_progress);
+            NowPlayingMotion::paintChild(painter, m_buttons);
+        NowPlayingMotion::paintChild(painter, m_progress);
     }
 }
 

@@ -89,7 +89,6 @@ protected:
 private:
     void refresh();
     void paintRow(QPainter &painter, const NotchRowLayout &layout);
-    void paintChild(QPainter &painter, QWidget *child);
     void placeChildren(const NotchRowLayout &layout);
     bool isMoving() const;
     void pressArtwork(bool pressed);

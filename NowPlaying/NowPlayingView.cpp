@@ -298,19 +298,6 @@ bool NowPlayingView::isMoving() const
     return m_presence.isAnimating(now) || m_close.isAnimating(now) || m_items.isAnimating();
 }
 
-// The progress bar and the buttons are widgets of their own; while the
-// panel comes or goes they are drawn into its picture instead, so they
-// grow and blur with it.
-void NowPlayingView::paintChild(QPainter &painter, QWidget *child)
-{
-    if (!child || child->size().isEmpty())
-        return;
-    painter.save();
-    painter.translate(child->pos());
-    child->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.restore();
-}
-
 void NowPlayingView::placeChildren(const ClassicPanelLayout &layout)
 {
     const bool settled = !m_presence.isAnimating(m_clock.now());
@@ -377,9 +364,9 @@ void NowPlayingView::paintPanel(QPainter &painter, const ClassicPanelLayout &lay
     painter.drawPath(shape);
     if (m_presence.isAnimating(m_clock.now())) {
         if (!layout.progress.isEmpty())
-            paintChild(painter, m_progress);
+            NowPlayingMotion::paintChild(painter, m_progress);
         if (!layout.buttons.isEmpty())
-            paintChild(painter, m_buttons);
+            NowPlayingMotion::paintChild(painter, m_buttons);
     }
     const Duration now = m_clock.now();
     if (m_close.isShown(now)) {

@@ -91,7 +91,6 @@ private:
     void placeChildren(const ClassicPanelLayout &layout);
     void paintPanel(QPainter &painter, const ClassicPanelLayout &layout);
     void paintCloseButton(QPainter &painter, const QRectF &button);
-    void paintChild(QPainter &painter, QWidget *child);
     void animateChanges(const ClassicPanelLayout &layout);
     bool isMoving() const;
     void followNotchHover(bool follow);
