@@ -190,7 +190,6 @@ void AppList::chooseApp()
         return urls;
     }());
     connect(m_fileDialog, &QFileDialog::urlsSelected, this, &AppList::addUrls);
-    connect(m_fileDialog, &QObject::destroyed, this, [this] { m_fileDialog = nullptr; });
     m_fileDialog->open();
 }
 
@@ -213,7 +212,6 @@ void AppList::enterBundleId()
         addBundleId(id);
         m_sheet->close();
     });
-    connect(m_sheet, &QObject::destroyed, this, [this] { m_sheet = nullptr; });
     m_sheet->open();
 }
 

@@ -6,14 +6,15 @@
 #include "OrvaneCore/HUDEnvironment.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QListWidget>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <map>
 
 class QAction;
-class QFileDialog;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -124,8 +125,10 @@ private:
     QAction *m_enter = nullptr;
     QAction *m_current = nullptr;
     QPushButton *m_remove = nullptr;
-    QFileDialog *m_fileDialog = nullptr;
-    BundleIdSheet *m_sheet = nullptr;
+    // Children that delete themselves on close; the pointers clear with them
+    // (a slot on their destroyed() would run while this list is destroyed).
+    QPointer<QFileDialog> m_fileDialog;
+    QPointer<BundleIdSheet> m_sheet;
     std::vector<NowPlayingClient> m_rows;
     NowPlayingClientSet m_selection;
     std::map<int, Lookup> m_lookups;
