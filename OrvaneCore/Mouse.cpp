@@ -70,7 +70,10 @@ std::optional<Stream<QPointF>> Mouse::clicks(Kind kind)
     if (kind == Kind::global || !QCoreApplication::instance())
         return std::nullopt;
     return Stream<QPointF>([](Stream<QPointF>::ValueFn onValue, Stream<QPointF>::FinishFn) {
+        // A child of the application, so that one still waiting to be
+        // deleted when the event loop ends goes with the application.
         auto *monitor = new ClickMonitor(onValue);
+        monitor->setParent(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(monitor);
         QPointer<ClickMonitor> guard(monitor);
         return Subscription([guard] {

@@ -33,6 +33,13 @@
 using namespace orvane;
 
 namespace {
+// Under AddressSanitizer freed memory is held back (its quarantine), so the
+// resident size says nothing about what the app lets go.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool memoryTells = false;
+#else
+constexpr bool memoryTells = true;
+#endif
 
 // Pulse's full volume; every step below is a whole number of its units.
 constexpr int fullVolume = 65536;
@@ -329,7 +336,8 @@ TEST_F(LoadEndToEnd, AScreenAddedAndRemovedAHundredTimesInABurst)
                 qlonglong(before), qlonglong(after), cycles + 1, logged("Adding new window for Display"),
                 logged("Removing window for Display"));
     // A HUD window of that screen's size holds 2 MB of pixels alone.
-    EXPECT_LE(after - before, 4 * 1024) << "the windows of the screens gone are let go";
+    if (memoryTells)
+        EXPECT_LE(after - before, 4 * 1024) << "the windows of the screens gone are let go";
 
     expectStillWorks();
     expectSettingsKept();
@@ -421,7 +429,8 @@ TEST_F(LoadEndToEnd, FiveThousandVolumeKeysAsFastAsXTestSendsThem)
     const qint64 atEnd = residentKB();
     std::printf("resident: %lld kB after the first 1,000 presses, %lld kB after 5,000\n", qlonglong(afterFirst),
                 qlonglong(atEnd));
-    EXPECT_LE(atEnd - afterFirst, 8 * 1024) << "the presses' memory is let go";
+    if (memoryTells)
+        EXPECT_LE(atEnd - afterFirst, 8 * 1024) << "the presses' memory is let go";
 
     expectStillWorks();
     expectSettingsKept();
