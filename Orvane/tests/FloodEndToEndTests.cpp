@@ -40,7 +40,13 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int floodSize = 100'000;
-constexpr qint64 oneSecond = 1000;
+// How long the app may take to answer under a flood: a second;
+// AddressSanitizer slows every step several times over, so four there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 answerBound = 4000;
+#else
+constexpr qint64 answerBound = 1000;
+#endif
 
 // Lunar's side of its report channel on its own port: takes the app's
 // request, then sends a burst of lines as fast as the app takes them, from a
@@ -263,10 +269,10 @@ TEST_F(FloodEndToEnd, HundredThousandLunarLinesInOneBurst)
     const qint64 answer = secondLaunch();
     std::printf("%lld of %lld bytes sent when the second launch was answered\n", qlonglong(lunar.bytesSent.load()),
                 qlonglong(burst.size()));
-    EXPECT_LE(answer, oneSecond) << "a second launch is answered within a second";
+    EXPECT_LE(answer, answerBound) << "a second launch is answered within a second";
     EXPECT_TRUE(waitForLogged(QRegularExpression("^Ordering Front "))) << "the values reach the HUD";
     report("Lunar flood");
-    EXPECT_LE(terminate(), oneSecond) << "SIGTERM ends the app within a second";
+    EXPECT_LE(terminate(), answerBound) << "SIGTERM ends the app within a second";
 
     // The log keeps its start; the flood left a count, not a hundred thousand lines.
     EXPECT_FALSE(QFile::exists(logs() + "/orvane.log.1"));
@@ -314,10 +320,10 @@ TEST_F(FloodEndToEnd, HundredThousandBetterDisplaySignalsInTenSeconds)
 
     while (sent < floodSize / 2)
         std::this_thread::sleep_for(50ms);
-    EXPECT_LE(secondLaunch(), oneSecond) << "a second launch is answered within a second";
+    EXPECT_LE(secondLaunch(), answerBound) << "a second launch is answered within a second";
     while (sent < floodSize * 8 / 10)
         std::this_thread::sleep_for(50ms);
     report("BetterDisplay flood");
-    EXPECT_LE(terminate(), oneSecond) << "SIGTERM ends the app within a second";
+    EXPECT_LE(terminate(), answerBound) << "SIGTERM ends the app within a second";
     std::printf("%d of %d signals sent when the app had ended\n", sent.load(), floodSize);
 }
