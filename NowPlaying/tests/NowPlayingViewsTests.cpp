@@ -594,21 +594,33 @@ NowPlayingItem retitled(qint64 id, const QString &title, const QString &artist)
     item.artist = artist;
     return item;
 }
+
+// A notch view below a 12-point notch (fixedWidth: the row's width) that
+// shows a paused track at rest, with a long hide delay.
+class NotchRowTest : public NowPlayingViewsTest {
+protected:
+    void showAtRest(std::optional<double> fixedWidth = {})
+    {
+        env.notchSize = QSizeF(0, 12);
+        env.notchWidth = fixedWidth;
+        view.setEnvironment(env);
+        view.model();
+        Keys::nowPlayingHideDelay().set(60);
+        play(spotify, track(1, false));
+        view.model().setVisible(true);
+        view.resize(view.sizeHint());
+        clock.clock.advance(3);
+    }
+    HUDEnvironment env;
+    NowPlayingNotchView view{1, parts()};
+};
 } // namespace
 
 // The row's size moves on the spring of what changed it, as the size the
 // notch grows around; a setting resizes it at once.
-TEST_F(NowPlayingViewsTest, TheNotchRowsSizeMovesOnTheSpringOfWhatChangedItAndLandsOnItsRestingSize)
+TEST_F(NotchRowTest, TheNotchRowsSizeMovesOnTheSpringOfWhatChangedItAndLandsOnItsRestingSize)
 {
-    NowPlayingNotchView view(1, parts());
-    HUDEnvironment env;
-    env.notchSize = QSizeF(0, 12);
-    view.setEnvironment(env);
-    view.model();
-    Keys::nowPlayingHideDelay().set(60);
-    play(spotify, track(1, false));
-    view.model().setVisible(true);
-    clock.clock.advance(3);
+    showAtRest();
     std::vector<QSize> told;
     QObject::connect(&view, &NowPlayingContentView::changed, [&] { told.push_back(view.contentSize()); });
 
@@ -686,17 +698,9 @@ TEST_F(NowPlayingViewsTest, TheNotchRowsSizeMovesOnTheSpringOfWhatChangedItAndLa
 // The notch closes around the row only once it has left: its size stays
 // reported while it goes, then empty; a new item meanwhile brings it back
 // from where it is.
-TEST_F(NowPlayingViewsTest, TheLeavingRowKeepsItsSizeUntilItHasGoneAndANewItemTakesOverFromThere)
+TEST_F(NotchRowTest, TheLeavingRowKeepsItsSizeUntilItHasGoneAndANewItemTakesOverFromThere)
 {
-    NowPlayingNotchView view(1, parts());
-    HUDEnvironment env;
-    env.notchSize = QSizeF(0, 12);
-    view.setEnvironment(env);
-    view.model();
-    Keys::nowPlayingHideDelay().set(60);
-    play(spotify, track(1, false));
-    view.model().setVisible(true);
-    clock.clock.advance(3);
+    showAtRest();
     const QSize shown = view.contentSize();
     ASSERT_FALSE(shown.isEmpty());
     std::vector<QSize> told;
@@ -731,19 +735,9 @@ TEST_F(NowPlayingViewsTest, TheLeavingRowKeepsItsSizeUntilItHasGoneAndANewItemTa
 
 // A new title and artist fade in over the old ones, in the notch row and in
 // the classic panel's text lines; at both ends the lines are drawn as at rest.
-TEST_F(NowPlayingViewsTest, NewTextsFadeInOverTheOldOnesInTheNotchRowAndTheClassicLines)
+TEST_F(NotchRowTest, NewTextsFadeInOverTheOldOnesInTheNotchRowAndTheClassicLines)
 {
-    NowPlayingNotchView view(1, parts());
-    HUDEnvironment env;
-    env.notchSize = QSizeF(0, 12);
-    env.notchWidth = 420; // the size stays, the texts alone change
-    view.setEnvironment(env);
-    view.model();
-    Keys::nowPlayingHideDelay().set(60);
-    play(spotify, track(1, false));
-    view.model().setVisible(true);
-    view.resize(view.sizeHint());
-    clock.clock.advance(3);
+    showAtRest(420); // the size stays, the texts alone change
     const QImage before = renderOffscreen(view, view.size(), 1);
 
     play(spotify, retitled(2, "Another Song", "Someone Else"));
