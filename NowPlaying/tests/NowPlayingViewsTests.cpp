@@ -777,6 +777,20 @@ TEST_F(NotchRowTest, NewTextsFadeInOverTheOldOnesInTheNotchRowAndTheClassicLines
     NowPlayingItemsView fresh;
     fresh.update(false, false, retitled(2, "Another Song", "Someone Else"));
     EXPECT_EQ(picture(items), picture(fresh));
+
+    // Texts that change again on the way: what shows most fades out from
+    // where it stands.
+    for (const double at : {0.02, 0.15}) {
+        TextLines lines;
+        lines.set("One", "A", std::nullopt, Duration::zero());
+        lines.set("Two", "B", NowPlayingMotion::textSpring(), Duration::zero());
+        const double in = lines.progress(seconds(at));
+        ASSERT_GT(in, 0.0);
+        ASSERT_LT(in, 1.0);
+        lines.set("Three", "C", NowPlayingMotion::textSpring(), seconds(at));
+        EXPECT_DOUBLE_EQ(1.0 - lines.progress(seconds(at)), std::max(in, 1.0 - in)) << at;
+        EXPECT_TRUE(lines.isAnimating(seconds(at)));
+    }
 }
 
 TEST_F(ClassicViewTest, ThePanelGrowsWithBlurTheCloseButtonGrowsAndPausingShrinksTheCellOnSprings)
