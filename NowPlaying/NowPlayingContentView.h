@@ -26,6 +26,9 @@ public:
     virtual std::vector<NotchHideAction> hideActions() const { return {}; }
     // The size it shows now: its place below the notch or on the screen.
     virtual QSize contentSize() const = 0;
+    // contentSize() moves on the view's own springs, frame by frame: what
+    // holds the view follows it as it is instead of springing after it.
+    virtual bool sizeIsMoving() const { return false; }
     // What of the view is drawn on, in its own coordinates; withShadow: its
     // soft shadow too, which only a compositing manager can show.
     virtual QRegion drawnShape(bool withShadow) const

@@ -1,6 +1,7 @@
 #include "NowPlaying/NowPlayingItemsView.h"
 
 #include "Helpers/Drawing.h"
+#include "NowPlaying/NowPlayingMotion.h"
 #include "NowPlaying/NowPlayingSettings.h"
 #include "NowPlaying/NowPlayingSymbols.h"
 
@@ -38,19 +39,70 @@ double TextColumn::idealWidth(const QString &title, const QString &artist) const
 
 void TextColumn::paint(QPainter &painter, const QRectF &rect, const QString &title, const QString &artist, bool dynamic) const
 {
-    const double top = rect.center().y() - height() / 2;
-    const double titleHeight = QFontMetricsF(titleFont).height();
+    paintTitle(painter, rect, title, dynamic);
+    paintArtist(painter, rect, artist, dynamic);
+}
+
+void TextColumn::paintTitle(QPainter &painter, const QRectF &rect, const QString &title, bool dynamic, double opacity) const
+{
     const FittedLine t = fitLine(title, titleFont, rect.width(), dynamic);
-    const FittedLine a = fitLine(artist, artistFont, rect.width(), dynamic);
     painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
     painter.setFont(t.font);
     painter.setPen(titleColor);
-    painter.drawText(QRectF(rect.left(), top, rect.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, t.text);
+    painter.drawText(QRectF(rect.left(), top(rect), rect.width(), QFontMetricsF(titleFont).height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, t.text);
+    painter.restore();
+}
+
+void TextColumn::paintArtist(QPainter &painter, const QRectF &rect, const QString &artist, bool dynamic, double opacity) const
+{
+    const FittedLine a = fitLine(artist, artistFont, rect.width(), dynamic);
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
     painter.setFont(a.font);
     painter.setPen(artistColor);
-    painter.drawText(QRectF(rect.left(), top + titleHeight + spacing, rect.width(), QFontMetricsF(artistFont).height()),
+    const double y = top(rect) + QFontMetricsF(titleFont).height() + spacing;
+    painter.drawText(QRectF(rect.left(), y, rect.width(), QFontMetricsF(artistFont).height()),
                      Qt::AlignLeft | Qt::AlignVCenter, a.text);
     painter.restore();
+}
+
+void TextLines::set(const QString &title, const QString &artist, const std::optional<Spring> &spring, Duration now)
+{
+    if (title == m_title && artist == m_artist)
+        return;
+    // A change during a fade fades out what shows most, from where it is.
+    double start = 0.0;
+    if (m_fade.isAnimating(now)) {
+        const double in = progress(now);
+        if (in < 0.5) {
+            m_title = m_oldTitle;
+            m_artist = m_oldArtist;
+        }
+        start = 1.0 - std::max(in, 1.0 - in);
+    }
+    m_oldTitle = std::exchange(m_title, title);
+    m_oldArtist = std::exchange(m_artist, artist);
+    m_fade.jumpTo(start);
+    m_fade.animateTo(1.0, spring, now);
+}
+
+void TextLines::paint(QPainter &painter, const TextColumn &column, const QRectF &rect, const QString &title,
+                      const QString &artist, bool dynamic, Duration now) const
+{
+    const bool fading = isAnimating(now);
+    const double in = progress(now);
+    auto line = [&](const QString &text, const QString &shown, const QString &old, auto paintLine) {
+        if (!fading || text != shown || old == shown) {
+            (column.*paintLine)(painter, rect, text, dynamic, 1.0);
+            return;
+        }
+        (column.*paintLine)(painter, rect, old, dynamic, 1.0 - in);
+        (column.*paintLine)(painter, rect, text, dynamic, in);
+    };
+    line(title, m_title, m_oldTitle, &TextColumn::paintTitle);
+    line(artist, m_artist, m_oldArtist, &TextColumn::paintArtist);
 }
 
 void NowPlayingItemsView::update(bool showExpanded, bool isPlaying, const std::optional<NowPlayingItem> &item)
@@ -58,6 +110,8 @@ void NowPlayingItemsView::update(bool showExpanded, bool isPlaying, const std::o
     // Play state moves the cell; the first state and a change of layout
     // are taken at once.
     const bool playChanged = m_updated && isPlaying != m_isPlaying;
+    // A new item's texts fade in over the old ones.
+    const bool itemChanged = m_updated && item != m_item;
     const std::optional<Spring> spring
         = playChanged && m_clock ? std::optional<Spring>(Animation::snappySpring()) : std::nullopt;
     m_updated = true;
@@ -68,6 +122,8 @@ void NowPlayingItemsView::update(bool showExpanded, bool isPlaying, const std::o
     const Transition shrink = transition(PopupTransition::shrink, std::nullopt, std::nullopt);
     m_badge.setPresent(showsPauseBadge(), shrink, spring, now());
     m_item = item;
+    const bool fade = itemChanged && m_clock;
+    m_texts.set(title(), artist(), fade ? std::optional<Spring>(NowPlayingMotion::textSpring()) : std::nullopt, now());
     if (cellPicture() == ArtworkRules::Picture::artwork)
         m_artwork.set(item->id, item->artwork->image->image(), item->client, showExpanded);
 }
@@ -110,7 +166,7 @@ void NowPlayingItemsView::paintGlow(QPainter &painter, const QRectF &cell)
 
 bool NowPlayingItemsView::isAnimating() const
 {
-    return m_cellScale.isAnimating(now()) || m_badge.isAnimating(now());
+    return m_cellScale.isAnimating(now()) || m_badge.isAnimating(now()) || m_texts.isAnimating(now());
 }
 
 double NowPlayingItemsView::shownCellScale() const
@@ -162,7 +218,8 @@ void NowPlayingItemsView::paintBadge(QPainter &painter, const QRectF &badge) con
 
 void NowPlayingItemsView::paintText(QPainter &painter, const QRectF &rect, const QColor &foreground) const
 {
-    textColumn(foreground).paint(painter, rect, title(), artist(), Keys::nowPlayingDynamicFontSizeEnabled().get());
+    m_texts.paint(painter, textColumn(foreground), rect, title(), artist(),
+                  Keys::nowPlayingDynamicFontSizeEnabled().get(), now());
 }
 
 bool NowPlayingItemsView::click(const QPointF &point, const QRectF &cell)

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPainter>
 
+#include <algorithm>
 #include <optional>
 
 namespace orvane {
@@ -29,6 +30,33 @@ struct TextColumn {
     // The width the two lines take at their full size.
     double idealWidth(const QString &title, const QString &artist) const;
     void paint(QPainter &painter, const QRectF &rect, const QString &title, const QString &artist, bool dynamic) const;
+    // One line at its place in rect, at the painter's opacity times opacity.
+    void paintTitle(QPainter &painter, const QRectF &rect, const QString &title, bool dynamic, double opacity = 1) const;
+    void paintArtist(QPainter &painter, const QRectF &rect, const QString &artist, bool dynamic, double opacity = 1) const;
+
+private:
+    double top(const QRectF &rect) const { return rect.center().y() - height() / 2; }
+};
+
+// The title and artist as they change: a line whose text changes fades the
+// old text out while the new one fades in, on a spring; the other line stays.
+// At rest the column is drawn exactly as TextColumn::paint draws it.
+class TextLines {
+public:
+    // The texts shown from now; a change fades along spring (none: at once).
+    void set(const QString &title, const QString &artist, const std::optional<Spring> &spring, Duration now);
+    bool isAnimating(Duration now) const { return m_fade.isAnimating(now); }
+    // How far the new texts have come in (0…1).
+    double progress(Duration now) const { return std::clamp(m_fade.value(now), 0.0, 1.0); }
+    // Draws title and artist; texts other than the ones set (a setting
+    // changed them since) are drawn as they are, without a fade.
+    void paint(QPainter &painter, const TextColumn &column, const QRectF &rect, const QString &title,
+               const QString &artist, bool dynamic, Duration now) const;
+
+private:
+    QString m_title, m_artist;
+    QString m_oldTitle, m_oldArtist;
+    Animated<double> m_fade{1.0};
 };
 
 // The content of the classic panel's row: the artwork cell and the text
@@ -38,7 +66,8 @@ struct TextColumn {
 // nothing; while paused it shrinks (0.7 compact, 0.9 expanded), an icon is
 // blurred by 1 point, and the compact cell carries a pause badge. With a
 // clock, a change of play state moves the cell's scale on the snappy spring
-// and the badge comes and goes shrinking from 1.2 with a fade.
+// and the badge comes and goes shrinking from 1.2 with a fade, and a new
+// title or artist fades in over the old one.
 class NowPlayingItemsView {
 public:
     void setClock(Clock *clock) { m_clock = clock; }
@@ -74,6 +103,7 @@ private:
     bool m_updated = false;
     Animated<double> m_cellScale{1.0};
     PresenceAnimation m_badge;
+    TextLines m_texts;
     std::optional<NowPlayingItem> m_item;
     ResizableArtworkView m_artwork;
     ClientIconCache m_icon;

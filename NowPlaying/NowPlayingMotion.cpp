@@ -29,6 +29,11 @@ const Spring &cellSpring()
 {
     return Animation::snappySpring();
 }
+const Spring &textSpring()
+{
+    static const Spring s = Spring::response(0.3, 1.0);
+    return s;
+}
 Transition rowTransition()
 {
     const TransitionEffect away{.opacity = 0.0, .scale = 0.8, .blur = 10.0, .offset = {}, .moveEdge = {}};

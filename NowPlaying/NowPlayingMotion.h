@@ -32,6 +32,9 @@ Transition rowTransition();
 Transition swapTransition();
 // The classic panel's cell scale when play state changes.
 const Spring &cellSpring();
+// A title or artist line that changes: the old text fades out as the new one
+// fades in, briefly (response 0.3 s, critically damped).
+const Spring &textSpring();
 // A child widget (the progress bar, the buttons) drawn into its view's
 // picture at its place, so that it comes and goes with the view.
 void paintChild(QPainter &painter, QWidget *child);

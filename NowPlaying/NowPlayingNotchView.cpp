@@ -62,13 +62,7 @@ NowPlayingNotchView::NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts
       m_clock(m_parts.clock ? *m_parts.clock : Clock::main()),
       m_model(std::make_unique<NowPlayingModel>(screenID, true, m_parts.services)),
       m_frames(
-          *this, m_clock, [this] { return isMoving(); },
-          [this] {
-              if (!m_presence.isAnimating(m_clock.now()))
-                  placeChildren(rowLayout());
-              m_frame.invalidate();
-              update();
-          })
+          *this, m_clock, [this] { return isMoving(); }, [this] { onFrame(); })
 {
     setObjectName(QStringLiteral("NowPlayingNotchView"));
     // The panel's close button: the pointer is no longer over the view, and
@@ -138,23 +132,19 @@ QString NowPlayingNotchView::artist() const
 
 NotchRowLayout NowPlayingNotchView::rowLayout() const
 {
-    NotchRowLayout layout;
     const bool hasItem = m_model->nowPlaying().has_value();
-    layout.content = contentChoice(hasItem, shouldShow(), isEditMode(m_environment.editModeKind));
+    const Content content = contentChoice(hasItem, shouldShow(), isEditMode(m_environment.editModeKind));
     const QSizeF notch = m_environment.notchSize;
     const bool hasNotch = m_environment.screenHasNotch;
-    if (layout.content == Content::placeholder) {
+    if (content == Content::placeholder) {
         const QFontMetricsF metrics(placeholderFont());
         const QSizeF text(std::ceil(metrics.horizontalAdvance(placeholderText())), std::ceil(metrics.height()));
         const double width = std::max(placeholderMinimumWidth(notch, hasNotch), text.width() + 2 * placeholderPadding);
-        layout.size = QSizeF(width, notch.height() + text.height() + 2 * placeholderPadding);
-        layout.placeholderText = QRectF(0, notch.height() + placeholderPadding, width, text.height());
-        return layout;
+        return layoutAt(content, QSizeF(width, notch.height() + text.height() + 2 * placeholderPadding), 0);
     }
-    if (layout.content == Content::nothing)
-        return layout;
+    if (content == Content::nothing)
+        return {};
     const WidthLimits limits = widthLimits(notch, hasNotch, m_environment.notchWidth);
-    const double inner = rowHeight - rowPadding; // no padding at the top
     const double buttonsW = m_buttons ? notchButtonsWidth(m_buttons->buttonSlots()) : 0;
     const double textIdeal = rowText().idealWidth(title(), artist());
     // The column: texts, then (with a fixed width, after a spacer) the
@@ -171,10 +161,28 @@ NotchRowLayout NowPlayingNotchView::rowLayout() const
         width = std::max(*limits.rowWidth, limits.rowMinimum);
         column = std::max(0.0, width - 2 * rowPadding - artworkW - rowSpacing);
     }
-    layout.size = QSizeF(width, rowHeight);
+    return layoutAt(content, QSizeF(width, rowHeight), column);
+}
+
+NotchRowLayout NowPlayingNotchView::layoutAt(Content content, const QSizeF &size, double column) const
+{
+    NotchRowLayout layout;
+    layout.content = content;
+    layout.size = size;
+    if (content == Content::placeholder) {
+        const double textHeight = std::ceil(QFontMetricsF(placeholderFont()).height());
+        layout.placeholderText
+            = QRectF(0, m_environment.notchSize.height() + placeholderPadding, size.width(), textHeight);
+        return layout;
+    }
+    if (content == Content::nothing)
+        return layout;
+    const double inner = size.height() - rowPadding; // no padding at the top
+    const double buttonsW = m_buttons ? notchButtonsWidth(m_buttons->buttonSlots()) : 0;
+    const double artworkW = ArtworkRules::notchBoxSide;
     // The row's content is centred in a width larger than it needs.
     const double used = artworkW + rowSpacing + column;
-    const double left = (width - used) / 2;
+    const double left = (size.width() - used) / 2;
     layout.artwork = QRectF(left, (inner - ArtworkRules::notchBoxSide) / 2, artworkW, ArtworkRules::notchBoxSide);
     layout.textColumn = QRectF(layout.artwork.right() + rowSpacing, 0, column, inner - textBottomPadding);
     const double textW = std::max(0.0, column - defaultSpacing - buttonsW);
@@ -187,28 +195,112 @@ NotchRowLayout NowPlayingNotchView::rowLayout() const
     return layout;
 }
 
+NotchRowLayout NowPlayingNotchView::shownLayout() const
+{
+    const Duration now = m_clock.now();
+    if (!m_presence.isShown(now))
+        return {};
+    const QPointF size = m_size.value(now);
+    return layoutAt(m_shownContent, QSizeF(size.x(), size.y()), m_column.value(now));
+}
+
 QSize NowPlayingNotchView::sizeHint() const
 {
-    return rowLayout().size.toSize();
+    return contentSize();
+}
+
+NowPlayingNotchView::SizeCauses NowPlayingNotchView::sizeCauses() const
+{
+    SizeCauses c;
+    c.isPlaying = m_model->isPlaying();
+    c.isHovering = m_model->isHovering();
+    c.nowPlaying = m_model->nowPlaying();
+    if (c.nowPlaying) {
+        c.title = c.nowPlaying->title.value_or(QString());
+        c.artist = c.nowPlaying->artist.value_or(QString());
+    }
+    c.shouldShow = shouldShow();
+    c.fixedWidth = m_environment.notchWidth;
+    return c;
+}
+
+// The animation nearest the row wins: the play state's sits inside the
+// pointer's, which sits inside those of the item and of showing. A change of
+// anything else (a setting) resizes at once.
+std::optional<Spring> NowPlayingNotchView::sizeSpring(const SizeCauses &now) const
+{
+    const SizeCauses &was = m_causes;
+    if (now.isPlaying != was.isPlaying)
+        return NowPlayingMotion::rowSpring();
+    if (now.isHovering != was.isHovering)
+        return NowPlayingMotion::hoverSpring();
+    if (now.nowPlaying != was.nowPlaying || now.title != was.title || now.artist != was.artist
+        || now.shouldShow != was.shouldShow || now.fixedWidth != was.fixedWidth)
+        return NowPlayingMotion::rowSpring();
+    return std::nullopt;
+}
+
+void NowPlayingNotchView::moveSize(const NotchRowLayout &target, const std::optional<Spring> &spring)
+{
+    const QPointF size(target.size.width(), target.size.height());
+    const double column = target.textColumn.width();
+    if (size == m_size.target() && column == m_column.target())
+        return;
+    const Duration now = m_clock.now();
+    m_size.animateTo(size, spring, now);
+    m_column.animateTo(column, spring, now);
+    m_sizeMoving = spring.has_value();
 }
 
 void NowPlayingNotchView::refresh()
 {
     m_artwork.setItem(m_model->nowPlaying());
+    const Duration now = m_clock.now();
     const NotchRowLayout layout = rowLayout();
     const bool present = layout.content != Content::nothing;
-    if (present)
-        m_shown = layout;
+    // What appears takes its size at once; the notch opens around it.
+    const bool wasShown = m_presence.isShown(now);
+    const SizeCauses causes = sizeCauses();
+    const std::optional<Spring> spring = wasShown ? sizeSpring(causes) : std::nullopt;
+    const bool newItem = causes.nowPlaying != m_causes.nowPlaying || causes.title != m_causes.title
+        || causes.artist != m_causes.artist;
+    m_causes = causes;
+    // A leaving row keeps its size; coming back, it moves from there.
+    if (present) {
+        m_shownContent = layout.content;
+        moveSize(layout, spring);
+    }
     const bool began = present != m_presence.isPresent();
-    m_presence.setPresent(present, NowPlayingMotion::rowTransition(), NowPlayingMotion::rowSpring(), m_clock.now());
-    placeChildren(layout);
-    if (began)
+    m_presence.setPresent(present, NowPlayingMotion::rowTransition(), NowPlayingMotion::rowSpring(), now);
+    const bool fade = wasShown && newItem;
+    m_texts.set(title(), artist(), fade ? std::optional<Spring>(NowPlayingMotion::textSpring()) : std::nullopt, now);
+    placeChildren(shownLayout());
+    if (began || isMoving())
         m_frames.start();
     updateGeometry();
     m_frame.invalidate();
     update();
-    // The window hears only of what it reads: a push of its environment
-    // that changes nothing for it must not start another.
+    tellWindow();
+}
+
+void NowPlayingNotchView::onFrame()
+{
+    const Duration now = m_clock.now();
+    // The leave is over: the window hears of an empty size at once.
+    if (!m_presence.isShown(now))
+        m_sizeMoving = false;
+    placeChildren(shownLayout());
+    m_frame.invalidate();
+    update();
+    tellWindow();
+    if (!m_size.isAnimating(now))
+        m_sizeMoving = false;
+}
+
+// The window hears only of what it reads: a push of its environment that
+// changes nothing for it must not start another.
+void NowPlayingNotchView::tellWindow()
+{
     const std::pair<bool, QSize> asked{windowVisibility().visible, contentSize()};
     if (asked != m_asked) {
         m_asked = asked;
@@ -238,7 +330,7 @@ void NowPlayingNotchView::placeChildren(const NotchRowLayout &layout)
 bool NowPlayingNotchView::isMoving() const
 {
     const Duration now = m_clock.now();
-    return m_presence.isAnimating(now) || m_press.isAnimating(now);
+    return m_presence.isAnimating(now) || m_press.isAnimating(now) || m_size.isAnimating(now) || m_texts.isAnimating(now);
 }
 
 void NowPlayingNotchView::paintRow(QPainter &painter, const NotchRowLayout &layout)
@@ -259,7 +351,8 @@ void NowPlayingNotchView::paintRow(QPainter &painter, const NotchRowLayout &layo
     painter.translate(-layout.artwork.center());
     m_artwork.paint(painter, layout.artwork);
     painter.restore();
-    rowText().paint(painter, layout.text, title(), artist(), Keys::nowPlayingDynamicFontSizeEnabled().get());
+    m_texts.paint(painter, rowText(), layout.text, title(), artist(), Keys::nowPlayingDynamicFontSizeEnabled().get(),
+                  m_clock.now());
     if (m_presence.isAnimating(m_clock.now())) {
         if (!layout.buttons.isEmpty())
             NowPlayingMotion::paintChild(painter, m_buttons);
@@ -273,7 +366,7 @@ void NowPlayingNotchView::paintEvent(QPaintEvent *event)
         const Duration now = m_clock.now();
         if (!m_presence.isShown(now))
             return;
-        const NotchRowLayout layout = m_presence.isPresent() ? rowLayout() : m_shown;
+        const NotchRowLayout layout = shownLayout();
         const QRectF box(QPointF(), layout.size);
         m_presence.paint(painter, box, box, now, [&](QPainter &p) { paintRow(p, layout); });
     });
@@ -291,7 +384,7 @@ void NowPlayingNotchView::leaveEvent(QEvent *)
 
 void NowPlayingNotchView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rowLayout().artwork.contains(event->position()))
+    if (event->button() == Qt::LeftButton && shownLayout().artwork.contains(event->position()))
         pressArtwork(true);
 }
 
@@ -307,7 +400,7 @@ void NowPlayingNotchView::mouseReleaseEvent(QMouseEvent *event)
     if (!m_artworkIsPressed)
         return;
     pressArtwork(false);
-    if (!rowLayout().artwork.contains(event->position()))
+    if (!shownLayout().artwork.contains(event->position()))
         return;
     // A completed click on the artwork: away with the HUD, up with the app.
     m_model->setVisible(false);

@@ -6,6 +6,7 @@
 #include "NowPlaying/NotchNowPlayingRules.h"
 #include "NowPlaying/NowPlayingArtworkPainters.h"
 #include "NowPlaying/NowPlayingContentView.h"
+#include "NowPlaying/NowPlayingItemsView.h"
 #include "NowPlaying/NowPlayingMotion.h"
 #include "NowPlaying/NowPlayingViewParts.h"
 #include "OrvaneCore/HUDEnvironment.h"
@@ -45,8 +46,13 @@ struct NotchRowLayout {
 // playing app forward; with "nowPlayingShowOnClickInNotch" a click on the
 // notch of the active notched screen hides a shown HUD or reveals it.
 // The row and the placeholder come and go faded, blurred and scaled on a
-// spring of the view's clock (the last row stays drawn while it leaves),
-// and the artwork shrinks on a spring while it is held down.
+// spring of the view's clock (the last row stays drawn while it leaves,
+// and its size stays reported, so the notch closes only once it has gone),
+// and the artwork shrinks on a spring while it is held down. The row's size
+// moves on the spring of what changed it (the play state, the pointer, the
+// item, whether it shows, the fixed width); the size reported, which the
+// notch grows around, is the moving one. A new title or artist fades in over
+// the old one.
 class NowPlayingNotchView : public NowPlayingContentView, public Loggable<NowPlayingNotchView> {
     Q_OBJECT
 public:
@@ -60,17 +66,22 @@ public:
 
     NowPlayingModel &model() const { return *m_model; }
     bool shouldShow() const;
+    // Where the parts stand at rest, for the current state.
     NotchRowLayout rowLayout() const;
+    // Where they stand now: at the moving size, or the leaving row's.
+    NotchRowLayout shownLayout() const;
     bool artworkIsPressed() const { return m_artworkIsPressed; }
     // The artwork's scale now (0.8 held down, 1 otherwise, on a spring).
     double artworkScale() const { return m_press.value(m_clock.now()); }
     const PresenceAnimation &presence() const { return m_presence; }
     const FrameDriver &frames() const { return m_frames; }
     const KeptFrame &keptFrame() const { return m_frame; }
+    const TextLines &textLines() const { return m_texts; }
 
     WindowVisibilityPreference::Key windowVisibility() const override { return {shouldShow(), seconds(1)}; }
     std::vector<NotchHideAction> hideActions() const override { return {m_hide}; }
-    QSize contentSize() const override { return rowLayout().size.toSize(); }
+    QSize contentSize() const override { return shownLayout().size.toSize(); }
+    bool sizeIsMoving() const override { return m_sizeMoving; }
 
     // A click at a global location (origin bottom left); fromOwnWindow for
     // clicks in the app's windows. What the click loop does with each.
@@ -87,6 +98,22 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What the size springs move: the row's outer size and its text column's
+    // width, and the inputs whose change picks the spring.
+    struct SizeCauses {
+        bool isPlaying = false;
+        bool isHovering = false;
+        std::optional<NowPlayingItem> nowPlaying;
+        QString title, artist;
+        bool shouldShow = false;
+        std::optional<double> fixedWidth;
+    };
+    SizeCauses sizeCauses() const;
+    std::optional<Spring> sizeSpring(const SizeCauses &now) const;
+    void moveSize(const NotchRowLayout &target, const std::optional<Spring> &spring);
+    NotchRowLayout layoutAt(NotchNowPlaying::Content content, const QSizeF &size, double column) const;
+    void onFrame();
+    void tellWindow();
     void refresh();
     void paintRow(QPainter &painter, const NotchRowLayout &layout);
     void placeChildren(const NotchRowLayout &layout);
@@ -108,7 +135,12 @@ private:
     QPointer<QWidget> m_progress;
     KeptFrame m_frame;
     PresenceAnimation m_presence;
-    NotchRowLayout m_shown; // the last row or placeholder, drawn while it leaves
+    NotchNowPlaying::Content m_shownContent = NotchNowPlaying::Content::nothing; // drawn while it leaves
+    Animated<QPointF> m_size; // width, height
+    Animated<double> m_column{0.0};
+    bool m_sizeMoving = false; // the size reported follows the springs
+    SizeCauses m_causes;
+    TextLines m_texts;
     Animated<double> m_press{1.0};
     FrameDriver m_frames;
     std::vector<Subscription> m_subscriptions;

@@ -146,7 +146,7 @@ void NotchWindowEntry::place(QWidget *host, const QRect &frame)
 void NotchWindowEntry::layoutContent()
 {
     NotchPanelView *panelView = m_view->panelView();
-    panelView->setContentSize(m_content->contentSize());
+    panelView->setContentSize(m_content->contentSize(), m_content->sizeIsMoving());
     m_content->place(panelView, panelView->contentRect());
 }
 

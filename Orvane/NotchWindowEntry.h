@@ -22,6 +22,8 @@ public:
     using HUDNode::HUDNode;
     // What the content shows now; empty when nothing.
     virtual QSizeF contentSize() const = 0;
+    // contentSize() moves frame by frame on the content's own springs.
+    virtual bool sizeIsMoving() const { return false; }
     // Its top-level views, shown or not.
     virtual int childCount() const = 0;
 

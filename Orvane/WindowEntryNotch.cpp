@@ -163,6 +163,11 @@ public:
         return total;
     }
 
+    bool sizeIsMoving() const override
+    {
+        return m_nowPlaying && m_nowPlaying->content() && m_nowPlaying->content()->sizeIsMoving();
+    }
+
     int childCount() const override
     {
         int n = m_nowPlaying ? 1 : 0;

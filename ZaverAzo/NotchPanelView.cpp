@@ -45,12 +45,12 @@ NotchPanelView::NotchPanelView(NotchPanel &panel, QWidget *parent, Clock &clock)
     update(false);
 }
 
-void NotchPanelView::setContentSize(const QSizeF &size)
+void NotchPanelView::setContentSize(const QSizeF &size, bool moving)
 {
     if (size == m_contentSize)
         return;
     m_contentSize = size;
-    update(true);
+    update(true, moving);
 }
 
 NotchPanelLayout NotchPanelView::targetLayout() const
@@ -58,7 +58,7 @@ NotchPanelLayout NotchPanelView::targetLayout() const
     return m_panel.layout(width(), m_contentSize);
 }
 
-void NotchPanelView::update(bool animated)
+void NotchPanelView::update(bool animated, bool followContent)
 {
     const NotchPanelLayout l = targetLayout();
     const NotchMaskGeometry m = m_panel.mask();
@@ -70,8 +70,17 @@ void NotchPanelView::update(bool animated)
         if (value.target() != target)
             value.animateTo(target, s, t);
     };
-    move(m_width, l.mask.width());
-    move(m_height, l.mask.height());
+    // Chasing a size that moves each frame, a spring would start afresh
+    // every frame and trail far behind; the outline takes it as it is,
+    // unless a spring of its own still runs.
+    auto follow = [&](Animated<double> &value, double target) {
+        if (followContent && m_placed && !value.isAnimating(t))
+            value.jumpTo(target);
+        else
+            move(value, target);
+    };
+    follow(m_width, l.mask.width());
+    follow(m_height, l.mask.height());
     move(m_topRadii, m.topRadii);
     move(m_bottomRadii, m.bottomRadii);
     move(m_offsetY, m.offsetY);

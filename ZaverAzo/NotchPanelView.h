@@ -22,8 +22,10 @@ class NotchPanelView : public QWidget {
 public:
     explicit NotchPanelView(NotchPanel &panel, QWidget *parent = nullptr, Clock &clock = Clock::main());
 
-    // The size the content shows now; empty when it shows nothing.
-    void setContentSize(const QSizeF &size);
+    // The size the content shows now; empty when it shows nothing. A size
+    // that moves on the content's own springs (moving) is followed as it is,
+    // so the outline stays around the content; other changes spring.
+    void setContentSize(const QSizeF &size, bool moving = false);
     QSizeF contentSize() const { return m_contentSize; }
     // Where the parts go once the outline has come to rest.
     NotchPanelLayout targetLayout() const;
@@ -51,7 +53,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void update(bool animated);
+    void update(bool animated, bool followContent = false);
     void frame();
     QRectF currentMaskRect() const;
     double shadowMargin() const;

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace orvane;
@@ -581,6 +583,214 @@ TEST_F(NowPlayingViewsTest, TheNotchRowComesAndGoesFadedBlurredAndScaledAndTheAr
     EXPECT_FALSE(view.presence().isShown(clock.clock.now()));
     EXPECT_TRUE(isBlank(renderOffscreen(view, view.size(), 1)));
     EXPECT_FALSE(view.frames().isRunning());
+}
+
+namespace {
+// A paused item (the progress bar stands still between pictures) with other texts.
+NowPlayingItem retitled(qint64 id, const QString &title, const QString &artist)
+{
+    NowPlayingItem item = track(id, false);
+    item.title = title;
+    item.artist = artist;
+    return item;
+}
+
+// A notch view below a 12-point notch (fixedWidth: the row's width) that
+// shows a paused track at rest, with a long hide delay.
+class NotchRowTest : public NowPlayingViewsTest {
+protected:
+    void showAtRest(std::optional<double> fixedWidth = {})
+    {
+        env.notchSize = QSizeF(0, 12);
+        env.notchWidth = fixedWidth;
+        view.setEnvironment(env);
+        view.model();
+        Keys::nowPlayingHideDelay().set(60);
+        play(spotify, track(1, false));
+        view.model().setVisible(true);
+        view.resize(view.sizeHint());
+        clock.clock.advance(3);
+    }
+    HUDEnvironment env;
+    NowPlayingNotchView view{1, parts()};
+};
+} // namespace
+
+// The row's size moves on the spring of what changed it, as the size the
+// notch grows around; a setting resizes it at once.
+TEST_F(NotchRowTest, TheNotchRowsSizeMovesOnTheSpringOfWhatChangedItAndLandsOnItsRestingSize)
+{
+    showAtRest();
+    std::vector<QSize> told;
+    QObject::connect(&view, &NowPlayingContentView::changed, [&] { told.push_back(view.contentSize()); });
+
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        bool springs;
+    };
+    const Case cases[] = {
+        {"title extras hidden (a setting)",
+         [] {
+             Keys::nowPlayingHideSongTitleExtras().set(true);
+             QCoreApplication::processEvents();
+         },
+         false},
+        {"a new track", [&] { play(spotify, retitled(2, "Song", "Someone")); }, true},
+        {"a fixed width",
+         [&] {
+             env.notchWidth = 420;
+             view.setEnvironment(env);
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSizeF from = view.shownLayout().size;
+        const int frames = view.frames().frames();
+        told.clear();
+        c.change();
+        const QSizeF to = view.rowLayout().size;
+        ASSERT_NE(from.width(), to.width());
+        if (!c.springs) {
+            EXPECT_EQ(view.shownLayout().size, to);
+            EXPECT_FALSE(view.sizeIsMoving());
+            EXPECT_EQ(told, std::vector<QSize>{to.toSize()});
+            continue;
+        }
+        EXPECT_EQ(view.shownLayout().size, from) << "it starts where it was";
+        clock.clock.advance(0.1);
+        const double expected = from.width() + (to.width() - from.width()) * NowPlayingMotion::rowSpring().progress(0.1);
+        EXPECT_NEAR(view.shownLayout().size.width(), expected, 1e-6);
+        EXPECT_NE(view.contentSize(), from.toSize());
+        EXPECT_NE(view.contentSize(), to.toSize());
+        EXPECT_TRUE(view.sizeIsMoving()) << "the notch follows it as it is";
+        EXPECT_GT(view.frames().frames(), frames + 3) << "one frame per interval";
+        EXPECT_GT(told.size(), 3u) << "the notch hears of each size";
+        clock.clock.advance(2);
+        EXPECT_EQ(view.shownLayout().size, to);
+        EXPECT_EQ(view.shownLayout().textColumn, view.rowLayout().textColumn);
+        EXPECT_EQ(told.back(), to.toSize());
+        EXPECT_FALSE(view.sizeIsMoving());
+        EXPECT_FALSE(view.frames().isRunning());
+        const int resting = view.frames().frames();
+        clock.clock.advance(0.5);
+        EXPECT_EQ(view.frames().frames(), resting) << "nothing scheduled at rest";
+    }
+
+    // A change on the way starts from where the size is.
+    env.notchWidth = 300;
+    view.setEnvironment(env);
+    clock.clock.advance(0.1);
+    const double partway = view.shownLayout().size.width();
+    EXPECT_GT(partway, 300);
+    EXPECT_LT(partway, 420);
+    env.notchWidth = 500;
+    view.setEnvironment(env);
+    EXPECT_EQ(view.shownLayout().size.width(), partway);
+    clock.clock.advance(0.05);
+    EXPECT_GT(view.shownLayout().size.width(), partway);
+    clock.clock.advance(2);
+    EXPECT_EQ(view.contentSize(), QSize(500, 70));
+    EXPECT_FALSE(view.frames().isRunning());
+}
+
+// The notch closes around the row only once it has left: its size stays
+// reported while it goes, then empty; a new item meanwhile brings it back
+// from where it is.
+TEST_F(NotchRowTest, TheLeavingRowKeepsItsSizeUntilItHasGoneAndANewItemTakesOverFromThere)
+{
+    showAtRest();
+    const QSize shown = view.contentSize();
+    ASSERT_FALSE(shown.isEmpty());
+    std::vector<QSize> told;
+    QObject::connect(&view, &NowPlayingContentView::changed, [&] { told.push_back(view.contentSize()); });
+
+    view.model().setVisible(false);
+    EXPECT_FALSE(view.windowVisibility().visible);
+    EXPECT_EQ(view.contentSize(), shown);
+    clock.clock.advance(0.3);
+    ASSERT_TRUE(view.presence().isShown(clock.clock.now()));
+    EXPECT_EQ(view.contentSize(), shown) << "still leaving";
+    EXPECT_TRUE(std::all_of(told.begin(), told.end(), [&](const QSize &s) { return s == shown; }));
+    clock.clock.advance(1.5);
+    EXPECT_FALSE(view.presence().isShown(clock.clock.now()));
+    EXPECT_FALSE(view.contentSize().isValid());
+    ASSERT_FALSE(told.empty());
+    EXPECT_FALSE(told.back().isValid()) << "told once it has gone";
+    EXPECT_FALSE(view.frames().isRunning());
+
+    view.model().setVisible(true);
+    clock.clock.advance(3);
+    view.model().setVisible(false);
+    clock.clock.advance(0.1);
+    play(spotify, retitled(2, "Song", "Someone"));
+    ASSERT_TRUE(view.shouldShow());
+    EXPECT_EQ(view.contentSize(), shown) << "from where it is";
+    clock.clock.advance(3);
+    EXPECT_EQ(view.contentSize(), view.rowLayout().size.toSize());
+    EXPECT_NE(view.contentSize(), shown);
+    EXPECT_EQ(told.back(), view.contentSize()) << "the old leave's end empties nothing";
+}
+
+// A new title and artist fade in over the old ones, in the notch row and in
+// the classic panel's text lines; at both ends the lines are drawn as at rest.
+TEST_F(NotchRowTest, NewTextsFadeInOverTheOldOnesInTheNotchRowAndTheClassicLines)
+{
+    showAtRest(420); // the size stays, the texts alone change
+    const QImage before = renderOffscreen(view, view.size(), 1);
+
+    play(spotify, retitled(2, "Another Song", "Someone Else"));
+    EXPECT_TRUE(view.textLines().isAnimating(clock.clock.now()));
+    EXPECT_EQ(renderOffscreen(view, view.size(), 1), before) << "the old texts, whole";
+    clock.clock.advance(0.08);
+    const QImage middle = renderOffscreen(view, view.size(), 1);
+    EXPECT_NE(middle, before);
+    clock.clock.advance(2);
+    EXPECT_FALSE(view.frames().isRunning());
+    const QImage after = renderOffscreen(view, view.size(), 1);
+    EXPECT_NE(after, before);
+    EXPECT_NE(after, middle);
+    play(spotify, track(1, false));
+    clock.clock.advance(2);
+    EXPECT_EQ(renderOffscreen(view, view.size(), 1), before) << "back at rest, the same picture";
+
+    // The classic lines: the end is what a view that never faded draws.
+    const auto picture = [](const NowPlayingItemsView &items) {
+        QImage image(320, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        items.paintText(p, QRectF(0, 0, 320, 60), Qt::white);
+        return image;
+    };
+    NowPlayingItemsView items;
+    items.setClock(&clock.clock);
+    items.update(false, false, track(1, false));
+    const QImage old = picture(items);
+    items.update(false, false, retitled(2, "Another Song", "Someone Else"));
+    EXPECT_TRUE(items.isAnimating());
+    EXPECT_EQ(picture(items), old);
+    clock.clock.advance(0.08);
+    EXPECT_NE(picture(items), old);
+    clock.clock.advance(2);
+    EXPECT_FALSE(items.isAnimating());
+    NowPlayingItemsView fresh;
+    fresh.update(false, false, retitled(2, "Another Song", "Someone Else"));
+    EXPECT_EQ(picture(items), picture(fresh));
+
+    // Texts that change again on the way: what shows most fades out from
+    // where it stands.
+    for (const double at : {0.02, 0.15}) {
+        TextLines lines;
+        lines.set("One", "A", std::nullopt, Duration::zero());
+        lines.set("Two", "B", NowPlayingMotion::textSpring(), Duration::zero());
+        const double in = lines.progress(seconds(at));
+        ASSERT_GT(in, 0.0);
+        ASSERT_LT(in, 1.0);
+        lines.set("Three", "C", NowPlayingMotion::textSpring(), seconds(at));
+        EXPECT_DOUBLE_EQ(1.0 - lines.progress(seconds(at)), std::max(in, 1.0 - in)) << at;
+        EXPECT_TRUE(lines.isAnimating(seconds(at)));
+    }
 }
 
 TEST_F(ClassicViewTest, ThePanelGrowsWithBlurTheCloseButtonGrowsAndPausingShrinksTheCellOnSprings)

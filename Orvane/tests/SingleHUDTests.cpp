@@ -21,6 +21,7 @@
 #include "Platform/WindowShape/CompositingState.h"
 #include "Platform/WindowShape/tests/InMemoryCompositingState.h"
 #include "TestSupport/TestSupport.h"
+#include "ZaverAzo/NotchPanelView.h"
 
 #include <gtest/gtest.h>
 
@@ -488,6 +489,7 @@ public:
     void setEnvironment(const HUDEnvironment &environment) override { last = environment; }
     WindowVisibilityPreference::Key windowVisibility() const override { return {shows, seconds(1)}; }
     QSize contentSize() const override { return shows ? size : QSize(); }
+    bool sizeIsMoving() const override { return moving; }
     void setShows(bool on)
     {
         shows = on;
@@ -501,6 +503,7 @@ public:
     NowPlayingTheme theme;
     bool shows = false;
     QSize size{300, 60};
+    bool moving = false;
     HUDEnvironment last;
 };
 
@@ -621,6 +624,30 @@ TEST_F(NotchLayerTest, TheNowPlayingStylePicksTheLayerAndItsViewOpensTheNotch)
     Keys::nowPlayingTheme().set(ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::classic));
     EXPECT_FALSE(notched.notchLayer()->nowPlaying());
     EXPECT_TRUE(notched.classicNowPlaying());
+}
+
+// The now-playing view's size, moving frame by frame on its own springs,
+// is followed by the notch's outline as it is; a size that jumps, the
+// outline springs after.
+TEST_F(NotchLayerTest, TheNotchOutlineFollowsTheNowPlayingSizeWhileItMoves)
+{
+    Keys::nowPlayingTheme().set(ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::notch));
+    WindowEntry &notched = entry(true);
+    StandInNowPlayingView *view = nowPlaying.made.back().data();
+    const NotchPanelView &panelView = *notched.notchLayer()->root()->view()->panelView();
+    const auto outlineWidth = [&] { return panelView.outline().boundingRect().width(); };
+    view->setShows(true);
+    time.clock.advance(3);
+    ASSERT_FALSE(panelView.isAnimating());
+
+    view->moving = true;
+    view->setSize({340, 60});
+    EXPECT_FALSE(panelView.isAnimating());
+    EXPECT_EQ(outlineWidth(), panelView.targetLayout().mask.width());
+    view->moving = false;
+    view->setSize({300, 60});
+    EXPECT_TRUE(panelView.isAnimating());
+    EXPECT_GT(outlineWidth(), panelView.targetLayout().mask.width());
 }
 
 // The classic panel grows (a player names its track by the file first, then

@@ -1,4 +1,5 @@
 #include "ZaverAzo/NotchPanel.h"
+#include "ZaverAzo/NotchPanelView.h"
 #include "ZaverAzo/NotchSettings.h"
 
 #include "Async/tests/ManualClock.h"
@@ -194,4 +195,42 @@ TEST(NotchPanelLayout, OtherStylesLayOutTheNotchAlone)
     EXPECT_EQ(notchPanelLayout(in).stack, QRectF(200, 0, 0, 12));
     in.showsContent = true;
     EXPECT_EQ(notchPanelLayout(in).stack, QRectF(100, 0, 200, 47));
+}
+
+// A content size that moves on the content's own springs is followed as it
+// is: a spring restarted every frame would leave the outline far behind.
+TEST_F(PanelFixture, TheOutlineFollowsAContentSizeThatMovesAndSpringsToOneThatJumps)
+{
+    auto panel = makePanel();
+    panel->setShow(true);
+    NotchPanelView view(*panel, nullptr, clock);
+    view.resize(800, 200);
+    view.setContentSize(QSizeF(300, 70));
+    clock.advance(3.0);
+    ASSERT_FALSE(view.isAnimating());
+    const auto outlineWidth = [&] { return view.outline().boundingRect().width(); };
+    const auto maskWidth = [&](double content) { return panel->layout(800, QSizeF(content, 70)).mask.width(); };
+    EXPECT_EQ(outlineWidth(), maskWidth(300));
+
+    // Frame by frame, as a row's width springs from 300 to 360.
+    for (double w : {305.0, 318.0, 340.0, 360.0}) {
+        view.setContentSize(QSizeF(w, 70), true);
+        EXPECT_EQ(outlineWidth(), maskWidth(w)) << w;
+        EXPECT_FALSE(view.isAnimating());
+        clock.advance(1.0 / 60);
+    }
+
+    // A size that jumps: the outline springs after it.
+    view.setContentSize(QSizeF(200, 70));
+    EXPECT_EQ(outlineWidth(), maskWidth(360));
+    EXPECT_TRUE(view.isAnimating());
+    clock.advance(0.1);
+    EXPECT_LT(outlineWidth(), maskWidth(360));
+    EXPECT_GT(outlineWidth(), maskWidth(200));
+    // Its own spring still running, a following size retargets it rather
+    // than cutting it short.
+    view.setContentSize(QSizeF(210, 70), true);
+    EXPECT_TRUE(view.isAnimating());
+    clock.advance(3.0);
+    EXPECT_EQ(outlineWidth(), maskWidth(210));
 }
