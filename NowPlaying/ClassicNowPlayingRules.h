@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Async/Clock.h"
+#include "MediaBridge/NowPlayingItem.h"
 #include "NowPlaying/NowPlayingSettingTypes.h"
 #include "OrvaneCore/Alignment.h"
 #include "OrvaneCore/HUDModelTypes.h"
 #include "OrvaneCore/WindowPreferences.h"
+
+#include "OrvaneCore/Spring.h"
 
 #include <QObject>
 
@@ -52,6 +55,27 @@ inline constexpr double progressHeight = 20;
 
 bool showsCloseButton(bool showCloseButton, bool hovering, bool expanded, bool editing, bool locked,
                       LockscreenMode showOnLockscreen);
+
+// What the panel's layout springs follow: a change of one of these moves
+// the panel to its new place and size on that one's spring.
+struct PanelState {
+    bool expanded = false;
+    Alignment displayPosition;
+    std::optional<NowPlayingItem> nowPlaying;
+    bool visible = false; // the model's
+    bool isPlaying = false;
+    bool editing = false;
+    bool hovering = false;
+    bool locked = false;
+    bool fixedWidth = false; // a fixed compact width is set
+};
+// The spring that carries the panel from before to after: the heavy spring
+// when the app stopped being active (it collapses the panel); expanding or
+// collapsing 0.4 s critically damped; what the panel shows (item, model
+// visibility, play state, editing, hover, lock, fixed width) and a new
+// position 0.5 s critically damped. Any other change (a width or height
+// setting, the shape) is taken at once.
+std::optional<Spring> layoutSpring(const PanelState &before, const PanelState &after, bool resigningActive);
 
 // The safe-area axes the window ignores for the panel's position: at the
 // top or bottom the horizontal one, at a side the vertical one, else none.
