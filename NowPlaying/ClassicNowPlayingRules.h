@@ -5,9 +5,8 @@
 #include "NowPlaying/NowPlayingSettingTypes.h"
 #include "OrvaneCore/Alignment.h"
 #include "OrvaneCore/HUDModelTypes.h"
-#include "OrvaneCore/WindowPreferences.h"
-
 #include "OrvaneCore/Spring.h"
+#include "OrvaneCore/WindowPreferences.h"
 
 #include <QObject>
 

@@ -391,11 +391,11 @@ QRegion NowPlayingView::hitShape() const
 // only the rounded panel and the close button are drawn on.
 QRegion NowPlayingView::drawnShape(bool withShadow) const
 {
-    if (withShadow)
-        return QRegion(rect());
     const ClassicPanelLayout layout = drawnLayout();
     if (layout.panel.isEmpty())
         return {};
+    if (withShadow)
+        return QRegion(rect());
     QPainterPath shape;
     const double radius = std::min(layout.cornerRadius, std::min(layout.panel.width(), layout.panel.height()) / 2);
     shape.addRoundedRect(layout.panel, radius, radius);

@@ -33,6 +33,12 @@ QRegion NowPlayingHUDView::visibleShape(bool withShadow) const
     return m_content->windowVisibility().visible || m_leaving ? m_content->drawnShape(withShadow) : QRegion();
 }
 
+// A leaving view is only seen: the pointer goes through to what is below.
+QRegion NowPlayingHUDView::inputShape() const
+{
+    return m_content->windowVisibility().visible ? m_content->drawnShape(false) : QRegion();
+}
+
 void NowPlayingHUDView::resizeEvent(QResizeEvent *event)
 {
     m_content->setGeometry(rect());

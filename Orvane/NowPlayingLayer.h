@@ -22,6 +22,7 @@ public:
 
     void setEnvironment(const HUDEnvironment &environment) override;
     QRegion visibleShape(bool withShadow) const override;
+    QRegion inputShape() const override;
     NowPlayingContentView *content() const { return m_content; }
     // The view no longer asks to show but stays for its leaving transition.
     void setLeaving(bool leaving) { m_leaving = leaving; }

@@ -5,11 +5,14 @@
 #include "NowPlaying/NotchNowPlayingRules.h"
 #include "NowPlaying/NowPlayingArtworkRules.h"
 #include "NowPlaying/NowPlayingFonts.h"
+#include "NowPlaying/NowPlayingMotion.h"
 #include "NowPlaying/NowPlayingNotchButtonsView.h"
 
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace orvane;
 using Picture = ArtworkRules::Picture;
@@ -429,6 +432,57 @@ TEST(ClassicNowPlaying, CloseButtonRuleAndAxisMap)
     EXPECT_EQ(ClassicNowPlaying::ignoredAxes(Alignment::trailing()), vertical);
     EXPECT_EQ(ClassicNowPlaying::ignoredAxes(Alignment::oneQuarterCenter()), none);
     EXPECT_EQ(ClassicNowPlaying::ignoredAxes(Alignment::topLeading()), none);
+}
+
+// Which spring carries the panel to a new layout, by what changed.
+TEST(ClassicNowPlaying, TheLayoutSpringFollowsWhatChanged)
+{
+    using P = ClassicNowPlaying::PanelState;
+    const P base{.nowPlaying = NowPlayingItem::make(1, true), .visible = true, .isPlaying = true};
+    enum class S {
+        none,
+        panel,
+        half,
+        heavy
+    };
+    struct Case {
+        const char *what;
+        std::function<void(P &)> change;
+        bool resigning;
+        S spring;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](P &) {}, false, S::none},
+        {"expanded", [](P &p) { p.expanded = true; }, false, S::panel},
+        {"expanded while resigning", [](P &p) { p.expanded = true; }, true, S::panel},
+        {"position", [](P &p) { p.displayPosition = Alignment::bottom(); }, false, S::half},
+        {"another item", [](P &p) { p.nowPlaying = NowPlayingItem::make(2, true); }, false, S::half},
+        {"no item", [](P &p) { p.nowPlaying.reset(); }, false, S::half},
+        {"model hides", [](P &p) { p.visible = false; }, false, S::half},
+        {"paused", [](P &p) { p.isPlaying = false; }, false, S::half},
+        {"editing", [](P &p) { p.editing = true; }, false, S::half},
+        {"hovering", [](P &p) { p.hovering = true; }, false, S::half},
+        {"locked", [](P &p) { p.locked = true; }, false, S::half},
+        {"a fixed width", [](P &p) { p.fixedWidth = true; }, false, S::half},
+    };
+    const auto kind = [](const std::optional<Spring> &s) {
+        if (!s)
+            return S::none;
+        if (s->dampingRatio() > 1.5)
+            return S::heavy;
+        return std::abs(s->naturalFrequency() - NowPlayingMotion::panelSpring().naturalFrequency()) < 1e-9 ? S::panel
+                                                                                                           : S::half;
+    };
+    for (const Case &c : cases) {
+        P after = base;
+        c.change(after);
+        EXPECT_EQ(kind(ClassicNowPlaying::layoutSpring(base, after, c.resigning)), c.spring) << c.what;
+    }
+    P expanded = base;
+    expanded.expanded = true;
+    EXPECT_EQ(kind(ClassicNowPlaying::layoutSpring(expanded, base, true)), S::heavy) << "collapsed as the app resigns";
+    EXPECT_EQ(kind(ClassicNowPlaying::layoutSpring(expanded, base, false)), S::panel);
+    EXPECT_EQ(halfSecondSpring().naturalFrequency(), ClassicNowPlaying::layoutSpring(base, P{}, false)->naturalFrequency());
 }
 
 TEST(ClassicNowPlaying, HoverIsRefusedForASecondAfterThePanelStartsToHide)

@@ -59,11 +59,13 @@ TEST_F(ClassicLayerTest, TheWindowKeepsTheLeavingPanelForItsDelayThenHidesIt)
     ASSERT_TRUE(held());
     const QRegion shown = shape();
     ASSERT_FALSE(shown.isEmpty());
+    ASSERT_EQ(hud.inputShape(), hud.boundingShape());
 
     view->model().setVisible(false);
     ASSERT_FALSE(view->shouldShow());
     EXPECT_TRUE(held()) << "kept for the leaving transition";
     EXPECT_EQ(shape(), shown) << "shaped as the panel it still draws";
+    EXPECT_TRUE(hud.inputShape().isEmpty()) << "the pointer goes through a leaving panel";
     clock.clock.advance(0.1);
     EXPECT_TRUE(held());
     EXPECT_FALSE(shape().isEmpty()) << "the panel on its way out";
