@@ -1,5 +1,8 @@
 #include "NowPlaying/ClassicNowPlayingRules.h"
 
+#include "Helpers/Animated.h"
+#include "NowPlaying/NowPlayingMotion.h"
+
 namespace orvane {
 
 namespace ClassicNowPlaying {
@@ -31,6 +34,17 @@ bool showsCloseButton(bool showCloseButton, bool hovering, bool expanded, bool e
 {
     return showCloseButton && hovering && !expanded && !editing
         && (!locked || showOnLockscreen == LockscreenMode::automatic);
+}
+
+std::optional<Spring> layoutSpring(const PanelState &before, const PanelState &after)
+{
+    if (before.expanded != after.expanded)
+        return NowPlayingMotion::panelSpring();
+    if (before.nowPlaying != after.nowPlaying || before.visible != after.visible || before.isPlaying != after.isPlaying
+        || before.editing != after.editing || before.hovering != after.hovering || before.locked != after.locked
+        || before.fixedWidth != after.fixedWidth || before.displayPosition != after.displayPosition)
+        return halfSecondSpring();
+    return std::nullopt;
 }
 
 AxisSet ignoredAxes(const Alignment &displayPosition)

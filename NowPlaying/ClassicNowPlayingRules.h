@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Async/Clock.h"
+#include "MediaBridge/NowPlayingItem.h"
 #include "NowPlaying/NowPlayingSettingTypes.h"
 #include "OrvaneCore/Alignment.h"
 #include "OrvaneCore/HUDModelTypes.h"
+#include "OrvaneCore/Spring.h"
 #include "OrvaneCore/WindowPreferences.h"
 
 #include <QObject>
@@ -52,6 +54,28 @@ inline constexpr double progressHeight = 20;
 
 bool showsCloseButton(bool showCloseButton, bool hovering, bool expanded, bool editing, bool locked,
                       LockscreenMode showOnLockscreen);
+
+// What the panel's layout springs follow: a change of one of these moves
+// the panel to its new place and size on that one's spring.
+struct PanelState {
+    bool expanded = false;
+    Alignment displayPosition;
+    std::optional<NowPlayingItem> nowPlaying;
+    bool visible = false; // the model's
+    bool isPlaying = false;
+    bool editing = false;
+    bool hovering = false;
+    bool locked = false;
+    bool fixedWidth = false; // a fixed compact width is set
+};
+// The spring that carries the panel from before to after: expanding or
+// collapsing 0.4 s critically damped, also when the app stopped being active
+// (the panel's own spring on expanding wins over the slow one the collapse
+// asks for, which would crawl for half a minute); what the panel shows (item, model
+// visibility, play state, editing, hover, lock, fixed width) and a new
+// position 0.5 s critically damped. Any other change (a width or height
+// setting, the shape) is taken at once.
+std::optional<Spring> layoutSpring(const PanelState &before, const PanelState &after);
 
 // The safe-area axes the window ignores for the panel's position: at the
 // top or bottom the horizontal one, at a side the vertical one, else none.

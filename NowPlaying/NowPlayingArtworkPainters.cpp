@@ -135,7 +135,7 @@ QRectF ResizableArtworkView::artworkRect(const QRectF &rect) const
     return fittedRect(m_artwork.size(), rect);
 }
 
-void ResizableArtworkView::paintGlow(QPainter &painter, const QRectF &rect)
+void ResizableArtworkView::paintGlow(QPainter &painter, const QRectF &rect, bool resizing)
 {
     const auto scale = ArtworkRules::glowScale(Keys::nowPlayingUseArtworkAccentColor().get());
     const QRectF art = artworkRect(rect);
@@ -145,7 +145,9 @@ void ResizableArtworkView::paintGlow(QPainter &painter, const QRectF &rect)
     // track and size, and scaled up from there.
     const double resolution = blurScale(ArtworkRules::glowBlurRadius, std::max(1.0, paintScale(painter)));
     const GlowKey key{m_identity.trackID, art.size().toSize(), resolution};
-    if (m_glow.isNull() || !(key == m_glowKey)) {
+    const bool stretchKept
+        = resizing && !m_glow.isNull() && key.trackID == m_glowKey.trackID && key.scale == m_glowKey.scale;
+    if (!stretchKept && (m_glow.isNull() || !(key == m_glowKey))) {
         const double margin = ArtworkRules::glowBlurRadius * 3;
         QImage source((art.size() + QSizeF(2 * margin, 2 * margin)).toSize() * resolution,
                       QImage::Format_ARGB32_Premultiplied);
@@ -174,7 +176,7 @@ void ResizableArtworkView::paintGlow(QPainter &painter, const QRectF &rect)
     painter.restore();
 }
 
-void ResizableArtworkView::paint(QPainter &painter, const QRectF &rect)
+void ResizableArtworkView::paint(QPainter &painter, const QRectF &rect, double badgeOpacity)
 {
     const QRectF art = artworkRect(rect);
     if (art.isEmpty())
@@ -190,8 +192,14 @@ void ResizableArtworkView::paint(QPainter &painter, const QRectF &rect)
     painter.setClipPath(shape, Qt::IntersectClip);
     painter.drawImage(art, m_artwork);
     painter.restore();
-    if (const QRectF badge = badgeRect(rect); !badge.isEmpty())
-        drawIcon(painter, m_icon, *m_identity.client, badge);
+    const QRectF badge = badgeRect(rect);
+    if (badge.isEmpty() || badgeOpacity <= 0)
+        return;
+    painter.save();
+    if (badgeOpacity < 1)
+        painter.setOpacity(painter.opacity() * badgeOpacity);
+    drawIcon(painter, m_icon, *m_identity.client, badge);
+    painter.restore();
 }
 
 QRectF ResizableArtworkView::badgeRect(const QRectF &rect) const

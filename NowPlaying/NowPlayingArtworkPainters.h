@@ -62,9 +62,11 @@ public:
     // Where the artwork stands inside rect.
     QRectF artworkRect(const QRectF &rect) const;
     // The glow, behind everything of the panel that follows the artwork.
-    void paintGlow(QPainter &painter, const QRectF &rect);
-    // Shadow, artwork and badge.
-    void paint(QPainter &painter, const QRectF &rect);
+    // resizing: the artwork is changing size from frame to frame; the kept
+    // glow of the track is stretched to it rather than blurred anew.
+    void paintGlow(QPainter &painter, const QRectF &rect, bool resizing = false);
+    // Shadow, artwork and badge (at badgeOpacity).
+    void paint(QPainter &painter, const QRectF &rect, double badgeOpacity = 1.0);
     // Where the badge takes clicks; empty when it is not shown.
     QRectF badgeRect(const QRectF &rect) const;
     // A click on the badge opens the playing app; true when it was on it.

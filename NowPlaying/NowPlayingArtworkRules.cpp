@@ -1,5 +1,9 @@
 #include "NowPlaying/NowPlayingArtworkRules.h"
 
+#include <QEasingCurve>
+
+#include <algorithm>
+
 namespace orvane::ArtworkRules {
 
 bool listed(const NowPlayingClient &client, const NowPlayingClientSet &list)
@@ -89,6 +93,19 @@ std::optional<double> glowScale(BlurMode mode)
 bool showsAppBadge(bool hasClient, bool showExpanded, bool showPlayingApplicationShortcut)
 {
     return hasClient && showExpanded && showPlayingApplicationShortcut;
+}
+
+double appBadgeOpacity(double secondsSinceShown)
+{
+    static const QEasingCurve easeInOut = [] {
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return curve;
+    }();
+    const double t = (secondsSinceShown - appBadgeFadeDelay) / appBadgeFadeDuration;
+    if (!(t > 0))
+        return 0;
+    return t >= 1 ? 1.0 : std::clamp(easeInOut.valueForProgress(t), 0.0, 1.0);
 }
 
 } // namespace orvane::ArtworkRules

@@ -75,6 +75,11 @@ inline constexpr double glowBlurRadius = 20;
 bool showsAppBadge(bool hasClient, bool showExpanded, bool showPlayingApplicationShortcut);
 inline constexpr double appBadgeSide = 30;
 inline constexpr double appBadgePadding = 5;
+// The app badge fades in, eased in and out, half a second after it comes
+// (the panel has expanded); it goes at once.
+inline constexpr double appBadgeFadeDelay = 0.5;
+inline constexpr double appBadgeFadeDuration = 0.35;
+double appBadgeOpacity(double secondsSinceShown);
 
 } // namespace ArtworkRules
 

@@ -109,6 +109,7 @@ void NowPlayingItemsView::update(bool showExpanded, bool isPlaying, const std::o
 {
     // Play state moves the cell; the first state and a change of layout
     // are taken at once.
+    const bool first = !m_updated;
     const bool playChanged = m_updated && isPlaying != m_isPlaying;
     // A new item's texts fade in over the old ones.
     const bool itemChanged = m_updated && item != m_item;
@@ -124,8 +125,22 @@ void NowPlayingItemsView::update(bool showExpanded, bool isPlaying, const std::o
     m_item = item;
     const bool fade = itemChanged && m_clock;
     m_texts.set(title(), artist(), fade ? std::optional<Spring>(NowPlayingMotion::textSpring()) : std::nullopt, now());
-    if (cellPicture() == ArtworkRules::Picture::artwork)
+    const bool artwork = cellPicture() == ArtworkRules::Picture::artwork;
+    if (artwork)
         m_artwork.set(item->id, item->artwork->image->image(), item->client, showExpanded);
+    const bool appBadge = artwork
+        && ArtworkRules::showsAppBadge(item->client.has_value(), showExpanded,
+                                       Keys::nowPlayingShowPlayingApplicationShortcut().get());
+    if (appBadge && !m_appBadge && !first && m_clock)
+        m_appBadgeSince = now();
+    else if (!appBadge)
+        m_appBadgeSince.reset(); // it goes at once
+    m_appBadge = appBadge;
+}
+
+double NowPlayingItemsView::appBadgeOpacity() const
+{
+    return m_appBadgeSince ? ArtworkRules::appBadgeOpacity(toSeconds(now() - *m_appBadgeSince)) : 1.0;
 }
 
 bool NowPlayingItemsView::showArtwork() const
@@ -158,15 +173,16 @@ TextColumn NowPlayingItemsView::textColumn(const QColor &foreground) const
             nowPlayingFont(FontRole::callout), foreground, secondary};
 }
 
-void NowPlayingItemsView::paintGlow(QPainter &painter, const QRectF &cell)
+void NowPlayingItemsView::paintGlow(QPainter &painter, const QRectF &cell, bool resizing)
 {
     if (cellPicture() == ArtworkRules::Picture::artwork)
-        m_artwork.paintGlow(painter, cell);
+        m_artwork.paintGlow(painter, cell, resizing);
 }
 
 bool NowPlayingItemsView::isAnimating() const
 {
-    return m_cellScale.isAnimating(now()) || m_badge.isAnimating(now()) || m_texts.isAnimating(now());
+    return m_cellScale.isAnimating(now()) || m_badge.isAnimating(now()) || m_texts.isAnimating(now())
+        || appBadgeOpacity() < 1;
 }
 
 double NowPlayingItemsView::shownCellScale() const
@@ -185,7 +201,7 @@ void NowPlayingItemsView::paintCell(QPainter &painter, const QRectF &cell)
     painter.scale(scale, scale);
     painter.translate(-cell.center());
     if (picture == ArtworkRules::Picture::artwork) {
-        m_artwork.paint(painter, cell);
+        m_artwork.paint(painter, cell, appBadgeOpacity());
     } else {
         const double side = std::min(cell.width(), cell.height());
         const QRectF square(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);

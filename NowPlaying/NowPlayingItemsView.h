@@ -66,13 +66,14 @@ private:
 // nothing; while paused it shrinks (0.7 compact, 0.9 expanded), an icon is
 // blurred by 1 point, and the compact cell carries a pause badge. With a
 // clock, a change of play state moves the cell's scale on the snappy spring
-// and the badge comes and goes shrinking from 1.2 with a fade, and a new
-// title or artist fades in over the old one.
+// and the badge comes and goes shrinking from 1.2 with a fade, a new title
+// or artist fades in over the old one, and the app badge of the expanded
+// artwork fades in after a delay.
 class NowPlayingItemsView {
 public:
     void setClock(Clock *clock) { m_clock = clock; }
     void update(bool showExpanded, bool isPlaying, const std::optional<NowPlayingItem> &item);
-    // The cell's scale and the badge are still moving.
+    // The cell's scale and the badges are still moving.
     bool isAnimating() const;
     // The cell's scale at the clock's time now.
     double shownCellScale() const;
@@ -81,13 +82,16 @@ public:
     bool showArtwork() const;
     double cellScale() const { return ArtworkRules::cellScale(m_isPlaying, m_showExpanded); }
     bool showsPauseBadge() const { return ArtworkRules::showsPauseBadge(m_isPlaying, m_showExpanded); }
+    // The artwork's app badge at the clock's time now: 0 while it waits to
+    // fade in, 1 once in (or when it has not come).
+    double appBadgeOpacity() const;
 
     ResizableArtworkView &artwork() { return m_artwork; }
     TextColumn textColumn(const QColor &foreground) const;
     QString title() const;
     QString artist() const;
 
-    void paintGlow(QPainter &painter, const QRectF &cell);
+    void paintGlow(QPainter &painter, const QRectF &cell, bool resizing = false);
     void paintCell(QPainter &painter, const QRectF &cell);
     void paintText(QPainter &painter, const QRectF &rect, const QColor &foreground) const;
     // A click on the cell: the artwork's badge opens the app.
@@ -104,6 +108,8 @@ private:
     Animated<double> m_cellScale{1.0};
     PresenceAnimation m_badge;
     TextLines m_texts;
+    bool m_appBadge = false;
+    std::optional<Duration> m_appBadgeSince; // fading in since then
     std::optional<NowPlayingItem> m_item;
     ResizableArtworkView m_artwork;
     ClientIconCache m_icon;

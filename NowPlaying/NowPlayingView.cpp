@@ -68,6 +68,62 @@ QColor foregroundFor(const QPalette &palette)
 {
     return palette.color(QPalette::WindowText);
 }
+
+QRectF mixRect(const QRectF &from, const QRectF &to, double t)
+{
+    // A part only one end has (the controls, the close button) stays where
+    // that end has it: the panel's corner does not move in its box.
+    if (from.isNull() || to.isNull())
+        return to.isNull() ? from : to;
+    return QRectF(mix(from.topLeft(), to.topLeft(), t), mix(from.bottomRight(), to.bottomRight(), t));
+}
+
+ClassicPanelLayout mixLayout(const ClassicPanelLayout &from, const ClassicPanelLayout &to, double t)
+{
+    return {mixRect(from.panel, to.panel, t),
+            mix(from.cornerRadius, to.cornerRadius, t),
+            mixRect(from.cell, to.cell, t),
+            mixRect(from.text, to.text, t),
+            mixRect(from.progress, to.progress, t),
+            mixRect(from.buttons, to.buttons, t),
+            mixRect(from.closeButton, to.closeButton, t)};
+}
+
+ClassicPanelLayout translated(ClassicPanelLayout layout, const QPointF &by)
+{
+    layout.panel.translate(by);
+    layout.cell.translate(by);
+    layout.text.translate(by);
+    for (QRectF *r : {&layout.progress, &layout.buttons, &layout.closeButton})
+        if (!r->isNull())
+            r->translate(by);
+    return layout;
+}
+
+// Where an alignment pins a box, as a share of its width and height.
+QPointF pinOf(const Alignment &position)
+{
+    const double x = position.horizontal == HorizontalAlignment::leading ? 0
+        : position.horizontal == HorizontalAlignment::trailing           ? 1
+                                                                         : 0.5;
+    const double y = position.vertical == VerticalAlignment::top ? 0
+        : position.vertical == VerticalAlignment::bottom         ? 1
+                                                                 : 0.5;
+    return {x, y};
+}
+
+QSizeF boxOf(const ClassicPanelLayout &local)
+{
+    return local.panel.size() + QSizeF(2 * outerPadding, 2 * outerPadding);
+}
+
+// How far the panel's outline travels between two placed layouts, in points.
+double travel(const ClassicPanelLayout &a, const ClassicPanelLayout &b)
+{
+    return std::max({std::abs(a.panel.left() - b.panel.left()), std::abs(a.panel.top() - b.panel.top()),
+                     std::abs(a.panel.right() - b.panel.right()), std::abs(a.panel.bottom() - b.panel.bottom()),
+                     std::abs(a.cell.width() - b.cell.width()), std::abs(a.cell.height() - b.cell.height())});
+}
 } // namespace
 
 NowPlayingView::NowPlayingView(DisplayID screenID, NowPlayingViewParts parts, QWidget *parent)
@@ -79,10 +135,13 @@ NowPlayingView::NowPlayingView(DisplayID screenID, NowPlayingViewParts parts, QW
       m_frames(
           *this, m_clock, [this] { return isMoving(); },
           [this] {
+              if (m_presence.isPresent())
+                  m_shown = drawnLayout();
               if (!m_presence.isAnimating(m_clock.now()))
-                  placeChildren(panelLayout());
+                  placeChildren(drawnLayout());
               m_frame.invalidate();
               update();
+              tellWindow();
           })
 {
     m_items.setClock(&m_clock);
@@ -100,8 +159,9 @@ NowPlayingView::NowPlayingView(DisplayID screenID, NowPlayingViewParts parts, QW
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         // An expanded panel collapses when the app stops being the active one.
         const bool active = state == Qt::ApplicationActive;
-        if (m_wasActive && !active)
+        if (m_wasActive && !active) {
             m_model->setShowNowPlayingExpanded(false);
+        }
         m_wasActive = active;
     });
     connect(m_model.get(), &NowPlayingModel::changed, this, &NowPlayingView::refresh);
@@ -152,6 +212,25 @@ SafeAreaIgnoreAxisPreference::Key NowPlayingView::ignoreAxis() const
 
 ClassicPanelLayout NowPlayingView::panelLayout() const
 {
+    const Alignment position = Keys::nowPlayingDisplayPosition().get();
+    return layoutAt([&](const QSizeF &box) { return restBoxAt(box, position); });
+}
+
+ClassicPanelLayout NowPlayingView::localLayout() const
+{
+    return layoutAt([](const QSizeF &) { return QPointF(); });
+}
+
+// The window keeps the panel below the safe area; it places this view.
+QPointF NowPlayingView::restBoxAt(const QSizeF &box, const Alignment &position) const
+{
+    const QRectF area(rect());
+    return {alignedX(position.horizontal, area.left(), area.width(), box.width()),
+            alignedY(position.vertical, area.top(), area.height(), box.height())};
+}
+
+ClassicPanelLayout NowPlayingView::layoutAt(const std::function<QPointF(const QSizeF &)> &boxAt) const
+{
     ClassicPanelLayout layout;
     if (!shouldShow())
         return layout;
@@ -201,12 +280,7 @@ ClassicPanelLayout NowPlayingView::panelLayout() const
     }
     const QSizeF panelSize(panelPadding + content.width() + trailing, 2 * panelPadding + content.height());
     const QSizeF box(panelSize.width() + 2 * outerPadding, panelSize.height() + 2 * outerPadding);
-    const Alignment position = Keys::nowPlayingDisplayPosition().get();
-    // The window keeps the panel below the safe area; it places this view.
-    const QRectF area(rect());
-    const QPointF boxAt(alignedX(position.horizontal, area.left(), area.width(), box.width()),
-                        alignedY(position.vertical, area.top(), area.height(), box.height()));
-    layout.panel = QRectF(boxAt + QPointF(outerPadding, outerPadding), panelSize);
+    layout.panel = QRectF(boxAt(box) + QPointF(outerPadding, outerPadding), panelSize);
     const QPointF origin = layout.panel.topLeft() + QPointF(panelPadding, panelPadding);
     layout.cell = cell.translated(origin);
     layout.text = text.translated(origin);
@@ -221,9 +295,85 @@ ClassicPanelLayout NowPlayingView::panelLayout() const
     return layout;
 }
 
+// The box is pinned by the point its alignment holds (the bottom edge for
+// the bottom, the middle for the centre): that point travels from where it
+// was to where it rests, and the box grows or shrinks about it.
+ClassicPanelLayout NowPlayingView::movingLayout(Duration now) const
+{
+    const double t = m_move.value(now);
+    const ClassicPanelLayout local = mixLayout(m_moveFrom, m_rest, t);
+    const QPointF pin = pinOf(m_state.displayPosition);
+    const QSizeF box = boxOf(local);
+    const QPointF at = pinnedPoint(m_state.displayPosition) + (1 - t) * m_moveFromPin
+        - QPointF(pin.x() * box.width(), pin.y() * box.height());
+    return translated(local, at);
+}
+
+QPointF NowPlayingView::pinnedPoint(const Alignment &position) const
+{
+    const QPointF pin = pinOf(position);
+    const QRectF area(rect());
+    return area.topLeft() + QPointF(pin.x() * area.width(), pin.y() * area.height());
+}
+
+ClassicPanelLayout NowPlayingView::drawnLayout() const
+{
+    const Duration now = m_clock.now();
+    if (m_presence.isPresent())
+        return m_move.isAnimating(now) ? movingLayout(now) : panelLayout();
+    return m_presence.isShown(now) ? m_shown : ClassicPanelLayout{};
+}
+
+ClassicNowPlaying::PanelState NowPlayingView::panelState() const
+{
+    return {expanded(),
+            Keys::nowPlayingDisplayPosition().get(),
+            m_model->nowPlaying(),
+            m_model->visible(),
+            m_model->isPlaying(),
+            editing(),
+            m_hovering,
+            m_environment.systemIsLocked,
+            Keys::nowPlayingConstantWidth().get().has_value()};
+}
+
+// A new rest starts a move from where the panel stands now (partway through
+// an earlier move, too) when what changed has a spring; else it is taken
+// at once, or joins the move under way.
+bool NowPlayingView::moveLayout(const ClassicPanelLayout &local, const ClassicNowPlaying::PanelState &state)
+{
+    bool began = false;
+    const Duration now = m_clock.now();
+    const bool moved = local != m_rest || state.displayPosition != m_state.displayPosition;
+    if (moved && !m_rest.panel.isEmpty() && !local.panel.isEmpty()) {
+        if (const auto spring = ClassicNowPlaying::layoutSpring(m_state, state)) {
+            const bool moving = m_move.isAnimating(now);
+            ClassicPanelLayout from = moving ? mixLayout(m_moveFrom, m_rest, m_move.value(now)) : m_rest;
+            const QPointF fromAt = moving ? movingLayout(now).panel.topLeft() - QPointF(outerPadding, outerPadding)
+                                          : restBoxAt(boxOf(from), m_state.displayPosition);
+            const QPointF toAt = restBoxAt(boxOf(local), state.displayPosition);
+            const double distance = travel(translated(from, fromAt), translated(local, toAt));
+            const QPointF pin = pinOf(state.displayPosition);
+            const QSizeF box = boxOf(from);
+            m_moveFromPin
+                = fromAt + QPointF(pin.x() * box.width(), pin.y() * box.height()) - pinnedPoint(state.displayPosition);
+            m_moveFrom = std::move(from);
+            m_move.jumpTo(0.0);
+            // Done once what is left is under half a device pixel.
+            m_move.animateTo(1.0, spring, now, distance > 0 ? 0.5 / (distance * devicePixelRatioF()) : 1.0);
+            began = m_move.isAnimating(now);
+        }
+    }
+    if (local.panel.isEmpty())
+        m_move.jumpTo(1.0);
+    m_rest = local;
+    m_state = state;
+    return began;
+}
+
 QSize NowPlayingView::contentSize() const
 {
-    const ClassicPanelLayout layout = panelLayout();
+    const ClassicPanelLayout layout = drawnLayout();
     if (layout.panel.isEmpty())
         return {};
     return (layout.panel.size() + QSizeF(2 * outerPadding, 2 * outerPadding)).toSize();
@@ -239,11 +389,11 @@ QRegion NowPlayingView::hitShape() const
 // only the rounded panel and the close button are drawn on.
 QRegion NowPlayingView::drawnShape(bool withShadow) const
 {
-    if (withShadow)
-        return QRegion(rect());
-    const ClassicPanelLayout layout = panelLayout();
+    const ClassicPanelLayout layout = drawnLayout();
     if (layout.panel.isEmpty())
         return {};
+    if (withShadow)
+        return QRegion(rect());
     QPainterPath shape;
     const double radius = std::min(layout.cornerRadius, std::min(layout.panel.width(), layout.panel.height()) / 2);
     shape.addRoundedRect(layout.panel, radius, radius);
@@ -258,14 +408,22 @@ void NowPlayingView::refresh()
         m_guard.shouldShowChanged(show);
     }
     m_items.update(expanded(), m_model->isPlaying(), m_model->nowPlaying());
+    const bool moves = moveLayout(localLayout(), panelState());
     const ClassicPanelLayout layout = panelLayout();
     animateChanges(layout);
-    placeChildren(layout);
+    placeChildren(drawnLayout());
     m_frame.invalidate();
     update();
-    // The window hears only of what it reads: a push of its environment
-    // that changes nothing for it must not start another.
-    const std::tuple<bool, QSize, QRegion> asked{show, contentSize(), drawnShape(false)};
+    tellWindow();
+    if (moves)
+        m_frames.start();
+}
+
+// The window hears only of what it reads: a push of its environment that
+// changes nothing for it must not start another.
+void NowPlayingView::tellWindow()
+{
+    const std::tuple<bool, QSize, QRegion> asked{shouldShow(), contentSize(), drawnShape(false)};
     if (asked != m_asked) {
         m_asked = asked;
         emit changed();
@@ -279,7 +437,7 @@ void NowPlayingView::animateChanges(const ClassicPanelLayout &layout)
     const Duration now = m_clock.now();
     const bool present = !layout.panel.isEmpty();
     if (present)
-        m_shown = layout;
+        m_shown = m_move.isAnimating(now) ? movingLayout(now) : layout;
     bool began = present != m_presence.isPresent();
     m_presence.setPresent(present, transition(PopupTransition::blurGrow, std::nullopt, std::nullopt),
                           NowPlayingMotion::panelSpring(), now);
@@ -295,12 +453,13 @@ void NowPlayingView::animateChanges(const ClassicPanelLayout &layout)
 bool NowPlayingView::isMoving() const
 {
     const Duration now = m_clock.now();
-    return m_presence.isAnimating(now) || m_close.isAnimating(now) || m_items.isAnimating();
+    return m_presence.isAnimating(now) || m_close.isAnimating(now) || m_items.isAnimating() || m_move.isAnimating(now);
 }
 
 void NowPlayingView::placeChildren(const ClassicPanelLayout &layout)
 {
-    const bool settled = !m_presence.isAnimating(m_clock.now());
+    const Duration now = m_clock.now();
+    const bool settled = !m_presence.isAnimating(now) && !m_move.isAnimating(now);
     const auto place = [settled](QWidget *child, const QRectF &r) {
         if (!child)
             return;
@@ -353,9 +512,17 @@ void NowPlayingView::paintPanel(QPainter &painter, const ClassicPanelLayout &lay
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
     painter.fillPath(shape, material);
-    m_items.paintGlow(painter, layout.cell);
+    m_items.paintGlow(painter, layout.cell, m_move.isAnimating(m_clock.now()));
     m_items.paintCell(painter, layout.cell);
     m_items.paintText(painter, layout.text, foregroundFor(palette()));
+    const Duration at = m_clock.now();
+    if (m_move.isAnimating(at) && !m_presence.isAnimating(at)) {
+        // The controls come and go inside the panel's outline as it moves.
+        if (!layout.progress.isEmpty())
+            NowPlayingMotion::paintChild(painter, m_progress);
+        if (!layout.buttons.isEmpty())
+            NowPlayingMotion::paintChild(painter, m_buttons);
+    }
     painter.restore();
     QColor border = foregroundFor(palette());
     border.setAlphaF(0.12);
@@ -392,7 +559,7 @@ void NowPlayingView::paintEvent(QPaintEvent *event)
         const Duration now = m_clock.now();
         if (!m_presence.isShown(now))
             return;
-        const ClassicPanelLayout layout = m_presence.isPresent() ? panelLayout() : m_shown;
+        const ClassicPanelLayout layout = drawnLayout();
         const QRectF bounds = layout.panel.adjusted(-outerPadding, -outerPadding, outerPadding, outerPadding);
         m_presence.paint(painter, layout.panel, bounds, now, [&](QPainter &p) { paintPanel(p, layout); });
     });

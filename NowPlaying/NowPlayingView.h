@@ -15,6 +15,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -31,6 +32,8 @@ struct ClassicPanelLayout {
     QRectF progress; // empty without controls
     QRectF buttons; // empty without controls
     QRectF closeButton; // empty while it is not shown
+
+    bool operator==(const ClassicPanelLayout &) const = default;
 };
 
 // The classic now-playing HUD of one display: a floating rounded panel at
@@ -46,7 +49,11 @@ struct ClassicPanelLayout {
 // with its margins) below the safe area. The panel's picture is kept between paints, so a tick of the progress bar
 // repaints the bar over a copy. The panel comes and goes growing with blur,
 // the close button growing, on springs of the view's clock; the last panel
-// stays drawn while it leaves.
+// stays drawn while it leaves. Expanding, collapsing, a new position and a
+// change of what it shows move the panel from where it stands to its new
+// place and size on springs of the same clock (layoutSpring()); what it
+// asks of its window (size, shape) follows the panel as drawn, frame by
+// frame, while clicks and hover go by where it is headed (panelLayout()).
 class NowPlayingView : public NowPlayingContentView, public Loggable<NowPlayingView> {
     Q_OBJECT
 public:
@@ -63,7 +70,12 @@ public:
     bool shouldShow() const;
     bool hovering() const { return m_hovering; }
     bool allowHover() const { return m_guard.allowHover(); }
+    // Where the panel stands at rest for the present state.
     ClassicPanelLayout panelLayout() const;
+    // Where it is drawn now: on its way to panelLayout() while it moves, the
+    // last one while it leaves, empty once it is gone.
+    ClassicPanelLayout drawnLayout() const;
+    bool isMovingLayout() const { return m_move.isAnimating(m_clock.now()); }
     NowPlayingItemsView &items() { return m_items; }
     const KeptFrame &keptFrame() const { return m_frame; }
     const PresenceAnimation &presence() const { return m_presence; }
@@ -88,6 +100,18 @@ protected:
 private:
     void setHovering(bool hovering);
     void refresh();
+    void tellWindow();
+    ClassicNowPlaying::PanelState panelState() const;
+    // The panel's layout with its margins' box placed by boxAt (given the
+    // box's size); localLayout() has the box at the origin.
+    ClassicPanelLayout layoutAt(const std::function<QPointF(const QSizeF &)> &boxAt) const;
+    ClassicPanelLayout localLayout() const;
+    QPointF restBoxAt(const QSizeF &box, const Alignment &position) const;
+    ClassicPanelLayout movingLayout(Duration now) const;
+    // The point of the view where position pins the panel's box.
+    QPointF pinnedPoint(const Alignment &position) const;
+    // Whether a move began.
+    bool moveLayout(const ClassicPanelLayout &local, const ClassicNowPlaying::PanelState &state);
     void placeChildren(const ClassicPanelLayout &layout);
     void paintPanel(QPainter &painter, const ClassicPanelLayout &layout);
     void paintCloseButton(QPainter &painter, const QRectF &button);
@@ -113,6 +137,13 @@ private:
     PresenceAnimation m_close;
     QRectF m_shownClose;
     FrameDriver m_frames;
+    // The layout move: from m_moveFrom to m_rest, its box's pinned point
+    // m_moveFromPin away from where the view pins it at the start.
+    Animated<double> m_move{1.0};
+    ClassicPanelLayout m_moveFrom;
+    QPointF m_moveFromPin;
+    ClassicPanelLayout m_rest;
+    ClassicNowPlaying::PanelState m_state;
     std::tuple<bool, QSize, QRegion> m_asked; // what changed() last told
     std::vector<Subscription> m_subscriptions;
     Subscription m_notchHover;

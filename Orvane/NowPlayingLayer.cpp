@@ -30,7 +30,13 @@ void NowPlayingHUDView::setEnvironment(const HUDEnvironment &environment)
 
 QRegion NowPlayingHUDView::visibleShape(bool withShadow) const
 {
-    return m_content->windowVisibility().visible ? m_content->drawnShape(withShadow) : QRegion();
+    return m_content->windowVisibility().visible || m_leaving ? m_content->drawnShape(withShadow) : QRegion();
+}
+
+// A leaving view is only seen: the pointer goes through to what is below.
+QRegion NowPlayingHUDView::inputShape() const
+{
+    return m_content->windowVisibility().visible ? m_content->drawnShape(false) : QRegion();
 }
 
 void NowPlayingHUDView::resizeEvent(QResizeEvent *event)
@@ -77,7 +83,7 @@ void NowPlayingLayer::place(QWidget *host, const QRect &frame)
     if (host && m_view->parentWidget() != host)
         m_view->setParent(host);
     HUDWindow::place(m_view, frame);
-    m_view->setVisible(shows() && m_view->parentWidget());
+    m_view->setVisible((shows() || m_view->isLeaving()) && m_view->parentWidget());
 }
 
 bool NowPlayingLayer::shows() const
@@ -90,23 +96,60 @@ QSizeF NowPlayingLayer::contentSize() const
     return content() ? QSizeF(content()->contentSize()) : QSizeF();
 }
 
+void NowPlayingLayer::keepWhileLeaving(Clock &clock)
+{
+    m_leavingClock = &clock;
+}
+
 void NowPlayingLayer::report()
 {
     if (!content())
         return;
-    m_windowVisibility.report(content()->windowVisibility());
+    const WindowVisibilityPreference::Key wish = content()->windowVisibility();
+    m_windowVisibility.report(wish);
     m_hideActions.report(content()->hideActions());
-    if (m_view) {
-        m_view->setVisible(shows() && m_view->parentWidget());
-        HUDWindow::shapeChanged(m_view);
+    followLeaving(wish);
+    updateView();
+}
+
+void NowPlayingLayer::followLeaving(const WindowVisibilityPreference::Key &wish)
+{
+    const bool left = m_asked && !wish.visible;
+    m_asked = wish.visible;
+    if (!m_view || !m_leavingClock)
+        return;
+    if (wish.visible) {
+        m_hide.cancel();
+        m_view->setLeaving(false);
+    } else if (left) {
+        m_view->setLeaving(true);
+        m_hide = m_leavingClock->schedule(wish.delay, this, [this] {
+            if (m_view)
+                m_view->setLeaving(false);
+            updateView();
+        });
     }
+}
+
+void NowPlayingLayer::updateView()
+{
+    if (!m_view)
+        return;
+    m_view->setVisible((shows() || m_view->isLeaving()) && m_view->parentWidget());
+    HUDWindow::shapeChanged(m_view);
 }
 
 // ---- ClassicNowPlayingLayer ----
 
-ClassicNowPlayingLayer::ClassicNowPlayingLayer(NowPlayingContentView *content, QObject *parent)
-    : HUDNode(parent), m_layer(new NowPlayingLayer(content, this))
+ClassicNowPlayingLayer::ClassicNowPlayingLayer(NowPlayingContentView *content, QObject *parent, Clock &clock)
+    : HUDNode(parent),
+      m_clock(clock),
+      m_layer(new NowPlayingLayer(content, this)),
+      m_position(Keys::nowPlayingDisplayPosition().get())
 {
+    m_layer->keepWhileLeaving(clock);
+    m_frames = std::make_unique<FrameDriver>(
+        *m_layer->view(), clock, [this] { return isMoving(); }, [this] { layout(); });
     connect(m_layer, &NowPlayingLayer::changed, this, &ClassicNowPlayingLayer::layout);
     m_insets.setOnIgnoreAxisChange([this](AxisSet, bool) { layout(); });
     auto relayout = [this](const auto &) { layout(); };
@@ -138,10 +181,38 @@ QRect ClassicNowPlayingLayer::viewRect() const
 
 void ClassicNowPlayingLayer::layout()
 {
-    if (!m_layer->contentSize().isEmpty())
-        m_layer->place(host(), viewRect());
-    else
+    const Alignment position = Keys::nowPlayingDisplayPosition().get();
+    const bool newPosition = position != m_position;
+    m_position = position;
+    if (m_layer->contentSize().isEmpty()) {
+        m_move.jumpTo(1.0);
+        m_placed = QRect();
         m_layer->place(host(), m_layer->frame());
+        return;
+    }
+    QRect rect = viewRect();
+    const bool began = newPosition && !m_placed.isNull() && moveFrom(m_placed.topLeft(), rect.topLeft());
+    const Duration now = m_clock.now();
+    if (m_move.isAnimating(now))
+        rect.moveTopLeft(mix(m_moveFrom, QPointF(rect.topLeft()), m_move.value(now)).toPoint());
+    m_placed = rect;
+    m_layer->place(host(), rect);
+    if (began)
+        m_frames->start();
+}
+
+// A shown view moves from where it stands, also partway through a move.
+bool ClassicNowPlayingLayer::moveFrom(const QPoint &from, const QPoint &to)
+{
+    const double distance = moveLength(QPointF(from), QPointF(to));
+    if (distance <= 0)
+        return false;
+    const double pixelRatio = m_layer->view() ? m_layer->view()->devicePixelRatioF() : 1.0;
+    m_moveFrom = from;
+    m_move.jumpTo(0.0);
+    // Done once what is left is under half a device pixel.
+    m_move.animateTo(1.0, halfSecondSpring(), m_clock.now(), 0.5 / (distance * pixelRatio));
+    return true;
 }
 
 } // namespace orvane

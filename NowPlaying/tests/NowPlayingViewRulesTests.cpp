@@ -5,11 +5,14 @@
 #include "NowPlaying/NotchNowPlayingRules.h"
 #include "NowPlaying/NowPlayingArtworkRules.h"
 #include "NowPlaying/NowPlayingFonts.h"
+#include "NowPlaying/NowPlayingMotion.h"
 #include "NowPlaying/NowPlayingNotchButtonsView.h"
 
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace orvane;
 using Picture = ArtworkRules::Picture;
@@ -429,6 +432,51 @@ TEST(ClassicNowPlaying, CloseButtonRuleAndAxisMap)
     EXPECT_EQ(ClassicNowPlaying::ignoredAxes(Alignment::trailing()), vertical);
     EXPECT_EQ(ClassicNowPlaying::ignoredAxes(Alignment::oneQuarterCenter()), none);
     EXPECT_EQ(ClassicNowPlaying::ignoredAxes(Alignment::topLeading()), none);
+}
+
+// Which spring carries the panel to a new layout, by what changed.
+TEST(ClassicNowPlaying, TheLayoutSpringFollowsWhatChanged)
+{
+    using P = ClassicNowPlaying::PanelState;
+    const P base{.nowPlaying = NowPlayingItem::make(1, true), .visible = true, .isPlaying = true};
+    enum class S {
+        none,
+        panel,
+        half
+    };
+    struct Case {
+        const char *what;
+        std::function<void(P &)> change;
+        S spring;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](P &) {}, S::none},
+        {"expanded", [](P &p) { p.expanded = true; }, S::panel},
+        {"position", [](P &p) { p.displayPosition = Alignment::bottom(); }, S::half},
+        {"another item", [](P &p) { p.nowPlaying = NowPlayingItem::make(2, true); }, S::half},
+        {"no item", [](P &p) { p.nowPlaying.reset(); }, S::half},
+        {"model hides", [](P &p) { p.visible = false; }, S::half},
+        {"paused", [](P &p) { p.isPlaying = false; }, S::half},
+        {"editing", [](P &p) { p.editing = true; }, S::half},
+        {"hovering", [](P &p) { p.hovering = true; }, S::half},
+        {"locked", [](P &p) { p.locked = true; }, S::half},
+        {"a fixed width", [](P &p) { p.fixedWidth = true; }, S::half},
+    };
+    const auto kind = [](const std::optional<Spring> &s) {
+        if (!s)
+            return S::none;
+        return std::abs(s->naturalFrequency() - NowPlayingMotion::panelSpring().naturalFrequency()) < 1e-9 ? S::panel
+                                                                                                           : S::half;
+    };
+    for (const Case &c : cases) {
+        P after = base;
+        c.change(after);
+        EXPECT_EQ(kind(ClassicNowPlaying::layoutSpring(base, after)), c.spring) << c.what;
+    }
+    P expanded = base;
+    expanded.expanded = true;
+    EXPECT_EQ(kind(ClassicNowPlaying::layoutSpring(expanded, base)), S::panel) << "collapsing";
+    EXPECT_EQ(halfSecondSpring().naturalFrequency(), ClassicNowPlaying::layoutSpring(base, P{})->naturalFrequency());
 }
 
 TEST(ClassicNowPlaying, HoverIsRefusedForASecondAfterThePanelStartsToHide)

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <set>
 
@@ -341,6 +343,7 @@ TEST_F(ClassicViewTest, FixedWidthShapeAndPosition)
     Keys::nowPlayingDisplayPosition().set(Alignment::top());
     EXPECT_EQ(view.ignoreAxis().axis, (AxisSet{true, false}));
 
+    clock.clock.advance(1); // the panel has settled where it moved
     EXPECT_EQ(view.contentSize(), (view.panelLayout().panel.size() + QSizeF(32, 32)).toSize())
         << "the window places the panel with its margins";
 }
@@ -848,6 +851,201 @@ TEST_F(ClassicViewTest, ThePanelGrowsWithBlurTheCloseButtonGrowsAndPausingShrink
     clock.clock.advance(1.5);
     EXPECT_TRUE(isBlank(renderOffscreen(view, view.size(), 1)));
     EXPECT_FALSE(view.frames().isRunning());
+}
+
+// ---- The panel's layout springs ----
+
+namespace {
+// The panel as drawn, and what its window is asked for, at one frame.
+struct PanelFrame {
+    ClassicPanelLayout layout;
+    QSize size;
+    QRect shape;
+};
+
+PanelFrame panelFrame(const NowPlayingView &view)
+{
+    return {view.drawnLayout(), view.contentSize(), view.drawnShape(false).boundingRect()};
+}
+
+// The frames from now until the panel's layout rests (at most limit seconds).
+std::vector<PanelFrame> framesUntilRest(const NowPlayingView &view, ManualClock &clock, double limit)
+{
+    std::vector<PanelFrame> frames{panelFrame(view)};
+    for (Duration t{}; view.isMovingLayout() && t < seconds(limit); t += FrameDriver::interval) {
+        clock.advance(FrameDriver::interval);
+        frames.push_back(panelFrame(view));
+    }
+    return frames;
+}
+
+std::array<double, 4> edges(const QRectF &r)
+{
+    return {r.left(), r.top(), r.right(), r.bottom()};
+}
+
+// Every edge of the panel goes one way only, from the first frame to the
+// last, and the frames between differ from both ends.
+void expectOneWayMove(const std::vector<PanelFrame> &frames, const char *name)
+{
+    ASSERT_GE(frames.size(), 3u) << name;
+    const QRectF first = frames.front().layout.panel, last = frames.back().layout.panel;
+    for (size_t i = 1; i + 1 < frames.size(); ++i) {
+        const QRectF now = frames[i].layout.panel, before = frames[i - 1].layout.panel;
+        EXPECT_NE(now, first) << name << " frame " << i;
+        EXPECT_NE(now, last) << name << " frame " << i;
+        for (size_t e = 0; e < 4; ++e) {
+            const double way = edges(last)[e] - edges(first)[e];
+            EXPECT_GE((edges(now)[e] - edges(before)[e]) * way, -1e-9) << name << " frame " << i << " edge " << e;
+        }
+    }
+}
+
+// What the window is asked for follows the panel as drawn: its size with
+// the margins, and the rounded panel as the shape.
+void expectWindowFollows(const std::vector<PanelFrame> &frames, const char *name)
+{
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const QRectF panel = frames[i].layout.panel;
+        EXPECT_EQ(frames[i].size, (panel.size() + QSizeF(32, 32)).toSize()) << name << " frame " << i;
+        EXPECT_TRUE(panel.toAlignedRect().adjusted(-1, -1, 1, 1).contains(frames[i].shape)) << name << " frame " << i;
+        EXPECT_LE(std::abs(frames[i].shape.height() - panel.height()), 2) << name << " frame " << i;
+        EXPECT_LE(std::abs(frames[i].shape.width() - panel.width()), 2) << name << " frame " << i;
+    }
+}
+
+void resignActive()
+{
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+}
+} // namespace
+
+TEST_F(ClassicViewTest, ThePanelSpringsToEachNewLayoutFrameByFrameAndComesToRestOnIt)
+{
+    Keys::nowPlayingHideDelay().set(600);
+    Keys::nowPlayingShowControls().set(true);
+    play(spotify, track(1, true));
+    clock.clock.advance(2);
+
+    // Each change starts from where the previous one left the panel.
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        double restsWithin; // seconds
+    };
+    const std::vector<Case> cases{
+        {"a tap expands", [&] { click(view, view.panelLayout().panel.center()); }, 1.0},
+        {"a tap collapses", [&] { click(view, view.panelLayout().panel.center()); }, 1.0},
+        {"a new position", [] { Keys::nowPlayingDisplayPosition().set(Alignment::bottomTrailing()); }, 1.2},
+        {"the shortcut expands", [&] { view.model().setShowNowPlayingExpanded(true); }, 1.0},
+        {"the app resigns active", resignActive, 1.0},
+        {"a fixed width", [] { Keys::nowPlayingConstantWidth().set(200); }, 1.2},
+    };
+    for (const Case &c : cases) {
+        const ClassicPanelLayout before = view.drawnLayout();
+        ASSERT_EQ(before, view.panelLayout()) << c.name << ": at rest";
+        c.change();
+        const ClassicPanelLayout rest = view.panelLayout();
+        ASSERT_NE(rest.panel, before.panel) << c.name;
+        const ClassicPanelLayout first = view.drawnLayout();
+        EXPECT_EQ(first.panel, before.panel) << c.name << ": nothing jumps";
+        EXPECT_EQ(first.cell, before.cell) << c.name;
+        EXPECT_EQ(first.text, before.text) << c.name;
+        EXPECT_TRUE(view.frames().isRunning()) << c.name;
+        const int drawn = view.frames().frames();
+        const std::vector<PanelFrame> frames = framesUntilRest(view, clock.clock, c.restsWithin);
+        EXPECT_FALSE(view.isMovingLayout()) << c.name << ": rests within " << c.restsWithin << " s";
+        expectOneWayMove(frames, c.name);
+        expectWindowFollows(frames, c.name);
+        EXPECT_EQ(frames.back().layout, rest) << c.name << ": lands on the resting layout";
+        EXPECT_EQ(view.contentSize(), (rest.panel.size() + QSizeF(32, 32)).toSize()) << c.name;
+        EXPECT_GE(view.frames().frames() - drawn, int(frames.size()) - 2) << c.name << ": a paint per frame";
+        EXPECT_FALSE(view.frames().isRunning()) << c.name << ": nothing scheduled at rest";
+        const int idle = view.frames().frames();
+        clock.clock.advance(5);
+        EXPECT_EQ(view.frames().frames(), idle) << c.name;
+    }
+    EXPECT_FALSE(view.model().showNowPlayingExpanded()) << "resigning collapsed it";
+}
+
+TEST_F(ClassicViewTest, AReversalMidwayStartsFromWhereThePanelIs)
+{
+    Keys::nowPlayingHideDelay().set(600);
+    play(spotify, track(1, true));
+    clock.clock.advance(2);
+    const ClassicPanelLayout compact = view.panelLayout();
+    view.model().setShowNowPlayingExpanded(true);
+    clock.clock.advance(0.12);
+    const ClassicPanelLayout partway = view.drawnLayout();
+    ASSERT_GT(partway.panel.height(), compact.panel.height());
+    ASSERT_LT(partway.panel.height(), view.panelLayout().panel.height());
+
+    view.model().setShowNowPlayingExpanded(false);
+    const std::vector<PanelFrame> frames = framesUntilRest(view, clock.clock, 1.5);
+    EXPECT_NEAR(frames.front().layout.panel.height(), partway.panel.height(), 1e-6) << "no jump at the turn";
+    EXPECT_NEAR(frames.front().layout.panel.left(), partway.panel.left(), 1e-6);
+    EXPECT_NEAR(frames.front().layout.cell.width(), partway.cell.width(), 1e-6);
+    expectOneWayMove(frames, "back");
+    EXPECT_EQ(frames.back().layout, compact);
+    EXPECT_FALSE(view.frames().isRunning());
+}
+
+TEST_F(ClassicViewTest, TheAppBadgeFadesInHalfASecondAfterThePanelExpandsAndGoesAtOnce)
+{
+    // Eased in and out over 0.35 s after a 0.5 s wait.
+    struct Point {
+        double seconds, opacity;
+    };
+    for (const Point p : {Point{0, 0}, Point{0.5, 0}, Point{0.675, 0.5}, Point{0.85, 1}, Point{3, 1}})
+        EXPECT_NEAR(ArtworkRules::appBadgeOpacity(p.seconds), p.opacity, 1e-3) << p.seconds;
+    EXPECT_LT(ArtworkRules::appBadgeOpacity(0.55), 0.1) << "eased in";
+    EXPECT_GT(ArtworkRules::appBadgeOpacity(0.8), 0.9) << "eased out";
+
+    Keys::nowPlayingHideDelay().set(600);
+    play(spotify, track(1, true, true, NowPlayingClient("org.example.Player")));
+    clock.clock.advance(2);
+    view.model().setShowNowPlayingExpanded(true);
+    EXPECT_FALSE(view.items().artwork().badgeRect(view.panelLayout().cell).isEmpty());
+    EXPECT_EQ(view.items().appBadgeOpacity(), 0);
+    clock.clock.advance(0.45);
+    EXPECT_EQ(view.items().appBadgeOpacity(), 0) << "it waits half a second";
+    clock.clock.advance(0.2);
+    EXPECT_GT(view.items().appBadgeOpacity(), 0);
+    EXPECT_LT(view.items().appBadgeOpacity(), 1);
+    EXPECT_TRUE(view.frames().isRunning()) << "a frame each step of the fade";
+    clock.clock.advance(0.25);
+    EXPECT_EQ(view.items().appBadgeOpacity(), 1);
+    clock.clock.advance(1);
+    EXPECT_FALSE(view.frames().isRunning());
+
+    view.model().setShowNowPlayingExpanded(false);
+    EXPECT_TRUE(view.items().artwork().badgeRect(view.panelLayout().cell).isEmpty()) << "gone at once";
+    view.model().setShowNowPlayingExpanded(true);
+    clock.clock.advance(0.1);
+    EXPECT_EQ(view.items().appBadgeOpacity(), 0) << "each expansion fades it in anew";
+}
+
+// While the artwork changes size from frame to frame its glow is the kept
+// one stretched; the resting size gets its own.
+TEST_F(ClassicViewTest, TheGlowIsNotBlurredAnewForEveryFrameOfAMove)
+{
+    Keys::nowPlayingHideDelay().set(600);
+    Keys::nowPlayingUseArtworkAccentColor().set(BlurMode::accentColor);
+    view.resize(600, 1000);
+    play(spotify, track(1, true));
+    clock.clock.advance(2);
+    renderOffscreen(view, view.size(), 1);
+    const int before = view.items().artwork().glowRenders();
+    view.model().setShowNowPlayingExpanded(true);
+    int frames = 0;
+    while (view.isMovingLayout() && frames < 120) {
+        clock.clock.advance(FrameDriver::interval);
+        renderOffscreen(view, view.size(), 1);
+        ++frames;
+    }
+    EXPECT_GT(frames, 10);
+    EXPECT_EQ(view.items().artwork().glowRenders(), before + 1);
 }
 
 // ---- Pictures ----
