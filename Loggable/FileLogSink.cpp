@@ -1,12 +1,12 @@
 #include "Loggable/FileLogSink.h"
 
 #include "Loggable/LogCategory.h"
+#include "Platform/Files/PlainText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +16,22 @@
 #include <unistd.h>
 
 namespace orvane {
+
+namespace {
+// name with every character but the plain ones as '_' (a character outside
+// the basic plane, two UTF-16 units, as one).
+QString plainFileName(QStringView name)
+{
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        out += isPlainChar(c.unicode(), "._-") ? c : QChar(u'_');
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return out;
+}
+} // namespace
 
 FileLogSink::FileLogSink(QString folder, qint64 maxFileSize, LogRateLimiter limiter)
     : m_folder(std::move(folder)), m_maxFileSize(maxFileSize), m_limiter(std::move(limiter))
@@ -47,7 +63,7 @@ QString FileLogSink::defaultFolder()
 QString FileLogSink::filePath() const
 {
     QString process = QFileInfo(QString::fromLocal8Bit(program_invocation_name)).fileName();
-    process.replace(QRegularExpression("[^A-Za-z0-9._-]"), "_");
+    process = plainFileName(process);
     if (process.isEmpty() || process.startsWith('.'))
         process.prepend("process");
     return m_folder + "/" + process + ".log";

@@ -4,9 +4,14 @@
 #include "Orvane/WindowManagerView.h"
 #include "Platform/WindowShape/InputShape.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWindow>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace orvane {
 
@@ -194,6 +199,20 @@ void HUDWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateShape();
+}
+
+// A hidden window keeps no buffer of its size: the next show paints all of
+// it anew anyway, into a buffer made at the size it has then. What the show
+// took from the heap and gave back goes back to the system too: the app
+// idles until the next key, mostly for hours.
+void HUDWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (QBackingStore *store = backingStore())
+        store->resize(QSize(1, 1));
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // ---- RootView ----

@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QThreadPool>
@@ -26,13 +25,28 @@ QString OperatingSystemVersion::description() const
     return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
 }
 
+// Up to three numbers of at most nine digits at the start of version, parted
+// by dots ("22.04", "12.4.1~rc"); what follows them does not count.
 OperatingSystemVersion OperatingSystemVersion::parse(const QString &version)
 {
-    static const QRegularExpression numbers(QStringLiteral(R"(^(\d{1,9})(?:\.(\d{1,9}))?(?:\.(\d{1,9}))?)"));
-    const QRegularExpressionMatch m = numbers.match(version);
-    if (!m.hasMatch())
-        return {};
-    return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
+    QStringView rest(version);
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    int parts[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (rest.size() < 2 || rest[0] != u'.' || !isDigit(rest[1]))
+                break;
+            rest = rest.sliced(1);
+        }
+        qsizetype digits = 0;
+        while (digits < rest.size() && digits < 9 && isDigit(rest[digits]))
+            ++digits;
+        if (digits == 0)
+            return {};
+        parts[i] = rest.first(digits).toInt();
+        rest = rest.sliced(digits);
+    }
+    return {parts[0], parts[1], parts[2]};
 }
 
 OperatingSystemVersion OperatingSystemVersion::current()

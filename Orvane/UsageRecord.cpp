@@ -3,13 +3,13 @@
 #include "Orvane/LogStore.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "Platform/Files/PlainText.h"
 #include "Platform/Files/RegularFile.h"
 #include "Platform/PrivateFolder/PrivateFolder.h"
 #include "ThemeSettings/Theme.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
 
@@ -27,8 +27,7 @@ void print(const QString &line)
 
 bool isID(const QByteArray &text)
 {
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
-    return hex.match(QString::fromLatin1(text)).hasMatch();
+    return text.size() == 32 && isLowerHex(QByteArrayView(text));
 }
 
 std::optional<QString> readID(const QString &path)

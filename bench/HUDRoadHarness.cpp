@@ -107,6 +107,9 @@ struct Process {
     // Its share of the pages it maps: shared libraries count divided by
     // the processes that map them.
     double pssKb() const { return field(read("/smaps_rollup"), "\nPss:"); }
+    // Its own written pages (heap, buffers, relocated data): what only it
+    // holds and nothing on disk backs.
+    double privateDirtyKb() const { return field(read("/smaps_rollup"), "\nPrivate_Dirty:"); }
     // Context switches of all its threads: each one is a wake-up.
     double wakeUps() const
     {
@@ -586,6 +589,7 @@ public:
         for (const Named &p : all) {
             print(p.name, "rss_after_start_kb", p.process.rssKb());
             print(p.name, "pss_after_start_kb", p.process.pssKb());
+            print(p.name, "private_dirty_after_start_kb", p.process.privateDirtyKb());
         }
 
         // Half way, so the press has room to raise it.
@@ -596,6 +600,7 @@ public:
         for (const Named &p : all) {
             print(p.name, "rss_after_1000_presses_kb", p.process.rssKb());
             print(p.name, "pss_after_1000_presses_kb", p.process.pssKb());
+            print(p.name, "private_dirty_after_1000_presses_kb", p.process.privateDirtyKb());
         }
         // The HUD's fade and the tasks after it end first.
         idle(5000ms);

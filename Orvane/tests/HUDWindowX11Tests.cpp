@@ -10,6 +10,7 @@
 #include "Platform/Screens/ScreenProvider.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -312,4 +313,25 @@ TEST_F(HUDWindowOnX11, CoversWhatItsHUDMayDrawNotTheScreen)
     time.clock.advance(1.0);
     ASSERT_TRUE(test::waitUntil([&] { return !x.viewable(id); }));
     EXPECT_LE(window->width() * window->height(), shown.width() * shown.height());
+}
+
+// A hidden HUD holds no buffer of the window's size; shown again, it draws
+// into one of its full size.
+TEST_F(HUDWindowOnX11, HiddenHoldsNoBufferOfItsSize)
+{
+    const auto bufferPixels = [&] {
+        QPaintDevice *buffer = window->backingStore() ? window->backingStore()->paintDevice() : nullptr;
+        return buffer ? qint64(buffer->width()) * buffer->height() : 0;
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NO_FATAL_FAILURE(showHUD());
+        const qint64 windowPixels = qint64(window->width()) * window->height();
+        EXPECT_TRUE(test::waitUntil([&] { return bufferPixels() == windowPixels; }))
+            << "round " << round << ": " << bufferPixels() << " pixels for " << windowPixels;
+
+        components.container(screen)->setVisible(false);
+        time.clock.advance(1.0);
+        ASSERT_TRUE(test::waitUntil([&] { return !x.viewable(id); }));
+        EXPECT_LE(bufferPixels(), 1) << "round " << round;
+    }
 }

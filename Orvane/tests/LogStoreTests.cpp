@@ -185,6 +185,15 @@ TEST(LogStore, TheBugReportMail)
     EXPECT_EQ(OperatingSystemVersion::parse("12").description(), "12.0.0");
     EXPECT_EQ(OperatingSystemVersion::parse("22.04").description(), "22.4.0");
     EXPECT_EQ(OperatingSystemVersion::parse("rolling").description(), "0.0.0");
+    for (const auto &[text, parsed] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"12.4.1~rc", "12.4.1"},
+                                                                      {"1.2.3.4", "1.2.3"},
+                                                                      {"7.", "7.0.0"},
+                                                                      {"7.x.2", "7.0.0"},
+                                                                      {"1234567890.5", "123456789.0.0"},
+                                                                      {"", "0.0.0"},
+                                                                      {".5", "0.0.0"}})
+        EXPECT_EQ(OperatingSystemVersion::parse(text).description(), parsed) << text;
 }
 
 TEST_F(LogFileTest, SendingAttachesAFreshLogOnlyWhenAsked)

@@ -1,6 +1,6 @@
 #include "Platform/AudioSystem/PulseDeviceProperties.h"
 
-#include <QRegularExpression>
+#include "Platform/Files/PlainText.h"
 
 namespace orvane {
 
@@ -9,6 +9,19 @@ bool isBluetooth(const PulseDeviceProperties &d)
 {
     return d.property("device.api").startsWith(QLatin1String("bluez"))
         || d.property("device.bus") == QLatin1String("bluetooth");
+}
+
+// Six hex pairs parted by ':' or '-': "00:1A:7D:DA:71:13".
+bool isMacAddress(QStringView text)
+{
+    if (text.size() != 17)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (i % 3 == 2 ? c != u':' && c != u'-' : !isHexDigit(c, true))
+            return false;
+    }
+    return true;
 }
 
 // "0x2014", "2014", "bluetooth:004c" → "2014", "004c"; none when not hex.
@@ -20,18 +33,16 @@ std::optional<QString> hexID(QString text)
         text = text.mid(colon + 1);
     if (text.startsWith(QLatin1String("0x")))
         text = text.mid(2);
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{1,4}$"));
-    if (!hex.match(text).hasMatch())
+    if (text.isEmpty() || text.size() > 4 || !isLowerHex(text))
         return std::nullopt;
     return text.rightJustified(4, QLatin1Char('0'));
 }
 
 QString bluetoothAddress(const PulseDeviceProperties &d)
 {
-    static const QRegularExpression mac(QStringLiteral("^[0-9A-Fa-f]{2}([:-][0-9A-Fa-f]{2}){5}$"));
     for (const char *key : {"api.bluez5.address", "device.string"}) {
         const QString v = d.property(key);
-        if (mac.match(v).hasMatch())
+        if (isMacAddress(v))
             return v;
     }
     return {};

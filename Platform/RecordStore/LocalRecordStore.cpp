@@ -1,12 +1,12 @@
 #include "Platform/RecordStore/LocalRecordStore.h"
 
+#include "Platform/Files/PlainText.h"
 #include "Platform/Files/RegularFile.h"
 #include "Platform/PrivateFolder/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace orvane {
@@ -49,8 +49,7 @@ QString LocalRecordStore::defaultFolder()
 
 bool LocalRecordStore::isValidName(const QString &name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._=-]{1,128}$"));
-    return plain.match(name).hasMatch();
+    return !name.isEmpty() && name.size() <= 128 && isPlainText(name, "._=-");
 }
 
 QString LocalRecordStore::pathOf(const QString &name) const

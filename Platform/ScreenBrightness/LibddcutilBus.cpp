@@ -85,7 +85,11 @@ QString LibddcutilBus::i2cProblem(const QStringList &devices, const QStringList 
 QString LibddcutilBus::open()
 {
     QStringList devices, usable;
-    for (const QFileInfo &f : QDir(QStringLiteral("/dev")).entryInfoList({QStringLiteral("i2c-*")}, QDir::System)) {
+    // Matched by hand: a name filter would bring in the regular expression
+    // engine for this one prefix.
+    for (const QFileInfo &f : QDir(QStringLiteral("/dev")).entryInfoList(QDir::System)) {
+        if (!f.fileName().startsWith(QLatin1String("i2c-"), Qt::CaseInsensitive))
+            continue;
         devices << f.filePath();
         if (::access(f.filePath().toLocal8Bit().constData(), R_OK | W_OK) == 0)
             usable << f.filePath();

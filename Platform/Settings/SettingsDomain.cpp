@@ -1,6 +1,7 @@
 #include "Platform/Settings/SettingsDomain.h"
 
 #include "Async/MainThread.h"
+#include "Platform/Files/PlainText.h"
 #include "Platform/Settings/SettingsFile.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <map>
@@ -302,8 +302,8 @@ void setDirectory(const QString &dir)
 
 bool isValidDomainName(const QString &name)
 {
-    static const QRegularExpression pattern("^[A-Za-z0-9_-][A-Za-z0-9._-]*$");
-    return !name.isEmpty() && name.size() <= 200 && pattern.match(name).hasMatch() && !name.contains("..");
+    return !name.isEmpty() && name.size() <= 200 && name.front() != u'.' && isPlainText(name, "._-")
+        && !name.contains("..");
 }
 
 SettingsDomain &domain(const QString &name)

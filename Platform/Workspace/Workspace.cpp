@@ -1,9 +1,8 @@
 #include "Platform/Workspace/Workspace.h"
 
 #include "Async/ProcessWide.h"
+#include "Platform/Files/PlainText.h"
 #include "Platform/Workspace/DBusWorkspace.h"
-
-#include <QRegularExpression>
 
 namespace orvane {
 
@@ -27,8 +26,8 @@ void Workspace::setShared(Workspace *workspace)
 
 bool isValidBundleIdentifier(const QString &bundleID)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9._-]{0,254}$"));
-    return pattern.match(bundleID).hasMatch();
+    return !bundleID.isEmpty() && bundleID.size() <= 255 && isPlainChar(bundleID.front().unicode(), "_")
+        && isPlainText(bundleID, "._-");
 }
 
 } // namespace orvane

@@ -36,7 +36,8 @@ TEST(LocalRecordStore, NamesThatAreNotPlainFileNamesAndBrokenFilesAreRefused)
 {
     QTemporaryDir dir;
     LocalRecordStore store(dir.path() + "/records");
-    for (const QString &name : QStringList{"", "../escape", "a/b", "a\\b", "two words", QString(200, QChar(u'a'))}) {
+    for (const QString &name :
+         QStringList{"", "../escape", "a/b", "a\\b", "two words", "name\n", QString(200, QChar(u'a'))}) {
         EXPECT_FALSE(LocalRecordStore::isValidName(name)) << name.toStdString();
         EXPECT_EQ(store.save(Record{"DeviceInfo", name, {}})->code, RecordError::Code::other);
     }

@@ -299,6 +299,6 @@ TEST(SettingsStore, DomainNamesMustBeSafeFileNames)
 {
     for (const char *ok : {"com.plovix.Orvane", "fyi.lunar.Lunar", "NSGlobalDomain", "a_b-c"})
         EXPECT_TRUE(SettingsStore::isValidDomainName(ok)) << ok;
-    for (const char *bad : {"", "../x", "a/b", ".hidden", "a..b", "a b"})
+    for (const char *bad : {"", "../x", "a/b", ".hidden", "a..b", "a b", "name\n"})
         EXPECT_FALSE(SettingsStore::isValidDomainName(bad)) << bad;
 }

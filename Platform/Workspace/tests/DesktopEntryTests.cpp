@@ -46,7 +46,7 @@ TEST(DesktopEntry, OnlySafeBundleIdentifiersBecomeFileNames)
 {
     EXPECT_TRUE(isValidBundleIdentifier("pro.betterdisplay.BetterDisplay"));
     EXPECT_TRUE(isValidBundleIdentifier("fyi.lunar.Lunar"));
-    for (const char *bad : {"", "../evil", "a/b", ".hidden", "-opt", "name with space", ":1.42"}) {
+    for (const char *bad : {"", "../evil", "a/b", ".hidden", "-opt", "name with space", ":1.42", "fyi.lunar.Lunar\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(isValidBundleIdentifier(bad));
         EXPECT_TRUE(DesktopEntry::locate(bad).isEmpty());
