@@ -625,6 +625,102 @@ TEST_F(IOSViewTest, AValueChangeRepaintsOnlyWhatItChanges)
     }
 }
 
+// The speaker changes only with its count of waves: while that stays, a
+// value's frames repaint the fill's strip and leave the glyph alone.
+TEST_F(IOSViewTest, TheGlyphIsRepaintedOnlyWhenItsWavesChange)
+{
+    Keys::iOSThemeShrinkAfter().set(0);
+    Keys::iOSThemeShowPercentage().set(false);
+    IOSHUDView view(nullptr, clock);
+    ASSERT_TRUE(test::waitUntil([&] { return !view.settings().showPercentage; }, 2000));
+    view.resize(400, 120);
+    HUDEnvironment env;
+    env.hudKind = BarHUDKind::volume;
+    env.hudValue = 0.4f;
+    env.showWindow = true;
+    view.setEnvironment(env);
+    PaintRegions paints(view);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    clock.advance(2.0);
+    QCoreApplication::processEvents();
+    paints.take();
+    const IOSLayout l = view.currentLayout();
+    const QRect glyph = l.pillToView.mapRect(l.glyphRect).toAlignedRect();
+
+    const struct {
+        float value;
+        bool glyphRepainted;
+    } cases[] = {{0.5f, false}, {0.45f, false}, {0.8f, true}};
+    for (const auto &c : cases) {
+        env.hudValue = c.value;
+        view.setEnvironment(env);
+        QRegion repainted;
+        for (int frame = 0; frame < 60; ++frame) {
+            for (const QRegion &region : paints.take())
+                repainted += region;
+            clock.advance(1.0 / 60);
+        }
+        EXPECT_FALSE(repainted.isEmpty()) << c.value;
+        EXPECT_EQ(repainted.intersects(glyph), c.glyphRepainted) << c.value;
+    }
+}
+
+// A show paints only its frames that differ from the one painted before by
+// a level of opacity or half a pixel: the slow end of its spring leaves out
+// most frames. Its last frame is painted: the HUD rests as a whole repaint
+// shows it.
+TEST_F(IOSViewTest, AShowPaintsOnlyTheFramesThatShowAChange)
+{
+    IOSHUDView view(nullptr, clock);
+    view.resize(400, 120);
+    HUDEnvironment env;
+    env.hudKind = BarHUDKind::volume;
+    env.hudValue = 0.5f;
+    view.setEnvironment(env);
+    PaintRegions paints(view);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    clock.advance(2.0);
+    QCoreApplication::processEvents();
+    paints.take();
+
+    env.showWindow = true;
+    view.setEnvironment(env);
+    QImage window(view.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    window.setDevicePixelRatio(dpr);
+    window.fill(Qt::transparent);
+    int frames = 0, painted = 0, lastPainted = 0;
+    for (; frames < 180; ++frames) {
+        for (const QRegion &region : paints.take()) {
+            ++painted;
+            lastPainted = frames;
+            QPainter clear(&window);
+            clear.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect &r : region)
+                clear.fillRect(r, Qt::transparent);
+            clear.end();
+            paints.m_rendering = true;
+            view.render(&window, region.boundingRect().topLeft(), region, {});
+            paints.m_rendering = false;
+        }
+        clock.advance(1.0 / 60);
+    }
+    // The spring comes to rest (a level of opacity left) after about 85
+    // frames; about half of them are its slow end.
+    EXPECT_GT(lastPainted, 60);
+    EXPECT_LT(painted, lastPainted * 2 / 3);
+
+    paints.m_rendering = true;
+    const QImage whole = renderOffscreen(view, view.size(), dpr, Qt::transparent);
+    paints.m_rendering = false;
+    int worst = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            worst = std::max(worst, distance(window.pixelColor(x, y), whole.pixelColor(x, y)));
+    EXPECT_LE(worst, 3);
+}
+
 TEST_F(IOSViewTest, AtRestAfterAChangeItLooksAsANewView)
 {
     Keys::iOSThemeShrinkAfter().set(0);
