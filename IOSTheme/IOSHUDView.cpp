@@ -254,15 +254,21 @@ QFont IOSHUDView::labelFont() const
 QSizeF IOSHUDView::labelSize() const
 {
     // Asked by every layout, several times a frame: measured once per text
-    // and font.
-    const QString text = percentageText(environment().hudValue);
-    const QFont font = labelFont();
-    if (m_labelMeasure && m_labelMeasure->text == text && m_labelMeasure->font == font)
+    // and font, which change only with the value and the look.
+    const float value = environment().hudValue;
+    if (m_labelMeasure && m_labelMeasure->look == m_lookGeneration && sameHUDValue(m_labelMeasure->value, value))
         return m_labelMeasure->size;
+    const QString text = percentageText(value);
+    const QFont font = labelFont();
+    if (m_labelMeasure && m_labelMeasure->text == text && m_labelMeasure->font == font) {
+        m_labelMeasure->value = value;
+        m_labelMeasure->look = m_lookGeneration;
+        return m_labelMeasure->size;
+    }
     double width = 0;
     for (double a : labelAdvances(text, font))
         width += a;
-    m_labelMeasure = LabelMeasure{text, font, QSizeF(width, QFontMetricsF(font).height())};
+    m_labelMeasure = LabelMeasure{text, font, QSizeF(width, QFontMetricsF(font).height()), value, m_lookGeneration};
     return m_labelMeasure->size;
 }
 

@@ -143,6 +143,9 @@ private:
         QString text;
         QFont font;
         QSizeF size;
+        // What the text and font were made from.
+        float value = 0;
+        quint64 look = 0;
     };
     mutable std::optional<LabelMeasure> m_labelMeasure;
     // The resting pill: transition frames and repaints at rest are blits of
