@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace orvane {
 
@@ -107,9 +108,30 @@ VolumeIconGeometry volumeIconGeometry(const QRectF &offered, int waves)
     return g;
 }
 
+namespace {
+// A HUD paints its speaker again on every frame of its animations, at the
+// same place with the same waves; the shapes (path unions) are made once.
+const VolumeIconGeometry &keptVolumeIconGeometry(const QRectF &rect, int waves)
+{
+    struct Kept {
+        QRectF rect;
+        int waves;
+        VolumeIconGeometry geometry;
+    };
+    static std::array<std::optional<Kept>, 4> kept;
+    static size_t next = 0;
+    for (const auto &k : kept)
+        if (k && k->rect == rect && k->waves == waves)
+            return k->geometry;
+    auto &slot = kept[next++ % kept.size()];
+    slot = Kept{rect, waves, volumeIconGeometry(rect, waves)};
+    return slot->geometry;
+}
+} // namespace
+
 void paintAnimatedSlashSpeaker(QPainter &painter, const QRectF &rect, float volume, double slash, const QColor &color)
 {
-    const VolumeIconGeometry g = volumeIconGeometry(rect, volumeWaveCount(volume));
+    const VolumeIconGeometry &g = keptVolumeIconGeometry(rect, volumeWaveCount(volume));
     const QRectF local(QPointF(0, 0), rect.size());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -28,16 +28,18 @@ void ThemeWidget::redraw()
     if (m_changing)
         return; // setEnvironment redraws once at its end
     if (m_frameTask.isPending()) {
+        m_asked = true;
         emit contentChanged(); // painted with the coming frame
         return;
     }
     const Duration wait = m_lastFrame ? *m_lastFrame + frameInterval() - now() : Duration::zero();
     if (wait <= Duration::zero()) {
-        frame();
+        frame(true);
         return;
     }
     emit contentChanged();
-    m_frameTask = m_clock.schedule(wait, this, [this] { frame(); });
+    m_asked = true;
+    m_frameTask = m_clock.schedule(wait, this, [this] { frame(false); });
 }
 
 // Shown: the first frame on the next turn of the loop. By then an appearing
@@ -46,29 +48,28 @@ void ThemeWidget::redraw()
 void ThemeWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_frameTask = m_clock.schedule(Duration::zero(), this, [this] { frame(); });
+    m_asked = true;
+    m_frameTask = m_clock.schedule(Duration::zero(), this, [this] { frame(false); });
 }
 
-QRegion ThemeWidget::dirtyContent()
+// The window's shape follows first, so what is painted lies inside it. What
+// the HUD covers now and what it covered at the last repaint may have
+// changed, or less where the view knows.
+void ThemeWidget::frame(bool asked)
 {
-    const QRect now = contentRect();
-    const std::optional<QRegion> changed = changedContent();
-    const QRect last = std::exchange(m_lastContent, now);
-    if (changed && now == last)
-        return *changed & now;
-    return QRegion(now) + QRegion(last);
-}
-
-// The window's shape follows first, so what is painted lies inside it.
-void ThemeWidget::frame()
-{
+    asked = std::exchange(m_asked, false) || asked;
     m_lastFrame = now();
-    emit contentChanged();
-    const QRegion dirty = dirtyContent();
-    if (isVisible())
-        repaint(dirty);
+    const QRect content = contentRect();
+    const std::optional<QRegion> changed = changedContent();
+    const QRect last = std::exchange(m_lastContent, content);
+    const bool inPlace = changed && content == last;
+    if (asked || !inPlace || !changed->isEmpty()) {
+        emit contentChanged();
+        if (isVisible())
+            repaint(inPlace ? *changed & content : QRegion(content) + QRegion(last));
+    }
     if (isAnimating())
-        m_frameTask = m_clock.schedule(frameInterval(), this, [this] { frame(); });
+        m_frameTask = m_clock.schedule(frameInterval(), this, [this] { frame(false); });
 }
 
 Duration ThemeWidget::frameInterval() const

@@ -75,7 +75,9 @@ protected:
     // Asked once per frame: what of the content changed since the last
     // frame, where the view knows it to be less than all of it (a fill's
     // moving edge); none, all of it. Only that is painted and sent to the
-    // screen while the content's place stays.
+    // screen while the content's place stays. Empty on an animation's frame:
+    // nothing visibly moved, and the frame costs nothing (no shape, no paint);
+    // the view then compares the next frame with the last one painted.
     virtual std::optional<QRegion> changedContent() { return std::nullopt; }
     // Call after starting an animation: repaints every frame until none runs.
     void animationStarted() { redraw(); }
@@ -84,11 +86,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void frame();
+    // asked: a change or a show, not only an animation's next frame.
+    void frame(bool asked);
     Duration frameInterval() const;
-    // The part of the view whose drawing may have changed: what the HUD
-    // covers now and what it covered at the last repaint.
-    QRegion dirtyContent();
 
     HUDEnvironment m_env;
     bool m_initial = true;
@@ -96,6 +96,7 @@ private:
     ScopedTask m_frameTask;
     std::optional<Duration> m_lastFrame;
     bool m_changing = false; // in environmentChanged
+    bool m_asked = false; // redrawn while a frame was coming
     QRect m_lastContent;
     std::optional<Spring> m_showAnimation = Animation::windowSpring();
 };

@@ -15,7 +15,9 @@ void PresenceAnimation::setPresent(bool present, const Transition &transition, c
     m_present = present;
     m_transition = transition;
     m_painter.forget();
-    m_progress.animateTo(present ? 1.0 : 0.0, spring, now, visibleProgressStep(side(), viewSize, pixelRatio));
+    ++m_generation;
+    m_visibleStep = visibleProgressStep(side(), viewSize, pixelRatio);
+    m_progress.animateTo(present ? 1.0 : 0.0, spring, now, m_visibleStep);
 }
 
 double visibleProgressStep(const TransitionEffect &state, QSizeF viewSize, double pixelRatio)

@@ -62,6 +62,11 @@ public:
     bool isShown(Duration now) const;
     bool isAnimating(Duration now) const { return m_progress.isAnimating(now); }
     double progress(Duration now) const { return m_progress.value(now); }
+    // The least change of progress that shows in the current show or hide
+    // (visibleProgressStep); 0: not known.
+    double visibleStep() const { return m_visibleStep; }
+    // Counts the shows and hides begun: frames of different ones differ.
+    quint64 generation() const { return m_generation; }
     // The state to draw now.
     TransitionEffect effect(Duration now) const;
     // Paints content as it stands in the transition now (paintTransitioned),
@@ -76,6 +81,8 @@ private:
     bool m_present = false;
     Transition m_transition;
     TransitionPainter m_painter;
+    double m_visibleStep = 0;
+    quint64 m_generation = 0;
 };
 
 // The least change of a transition's progress that shows, for a view of

@@ -254,15 +254,21 @@ QFont IOSHUDView::labelFont() const
 QSizeF IOSHUDView::labelSize() const
 {
     // Asked by every layout, several times a frame: measured once per text
-    // and font.
-    const QString text = percentageText(environment().hudValue);
-    const QFont font = labelFont();
-    if (m_labelMeasure && m_labelMeasure->text == text && m_labelMeasure->font == font)
+    // and font, which change only with the value and the look.
+    const float value = environment().hudValue;
+    if (m_labelMeasure && m_labelMeasure->look == m_lookGeneration && sameHUDValue(m_labelMeasure->value, value))
         return m_labelMeasure->size;
+    const QString text = percentageText(value);
+    const QFont font = labelFont();
+    if (m_labelMeasure && m_labelMeasure->text == text && m_labelMeasure->font == font) {
+        m_labelMeasure->value = value;
+        m_labelMeasure->look = m_lookGeneration;
+        return m_labelMeasure->size;
+    }
     double width = 0;
     for (double a : labelAdvances(text, font))
         width += a;
-    m_labelMeasure = LabelMeasure{text, font, QSizeF(width, QFontMetricsF(font).height())};
+    m_labelMeasure = LabelMeasure{text, font, QSizeF(width, QFontMetricsF(font).height()), value, m_lookGeneration};
     return m_labelMeasure->size;
 }
 
@@ -318,18 +324,36 @@ IOSHUDView::PillFrame IOSHUDView::pillFrame(const IOSLayout &l, Duration t) cons
     f.fillEdge = l.mirrored ? l.length / 2 - fillWidth : -l.length / 2 + fillWidth;
     f.fillStart = l.mirrored ? l.length / 2 : -l.length / 2;
     f.fillColor = m_fillColor.value(t).rgba();
-    f.glyph = {m_glyphValue.value(t), m_slash.value(t), m_pictureShown.value(t)};
+    // The speaker changes only with its count of waves, not as its value
+    // slides between them.
+    const double glyphValue = m_glyphValue.value(t);
+    f.glyph = {env.hudKind == BarHUDKind::volume ? volumeWaveCount(float(glyphValue)) : glyphValue, m_slash.value(t),
+               m_pictureShown.value(t)};
     f.iconMoving = m_icon.isAnimating(t);
     f.label = l.showsLabel ? percentageText(env.hudValue) : QString();
+    f.presence = m_presence.progress(t);
+    f.presenceGeneration = m_presence.generation();
     return f;
 }
 
-// Against the last frame: while only the fill and the glyph row change, the
+bool IOSHUDView::transitionStill(const PillFrame &f, const PillFrame &last) const
+{
+    const Duration t = now();
+    // Its last frame is painted whatever it moved: the HUD rests as it is.
+    if (!m_presence.isShown(t) || !m_presence.isAnimating(t) || f.presenceGeneration != last.presenceGeneration)
+        return false;
+    return f.moving && last.moving && std::abs(f.presence - last.presence) < m_presence.visibleStep() && f.samePill(last);
+}
+
+// Against the last frame painted: while only the fill and the glyph row change, the
 // strip the fill's edge crossed and the glyph row, not the shadow, the base
 // and the rest of the pill.
 std::optional<QRegion> IOSHUDView::changedContent()
 {
     const PillFrame f = pillFrame(currentLayout(), now());
+    // Kept as the last painted, so slow steps add up until they show.
+    if (m_lastPillFrame && transitionStill(f, *m_lastPillFrame))
+        return QRegion();
     const std::optional<PillFrame> last = std::exchange(m_lastPillFrame, f);
     if (!last || f.moving || last->moving || !last->sameOutline(f))
         return std::nullopt;

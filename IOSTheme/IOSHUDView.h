@@ -81,6 +81,9 @@ private:
         std::array<double, 3> glyph{}; // value, slash, picture shown
         bool iconMoving = false;
         QString label;
+        // Where the show or hide stands, and which one it is.
+        double presence = 0;
+        quint64 presenceGeneration = 0;
         // All but the fill and the glyph row are as in other.
         bool sameOutline(const PillFrame &o) const
         {
@@ -88,7 +91,15 @@ private:
                 && picture == o.picture && glyphRect == o.glyphRect && labelRect == o.labelRect
                 && cornerRadius == o.cornerRadius && trackOpacity == o.trackOpacity && glyphTurn == o.glyphTurn;
         }
+        // The fill and the glyph row too.
+        bool samePill(const PillFrame &o) const
+        {
+            return sameOutline(o) && fillStart == o.fillStart && fillEdge == o.fillEdge && fillColor == o.fillColor
+                && glyph == o.glyph && !iconMoving && !o.iconMoving && label == o.label;
+        }
     };
+    // Only the show or hide moved since last, by less than shows.
+    bool transitionStill(const PillFrame &f, const PillFrame &last) const;
     PillFrame pillFrame(const IOSLayout &l, Duration t) const;
     // Whether anything in the pill itself moves (its coming and going aside).
     bool pillMoving(Duration t) const;
@@ -132,6 +143,9 @@ private:
         QString text;
         QFont font;
         QSizeF size;
+        // What the text and font were made from.
+        float value = 0;
+        quint64 look = 0;
     };
     mutable std::optional<LabelMeasure> m_labelMeasure;
     // The resting pill: transition frames and repaints at rest are blits of

@@ -72,19 +72,72 @@ void HUDWindow::place(QWidget *view, const QRect &rect)
 void HUDWindow::markShaped(HUDView *view)
 {
     view->setProperty(shapedProperty, true);
+    if (auto *window = qobject_cast<HUDWindow *>(view->window()))
+        window->m_shaped.reset();
 }
 
 void HUDWindow::shapeChanged(QWidget *view)
 {
-    if (auto *window = qobject_cast<HUDWindow *>(view->window()))
-        window->updateShape();
+    if (auto *window = qobject_cast<HUDWindow *>(view->window())) {
+        window->forgetShapes(view);
+        window->applyShape();
+    }
+}
+
+HUDWindow::KeptShapes &HUDWindow::keptShapes(const HUDView &view) const
+{
+    for (KeptShapes &kept : m_keptShapes)
+        if (kept.view == &view)
+            return kept;
+    return m_keptShapes.emplace_back(KeptShapes{const_cast<HUDView *>(&view), {}, {}, {}});
+}
+
+namespace {
+template <class T, class F>
+const T &keptOr(std::optional<T> &slot, F ask)
+{
+    if (!slot)
+        slot = ask();
+    return *slot;
+}
+} // namespace
+
+QRect HUDWindow::drawExtentOf(const HUDView &view) const
+{
+    return keptOr(keptShapes(view).drawExtent, [&] { return view.drawExtent(); });
+}
+
+QRegion HUDWindow::visibleShapeOf(const HUDView &view, bool withShadow) const
+{
+    return keptOr(keptShapes(view).visible[withShadow], [&] { return view.visibleShape(withShadow); });
+}
+
+QRegion HUDWindow::inputShapeOf(const HUDView &view) const
+{
+    return keptOr(keptShapes(view).input, [&] { return view.inputShape(); });
+}
+
+// The shapes of the view changed is, or is in, or holds, go; so do those of
+// views that are gone.
+void HUDWindow::forgetShapes(const QWidget *changed)
+{
+    std::erase_if(m_keptShapes, [changed](const KeptShapes &kept) {
+        const HUDView *v = kept.view.data();
+        return !v || v == changed || v->isAncestorOf(changed) || changed->isAncestorOf(v);
+    });
 }
 
 std::vector<HUDView *> HUDWindow::shapedViews(bool visibleOnly) const
 {
+    if (!m_shaped) {
+        m_shaped.emplace();
+        for (HUDView *v : findChildren<HUDView *>())
+            if (v->property(shapedProperty).toBool())
+                m_shaped->emplace_back(v);
+    }
     std::vector<HUDView *> out;
-    for (HUDView *v : findChildren<HUDView *>())
-        if (v->property(shapedProperty).toBool() && (!visibleOnly || v->isVisibleTo(this)))
+    for (HUDView *v : *m_shaped)
+        if (v && isAncestorOf(v) && (!visibleOnly || v->isVisibleTo(this)))
             out.push_back(v);
     return out;
 }
@@ -104,7 +157,7 @@ void HUDWindow::fitToViews()
 {
     QRect extent;
     for (const HUDView *v : shapedViews(true))
-        extent |= v->drawExtent().translated(v->mapTo(this, QPoint(0, 0)) + offset());
+        extent |= drawExtentOf(*v).translated(v->mapTo(this, QPoint(0, 0)) + offset());
     extent &= QRect(QPoint(0, 0), m_screenFrame.size());
     if (extent.isEmpty() || extent == m_extent)
         return;
@@ -118,15 +171,21 @@ void HUDWindow::fitToViews()
 QRegion HUDWindow::boundingShape() const
 {
     const bool withShadow = m_compositing.isActive();
-    return shapedUnion([withShadow](const HUDView &v) { return v.visibleShape(withShadow); });
+    return shapedUnion([this, withShadow](const HUDView &v) { return visibleShapeOf(v, withShadow); });
 }
 
 QRegion HUDWindow::inputShape() const
 {
-    return shapedUnion([](const HUDView &v) { return v.inputShape(); });
+    return shapedUnion([this](const HUDView &v) { return inputShapeOf(v); });
 }
 
 void HUDWindow::updateShape()
+{
+    m_keptShapes.clear();
+    applyShape();
+}
+
+void HUDWindow::applyShape()
 {
     // Moving the views reports back here; the shape follows once they stand.
     if (m_fitting)
@@ -158,6 +217,8 @@ bool HUDWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest)
         emit layoutRequested();
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+        m_shaped.reset();
     if (event->type() == QEvent::WinIdChange) {
         // A new native window starts taking the pointer everywhere.
         m_appliedInputShape.reset();
@@ -192,7 +253,7 @@ void HUDWindow::letPointerThrough(const QPoint &point)
 {
     for (HUDView *v : shapedViews(true))
         if (v->parentWidget() == this)
-            v->setAttribute(Qt::WA_TransparentForMouseEvents, !v->inputShape().contains(point - v->pos()));
+            v->setAttribute(Qt::WA_TransparentForMouseEvents, !inputShapeOf(*v).contains(point - v->pos()));
 }
 
 void HUDWindow::resizeEvent(QResizeEvent *event)

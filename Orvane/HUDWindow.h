@@ -4,6 +4,7 @@
 #include "Orvane/HUDView.h"
 #include "Platform/WindowShape/CompositingState.h"
 
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
@@ -66,11 +67,13 @@ public:
     QRegion boundingShape() const;
     // Where those views take the pointer: the window's input shape.
     QRegion inputShape() const;
+    // Asks every view for its shapes anew.
     void updateShape();
 
     // A view whose shapes belong to the window's while it is visible.
     static void markShaped(HUDView *view);
-    // A marked view moved, resized, showed or hid, or its shapes changed.
+    // A marked view (or a widget in it) moved, resized, showed or hid, or its
+    // shapes changed: its shapes are asked anew, the others' kept.
     static void shapeChanged(QWidget *view);
 
     // The root of every HUD window's content: hands the window host the
@@ -90,6 +93,21 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // A view's shapes as it last reported them, in its own coordinates:
+    // asked once per change it reports, not on every other view's frame.
+    struct KeptShapes {
+        QPointer<HUDView> view;
+        std::optional<QRect> drawExtent;
+        std::optional<QRegion> visible[2]; // without, with shadow
+        std::optional<QRegion> input;
+    };
+    KeptShapes &keptShapes(const HUDView &view) const;
+    QRect drawExtentOf(const HUDView &view) const;
+    QRegion visibleShapeOf(const HUDView &view, bool withShadow) const;
+    QRegion inputShapeOf(const HUDView &view) const;
+    void forgetShapes(const QWidget *changed);
+    void applyShape();
+
     void letPointerThrough(const QPoint &point);
     std::vector<HUDView *> shapedViews(bool visibleOnly) const;
     QRegion shapedUnion(const std::function<QRegion(const HUDView &)> &shape) const;
@@ -104,6 +122,9 @@ private:
     Subscription m_compositingChanges;
     // As the X server has it; none: not set on this native window yet.
     std::optional<QRegion> m_appliedInputShape;
+    mutable std::vector<KeptShapes> m_keptShapes;
+    // The marked views in it, found again once views come or go.
+    mutable std::optional<std::vector<QPointer<HUDView>>> m_shaped;
 };
 
 // Draws nothing; a child of its window, so it goes with it.

@@ -77,7 +77,16 @@ int main(int argc, char **argv)
     case orvane::SingleInstance::Claim::refused: return refuseToStart(instance);
     }
 
+    // A HUD frame repaints what the frame before it sent; from shared memory
+    // Qt first waits for the X server to have read that (a round trip per
+    // frame), which costs more than sending a frame's few pixels along the
+    // connection. Said to Qt alone: the programs the app starts keep theirs.
+    const bool sharedMemoryChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!sharedMemoryChosen)
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    if (!sharedMemoryChosen)
+        qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QApplication::setApplicationVersion(orvane::Bundle::main().shortVersion().value_or(QString()));
     // A tray app: closing its last window does not end it.

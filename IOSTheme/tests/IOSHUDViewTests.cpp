@@ -524,11 +524,45 @@ TEST_F(IOSViewTest, SettingsAreReadLive)
 // At rest the pill is painted once and kept: after each change, once its
 // animations end, a view looks as a new view in that state does.
 namespace {
-// The regions a view is asked to repaint, as a window's repaints ask.
+// The volume HUD showing value.
+HUDEnvironment volumeShowing(float value)
+{
+    HUDEnvironment env;
+    env.hudKind = BarHUDKind::volume;
+    env.hudValue = value;
+    env.showWindow = true;
+    return env;
+}
+
+// The regions a view is asked to repaint, as a window's repaints ask, and
+// what those repaints leave in a window's pixels.
 class PaintRegions : public QObject {
 public:
-    explicit PaintRegions(QWidget &view) { view.installEventFilter(this); }
+    explicit PaintRegions(QWidget &view) : m_view(view) { view.installEventFilter(this); }
     std::vector<QRegion> take() { return std::exchange(m_regions, {}); }
+    // Shows the view, lets its animations end and forgets its paints so far.
+    bool showSettled(ManualClock &clock)
+    {
+        m_view.show();
+        if (!QTest::qWaitForWindowExposed(&m_view))
+            return false;
+        clock.advance(2.0);
+        QCoreApplication::processEvents();
+        take();
+        return true;
+    }
+    // Repaints region of into, a window's pixels, as the view paints it.
+    void render(QImage &into, const QRegion &region)
+    {
+        QPainter clear(&into);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &r : region)
+            clear.fillRect(r, Qt::transparent);
+        clear.end();
+        m_rendering = true;
+        m_view.render(&into, region.boundingRect().topLeft(), region, {});
+        m_rendering = false;
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -538,10 +572,9 @@ protected:
         return false;
     }
 
-public:
-    bool m_rendering = false;
-
 private:
+    QWidget &m_view;
+    bool m_rendering = false;
     std::vector<QRegion> m_regions;
 };
 } // namespace
@@ -557,29 +590,12 @@ TEST_F(IOSViewTest, AValueChangeRepaintsOnlyWhatItChanges)
         IOSHUDView view(nullptr, clock);
         ASSERT_TRUE(test::waitUntil([&] { return view.settings().showPercentage == label; }, 2000));
         view.resize(400, 120);
-        HUDEnvironment env;
-        env.hudKind = BarHUDKind::volume;
-        env.hudValue = 0.5f;
-        env.showWindow = true;
+        HUDEnvironment env = volumeShowing(0.5f);
         view.setEnvironment(env);
         PaintRegions paints(view);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        clock.advance(2.0);
-        QCoreApplication::processEvents();
-        paints.take();
-
+        ASSERT_TRUE(paints.showSettled(clock));
         // The window's pixels, repainted region by region as asked.
-        auto render = [&](QImage &into, const QRegion &region) {
-            QPainter clear(&into);
-            clear.setCompositionMode(QPainter::CompositionMode_Source);
-            for (const QRect &r : region)
-                clear.fillRect(r, Qt::transparent);
-            clear.end();
-            paints.m_rendering = true;
-            view.render(&into, region.boundingRect().topLeft(), region, {});
-            paints.m_rendering = false;
-        };
+        auto render = [&](QImage &into, const QRegion &region) { paints.render(into, region); };
         QImage window(view.size() * dpr, QImage::Format_ARGB32_Premultiplied);
         window.setDevicePixelRatio(dpr);
         render(window, QRegion(view.rect()));
@@ -623,6 +639,84 @@ TEST_F(IOSViewTest, AValueChangeRepaintsOnlyWhatItChanges)
             whole.save(ORVANE_TEST_OUTPUT "/ios-repainted-whole.png");
         }
     }
+}
+
+// The speaker changes only with its count of waves: while that stays, a
+// value's frames repaint the fill's strip and leave the glyph alone.
+TEST_F(IOSViewTest, TheGlyphIsRepaintedOnlyWhenItsWavesChange)
+{
+    Keys::iOSThemeShrinkAfter().set(0);
+    Keys::iOSThemeShowPercentage().set(false);
+    IOSHUDView view(nullptr, clock);
+    ASSERT_TRUE(test::waitUntil([&] { return !view.settings().showPercentage; }, 2000));
+    view.resize(400, 120);
+    HUDEnvironment env = volumeShowing(0.4f);
+    view.setEnvironment(env);
+    PaintRegions paints(view);
+    ASSERT_TRUE(paints.showSettled(clock));
+    const IOSLayout l = view.currentLayout();
+    const QRect glyph = l.pillToView.mapRect(l.glyphRect).toAlignedRect();
+
+    const struct {
+        float value;
+        bool glyphRepainted;
+    } cases[] = {{0.5f, false}, {0.45f, false}, {0.8f, true}};
+    for (const auto &c : cases) {
+        env.hudValue = c.value;
+        view.setEnvironment(env);
+        QRegion repainted;
+        for (int frame = 0; frame < 60; ++frame) {
+            for (const QRegion &region : paints.take())
+                repainted += region;
+            clock.advance(1.0 / 60);
+        }
+        EXPECT_FALSE(repainted.isEmpty()) << c.value;
+        EXPECT_EQ(repainted.intersects(glyph), c.glyphRepainted) << c.value;
+    }
+}
+
+// A show paints only its frames that differ from the one painted before by
+// a level of opacity or half a pixel: the slow end of its spring leaves out
+// most frames. Its last frame is painted: the HUD rests as a whole repaint
+// shows it.
+TEST_F(IOSViewTest, AShowPaintsOnlyTheFramesThatShowAChange)
+{
+    IOSHUDView view(nullptr, clock);
+    view.resize(400, 120);
+    HUDEnvironment env;
+    env.hudKind = BarHUDKind::volume;
+    env.hudValue = 0.5f;
+    view.setEnvironment(env);
+    PaintRegions paints(view);
+    ASSERT_TRUE(paints.showSettled(clock));
+
+    env.showWindow = true;
+    view.setEnvironment(env);
+    QImage window(view.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    window.setDevicePixelRatio(dpr);
+    window.fill(Qt::transparent);
+    int frames = 0, painted = 0, lastPainted = 0;
+    for (; frames < 180; ++frames) {
+        for (const QRegion &region : paints.take()) {
+            ++painted;
+            lastPainted = frames;
+            paints.render(window, region);
+        }
+        clock.advance(1.0 / 60);
+    }
+    // The spring comes to rest (a level of opacity left) after about 85
+    // frames; about half of them are its slow end.
+    EXPECT_GT(lastPainted, 60);
+    EXPECT_LT(painted, lastPainted * 2 / 3);
+
+    QImage whole(view.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    whole.setDevicePixelRatio(dpr);
+    paints.render(whole, QRegion(view.rect()));
+    int worst = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            worst = std::max(worst, distance(window.pixelColor(x, y), whole.pixelColor(x, y)));
+    EXPECT_LE(worst, 3);
 }
 
 TEST_F(IOSViewTest, AtRestAfterAChangeItLooksAsANewView)
