@@ -1,5 +1,6 @@
 #include "NowPlaying/AppListRules.h"
 
+#include "Platform/Files/PlainText.h"
 #include "Platform/Files/RegularFile.h"
 #include "Platform/Workspace/DesktopEntry.h"
 
@@ -59,10 +60,7 @@ bool isValidBundleId(const QString &id)
 {
     if (id.isEmpty() || id.contains(QLatin1String("..")))
         return false;
-    return std::all_of(id.begin(), id.end(), [](QChar c) {
-        return (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('.') || c == QLatin1Char('_')
-            || c == QLatin1Char('-');
-    });
+    return isPlainText(id, "._-");
 }
 
 std::optional<NowPlayingClient> typedClient(const QString &text)

@@ -158,13 +158,7 @@ public:
     // Waits, while the app runs, until done holds.
     bool waitFor(const std::function<bool()> &done, int timeoutMs = 20000)
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired() && isRunning()) {
-            if (done())
-                return true;
-            process.waitForFinished(50);
-        }
-        return false;
+        return waitWhileRunning(process, done, timeoutMs);
     }
     bool waitForLogged(const QRegularExpression &pattern, qsizetype times = 1, int timeoutMs = 20000)
     {

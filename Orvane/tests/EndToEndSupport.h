@@ -4,6 +4,7 @@
 #include "TestSupport/TestSupport.h"
 #include "XcbReply.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -138,6 +139,18 @@ inline bool logged(const QString &folder, const QString &message)
     for (const auto &e : FileLogSink::readEntries(folder))
         if (e.message.startsWith(message))
             return true;
+    return false;
+}
+
+// Waits, while process runs, until done holds, looking every pollMs.
+inline bool waitWhileRunning(QProcess &process, const std::function<bool()> &done, int timeoutMs, int pollMs = 50)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+        if (done())
+            return true;
+        process.waitForFinished(pollMs);
+    }
     return false;
 }
 

@@ -4,6 +4,7 @@
 // second, and its log must keep what came before. Each test gives the app a
 // session bus of its own, so no other test's app hears the flood or sees
 // Lunar run.
+#include "EndToEndSupport.h"
 #include "LunarPort.h"
 
 #include "Loggable/FileLogSink.h"
@@ -180,13 +181,7 @@ protected:
     // Waits, with the app running, until done holds.
     bool waitFor(const std::function<bool()> &done, int timeoutMs = 20000)
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired() && m_app.state() == QProcess::Running) {
-            if (done())
-                return true;
-            m_app.waitForFinished(50);
-        }
-        return false;
+        return test::waitWhileRunning(m_app, done, timeoutMs);
     }
     bool waitForLogged(const QRegularExpression &pattern, int timeoutMs = 20000)
     {

@@ -183,13 +183,7 @@ protected:
     // Waits, with the app running, until done holds.
     bool waitWhileRunning(const std::function<bool()> &done, int timeoutMs)
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired() && running()) {
-            if (done())
-                return true;
-            m_app.waitForFinished(20);
-        }
-        return false;
+        return test::waitWhileRunning(m_app, done, timeoutMs, 20);
     }
     // How many messages of this run start with message.
     int logged(const QString &message) const
