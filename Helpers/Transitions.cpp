@@ -41,7 +41,10 @@ double visibleProgressStep(const TransitionEffect &state, QSizeF viewSize, doubl
 
 bool PresenceAnimation::isShown(Duration now) const
 {
-    return m_present || m_progress.isAnimating(now);
+    const bool shown = m_present || m_progress.isAnimating(now);
+    if (!shown)
+        m_painter.release();
+    return shown;
 }
 
 TransitionEffect PresenceAnimation::effect(Duration now) const
@@ -173,6 +176,9 @@ void TransitionPainter::paint(QPainter &painter, const QRectF &viewRect, const Q
     // The blend's weight comes in 256ths: below half of one the soft
     // picture adds nothing (the long tail of a transition's spring).
     if (state.blur * 512 < fullBlur || fullBlur <= 0.0) {
+        // The blur is over for this transition (it only ever sharpens on a
+        // show, and a hide starts sharp and keeps nothing yet).
+        release();
         TransitionEffect sharp = state;
         sharp.blur = 0.0;
         paintTransitioned(painter, viewRect, bounds, sharp, progress, paint);

@@ -19,13 +19,27 @@ namespace orvane {
 // the device's resolution, and scales the blend as the transition says. The
 // eye sees the same soft picture sharpening (or softening) over the few
 // frames a transition lasts. forget() drops the kept picture: a new show or
-// hide has begun.
+// hide has begun. Once a frame is sharp, or the transition has ended,
+// nothing is kept: a HUD shown or hidden holds no pictures of its
+// transitions.
 class TransitionPainter {
 public:
     void forget()
     {
         m_blurred = QImage();
         m_softSharpSized = QImage();
+    }
+    // Drops the kept picture and the buffers of the frames.
+    void release()
+    {
+        forget();
+        m_sharp = QImage();
+        m_mix = QImage();
+    }
+    // Bytes of pictures and buffers kept.
+    qsizetype keptBytes() const
+    {
+        return m_blurred.sizeInBytes() + m_softSharpSized.sizeInBytes() + m_sharp.sizeInBytes() + m_mix.sizeInBytes();
     }
     // fullBlur: the blur at the transition's far end, in view points.
     void paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, const TransitionEffect &state,
@@ -58,7 +72,8 @@ public:
                     QSizeF viewSize = {}, double pixelRatio = 1);
 
     bool isPresent() const { return m_present; }
-    // Drawn at all: present, or still on its way out.
+    // Drawn at all: present, or still on its way out. Asked once a hide has
+    // ended, it lets go of the pictures the transition kept.
     bool isShown(Duration now) const;
     bool isAnimating(Duration now) const { return m_progress.isAnimating(now); }
     double progress(Duration now) const { return m_progress.value(now); }
@@ -80,9 +95,14 @@ private:
     Animated<double> m_progress{0.0};
     bool m_present = false;
     Transition m_transition;
-    TransitionPainter m_painter;
+    // A cache of the current transition's pictures.
+    mutable TransitionPainter m_painter;
     double m_visibleStep = 0;
     quint64 m_generation = 0;
+
+public:
+    // For tests: bytes the transition keeps for its next frame.
+    qsizetype keptBytes() const { return m_painter.keptBytes(); }
 };
 
 // The least change of a transition's progress that shows, for a view of

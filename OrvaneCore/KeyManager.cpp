@@ -113,9 +113,15 @@ void KeyManager::handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::o
         return;
     // The key events already queued behind this one come in before the
     // coalescing subscribers hear of any of them.
-    if (m_queued.empty())
+    if (m_queued.empty() && !m_handingOver)
         runOnMain(this, [this] { deliverQueued(); });
     m_queued.push_back(out);
+}
+
+void KeyManager::handedOverAll()
+{
+    m_handingOver = false;
+    deliverQueued();
 }
 
 void KeyManager::deliver(const MediaKeyEvent &event, bool coalescing)

@@ -55,6 +55,8 @@ public:
     void setEnabled(bool enabled);
 
     void handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::optional<ModifierFlags> modifiers) override;
+    void handingOver() override { m_handingOver = true; }
+    void handedOverAll() override;
     void tapDidFail(EventTapError error) override;
 
 private:
@@ -77,8 +79,11 @@ private:
     Subscription m_extendedSupport;
     bool m_enabled = true;
     std::map<QUuid, Connection> m_registeredConnections;
-    // Events waiting for the coalescing subscribers.
+    // Events waiting for the coalescing subscribers: until the tap has
+    // handed over all it had, or the next turn of the event loop for events
+    // that came another way.
     std::vector<MediaKeyEvent> m_queued;
+    bool m_handingOver = false;
     std::shared_ptr<KeyManager *> m_self; // lets subscriptions outlive this object safely
 };
 

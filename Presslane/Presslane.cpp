@@ -3,6 +3,8 @@
 #include "Async/MainThread.h"
 
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace orvane {
 
@@ -83,6 +85,16 @@ struct TapContext {
     MediaKey keysToWatch;
     bool interceptMediaKeys;
     std::atomic<bool> attached{true}; // false once stopped
+
+    // Key events on their way to the main thread, which takes them all at
+    // once. Filled on the tap thread, emptied on the main thread.
+    struct Waiting {
+        KeyEvent event;
+        bool extended;
+        std::optional<ModifierFlags> modifiers;
+    };
+    std::mutex waitingLock;
+    std::vector<Waiting> waiting;
 };
 
 // On the main thread: map again, filter by mode, call the delegate if it is
@@ -99,6 +111,37 @@ void handOver(const TapContext &ctx, KeyEvent event, bool extended, std::optiona
     if (ctx.delegateLifetime.expired())
         return;
     ctx.delegate->handle(*key, event, modifiers);
+}
+
+// On the main thread: everything waiting, in the order it came.
+void handOverWaiting(TapContext &ctx)
+{
+    std::vector<TapContext::Waiting> events;
+    {
+        std::lock_guard lock(ctx.waitingLock);
+        events.swap(ctx.waiting);
+    }
+    if (ctx.delegateLifetime.expired())
+        return;
+    ctx.delegate->handingOver();
+    for (const auto &e : events)
+        handOver(ctx, e.event, e.extended, e.modifiers);
+    if (!ctx.delegateLifetime.expired())
+        ctx.delegate->handedOverAll();
+}
+
+// On the tap thread: the main thread is woken for the first event that
+// waits; the ones after it join that hand-over.
+void sendToMain(const std::shared_ptr<TapContext> &ctx, KeyEvent event, bool extended, std::optional<ModifierFlags> modifiers)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(ctx->waitingLock);
+        first = ctx->waiting.empty();
+        ctx->waiting.push_back({event, extended, modifiers});
+    }
+    if (first)
+        runOnMain([ctx] { handOverWaiting(*ctx); });
 }
 
 std::optional<ModifierFlags> flagsOf(const KeySourceEvent &e)
@@ -127,7 +170,7 @@ TapVerdict tapCallback(const std::weak_ptr<TapContext> &weak, const KeySourceEve
         if (!key || !ctx->keysToWatch.contains(*key))
             return TapVerdict::pass;
         const KeyEvent event = TapDecoding::extendedKeyEvent(e.code, e.pressed);
-        runOnMain([ctx, event, mods = flagsOf(e)] { handOver(*ctx, event, true, mods); });
+        sendToMain(ctx, event, true, flagsOf(e));
         return TapVerdict::swallow;
     }
 
@@ -138,7 +181,7 @@ TapVerdict tapCallback(const std::weak_ptr<TapContext> &weak, const KeySourceEve
     const auto key = TapDecoding::systemKey(event.keycode);
     if (!key || !ctx->keysToWatch.contains(*key) || !ctx->interceptMediaKeys)
         return TapVerdict::pass;
-    runOnMain([ctx, event, mods = flagsOf(e)] { handOver(*ctx, event, false, mods); });
+    sendToMain(ctx, event, false, flagsOf(e));
     return TapVerdict::swallow;
 }
 

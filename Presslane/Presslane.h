@@ -14,6 +14,12 @@ class PresslaneDelegate {
 public:
     virtual ~PresslaneDelegate() = default;
     virtual void handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::optional<ModifierFlags> modifiers) = 0;
+    // The key events that waited for the main thread come in one go:
+    // handingOver(), handle() for each, then handedOverAll() once nothing
+    // more is waiting, so a client that gathers a run of them can act at the
+    // end of the run without another turn of the event loop.
+    virtual void handingOver() {}
+    virtual void handedOverAll() {}
     // The tap could not be made, so no key is being taken.
     virtual void tapDidFail(EventTapError error) {}
 

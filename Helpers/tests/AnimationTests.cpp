@@ -285,6 +285,44 @@ TEST(PresenceAnimation, EndsOnceWhatRemainsDoesNotShowAndEndsAtRest)
     EXPECT_TRUE(p.effect(seconds(20)).isIdentity());
 }
 
+// The pictures a blurred show or hide keeps for its frames go once they are
+// of no more use: when the show has sharpened, and when the hide has ended.
+// A HUD left up or gone holds none (hundreds of kB a HUD otherwise).
+TEST(PresenceAnimation, KeepsNoPicturesOnceItsBlurIsOver)
+{
+    const Spring spring = Animation::windowSpring();
+    const Transition blurGrow = transition(PopupTransition::blurGrow, Edge::bottom, EdgeInsets{});
+    const QRectF pill(0, 0, 200, 40);
+    PresenceAnimation p;
+    auto frame = [&](Duration t) {
+        QImage img(QSize(240, 80) * 2, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(2);
+        img.fill(Qt::transparent);
+        QPainter q(&img);
+        if (p.isShown(t))
+            p.paint(q, pill, pill.adjusted(-20, -20, 20, 20), t, [&](QPainter &c) { c.fillRect(pill, Qt::white); });
+    };
+    auto framesUntil = [&](double from, double to) {
+        qsizetype most = 0;
+        for (double t = from; t <= to; t += 1.0 / 60) {
+            frame(seconds(t));
+            most = std::max(most, p.keptBytes());
+        }
+        return most;
+    };
+    const double end = spring.settlingDuration(1.0 / 255);
+
+    p.setPresent(true, blurGrow, spring, seconds(0), pill.size(), 2);
+    EXPECT_GT(framesUntil(0, 0.05), 0) << "a blurred show keeps its blur";
+    framesUntil(0.05, end + 0.1);
+    EXPECT_EQ(p.keptBytes(), 0) << "kept after the show";
+
+    p.setPresent(false, blurGrow, spring, seconds(10), pill.size(), 2);
+    EXPECT_GT(framesUntil(10, 10 + end), 0) << "a blurred hide keeps its blur";
+    EXPECT_FALSE(p.isShown(seconds(10 + end)));
+    EXPECT_EQ(p.keptBytes(), 0) << "kept after the hide";
+}
+
 TEST(PresenceAnimation, AMoveFromAnEdgeTravelsTheViewsOwnSize)
 {
     const QSizeF view(200, 40);

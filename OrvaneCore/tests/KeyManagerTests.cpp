@@ -8,6 +8,8 @@
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -136,6 +138,26 @@ TEST_F(KeyManagerTest, QueuedPressesOfOneKeyComeAsOneToACoalescingSubscriber)
     EXPECT_EQ(coalesced.events,
               (std::vector<Event>{pressed(MediaKey::volumeUp), released(MediaKey::volumeUp),
                                   pressed(MediaKey::volumeUp), released(MediaKey::volumeUp)}));
+}
+
+// The tap hands over what waited in one go and says when it is done, so a
+// coalescing subscriber (the volume) hears of a key in the same turn of the
+// event loop that brought it, not one turn later.
+TEST_F(KeyManagerTest, ACoalescingSubscriberHearsOfAKeyInTheTurnThatBroughtIt)
+{
+    Subscriber coalesced(manager, volumeKeys, true);
+    desk.sendMediaKey(soundUp, true);
+    desk.sendMediaKey(soundUp, true, true);
+    QCoreApplication::sendPostedEvents(); // one turn
+    EXPECT_EQ(coalesced.events, std::vector<Event>{pressed(MediaKey::volumeUp, 2)});
+
+    // Called other than by the tap, it still waits for the next turn.
+    coalesced.events.clear();
+    manager.handle(MediaKey::volumeUp, KeyEvent{0, 0x0A00, true, false}, ModifierFlags{});
+    manager.handle(MediaKey::volumeUp, KeyEvent{0, 0x0A01, true, true}, ModifierFlags{});
+    EXPECT_TRUE(coalesced.events.empty());
+    test::drainEvents();
+    EXPECT_EQ(coalesced.events, std::vector<Event>{pressed(MediaKey::volumeUp, 2)});
 }
 
 TEST_F(KeyManagerTest, ControlTurnsABrightnessKeyIntoTheBacklightKey)

@@ -27,7 +27,11 @@ public:
         reports.push_back({key, event, modifiers});
     }
     void tapDidFail(EventTapError error) override { failures.push_back(error); }
+    void handingOver() override { runs.push_back(-int(reports.size())); }
+    void handedOverAll() override { runs.back() += int(reports.size()); }
     std::vector<Report> reports;
+    // How many events each hand-over brought; -n while one is under way.
+    std::vector<int> runs;
     std::vector<EventTapError> failures;
 };
 
@@ -215,6 +219,20 @@ TEST_F(PresslaneTest, AfterStopKeysReachTheDesktopButQueuedHandOversArrive)
     EXPECT_EQ(desk.sendMediaKey(soundUp, false), Outcome::reachedDesktop);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_TRUE(delegate.reports[0].event->keyPressed);
+}
+
+// Events that wait for the main thread are handed over in one go, marked as
+// such; one that comes alone is a run of one.
+TEST_F(PresslaneTest, WaitingEventsAreHandedOverInOneGo)
+{
+    auto tap = started(MediaKey::volumeUp | MediaKey::volumeDown);
+    desk.sendMediaKey(soundUp, true);
+    desk.sendMediaKey(soundUp, true, true);
+    desk.sendMediaKey(soundDown, false);
+    EXPECT_EQ(reports().size(), 3u);
+    desk.sendMediaKey(soundUp, false);
+    EXPECT_EQ(reports().size(), 4u);
+    EXPECT_EQ(delegate.runs, (std::vector<int>{3, 1}));
 }
 
 TEST_F(PresslaneTest, AHandOverForADelegateThatIsGoneIsDropped)
