@@ -183,26 +183,45 @@ struct ShadowCacheKey {
     QPainterPath shape;
     bool operator==(const ShadowCacheKey &) const = default;
 };
+// The shadow of the same shape is the same picture at any scale (a
+// transition's grow included); HUD frames repeat it constantly.
+struct KeptShadow {
+    ShadowCacheKey key{};
+    QImage picture;
+};
+KeptShadow &keptShadow()
+{
+    static KeptShadow kept;
+    return kept;
+}
 } // namespace
+
+void releaseKeptShadow()
+{
+    keptShadow() = {};
+}
+
+qsizetype keptShadowBytes()
+{
+    return keptShadow().picture.sizeInBytes();
+}
 
 void paintShadow(QPainter &painter, const QPainterPath &shape, double radius, const QColor &color)
 {
-    // The shadow of the same shape is the same picture at any scale (a
-    // transition's grow included); HUD frames repeat it constantly.
-    static ShadowCacheKey cachedKey{};
-    static QImage cached;
+    KeptShadow &kept = keptShadow();
     const double margin = radius * 2;
     const QRectF bounds = shape.boundingRect().adjusted(-margin, -margin, margin, margin);
     const ShadowCacheKey key{bounds, radius, color.rgba(), shape};
-    if (!(key == cachedKey) || cached.isNull()) {
+    if (!(key == kept.key) || kept.picture.isNull()) {
         // One picture for every scale the painter passes through (a
         // transition's grow): made at twice the points, as a HiDPI screen
         // shows it.
         OffscreenLayer layer(bounds, 2.0);
         layer.painter().fillPath(shape, color);
-        cached = blurred(layer.finish(), radius);
-        cachedKey = key;
+        kept.picture = blurred(layer.finish(), radius);
+        kept.key = key;
     }
+    const QImage &cached = kept.picture;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // At its own size: the picture's whole pixels reach a little past bounds.

@@ -74,5 +74,9 @@ double paintScale(const QPainter &painter);
 // A soft shadow of shape, painted below whatever comes next. Kept while the
 // shape, radius and colour stay, whatever the painter's scale.
 void paintShadow(QPainter &painter, const QPainterPath &shape, double radius, const QColor &color);
+// paintShadow keeps the last shadow it made; a HUD window that hides lets
+// it go (its next frame makes it again). Main thread only.
+void releaseKeptShadow();
+qsizetype keptShadowBytes();
 
 } // namespace orvane

@@ -52,6 +52,12 @@ void ThemeWidget::showEvent(QShowEvent *event)
     m_frameTask = m_clock.schedule(Duration::zero(), this, [this] { frame(false); });
 }
 
+void ThemeWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    releasePictures();
+}
+
 // The window's shape follows first, so what is painted lies inside it. What
 // the HUD covers now and what it covered at the last repaint may have
 // changed, or less where the view knows.

@@ -84,6 +84,10 @@ protected:
     // What the view draws changed: painted at the next frame.
     void redraw();
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    // Hidden (its window too, when the HUD has gone): let go of the pictures
+    // kept to make frames cheap; the next show makes them again.
+    virtual void releasePictures() {}
 
 private:
     // asked: a change or a show, not only an animation's next frame.

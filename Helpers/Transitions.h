@@ -84,6 +84,8 @@ public:
     quint64 generation() const { return m_generation; }
     // The state to draw now.
     TransitionEffect effect(Duration now) const;
+    // Lets go of what the transition keeps for its frames.
+    void releasePictures() { m_painter.release(); }
     // Paints content as it stands in the transition now (paintTransitioned),
     // its blur made once per show or hide.
     void paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, Duration now,

@@ -237,6 +237,12 @@ void IOSHUDView::changeEvent(QEvent *event)
     ThemeWidget::changeEvent(event);
 }
 
+void IOSHUDView::releasePictures()
+{
+    m_presence.releasePictures();
+    m_resting = QImage();
+}
+
 bool IOSHUDView::isAnimating() const
 {
     const Duration t = now();

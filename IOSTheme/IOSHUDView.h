@@ -49,6 +49,8 @@ public:
     const IOSSettings &settings() const { return m_settings; }
     // Where the pill's hit area is (hover and drag), for tests and hosts.
     QWidget *hitArea() const;
+    // Bytes of the pictures kept to make frames cheap (none while hidden).
+    qsizetype keptPictureBytes() const { return m_resting.sizeInBytes() + m_presence.keptBytes(); }
 
 protected:
     void environmentChanged(const HUDEnvironment &old, bool initial) override;
@@ -57,6 +59,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void changeEvent(QEvent *) override;
+    void releasePictures() override;
 
 private:
     void settingsChanged();

@@ -1,5 +1,6 @@
 #include "Orvane/HUDWindow.h"
 
+#include "Helpers/Drawing.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/WindowManagerView.h"
 #include "Platform/WindowShape/InputShape.h"
@@ -271,8 +272,12 @@ void HUDWindow::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (QBackingStore *store = backingStore())
         store->resize(QSize(1, 1));
+    // The shadow the HUDs' frames share goes too: the next show makes it again.
+    releaseKeptShadow();
 #ifdef __GLIBC__
-    malloc_trim(0);
+    // Once the views, hidden after the window, have let go of their pictures.
+    QMetaObject::invokeMethod(
+        this, [] { malloc_trim(0); }, Qt::QueuedConnection);
 #endif
 }
 

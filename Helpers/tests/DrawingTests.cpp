@@ -111,6 +111,27 @@ TEST(TransitionPainting, TheBlurIsMadeOncePerTransitionAndLooksTheSame)
     EXPECT_EQ(paints, 5);
 }
 
+// The shadow kept between frames can be let go; the next frame makes the
+// same picture again.
+TEST(Drawing, AReleasedShadowComesBackTheSame)
+{
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(20, 20, 120, 30), 15, 15);
+    auto frame = [&] {
+        QImage img(QSize(160, 70), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        paintShadow(p, pill, 6, QColor(0, 0, 0, 90));
+        return img;
+    };
+    const QImage kept = frame();
+    EXPECT_GT(keptShadowBytes(), 0);
+    releaseKeptShadow();
+    EXPECT_EQ(keptShadowBytes(), 0);
+    EXPECT_EQ(frame(), kept);
+    EXPECT_GT(keptShadowBytes(), 0);
+}
+
 // A repaint of a small region makes layers as small as the region, with the
 // pixels the whole layers have there: nested, knocked out, antialiased and
 // drawn back at a fractional place, at 1× and 2×.

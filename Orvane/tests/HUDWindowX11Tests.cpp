@@ -1,6 +1,7 @@
 #include "HUDStandIns.h"
 
 #include "Async/tests/ManualClock.h"
+#include "Helpers/Drawing.h"
 #include "IOSTheme/IOSHUDView.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/HUDWindow.h"
@@ -328,10 +329,16 @@ TEST_F(HUDWindowOnX11, HiddenHoldsNoBufferOfItsSize)
         const qint64 windowPixels = qint64(window->width()) * window->height();
         EXPECT_TRUE(test::waitUntil([&] { return bufferPixels() == windowPixels; }))
             << "round " << round << ": " << bufferPixels() << " pixels for " << windowPixels;
+        EXPECT_GT(keptShadowBytes(), 0) << "round " << round << ": the pill's shadow is kept while it shows";
+        auto *view = window->findChild<IOSHUDView *>();
+        ASSERT_TRUE(view);
+        EXPECT_GT(view->keptPictureBytes(), 0) << "round " << round << ": the resting pill is kept while it shows";
 
         components.container(screen)->setVisible(false);
         time.clock.advance(1.0);
         ASSERT_TRUE(test::waitUntil([&] { return !x.viewable(id); }));
         EXPECT_LE(bufferPixels(), 1) << "round " << round;
+        EXPECT_EQ(keptShadowBytes(), 0) << "round " << round;
+        EXPECT_EQ(view->keptPictureBytes(), 0) << "round " << round;
     }
 }
