@@ -15,6 +15,10 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Without the single-instance check a second launch would become a second
@@ -60,6 +64,13 @@ QStringList arguments(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // The app's threads (keys, the X and bus readers, painting) mostly
+    // sleep: they share the main heap instead of each keeping one of its
+    // own. A choice made in the environment stands.
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 1);
+#endif
     orvane::AppIdentity::setBundleIdentifier(QString::fromLatin1(orvane::AppIdentity::appBundleIdentifier));
     if (const auto intent = orvane::IntentsCommandLine::parse(arguments(argc, argv)))
         return runIntent(argc, argv, *intent);
