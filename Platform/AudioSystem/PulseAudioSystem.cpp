@@ -214,32 +214,20 @@ PulseAudioSystem::~PulseAudioSystem()
 void PulseAudioSystem::connectToServer()
 {
     dropConnection();
-    pa_proplist *props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Orvane");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.plovix.Orvane");
-    m_context = pa_context_new_with_proplist(m_loop.api(), "Orvane", props);
-    pa_proplist_free(props);
+    m_context = newAppContext(m_loop);
     if (!m_context) {
         logger().error(QStringLiteral("Making a context for the audio server failed"));
         scheduleReconnect();
         return;
     }
     pa_context_set_state_callback(m_context, &Callbacks::contextState, this);
-    const QByteArray server = m_server.toUtf8();
-    if (pa_context_connect(m_context, m_server.isEmpty() ? nullptr : server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr)
-        < 0)
+    if (!connectContext(m_context, m_server))
         onLost();
 }
 
 void PulseAudioSystem::dropConnection()
 {
-    if (!m_context)
-        return;
-    pa_context *c = std::exchange(m_context, nullptr);
-    pa_context_set_state_callback(c, nullptr, nullptr);
-    pa_context_set_subscribe_callback(c, nullptr, nullptr);
-    pa_context_disconnect(c);
-    pa_context_unref(c);
+    dropContext(std::exchange(m_context, nullptr));
 }
 
 void PulseAudioSystem::scheduleReconnect()

@@ -1,6 +1,8 @@
 #include "Platform/AudioSystem/PulseLoop.h"
 
+#include <pulse/context.h>
 #include <pulse/glib-mainloop.h>
+#include <pulse/subscribe.h>
 
 #include <algorithm>
 
@@ -233,6 +235,33 @@ void PulseLoop::sendNow()
         }
     if (ran && m_keepSource)
         m_inner->defer_enable(m_keepSource, 1);
+}
+
+pa_context *newAppContext(PulseLoop &loop)
+{
+    pa_proplist *props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Orvane");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "com.plovix.Orvane");
+    pa_context *context = pa_context_new_with_proplist(loop.api(), "Orvane", props);
+    pa_proplist_free(props);
+    return context;
+}
+
+bool connectContext(pa_context *context, const QString &server)
+{
+    const QByteArray address = server.toUtf8();
+    return pa_context_connect(context, server.isEmpty() ? nullptr : address.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr)
+        >= 0;
+}
+
+void dropContext(pa_context *context)
+{
+    if (!context)
+        return;
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
 }
 
 } // namespace orvane

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QString>
+
 #include <pulse/mainloop-api.h>
 
 #include <vector>
 
+struct pa_context;
 struct pa_glib_mainloop;
 
 namespace orvane {
@@ -45,5 +48,16 @@ private:
     std::vector<Event *> m_deferred;
     pa_defer_event *m_keepSource = nullptr; // in the inner loop; enabled while it is owed a dispatch
 };
+
+// A context on the loop that names the app to the server; nullptr when
+// libpulse can't make one.
+pa_context *newAppContext(PulseLoop &loop);
+// Starts connecting a context to a server (an address as libpulse takes it,
+// "unix:/path"; empty leaves the choice to libpulse: PULSE_SERVER, then the
+// session's), never starting one. False when refused at once.
+bool connectContext(pa_context *context, const QString &server);
+// Lets a context go (nullptr is fine): no more callbacks, disconnected and
+// unreferenced.
+void dropContext(pa_context *context);
 
 } // namespace orvane
