@@ -127,7 +127,11 @@ IOSLayout IOSHUDView::currentLayout() const
     in.settings = m_settings;
     in.state = m_state;
     in.labelSize = labelSize();
-    return iosLayout(in);
+    // Asked several times a frame, by the frame's bookkeeping, the paint and
+    // the window's shape: made again only when what it is made of changed.
+    if (!m_layout || !(m_layout->first == in))
+        m_layout.emplace(in, iosLayout(in));
+    return m_layout->second;
 }
 
 QSize IOSHUDView::sizeHint() const

@@ -182,6 +182,7 @@ private:
         quint64 look = 0;
     };
     mutable std::optional<LabelMeasure> m_labelMeasure;
+    mutable std::optional<std::pair<IOSLayoutInput, IOSLayout>> m_layout;
     // The resting pill: transition frames and repaints at rest are blits of
     // it. m_pillGeneration counts what may change its look.
     quint64 m_pillGeneration = 0;
