@@ -167,6 +167,46 @@ TEST(ThemeWidget, PaintsAtMostOncePerFrameHoweverOftenTheValueChanges)
     EXPECT_EQ(view.paints, 2);
 }
 
+namespace {
+// Says each frame changed a part of its content, or all of it.
+class PartlyChanging : public CountingPaints {
+public:
+    using CountingPaints::CountingPaints;
+    bool partly = true;
+
+protected:
+    std::optional<QRegion> changedContent() override
+    {
+        return partly ? std::optional(QRegion(10, 10, 5, 5)) : std::nullopt;
+    }
+};
+} // namespace
+
+// A frame that repaints part of the content in place leaves the content's
+// shapes as they were: the window is told of a change only when one was
+// asked for or all of it changed.
+TEST(ThemeWidget, APartRepaintedInPlaceIsNoChangeOfTheContentsShapes)
+{
+    for (bool partly : {true, false}) {
+        SCOPED_TRACE(partly ? "a part" : "all of it");
+        ManualClock clock;
+        PartlyChanging view(nullptr, clock);
+        view.partly = partly;
+        view.resize(100, 100);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        clock.advance(1.0);
+        QCoreApplication::processEvents();
+        view.paints = 0;
+        QSignalSpy changes(&view, &ThemeWidget::contentChanged);
+        view.start();
+        for (int frame = 0; frame < 10; ++frame)
+            clock.advance(1.0 / 60);
+        EXPECT_EQ(view.paints, 11);
+        EXPECT_EQ(changes.count(), partly ? 1 : 11);
+    }
+}
+
 TEST(ThemeWidget, ChangeHelpersTreatNaNAndImagesByIdentity)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
