@@ -135,6 +135,18 @@ class CountingPaints : public Ticking {
 public:
     using Ticking::Ticking;
     int paints = 0;
+    // Shown, its first frames past and not counted.
+    bool showSettled(ManualClock &clock)
+    {
+        resize(100, 100);
+        show();
+        if (!QTest::qWaitForWindowExposed(this))
+            return false;
+        clock.advance(1.0);
+        QCoreApplication::processEvents();
+        paints = 0;
+        return true;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
@@ -147,12 +159,7 @@ TEST(ThemeWidget, PaintsAtMostOncePerFrameHoweverOftenTheValueChanges)
 {
     ManualClock clock;
     CountingPaints view(nullptr, clock);
-    view.resize(100, 100);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    clock.advance(1.0);
-    QCoreApplication::processEvents();
-    view.paints = 0;
+    ASSERT_TRUE(view.showSettled(clock));
 
     HUDEnvironment env;
     for (float value : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}) {
@@ -192,12 +199,7 @@ TEST(ThemeWidget, APartRepaintedInPlaceIsNoChangeOfTheContentsShapes)
         ManualClock clock;
         PartlyChanging view(nullptr, clock);
         view.partly = partly;
-        view.resize(100, 100);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        clock.advance(1.0);
-        QCoreApplication::processEvents();
-        view.paints = 0;
+        ASSERT_TRUE(view.showSettled(clock));
         QSignalSpy changes(&view, &ThemeWidget::contentChanged);
         view.start();
         for (int frame = 0; frame < 10; ++frame)
