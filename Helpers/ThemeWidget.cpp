@@ -70,7 +70,10 @@ void ThemeWidget::frame(bool asked)
     const QRect last = std::exchange(m_lastContent, content);
     const bool inPlace = changed && content == last;
     if (asked || !inPlace || !changed->isEmpty()) {
-        emit contentChanged();
+        // Part of the content repainted in place leaves its shapes as they
+        // were: the window need not work them out again.
+        if (asked || !inPlace)
+            emit contentChanged();
         if (isVisible())
             repaint(inPlace ? *changed & content : QRegion(content) + QRegion(last));
     }

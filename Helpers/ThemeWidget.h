@@ -75,9 +75,11 @@ protected:
     // Asked once per frame: what of the content changed since the last
     // frame, where the view knows it to be less than all of it (a fill's
     // moving edge); none, all of it. Only that is painted and sent to the
-    // screen while the content's place stays. Empty on an animation's frame:
-    // nothing visibly moved, and the frame costs nothing (no shape, no paint);
-    // the view then compares the next frame with the last one painted.
+    // screen while the content's place stays; its shapes (drawnShape,
+    // hitShape) stay too, unless a change was asked for (redraw). Empty on an
+    // animation's frame: nothing visibly moved, and the frame costs nothing
+    // (no shape, no paint); the view then compares the next frame with the
+    // last one painted.
     virtual std::optional<QRegion> changedContent() { return std::nullopt; }
     // Call after starting an animation: repaints every frame until none runs.
     void animationStarted() { redraw(); }

@@ -43,6 +43,42 @@ std::vector<double> labelAdvances(const QString &text, const QFont &font)
         out.push_back(c.isDigit() ? digit : fm.horizontalAdvance(c));
     return out;
 }
+
+// Whether m turns r by a multiple of a right angle, scales it alike both
+// ways and puts its corners on whole pixels: layers painted over r then lie
+// pixel for pixel on the device's pixels.
+bool onWholePixels(const QTransform &m, const QRectF &r)
+{
+    constexpr double tolerance = 1e-6;
+    const bool straight = std::abs(m.m12()) < tolerance && std::abs(m.m21()) < tolerance;
+    const bool turned = std::abs(m.m11()) < tolerance && std::abs(m.m22()) < tolerance;
+    if (!m.isAffine() || !(straight || turned)
+        || std::abs(std::hypot(m.m11(), m.m12()) - std::hypot(m.m21(), m.m22())) > tolerance)
+        return false;
+    const QRectF d = m.mapRect(r);
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < tolerance; };
+    return whole(d.left()) && whole(d.top()) && whole(d.right()) && whole(d.bottom());
+}
+
+// The pixels of line (in both pictures' coordinates) mixed: full by
+// coverage, empty by the rest.
+QImage mixedLine(const QImage &empty, const QImage &full, const QRect &line, double coverage)
+{
+    QImage out(line.size(), QImage::Format_ARGB32_Premultiplied);
+    const uint a = uint(std::lround(std::clamp(coverage, 0.0, 1.0) * 255));
+    auto mix = [a](QRgb e, QRgb f, int shift) {
+        const uint ce = (e >> shift) & 0xff, cf = (f >> shift) & 0xff;
+        return ((ce * (255 - a) + cf * a + 127) / 255) << shift;
+    };
+    for (int y = 0; y < line.height(); ++y) {
+        const auto *e = reinterpret_cast<const QRgb *>(empty.constScanLine(line.top() + y)) + line.left();
+        const auto *f = reinterpret_cast<const QRgb *>(full.constScanLine(line.top() + y)) + line.left();
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < line.width(); ++x)
+            o[x] = mix(e[x], f[x], 24) | mix(e[x], f[x], 16) | mix(e[x], f[x], 8) | mix(e[x], f[x], 0);
+    }
+    return out;
+}
 } // namespace
 
 IOSHUDView::IOSHUDView(QWidget *parent, Clock &clock) : ThemeWidget(parent, clock)
@@ -91,7 +127,11 @@ IOSLayout IOSHUDView::currentLayout() const
     in.settings = m_settings;
     in.state = m_state;
     in.labelSize = labelSize();
-    return iosLayout(in);
+    // Asked several times a frame, by the frame's bookkeeping, the paint and
+    // the window's shape: made again only when what it is made of changed.
+    if (!m_layout || !(m_layout->first == in))
+        m_layout.emplace(in, iosLayout(in));
+    return m_layout->second;
 }
 
 QSize IOSHUDView::sizeHint() const
@@ -170,8 +210,10 @@ void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
         m_glyphValue.animateTo(drawableValue(env.hudValue), animation(halfSecondSpring()), t, 0.5 / glyphPixels);
     }
     if (env.showWindow != old.showWindow || initial) {
-        if (!env.showWindow)
+        if (!env.showWindow) {
             m_state.keyPresses = 0;
+            m_fillPictures.reset();
+        }
         const IOSLayout l = currentLayout();
         m_presence.setPresent(env.showWindow,
                               transition(env.windowTransition, l.movementEdge, env.screenSafeAreaInsets, l.insetEdge),
@@ -241,6 +283,15 @@ void IOSHUDView::releasePictures()
 {
     m_presence.releasePictures();
     m_resting = QImage();
+    m_fillPictures.reset();
+}
+
+qsizetype IOSHUDView::keptPictureBytes() const
+{
+    qsizetype bytes = m_resting.sizeInBytes() + m_presence.keptBytes();
+    if (m_fillPictures)
+        bytes += m_fillPictures->empty.sizeInBytes() + m_fillPictures->full.sizeInBytes();
+    return bytes;
 }
 
 bool IOSHUDView::isAnimating() const
@@ -290,15 +341,23 @@ void IOSHUDView::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     const IOSLayout l = currentLayout();
     p.setTransform(l.pillToView, true);
+    const QTransform toDevice = p.combinedTransform();
     if (pillMoving(t)) {
+        const bool kept = m_keepsFillPictures && onlyFillMoves(t) && !fillEdgeInGlyphRow(l, t);
+        const FillPictures *pictures = kept ? fillPictures(l, toDevice) : nullptr;
+        if (pictures) {
+            const QRectF bounds = toDevice.inverted().mapRect(QRectF(pictures->at, pictures->empty.size()));
+            m_presence.paint(p, l.pillRect, bounds, t, [&](QPainter &q) { paintFromFillPictures(q, *pictures, l); });
+            return;
+        }
         const double margin = 2 * shadowRadius + 0.1 * l.length;
         const QRectF bounds = l.pillRect.adjusted(-margin, -margin, margin, margin);
-        m_presence.paint(p, l.pillRect, bounds, t, [&](QPainter &q) { paintPill(q, l); });
+        m_presence.paint(p, l.pillRect, bounds, t, [&](QPainter &q) { paintPill(q, l, fillFraction(t)); });
         return;
     }
+    m_fillPictures.reset();
     // At rest the pill is one picture, drawn pixel for pixel (or scaled and
     // blurred by its transition).
-    const QTransform toDevice = p.combinedTransform();
     QPoint at;
     const QImage &pill = restingPill(l, toDevice, at);
     const QTransform fromDevice = toDevice.inverted();
@@ -326,9 +385,8 @@ IOSHUDView::PillFrame IOSHUDView::pillFrame(const IOSLayout &l, Duration t) cons
     f.cornerRadius = l.cornerRadius;
     f.trackOpacity = l.trackOpacity;
     f.glyphTurn = l.glyphTurn;
-    const double fillWidth = std::clamp(m_fillFraction.value(t), 0.0, 1.0) * l.length;
-    f.fillEdge = l.mirrored ? l.length / 2 - fillWidth : -l.length / 2 + fillWidth;
-    f.fillStart = l.mirrored ? l.length / 2 : -l.length / 2;
+    f.fillEdge = fillEdge(l, t);
+    f.fillStart = fillEdge(l, t, 0.0);
     f.fillColor = m_fillColor.value(t).rgba();
     // The speaker changes only with its count of waves, not as its value
     // slides between them.
@@ -392,32 +450,136 @@ bool IOSHUDView::pillMoving(Duration t) const
         || m_pictureShown.isAnimating(t) || m_icon.isAnimating(t);
 }
 
+bool IOSHUDView::onlyFillMoves(Duration t) const
+{
+    // The speaker's picture changes only with its count of waves.
+    const bool glyphStill = !m_glyphValue.isAnimating(t) || environment().hudKind == BarHUDKind::volume;
+    return m_presence.isShown(t) && !m_presence.isAnimating(t) && !m_fillColor.isAnimating(t)
+        && !m_visibleHeight.isAnimating(t) && !m_overshootScale.isAnimating(t) && !m_slash.isAnimating(t)
+        && !m_pictureShown.isAnimating(t) && !m_icon.isAnimating(t) && glyphStill;
+}
+
+double IOSHUDView::fillFraction(Duration t) const
+{
+    return std::clamp(m_fillFraction.value(t), 0.0, 1.0);
+}
+
+double IOSHUDView::fillEdge(const IOSLayout &l, Duration t, std::optional<double> fraction) const
+{
+    const double width = fraction.value_or(fillFraction(t)) * l.length;
+    return l.mirrored ? l.length / 2 - width : -l.length / 2 + width;
+}
+
+bool IOSHUDView::fillEdgeInGlyphRow(const IOSLayout &l, Duration t) const
+{
+    const double edge = fillEdge(l, t);
+    // As far as a turned glyph reaches, and a unit for the edge's pixel.
+    const double reach = l.glyphRect.width() / 4 + 3;
+    auto crosses = [&](const QRectF &r) { return edge > r.left() - reach && edge < r.right() + reach; };
+    return crosses(l.glyphRect) || (l.showsLabel && crosses(l.labelRect));
+}
+
+const IOSHUDView::FillPictures *IOSHUDView::fillPictures(const IOSLayout &l, const QTransform &toDevice)
+{
+    const Duration t = now();
+    const PillFrame frame = pillFrame(l, t);
+    if (m_fillPictures && m_fillPictures->toDevice == toDevice && m_fillPictures->frame.sameButFillEdge(frame))
+        return &*m_fillPictures;
+    // Elsewhere the layers are resampled onto the device: the edge's
+    // pixels would take more than its coverage.
+    if (!onWholePixels(overshootTransform(t) * toDevice, l.pillRect)) {
+        m_fillPictures.reset();
+        return nullptr;
+    }
+    // The images of the pair before are painted over when of the same size.
+    FillPictures &pictures = m_fillPictures ? *m_fillPictures : m_fillPictures.emplace();
+    const QRect pixels = picturePixels(l, toDevice);
+    paintPicture(pictures.empty, pixels, toDevice, l, 0.0);
+    paintPicture(pictures.full, pixels, toDevice, l, 1.0);
+    pictures.frame = frame;
+    pictures.toDevice = toDevice;
+    pictures.at = pixels.topLeft();
+    return &pictures;
+}
+
+// The fill's side of its edge from the full picture, the other side from the
+// empty one, inside what is repainted. The layers lie on the device's pixels
+// and away from the glyph row everything the fill passes through mixes
+// linearly: the pixels the edge cuts are the two pictures mixed by its
+// coverage.
+void IOSHUDView::paintFromFillPictures(QPainter &p, const FillPictures &pictures, const IOSLayout &l) const
+{
+    const Duration t = now();
+    const QTransform m = overshootTransform(t) * pictures.toDevice;
+    const double start = fillEdge(l, t, 0.0);
+    const double inward = l.mirrored ? -1 : 1;
+    // Along device x, or along y for a turned pill.
+    const bool alongX = std::abs(m.m12()) < 1e-6;
+    auto along = [alongX](QPointF point) { return alongX ? point.x() : point.y(); };
+    const double edge = along(m.map(QPointF(fillEdge(l, t), 0)));
+    const bool filledBelow = along(m.map(QPointF(start + inward, 0))) > along(m.map(QPointF(start, 0)));
+    const int cut = int(std::floor(edge));
+    const double coverage = filledBelow ? edge - cut : 1.0 - (edge - cut);
+
+    p.save();
+    p.setTransform(pictures.toDevice.inverted(), true);
+    const QRect all(pictures.at, pictures.empty.size());
+    const QRect clip = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() & all : all;
+    // The pixels from from up to to along the fill.
+    auto band = [&](int from, int to) {
+        return (alongX ? QRect(QPoint(from, all.top()), QPoint(to - 1, all.bottom()))
+                       : QRect(QPoint(all.left(), from), QPoint(all.right(), to - 1)))
+            & clip;
+    };
+    const int first = alongX ? all.left() : all.top(), end = alongX ? all.right() + 1 : all.bottom() + 1;
+    const QRect below = band(first, cut), line = band(cut, cut + 1), above = band(cut + 1, end);
+    auto draw = [&](const QRect &r, const QImage &image) {
+        if (!r.isEmpty())
+            p.drawImage(r.topLeft(), image, r.translated(-pictures.at));
+    };
+    draw(below, filledBelow ? pictures.full : pictures.empty);
+    draw(above, filledBelow ? pictures.empty : pictures.full);
+    if (!line.isEmpty())
+        p.drawImage(line.topLeft(), mixedLine(pictures.empty, pictures.full, line.translated(-pictures.at), coverage));
+    p.restore();
+}
+
 const QImage &IOSHUDView::restingPill(const IOSLayout &l, const QTransform &toDevice, QPoint &at)
 {
     if (m_restingGeneration != m_pillGeneration || m_restingTransform != toDevice || m_resting.isNull()) {
-        const Duration t = now();
-        // The pill as it stands (stretched or not) and the reach of its shadow.
-        const double margin = 2 * shadowRadius + 2;
-        const QRectF bounds = overshootTransform(t).mapRect(visibleRect(l, t)).adjusted(-margin, -margin, margin, margin);
-        const QRect pixels = toDevice.mapRect(bounds).toAlignedRect();
-        if (m_resting.size() != pixels.size())
-            m_resting = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-        m_resting.fill(Qt::transparent);
-        QPainter q(&m_resting);
-        // As a painter on this view starts.
-        q.setFont(font());
-        q.setPen(palette().color(foregroundRole()));
-        q.setBackground(palette().brush(backgroundRole()));
-        q.setRenderHint(QPainter::Antialiasing);
-        q.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
-        paintPill(q, l);
-        q.end();
+        const QRect pixels = picturePixels(l, toDevice);
+        paintPicture(m_resting, pixels, toDevice, l, fillFraction(now()));
         m_restingAt = pixels.topLeft();
         m_restingTransform = toDevice;
         m_restingGeneration = m_pillGeneration;
     }
     at = m_restingAt;
     return m_resting;
+}
+
+QRect IOSHUDView::picturePixels(const IOSLayout &l, const QTransform &toDevice) const
+{
+    const Duration t = now();
+    // The pill as it stands (stretched or not) and the reach of its shadow.
+    const double margin = 2 * shadowRadius + 2;
+    const QRectF bounds = overshootTransform(t).mapRect(visibleRect(l, t)).adjusted(-margin, -margin, margin, margin);
+    return toDevice.mapRect(bounds).toAlignedRect();
+}
+
+void IOSHUDView::paintPicture(QImage &image, const QRect &pixels, const QTransform &toDevice, const IOSLayout &l,
+                              double fill) const
+{
+    if (image.size() != pixels.size())
+        image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter q(&image);
+    // As a painter on this view starts.
+    q.setFont(font());
+    q.setPen(palette().color(foregroundRole()));
+    q.setBackground(palette().brush(backgroundRole()));
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+    paintPill(q, l, fill);
 }
 
 // The stretch while the value is pushed past its end, along the pill.
@@ -441,8 +603,9 @@ QPainterPath IOSHUDView::pillShape(const IOSLayout &l, Duration t) const
     return shape;
 }
 
-void IOSHUDView::paintPill(QPainter &p, const IOSLayout &l) const
+void IOSHUDView::paintPill(QPainter &p, const IOSLayout &l, double fill) const
 {
+    ++m_pillPaints;
     const Duration t = now();
     const double W = l.length, H = l.thickness;
     p.save();
@@ -458,7 +621,7 @@ void IOSHUDView::paintPill(QPainter &p, const IOSLayout &l) const
     const QColor material = thickMaterialDark();
     c.fillRect(l.pillRect, brightened(material, 0.25));
 
-    const double fillWidth = std::clamp(m_fillFraction.value(t), 0.0, 1.0) * W;
+    const double fillWidth = fill * W;
     const QRectF fillRect
         = l.mirrored ? QRectF(W / 2 - fillWidth, -H / 2, fillWidth, H) : QRectF(-W / 2, -H / 2, fillWidth, H);
     {

@@ -49,8 +49,14 @@ public:
     const IOSSettings &settings() const { return m_settings; }
     // Where the pill's hit area is (hover and drag), for tests and hosts.
     QWidget *hitArea() const;
+    // Frames in which only the fill moves are drawn from two kept pictures
+    // of the pill, its fill empty and full; off, each such frame paints the
+    // whole pill (the reference tests and benchmarks compare with).
+    void setKeepsFillPictures(bool keep) { m_keepsFillPictures = keep; }
+    // How often the whole pill has been painted, kept pictures included.
+    quint64 pillPaints() const { return m_pillPaints; }
     // Bytes of the pictures kept to make frames cheap (none while hidden).
-    qsizetype keptPictureBytes() const { return m_resting.sizeInBytes() + m_presence.keptBytes(); }
+    qsizetype keptPictureBytes() const;
 
 protected:
     void environmentChanged(const HUDEnvironment &old, bool initial) override;
@@ -94,25 +100,53 @@ private:
                 && picture == o.picture && glyphRect == o.glyphRect && labelRect == o.labelRect
                 && cornerRadius == o.cornerRadius && trackOpacity == o.trackOpacity && glyphTurn == o.glyphTurn;
         }
-        // The fill and the glyph row too.
-        bool samePill(const PillFrame &o) const
+        // All but where the fill's edge stands.
+        bool sameButFillEdge(const PillFrame &o) const
         {
-            return sameOutline(o) && fillStart == o.fillStart && fillEdge == o.fillEdge && fillColor == o.fillColor
-                && glyph == o.glyph && !iconMoving && !o.iconMoving && label == o.label;
+            return sameOutline(o) && fillStart == o.fillStart && fillColor == o.fillColor && glyph == o.glyph
+                && !iconMoving && !o.iconMoving && label == o.label;
         }
+        // The fill and the glyph row too.
+        bool samePill(const PillFrame &o) const { return sameButFillEdge(o) && fillEdge == o.fillEdge; }
+    };
+    // The pill with its fill empty and full, at device resolution: a frame
+    // in which only the fill moves is the full one on the fill's side of
+    // its edge, the empty one beyond, the pixels the edge cuts mixed.
+    struct FillPictures {
+        PillFrame frame; // what they show, their fill aside
+        QTransform toDevice;
+        QImage empty, full;
+        QPoint at; // their top left in device pixels
     };
     // Only the show or hide moved since last, by less than shows.
     bool transitionStill(const PillFrame &f, const PillFrame &last) const;
     PillFrame pillFrame(const IOSLayout &l, Duration t) const;
     // Whether anything in the pill itself moves (its coming and going aside).
     bool pillMoving(Duration t) const;
+    // Whether the fill's edge is all that moves (the glyph's value too, while
+    // the picture it makes stays).
+    bool onlyFillMoves(Duration t) const;
+    double fillFraction(Duration t) const;
+    // Where the fill's edge stands along the pill, at fraction (now's when none).
+    double fillEdge(const IOSLayout &l, Duration t, std::optional<double> fraction = std::nullopt) const;
+    // Whether the fill's edge crosses the glyph or the label: the light glyph
+    // over the track and the fill under it don't mix linearly at their rims.
+    bool fillEdgeInGlyphRow(const IOSLayout &l, Duration t) const;
     // The pill painted at rest, in the device pixels of toDevice (pill
     // coordinates to the painter's device); made again after a change.
     const QImage &restingPill(const IOSLayout &l, const QTransform &toDevice, QPoint &at);
+    // The kept pictures for this look and device transform, made when
+    // missing; none where the pill's layers don't lie on whole device pixels.
+    const FillPictures *fillPictures(const IOSLayout &l, const QTransform &toDevice);
+    // The pixels the pill's pictures cover, for toDevice.
+    QRect picturePixels(const IOSLayout &l, const QTransform &toDevice) const;
+    // Paints the pill into image (which covers pixels) with its fill at fill.
+    void paintPicture(QImage &image, const QRect &pixels, const QTransform &toDevice, const IOSLayout &l, double fill) const;
+    void paintFromFillPictures(QPainter &p, const FillPictures &pictures, const IOSLayout &l) const;
     QTransform overshootTransform(Duration t) const;
     QRectF visibleRect(const IOSLayout &l, Duration t) const;
     QPainterPath pillShape(const IOSLayout &l, Duration t) const;
-    void paintPill(QPainter &p, const IOSLayout &l) const;
+    void paintPill(QPainter &p, const IOSLayout &l, double fill) const;
     void paintGlyphRow(QPainter &p, const IOSLayout &l, const QColor &color) const;
     void paintLabel(QPainter &p, const IOSLayout &l, const QColor &color) const;
     QImage tintedPicture(const QColor &color, double scale) const;
@@ -151,6 +185,7 @@ private:
         quint64 look = 0;
     };
     mutable std::optional<LabelMeasure> m_labelMeasure;
+    mutable std::optional<std::pair<IOSLayoutInput, IOSLayout>> m_layout;
     // The resting pill: transition frames and repaints at rest are blits of
     // it. m_pillGeneration counts what may change its look.
     quint64 m_pillGeneration = 0;
@@ -161,6 +196,10 @@ private:
     QTransform m_restingTransform;
     QImage m_resting;
     QPoint m_restingAt;
+    // Kept while the fill moves, let go once it rests or the HUD hides.
+    std::optional<FillPictures> m_fillPictures;
+    bool m_keepsFillPictures = true;
+    mutable quint64 m_pillPaints = 0;
 };
 
 } // namespace orvane

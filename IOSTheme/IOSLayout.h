@@ -17,6 +17,7 @@ struct IOSViewState {
     int keyPresses = 0; // value changes since the HUD last hid
     bool hoverState = false; // the pointer rests on the pill
     bool isDragging = false;
+    bool operator==(const IOSViewState &) const = default;
 };
 
 // How a value fills the pill: below 0 the fill wraps by one whole unit and is
@@ -42,6 +43,7 @@ struct IOSLayoutInput {
     IOSSettings settings;
     IOSViewState state;
     QSizeF labelSize; // the percentage label's text box
+    bool operator==(const IOSLayoutInput &) const = default;
 };
 
 // Everything the iOS-like HUD draws, in the pill's own coordinates: origin at

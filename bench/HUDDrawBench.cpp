@@ -138,10 +138,13 @@ void IOSHUDShowAndHideFrames(benchmark::State &state)
 BENCHMARK(IOSHUDShowAndHideFrames)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // Frames while the value changes ten times a second, the HUD up throughout:
-// the fill and the glyph move on their springs at 60 Hz.
+// the fill and the glyph move on their springs at 60 Hz. Drawn from the kept
+// pictures of the pill (1), or painting the whole pill each frame (0).
 void IOSHUDValueChangeFrames(benchmark::State &state)
 {
     Scene scene(BarHUDKind::volume, false);
+    scene.view.setKeepsFillPictures(state.range(0) != 0);
+    state.SetLabel(state.range(0) != 0 ? "kept pictures" : "whole pill");
     scene.clock.advance(2.0);
     const double frame = 1.0 / 60;
     int frames = 0;
@@ -154,7 +157,7 @@ void IOSHUDValueChangeFrames(benchmark::State &state)
         scene.clock.advance(frame);
     });
 }
-BENCHMARK(IOSHUDValueChangeFrames)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(IOSHUDValueChangeFrames)->Arg(1)->Arg(0)->Iterations(600)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv)

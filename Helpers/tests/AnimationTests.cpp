@@ -135,6 +135,18 @@ class CountingPaints : public Ticking {
 public:
     using Ticking::Ticking;
     int paints = 0;
+    // Shown, its first frames past and not counted.
+    bool showSettled(ManualClock &clock)
+    {
+        resize(100, 100);
+        show();
+        if (!QTest::qWaitForWindowExposed(this))
+            return false;
+        clock.advance(1.0);
+        QCoreApplication::processEvents();
+        paints = 0;
+        return true;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
@@ -147,12 +159,7 @@ TEST(ThemeWidget, PaintsAtMostOncePerFrameHoweverOftenTheValueChanges)
 {
     ManualClock clock;
     CountingPaints view(nullptr, clock);
-    view.resize(100, 100);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    clock.advance(1.0);
-    QCoreApplication::processEvents();
-    view.paints = 0;
+    ASSERT_TRUE(view.showSettled(clock));
 
     HUDEnvironment env;
     for (float value : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}) {
@@ -165,6 +172,41 @@ TEST(ThemeWidget, PaintsAtMostOncePerFrameHoweverOftenTheValueChanges)
     EXPECT_EQ(view.environment().hudValue, 0.5f);
     clock.advance(1.0);
     EXPECT_EQ(view.paints, 2);
+}
+
+namespace {
+// Says each frame changed a part of its content, or all of it.
+class PartlyChanging : public CountingPaints {
+public:
+    using CountingPaints::CountingPaints;
+    bool partly = true;
+
+protected:
+    std::optional<QRegion> changedContent() override
+    {
+        return partly ? std::optional(QRegion(10, 10, 5, 5)) : std::nullopt;
+    }
+};
+} // namespace
+
+// A frame that repaints part of the content in place leaves the content's
+// shapes as they were: the window is told of a change only when one was
+// asked for or all of it changed.
+TEST(ThemeWidget, APartRepaintedInPlaceIsNoChangeOfTheContentsShapes)
+{
+    for (bool partly : {true, false}) {
+        SCOPED_TRACE(partly ? "a part" : "all of it");
+        ManualClock clock;
+        PartlyChanging view(nullptr, clock);
+        view.partly = partly;
+        ASSERT_TRUE(view.showSettled(clock));
+        QSignalSpy changes(&view, &ThemeWidget::contentChanged);
+        view.start();
+        for (int frame = 0; frame < 10; ++frame)
+            clock.advance(1.0 / 60);
+        EXPECT_EQ(view.paints, 11);
+        EXPECT_EQ(changes.count(), partly ? 1 : 11);
+    }
 }
 
 TEST(ThemeWidget, ChangeHelpersTreatNaNAndImagesByIdentity)

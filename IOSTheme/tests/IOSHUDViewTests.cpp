@@ -758,3 +758,143 @@ TEST_F(IOSViewTest, AtRestAfterAChangeItLooksAsANewView)
         EXPECT_LE(worst, 6) << name;
     }
 }
+
+// While only the fill moves, frames are drawn from two kept pictures of the
+// pill (fill empty and full); they look as the whole pill painted for the
+// frame does.
+namespace {
+// The largest difference of any channel, alpha included.
+int worstChannel(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((pa[x] >> shift) & 0xff) - int((pb[x] >> shift) & 0xff)));
+    }
+    return worst;
+}
+
+// The frames a view paints while its value changes: as it paints them, and
+// as the whole pill painted for each looks.
+struct FramesBothWays {
+    int worst = 0; // the largest difference of a channel
+    int kept = 0, whole = 0; // frames that moved, without and with painting the pill
+};
+
+// Paints frames 1/60 s apart; change(frame) is called before each.
+FramesBothWays paintBothWays(IOSHUDView &view, ManualClock &clock, QSize size, double ratio, int frames,
+                             const std::function<void(int)> &change)
+{
+    FramesBothWays out;
+    QImage last = renderOffscreen(view, size, ratio);
+    for (int frame = 0; frame < frames; ++frame) {
+        change(frame);
+        clock.advance(1.0 / 60);
+        const quint64 before = view.pillPaints();
+        const QImage kept = renderOffscreen(view, size, ratio);
+        const bool painted = view.pillPaints() != before;
+        view.setKeepsFillPictures(false);
+        const QImage whole = renderOffscreen(view, size, ratio);
+        view.setKeepsFillPictures(true);
+        if (whole != last)
+            ++(painted ? out.whole : out.kept);
+        last = whole;
+        const int d = worstChannel(kept, whole);
+        if (d > out.worst) {
+            kept.save(ORVANE_TEST_OUTPUT "/ios-fill-kept.png");
+            whole.save(ORVANE_TEST_OUTPUT "/ios-fill-whole.png");
+        }
+        out.worst = std::max(out.worst, d);
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(IOSViewTest, FramesFromTheKeptPicturesLookAsTheWholePillPainted)
+{
+    const struct Case {
+        const char *name;
+        Alignment position;
+        QSize size;
+        double ratio;
+        bool kept; // whether frames are drawn from the pictures
+    } cases[] = {
+        {"plain", Alignment::bottom(), {320, 260}, 1, true},
+        {"plain at 2x", Alignment::bottom(), {320, 260}, 2, true},
+        {"mirrored and turned", Alignment::leading(), {320, 260}, 1, true},
+        {"mirrored and turned at 2x", Alignment::leading(), {320, 260}, 2, true},
+        {"turned", Alignment::trailing(), {320, 260}, 1, true},
+        {"turned at 2x", Alignment::trailing(), {320, 260}, 2, true},
+        // Centred on half a pixel: the pill's layers are resampled.
+        {"between pixels", Alignment::bottom(), {321, 260}, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IOSHUDView view(nullptr, clock);
+        HUDEnvironment env = volumeShowing(0.5f);
+        env.displayAlignment = c.position;
+        view.setEnvironment(env);
+        clock.advance(2.0);
+        // Up across the glyph's change of waves, then down through the glyph.
+        const FramesBothWays frames = paintBothWays(view, clock, c.size, c.ratio, 80, [&](int frame) {
+            if (frame % 40 == 0) {
+                env.hudValue = frame == 0 ? 0.9f : 0.05f;
+                view.setEnvironment(env);
+            }
+        });
+        EXPECT_LE(frames.worst, 3);
+        if (c.kept)
+            EXPECT_GT(frames.kept, frames.whole);
+        else
+            EXPECT_EQ(frames.kept, 0);
+    }
+}
+
+TEST_F(IOSViewTest, WhileOnlyTheFillMovesThePillIsNotPaintedAgain)
+{
+    IOSHUDView view(nullptr, clock);
+    view.setEnvironment(volumeShowing(0.4f));
+    clock.advance(2.0);
+    renderOffscreen(view, QSize(320, 120), dpr);
+    view.setEnvironment(volumeShowing(0.6f)); // the same two waves
+    const quint64 before = view.pillPaints();
+    for (int frame = 0; frame < 60; ++frame) {
+        clock.advance(1.0 / 60);
+        renderOffscreen(view, QSize(320, 120), dpr);
+    }
+    // The two pictures, then the resting one.
+    EXPECT_EQ(view.pillPaints() - before, 3u);
+}
+
+// What the pictures show besides the fill is made again when it changes
+// while the fill moves: the glyph's waves, the label, the fill's colour.
+TEST_F(IOSViewTest, TheKeptPicturesFollowTheGlyphLabelAndColour)
+{
+    Keys::iOSThemeShrinkAfter().set(0);
+    const struct Case {
+        const char *name;
+        bool label;
+        float from, to, then; // then: a second change at the fifth frame
+    } cases[] = {
+        {"waves", false, 0.4f, 0.9f, 0.9f},
+        {"label", true, 0.45f, 0.55f, 0.6f},
+        {"colour", false, 0.7f, 0.95f, 1.3f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Keys::iOSThemeShowPercentage().set(c.label);
+        IOSHUDView view(nullptr, clock);
+        ASSERT_TRUE(test::waitUntil([&] { return view.settings().showPercentage == c.label; }, 2000));
+        view.setEnvironment(volumeShowing(c.from));
+        clock.advance(2.0);
+        const FramesBothWays frames = paintBothWays(view, clock, QSize(320, 120), dpr, 60, [&](int frame) {
+            if (frame == 0 || frame == 5)
+                view.setEnvironment(volumeShowing(frame == 0 ? c.to : c.then));
+        });
+        EXPECT_LE(frames.worst, 3);
+        EXPECT_GT(frames.kept, 5);
+    }
+}
