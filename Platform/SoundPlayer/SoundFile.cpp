@@ -65,9 +65,4 @@ SoundFile SoundFile::head(const QUrl &url, qint64 bytes)
     return readSound(url, bytes, true);
 }
 
-bool isWaveHead(const QByteArray &head)
-{
-    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
-}
-
 } // namespace orvane

@@ -24,7 +24,4 @@ struct SoundFile {
     static SoundFile head(const QUrl &url, qint64 bytes);
 };
 
-// Whether the bytes begin as a RIFF/WAVE file.
-bool isWaveHead(const QByteArray &head);
-
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "Async/ProcessWide.h"
 #include "Platform/SoundPlayer/PulseSoundPlayer.h"
 #include "Platform/SoundPlayer/SoundFile.h"
+#include "Platform/SoundPlayer/WaveSound.h"
 
 namespace orvane {
 

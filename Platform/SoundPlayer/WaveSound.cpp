@@ -79,9 +79,14 @@ std::optional<pa_sample_spec> readFormat(const QByteArray &file, qint64 at, quin
 }
 } // namespace
 
+bool isWaveHead(const QByteArray &head)
+{
+    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
 WaveSound::Decoded WaveSound::decode(const QByteArray &file)
 {
-    if (file.size() < 12 || !file.startsWith("RIFF") || file.mid(8, 4) != "WAVE")
+    if (!isWaveHead(file))
         return refused(QStringLiteral("it is not a WAV file"));
     const qint64 end = 8 + qint64(le32(file, 4));
     if (end > file.size())

@@ -26,6 +26,9 @@ struct WaveSound {
     static Decoded decode(const QByteArray &file);
 };
 
+// Whether the bytes begin as a RIFF/WAVE file.
+bool isWaveHead(const QByteArray &head);
+
 struct WaveSound::Decoded {
     std::optional<WaveSound> sound;
     QString refusal; // why there is no sound
