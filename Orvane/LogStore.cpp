@@ -2,11 +2,11 @@
 
 #include "Loggable/FileLogSink.h"
 #include "OrvaneCore/Bundle.h"
+#include "Platform/Files/AtomicWrite.h"
 #include "Platform/PrivateFolder/PrivateFolder.h"
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QThreadPool>
 
@@ -107,15 +107,8 @@ std::optional<QString> LogStore::generateLogFile(bool full, const Folders &folde
         return std::nullopt;
     }
     const QString path = folders.reports + QLatin1Char('/') + fileName(QDateTime::currentDateTimeUtc());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logger().error(QStringLiteral("No log file, since %1 cannot be written: %2").arg(path, file.errorString()));
-        return std::nullopt;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(text.toUtf8());
-    if (!file.commit()) {
-        logger().error(QStringLiteral("No log file, since %1 cannot be written: %2").arg(path, file.errorString()));
+    if (const AtomicWriteResult written = writeFileAtomically(path, text.toUtf8(), 0600); !written) {
+        logger().error(QStringLiteral("No log file, since %1 cannot be written: %2").arg(path, written.error));
         return std::nullopt;
     }
     return path;

@@ -3,6 +3,7 @@
 #include "Orvane/LogStore.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "Platform/Files/AtomicWrite.h"
 #include "Platform/Files/PlainText.h"
 #include "Platform/Files/RegularFile.h"
 #include "Platform/PrivateFolder/PrivateFolder.h"
@@ -10,7 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include <cstdio>
@@ -71,12 +71,7 @@ QString installationID(const QString &folder)
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
     const QString id = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(id.toLatin1() + '\n');
-    return file.commit() ? id : QString();
+    return writeFileAtomically(path, id.toLatin1() + '\n', 0600) ? id : QString();
 }
 
 QJsonObject deviceInfoFields()

@@ -1,12 +1,12 @@
 #include "Platform/LoginItems/LoginItems.h"
 
 #include "Async/ProcessWide.h"
+#include "Platform/Files/AtomicWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -117,12 +117,8 @@ std::optional<QString> XdgAutostart::registerApp()
     };
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return fail(QCoreApplication::translate("Orvane", "the folder cannot be made"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    file.write(entry(program));
-    if (!file.commit())
-        return fail(file.errorString());
+    if (const AtomicWriteResult written = writeFileAtomically(path, entry(program), 0644); !written)
+        return fail(written.error);
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/RecordStore/LocalRecordStore.h"
 
+#include "Platform/Files/AtomicWrite.h"
+
 #include "Platform/Files/PlainText.h"
 #include "Platform/Files/RegularFile.h"
 #include "Platform/PrivateFolder/PrivateFolder.h"
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace orvane {
 
@@ -92,14 +93,10 @@ std::optional<RecordError> LocalRecordStore::save(const Record &record)
     QString why;
     if (!ensurePrivateFolder(m_folder, &why))
         return failure(why);
-    QSaveFile file(pathOf(record.name));
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QJsonObject object{{QStringLiteral("recordType"), record.type}, {QStringLiteral("fields"), record.fields}};
-    file.write(QJsonDocument(object).toJson());
-    if (!file.commit())
-        return failure(file.errorString());
+    if (const AtomicWriteResult written = writeFileAtomically(pathOf(record.name), QJsonDocument(object).toJson(), 0600);
+        !written)
+        return failure(written.error);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Async/Clock.h"
 #include "Async/Stream.h"
 #include "Loggable/Loggable.h"
 
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -19,10 +21,20 @@ namespace orvane {
 // layer, one JSON file per domain, and the registration layer, which holds
 // registered defaults in memory only and is never written out.
 //
+// A change takes effect in memory at once and is written out after: at once
+// on the calling thread, or, once SettingsStore::writeInBackground() is on,
+// at most once per interval per domain on a writer thread of its own. Until
+// its write succeeds a change stays in memory for the run, whatever the file
+// does meanwhile, so a full disk or a read-only folder loses nothing the
+// user set while the app runs (each failure is logged once).
+//
 // The file is re-read whenever it changes on disk, so changes made by another
-// process reach this one. A write re-reads the file first and changes only the
-// key written: whatever else the file holds, even values this process cannot
-// read, stays as it was.
+// process reach this one. A write holds the settings file's lock (see
+// SettingsFileLock) while it re-reads the file, changes only the keys written
+// and replaces it atomically: whatever else the file holds, even values this
+// process cannot read or another process wrote a moment before, stays as it
+// was. A change that would make the file larger than maxFileSize, which no
+// reader would then read, is refused and the old value stays.
 //
 // A file that is not ours to read is never lost. Text that opens but is not a
 // JSON object, or a file over maxFileSize, is kept aside (renamed) at the next
@@ -51,7 +63,8 @@ public:
     // The persistent layer, else the registered default.
     std::optional<QJsonValue> value(const QString &key) const;
 
-    void setValue(const QString &key, const QJsonValue &value);
+    // False when the change was refused (it would make the file too large).
+    bool setValue(const QString &key, const QJsonValue &value);
     void removeValue(const QString &key);
     void registerDefault(const QString &key, const QJsonValue &value);
 
@@ -62,6 +75,10 @@ public:
     void relocate(const QString &filePath);
     // Re-reads the file now; normally the file watcher does this.
     void reload();
+    // Writes the changes not yet written, now, on the calling thread.
+    void flush();
+    // Changes not yet written to the file.
+    bool hasUnwrittenChanges() const;
 
 signals:
     void valueChanged(const QString &key);
@@ -84,22 +101,46 @@ private:
         QJsonObject values;
         QString problem; // for the log; empty when the file is fine
     };
+    // A change not yet written: the value, or none for a removed key, and
+    // which change it was, so a write lets go only of what it wrote.
+    struct Unwritten {
+        std::optional<QJsonValue> value;
+        quint64 change = 0;
+    };
+    using UnwrittenChanges = std::map<QString, Unwritten>;
+    struct WriteOutcome {
+        bool written = false;
+        QJsonObject values; // the file's values, when written
+        QString problem; // for the log, when not written
+    };
 
-    FileRead readFile() const;
+    static FileRead readFile(const QString &path);
     void report(const FileRead &read);
-    bool setFileAside();
-    bool save(const QJsonObject &values);
-    void write(const QString &key, const std::optional<QJsonValue> &value);
-    void applyPersistent(const QJsonObject &fresh);
+    void reportWrite(const QString &problem);
+    static QString setFileAside(const QString &path);
+    bool change(const QString &key, const std::optional<QJsonValue> &value);
+    void scheduleWrite();
+    void writeUnwritten();
+    static WriteOutcome writeFile(const QString &path, const UnwrittenChanges &changes, const QJsonObject &readBefore);
+    QStringList settle();
     void watch();
     void announce(const QStringList &keys);
 
     const QString m_name;
     QString m_filePath;
     mutable std::recursive_mutex m_mutex;
-    QJsonObject m_persistent;
+    // Held by whoever writes the file, so this process's writes take turns.
+    std::mutex m_writeMutex;
+    QJsonObject m_fromFile; // the file's values as last read or written
+    UnwrittenChanges m_unwritten;
+    quint64 m_lastChange = 0;
+    QJsonObject m_persistent; // m_fromFile with m_unwritten applied
     QJsonObject m_registered;
     QString m_reportedProblem;
+    QString m_reportedWriteProblem;
+    ScopedTask m_writeTask;
+    Duration m_lastWriteStarted{};
+    bool m_wroteBefore = false;
     QFileSystemWatcher m_watcher;
     Channel<QString> m_changes;
 };
@@ -114,6 +155,15 @@ inline constexpr const char *globalDomainName = "NSGlobalDomain";
 QString directory();
 // Moves every domain, present and future, to files under dir.
 void setDirectory(const QString &dir);
+
+// From now on every domain writes its changes on a writer thread, at most
+// once per interval (on the main clock), instead of on the thread that made
+// them. Off by default: a short-lived tool writes at once and exits.
+void writeInBackground(Duration interval);
+// Back to writing each change at once on the thread that made it.
+void writeOnCallingThread();
+// Writes every domain's unwritten changes now, on this thread (at quit).
+void flushAll();
 
 SettingsDomain &domain(const QString &name);
 SettingsDomain &standard();

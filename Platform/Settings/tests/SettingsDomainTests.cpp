@@ -2,7 +2,9 @@
 #include "Platform/Settings/Key.h"
 #include "Platform/Settings/SettingsDomain.h"
 
+#include "Async/tests/ManualClock.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/TinyFilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <ostream>
+#include <thread>
 
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -271,6 +275,146 @@ TEST_F(SettingsDomainTest, AFileCutShortWhileRunningKeepsTheValuesReadLast)
     EXPECT_EQ(readJson(file), (QJsonObject{{"step", 0.5}, {"other", "kept"}, {"flag", false}}));
     ASSERT_EQ(keptAside().size(), 1);
     EXPECT_EQ(readRaw(QFileInfo(file).absolutePath() + "/" + keptAside()[0]), full.left(full.size() / 2));
+}
+
+// A write that fails on a real machine (a full disk, a folder the user made
+// read-only) leaves the file as it was, byte for byte, and nothing beside it;
+// the change holds in memory for the run, through re-reads of the file, and
+// is written once the folder takes it again. Each failure is logged once.
+TEST_F(SettingsDomainTest, AChangeThatCannotBeWrittenHoldsInMemoryAndLeavesTheFileAsItWas)
+{
+    struct Case {
+        const char *what;
+        std::function<QString(test::TinyFilesystem &)> folder; // where the file lives; empty: skip
+        std::function<void(const QString &)> spoil, mend;
+        const char *logged;
+    };
+    const std::vector<Case> cases = {
+        {"a full disk", [](test::TinyFilesystem &disk) { return disk.unavailable().isEmpty() ? disk.path() : QString(); },
+         [](const QString &folder) { ASSERT_TRUE(test::TinyFilesystem::fillFolder(folder)); },
+         [](const QString &folder) { QFile::remove(folder + "/filler"); }, "No space left on device"},
+        {"a read-only folder", [this](test::TinyFilesystem &) { return home.path() + "/read-only"; },
+         [](const QString &folder) { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner); },
+         [](const QString &folder) {
+             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+         },
+         "Permission denied"},
+    };
+    const WithoutReadOverride asAUser;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TinyFilesystem disk;
+        const QString folder = c.folder(disk);
+        if (folder.isEmpty()) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": " << disk.unavailable().toStdString() << std::endl;
+            continue;
+        }
+        const QString path = folder + "/test.domain.json";
+        const QByteArray before = R"({"theme": "notch", "volumeHudEnabled": true})";
+        writeRaw(path, before);
+        SettingsDomain domain("test.domain", path);
+        Key<bool> audio("volumeHudEnabled", true, domain);
+        Key<QString> theme("theme", "ios", domain);
+        c.spoil(folder);
+        log->clear();
+
+        audio.set(false);
+        theme.set("classic");
+        domain.reload(); // as the file watcher would
+        EXPECT_FALSE(audio.get());
+        EXPECT_EQ(theme.get(), "classic");
+        EXPECT_EQ(readRaw(path), before);
+        EXPECT_EQ(QDir(folder).entryList({".test.domain.json.*"}, QDir::Files | QDir::Hidden), QStringList());
+        int logged = 0;
+        for (const auto &e : log->entries())
+            logged += e.message.contains("Cannot write settings file") && e.message.contains(c.logged);
+        EXPECT_EQ(logged, 1);
+        EXPECT_TRUE(domain.hasUnwrittenChanges());
+
+        c.mend(folder);
+        Key<double>("step", 0.25, domain).set(0.5);
+        EXPECT_EQ(readJson(path), (QJsonObject{{"theme", "classic"}, {"volumeHudEnabled", false}, {"step", 0.5}}));
+        EXPECT_FALSE(domain.hasUnwrittenChanges());
+    }
+}
+
+// No change makes a file that any reader would refuse as too large: it is
+// refused whole, said in the log, and the value before it stays.
+TEST_F(SettingsDomainTest, AChangeThatWouldMakeTheFileTooLargeIsRefused)
+{
+    Key<QString> mode("mode", "Orvane", domain);
+    mode.set("System");
+    const QByteArray before = readRaw(file);
+    EXPECT_FALSE(domain.setValue("mode", QString(5'000'000, u'x')));
+    EXPECT_EQ(mode.get(), "System");
+    EXPECT_EQ(readRaw(file), before);
+    EXPECT_EQ(logLinesAbout("would be larger than"), 1);
+
+    const QString large(int(SettingsDomain::maxFileSize / 2), u'y');
+    EXPECT_TRUE(domain.setValue("mode", large)); // what fits is still stored
+    EXPECT_EQ(readJson(file).value("mode").toString(), large);
+}
+
+// Writers that run at the same moment, each re-reading, merging and
+// replacing the file, keep every key: the lock beside the file makes them
+// take turns.
+TEST_F(SettingsDomainTest, TwentyWritersAtOnceKeepEveryKey)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const QString folder = home.path() + "/writers-" + QString::number(round);
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int i = 0; i < 20; ++i) {
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(SETTINGS_WRITER, {folder, "test.domain", "key" + QString::number(i), QString::number(i)});
+        }
+        for (auto &w : writers) {
+            ASSERT_TRUE(w->waitForFinished(20000));
+            ASSERT_EQ(w->exitCode(), 0) << w->readAllStandardError().toStdString();
+        }
+        const QJsonObject written = readJson(folder + "/test.domain.json");
+        QStringList missing;
+        for (int i = 0; i < 20; ++i)
+            if (written.value("key" + QString::number(i)) != QJsonValue(i))
+                missing << "key" + QString::number(i);
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
+    }
+}
+
+// In the background a flood of changes is one write of the latest values,
+// at most one per interval, on the writer thread; the values read at once.
+// At quit whatever waits is written there and then.
+TEST_F(SettingsDomainTest, InTheBackgroundChangesAreReadAtOnceAndWrittenAtMostOncePerInterval)
+{
+    ManualClockScope time;
+    SettingsStore::writeInBackground(std::chrono::milliseconds(100));
+    struct Foreground {
+        ~Foreground() { SettingsStore::writeOnCallingThread(); }
+    } restore;
+    Key<int> count("count", 0, domain);
+    auto written = [this] { return readJson(file).value("count"); };
+
+    count.set(1);
+    EXPECT_EQ(count.get(), 1);
+    EXPECT_FALSE(QFile::exists(file));
+    time.clock.runDue();
+    ASSERT_TRUE(test::waitUntil([&] { return written() == QJsonValue(1); }));
+
+    for (int i = 2; i <= 500; ++i)
+        count.set(i);
+    EXPECT_EQ(count.get(), 500);
+    time.clock.advance(std::chrono::milliseconds(99));
+    test::drainEvents();
+    EXPECT_EQ(written(), QJsonValue(1));
+    EXPECT_TRUE(domain.hasUnwrittenChanges());
+    time.clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(test::waitUntil([&] { return written() == QJsonValue(500); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !domain.hasUnwrittenChanges(); }));
+
+    count.set(501);
+    SettingsStore::flushAll();
+    EXPECT_EQ(written(), QJsonValue(501));
+    EXPECT_FALSE(domain.hasUnwrittenChanges());
 }
 
 TEST_F(SettingsDomainTest, AValueWrittenByAnotherProcessReachesThisProcesssChangeStream)
