@@ -43,14 +43,20 @@ void showNowPlaying(std::optional<Duration> duration)
     NotificationCenter::defaultCenter().post(QString::fromLatin1(userClickedMenubarIcon), userInfo);
 }
 
-void setAudioEventControllerMode(const QString &mode)
+bool setAudioEventControllerMode(const QString &mode)
 {
+    if (mode.size() > maxModeNameLength)
+        return false;
     Keys::hideNativeHUDsForAudio().set(ExternalSourceSupport{mode});
+    return true;
 }
 
-void setBrightnessEventControllerMode(const QString &mode)
+bool setBrightnessEventControllerMode(const QString &mode)
 {
+    if (mode.size() > maxModeNameLength)
+        return false;
     Keys::hideNativeHUDsForBrightness().set(ExternalSourceSupport{mode});
+    return true;
 }
 
 QStringList eventControllerModes()

@@ -26,9 +26,12 @@ void enableNowPlaying(bool enabled);
 // span as its "duration" when there is one.
 void showNowPlaying(std::optional<Duration> duration);
 
-// "Set … Event Controller Mode": the name is stored unchanged, known or not.
-void setAudioEventControllerMode(const QString &mode);
-void setBrightnessEventControllerMode(const QString &mode);
+// "Set … Event Controller Mode": the name is stored unchanged, known or not,
+// unless it is longer than any mode name can sensibly be: then nothing is
+// stored and the answer is false.
+inline constexpr qsizetype maxModeNameLength = 64;
+bool setAudioEventControllerMode(const QString &mode);
+bool setBrightnessEventControllerMode(const QString &mode);
 // The names offered for the mode, in order.
 QStringList eventControllerModes();
 

@@ -4,6 +4,7 @@
 #include "Orvane/FocusFilter.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 
 namespace orvane {
 
@@ -70,12 +71,24 @@ void IntentsService::ShowNowPlayingFor(double value, const QString &unit)
 
 void IntentsService::SetAudioEventControllerMode(const QString &mode)
 {
-    AppIntents::setAudioEventControllerMode(mode);
+    if (!AppIntents::setAudioEventControllerMode(mode))
+        refuseModeName(mode);
 }
 
 void IntentsService::SetBrightnessEventControllerMode(const QString &mode)
 {
-    AppIntents::setBrightnessEventControllerMode(mode);
+    if (!AppIntents::setBrightnessEventControllerMode(mode))
+        refuseModeName(mode);
+}
+
+void IntentsService::refuseModeName(const QString &mode)
+{
+    logger().error(QStringLiteral("Refused an event controller mode name of %1 characters").arg(mode.size()));
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::InvalidArgs,
+                       QStringLiteral("A mode name is at most %1 characters; known modes: %2")
+                           .arg(AppIntents::maxModeNameLength)
+                           .arg(AppIntents::eventControllerModes().join(QStringLiteral(", "))));
 }
 
 QStringList IntentsService::EventControllerModes()

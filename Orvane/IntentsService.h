@@ -3,6 +3,7 @@
 #include "Loggable/Loggable.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
@@ -12,7 +13,7 @@ namespace orvane {
 // "com.plovix.Orvane.Intents" at "/com/plovix/Orvane", under the bus name
 // "com.plovix.Orvane". Every method acts on the main thread and answers at
 // once; none opens a window.
-class IntentsService : public QObject, public Loggable<IntentsService> {
+class IntentsService : public QObject, protected QDBusContext, public Loggable<IntentsService> {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.plovix.Orvane.Intents")
 public:
@@ -36,6 +37,7 @@ public Q_SLOTS:
     // A number and its unit ("h", "min", "s", "ms", "us", "ns", "ps"); a
     // span that cannot be made shows the HUD without a duration.
     void ShowNowPlayingFor(double value, const QString &unit);
+    // A name longer than any mode's is refused with InvalidArgs.
     void SetAudioEventControllerMode(const QString &mode);
     void SetBrightnessEventControllerMode(const QString &mode);
     QStringList EventControllerModes();
@@ -43,6 +45,8 @@ public Q_SLOTS:
     QString PerformFocusFilter(bool showNowPlaying, bool showVolume, bool showBrightness, bool showKeyboardBrightness);
 
 private:
+    void refuseModeName(const QString &mode);
+
     QDBusConnection m_bus;
     bool m_offered = false;
 };

@@ -6,6 +6,7 @@
 #include "Orvane/QuitOnSignal.h"
 #include "Orvane/QuitPath.h"
 #include "OrvaneCore/Bundle.h"
+#include "Platform/Settings/SettingsDomain.h"
 #include "Platform/SingleInstance/SingleInstance.h"
 
 #include <QApplication>
@@ -104,6 +105,10 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     orvane::quitOnTerminationSignals(app);
     orvane::keepOnePaintThread();
+    // Settings change in memory at once and reach the disk a moment later,
+    // off this thread: a flood of changes is one write, and no key waits on
+    // a disk. Whatever is left is written on the way out.
+    orvane::SettingsStore::writeInBackground(std::chrono::milliseconds(100));
 
     orvane::AppDelegate *delegate = nullptr;
     if (!instance.listen([&delegate] {
@@ -116,7 +121,10 @@ int main(int argc, char **argv)
     delegate = &orvaneApp.delegate();
     orvane::IntentsService intents(QDBusConnection::sessionBus());
     intents.offer();
-    orvane::QuitPath quitPath([delegate] { delegate->applicationWillTerminate(); });
+    orvane::QuitPath quitPath([delegate] {
+        delegate->applicationWillTerminate();
+        orvane::SettingsStore::flushAll();
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&quitPath] { quitPath.run(); });
     QMetaObject::invokeMethod(
         delegate,

@@ -7,7 +7,10 @@
 # presses. Each app runs alone on a private Xvfb, session bus and pulseaudio;
 # the runs are printed side by side.
 #
-#   scripts/bench-hud-road.sh [--presses N] [--hud NAME=COMMAND]... [--app NAME=COMMAND]...
+#   scripts/bench-hud-road.sh [--presses N] [--flood] [--hud NAME=COMMAND]... [--app NAME=COMMAND]...
+#
+# --flood: Orvane is measured while bench/flood-intents.py calls its intents
+# (each a settings change) as fast as it answers them.
 #
 # --hud names an app that draws a HUD window of its own, --app one that does
 # not (only its key → volume road is timed). Without any, Orvane from build/
@@ -17,14 +20,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 presses=200
+flood=no
 huds=()
 others=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --presses) presses="$2"; shift 2 ;;
+    --flood) flood=yes; shift ;;
     --hud) huds+=("$2"); shift 2 ;;
     --app) others+=("$2"); shift 2 ;;
-    *) echo "usage: $0 [--presses N] [--hud NAME=COMMAND]... [--app NAME=COMMAND]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [--presses N] [--flood] [--hud NAME=COMMAND]... [--app NAME=COMMAND]..." >&2; exit 2 ;;
   esac
 done
 if [ ${#huds[@]} -eq 0 ] && [ ${#others[@]} -eq 0 ]; then
@@ -71,10 +76,20 @@ measure() {
     waited=$((waited + 1))
   done
   sleep 1
+  local flooder=""
+  if [ "$flood" = yes ] && [ -d "$home/state/Orvane" ]; then
+    /usr/bin/python3 bench/flood-intents.py >"$home/flood.log" 2>&1 &
+    flooder=$!
+    name="$name-flooded"
+  fi
   local flags=(--name "$name" --pid "$pid" --presses "$presses")
   [ "$hud" = yes ] && flags+=(--hud)
   echo "bench: measuring $name (pid $pid)" >&2
   "$harness" "${flags[@]}" | tee "$ORVANE_SERVICE_DIR/$name.tsv" >&2 || true
+  if [ -n "$flooder" ]; then
+    kill "$flooder" 2>/dev/null || true
+    wait "$flooder" 2>/dev/null || true
+  fi
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   results+=("$ORVANE_SERVICE_DIR/$name.tsv")

@@ -20,6 +20,8 @@ PACKAGES=(
   xvfb xauth dbus-daemon dbus-bin pulseaudio pulseaudio-utils xdotool x11-utils x11-xserver-utils
   # system services (logind, UPower, the screen saver) mocked on a private bus
   python3-dbusmock
+  # the intents flood of the key road bench (bench/flood-intents.py)
+  python3-dbus
   # /sys and udev as a test bed of devices
   umockdev libumockdev-dev
   # a real MPRIS player for the now-playing tests: mpv with its MPRIS plugin

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -92,14 +94,14 @@ class AppUnderTest {
 public:
     explicit AppUnderTest(QJsonObject settings) : m_settings(std::move(settings))
     {
-        QDir().mkpath(m_home.path() + QStringLiteral("/config/Orvane"));
+        QDir().mkpath(m_configHome + QStringLiteral("/Orvane"));
         QDir().mkpath(runtime());
         QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile file(settingsFile());
         if (file.open(QIODevice::WriteOnly))
             file.write(QJsonDocument(m_settings).toJson());
         environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configHome);
         environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
@@ -119,13 +121,30 @@ public:
 
     QString runtime() const { return m_home.path() + QStringLiteral("/runtime"); }
     QString logs() const { return m_home.path() + QStringLiteral("/state/Orvane/logs"); }
-    QString settingsFile() const { return m_home.path() + QStringLiteral("/config/Orvane/com.plovix.Orvane.json"); }
+    QString settingsFile() const { return m_configHome + QStringLiteral("/Orvane/com.plovix.Orvane.json"); }
+
+    // Makes configHome the app's config home, with the settings file written
+    // so far; before start().
+    void moveSettingsTo(const QString &configHome)
+    {
+        QDir().mkpath(configHome + QStringLiteral("/Orvane"));
+        QFile::copy(settingsFile(), configHome + QStringLiteral("/Orvane/com.plovix.Orvane.json"));
+        m_configHome = configHome;
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    }
 
     bool start()
     {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(ORVANE_EXECUTABLE), {});
+        // Run as root, root's power to write any file whatever its mode is
+        // left behind, so a read-only folder is one for the app too.
+        if (runAsAUser && ::geteuid() == 0)
+            process.start(QStringLiteral("setpriv"),
+                          {QStringLiteral("--bounding-set=-dac_override,-dac_read_search"), QStringLiteral("--"),
+                           QStringLiteral(ORVANE_EXECUTABLE)});
+        else
+            process.start(QStringLiteral(ORVANE_EXECUTABLE), {});
         if (!process.waitForStarted(10000))
             return false;
         m_pid = process.processId();
@@ -190,9 +209,11 @@ public:
 
     QProcessEnvironment environment;
     QProcess process;
+    bool runAsAUser = false;
 
 private:
     QTemporaryDir m_home;
+    QString m_configHome = m_home.path() + QStringLiteral("/config");
     QJsonObject m_settings;
     qint64 m_pid = 0;
 };

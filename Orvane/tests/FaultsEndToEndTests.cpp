@@ -11,9 +11,11 @@
 
 #include "Platform/AudioSystem/tests/PulseTestSupport.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "TestSupport/TinyFilesystem.h"
 
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -70,8 +72,8 @@ protected:
     }
 
     // The app on the test's audio server and bus, with the user's settings
-    // and these; up and working before the fault.
-    void startApp(const QJsonObject &more = {})
+    // and these; up and working before the fault. prepare runs before it starts.
+    void startApp(const QJsonObject &more = {}, const std::function<void(test::AppUnderTest &)> &prepare = {})
     {
         QJsonObject settings = userSettings;
         for (auto it = more.begin(); it != more.end(); ++it)
@@ -82,6 +84,8 @@ protected:
         // No real session to follow.
         app->environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
         app->environment.remove("XDG_SESSION_ID");
+        if (prepare)
+            prepare(*app);
         ASSERT_TRUE(app->start());
         ASSERT_TRUE(app->waitUntilListening()) << app->output().toStdString();
         ASSERT_EQ(volumeKeyFails(), "") << "before the fault";
@@ -98,6 +102,26 @@ protected:
     }
 
     bool onBus(const QString &name) { return bus.connection().interface()->isServiceRegistered(name).value(); }
+
+    // One of the app's intents, as `orvane --intent` calls it; the reply.
+    QDBusMessage intent(const QString &method, const QVariantList &arguments = {})
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall("com.plovix.Orvane", "/com/plovix/Orvane",
+                                                           "com.plovix.Orvane.Intents", method);
+        call.setArguments(arguments);
+        return bus.connection().call(call, QDBus::Block, 10000);
+    }
+    QByteArray settingsBytes() const
+    {
+        QFile file(app->settingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    QJsonObject settingsOnDisk() const { return QJsonDocument::fromJson(settingsBytes()).object(); }
+    // No HUD shows in the moment after a key, where one would.
+    bool noHUDFollows()
+    {
+        return !app->waitFor([&] { return !x.visibleHUD().isEmpty(); }, 1500);
+    }
 
     test::X11Observer x;
     test::X11TestKeyboard keyboard;
@@ -298,4 +322,156 @@ TEST_F(FaultsEndToEnd, LunarHangingUpAtOnceIsTriedAgainAtAPace)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_LE(took.elapsed(), 3000) << "a second launch is answered at once";
     expectStillWorks();
+}
+
+// A setting changed where the disk can't take it: a full disk, a folder the
+// user made read-only. The change holds for the run (the next volume key
+// shows no HUD), the file stays as it was byte for byte, the failure is
+// logged once, and once the folder takes writes again the quit writes it.
+TEST_F(FaultsEndToEnd, ASettingThatCannotBeWrittenHoldsForTheRunAndTheFileStaysWhole)
+{
+    struct Case {
+        const char *what;
+        bool fullDisk;
+        const char *logged;
+    };
+    for (const Case &c :
+         {Case{"a full disk", true, "No space left on device"}, Case{"a read-only folder", false, "Permission denied"}}) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<test::TinyFilesystem> disk;
+        if (c.fullDisk) {
+            disk = std::make_unique<test::TinyFilesystem>(256 * 1024);
+            if (!disk->unavailable().isEmpty()) {
+                std::printf("[ SKIPPED  ] %s: %s\n", c.what, qPrintable(disk->unavailable()));
+                continue;
+            }
+        }
+        const QString folder = disk ? disk->path() : QString();
+        startApp({}, [&](test::AppUnderTest &a) {
+            a.runAsAUser = true;
+            if (disk)
+                a.moveSettingsTo(folder);
+        });
+        const QString settingsFolder = QFileInfo(app->settingsFile()).absolutePath();
+        if (disk)
+            ASSERT_TRUE(test::TinyFilesystem::fillFolder(settingsFolder));
+        else
+            ASSERT_TRUE(QFile::setPermissions(settingsFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QByteArray before = settingsBytes();
+
+        const QDBusMessage reply = intent("EnableAudio", {false});
+        ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+        const QRegularExpression failed("^Cannot write settings file .*" + QRegularExpression::escape(c.logged));
+        ASSERT_TRUE(app->waitForLogged(failed)) << "the failure is logged";
+        keyboard.press(test::Keysym::volumeUp);
+        keyboard.release(test::Keysym::volumeUp);
+        EXPECT_TRUE(noHUDFollows()) << "the volume HUD is off for the run";
+        ASSERT_EQ(intent("EnableNowPlaying", {false}).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(settingsBytes(), before);
+        EXPECT_EQ(app->count(failed), 1);
+
+        if (disk)
+            QFile::remove(settingsFolder + "/filler");
+        else
+            QFile::setPermissions(settingsFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ::kill(pid_t(app->process.processId()), SIGTERM);
+        ASSERT_TRUE(app->process.waitForFinished(10000));
+        EXPECT_EQ(settingsOnDisk().value("volumeHudEnabled"), QJsonValue(false)) << "written on the way out";
+        EXPECT_EQ(settingsOnDisk().value("nowPlayingEnabled"), QJsonValue(false));
+        EXPECT_EQ(app->lostSettings().filter(QRegularExpression("^(?!volumeHudEnabled|nowPlayingEnabled)")).join("; "), "");
+        app.reset();
+    }
+}
+
+// An intent's string larger than any mode name is refused: the caller hears
+// why, nothing is stored, the file stays readable, and the app works on.
+// An unknown name of sensible size is still stored.
+TEST_F(FaultsEndToEnd, AnOversizedIntentIsRefusedAndLosesNothing)
+{
+    startApp();
+    const QByteArray before = settingsBytes();
+    const QDBusMessage reply = intent("SetAudioEventControllerMode", {QString(5'000'000, u'x')});
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+    EXPECT_EQ(intent("SetBrightnessEventControllerMode", {QString(65, u'x')}).type(), QDBusMessage::ErrorMessage);
+    ASSERT_EQ(intent("EnableNowPlaying", {true}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(settingsBytes(), before);
+    expectStillWorks();
+
+    ASSERT_EQ(intent("SetBrightnessEventControllerMode", {"Nonsense"}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(app->waitFor(
+        [&] { return settingsOnDisk().value("hideNativeHUDsForBrightness") == QJsonValue(R"({"name":"Nonsense"})"); }));
+    EXPECT_EQ(app->lostSettings().join("; "), "");
+}
+
+// Twenty other processes write a key each while the app writes its own:
+// the lock beside the file keeps every key of every writer.
+TEST_F(FaultsEndToEnd, OtherWritersAndTheAppKeepEachOthersKeys)
+{
+    startApp();
+    const QString folder = QFileInfo(app->settingsFile()).absolutePath();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int i = 0; i < 20; ++i) {
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(
+                SETTINGS_WRITER,
+                {folder, "com.plovix.Orvane", QString("writer%1.%2").arg(round).arg(i), QString::number(i)});
+            ASSERT_EQ(intent("EnableKeyboardBrightness", {i % 2 == 0}).type(), QDBusMessage::ReplyMessage);
+        }
+        for (auto &w : writers)
+            ASSERT_TRUE(w->waitForFinished(20000) && w->exitCode() == 0) << w->readAllStandardError().toStdString();
+        ASSERT_EQ(intent("EnableKeyboardBrightness", {true}).type(), QDBusMessage::ReplyMessage);
+        const auto missing = [&] {
+            QStringList out;
+            const QJsonObject now = settingsOnDisk();
+            for (int i = 0; i < 20; ++i)
+                if (now.value(QString("writer%1.%2").arg(round).arg(i)) != QJsonValue(i))
+                    out << QString("writer%1.%2").arg(round).arg(i);
+            if (now.value("keyboardBrightnessEnabled") != QJsonValue(true))
+                out << "keyboardBrightnessEnabled";
+            return out;
+        };
+        EXPECT_TRUE(app->waitFor([&] { return missing().isEmpty(); }, 5000)) << missing().join(' ').toStdString();
+    }
+    expectStillWorks();
+}
+
+// A flood of intents, each a settings change, while volume keys are pressed:
+// every press still moves the volume, soon.
+TEST_F(FaultsEndToEnd, AnIntentsFloodDelaysNoVolumeKey)
+{
+    startApp();
+    std::atomic<bool> flooding = true;
+    std::thread flood([&] {
+        QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), "flood");
+        for (int i = 0; flooding && i < 5000; ++i) {
+            QDBusMessage call
+                = QDBusMessage::createMethodCall("com.plovix.Orvane", "/com/plovix/Orvane", "com.plovix.Orvane.Intents",
+                                                 i % 2 ? "EnableNowPlaying" : "EnableKeyboardBrightness");
+            call.setArguments({(i / 2) % 2 == 0});
+            connection.call(call, QDBus::Block, 10000);
+        }
+        QDBusConnection::disconnectFromBus("flood");
+    });
+    for (int press = 0; press < 5; ++press) {
+        SCOPED_TRACE(press);
+        const auto before = test::sinkVolumePercent(pulse.address());
+        ASSERT_TRUE(before.has_value());
+        const quint32 key = *before > 50 ? test::Keysym::volumeDown : test::Keysym::volumeUp;
+        const double expected = *before + (*before > 50 ? -6.25 : 6.25);
+        keyboard.press(key);
+        keyboard.release(key);
+        EXPECT_TRUE(app->waitFor(
+            [&] {
+                const auto now = test::sinkVolumePercent(pulse.address());
+                return now && std::abs(*now - expected) <= 1;
+            },
+            2000))
+            << "the key moved the volume one step";
+    }
+    flooding = false;
+    flood.join();
+    EXPECT_TRUE(app->isRunning()) << app->output().toStdString();
 }

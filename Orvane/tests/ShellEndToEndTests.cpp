@@ -220,9 +220,14 @@ TEST_F(ShellEndToEnd, TheCommandLineFlipsASettingInTheRunningApp)
     ASSERT_TRUE(startApp()) << app.readAll().toStdString();
     const Result off = orvane({"--intent", "enable-audio=false"});
     EXPECT_EQ(off.exitCode, 0) << off.err.toStdString();
-    EXPECT_EQ(stored("volumeHudEnabled"), QJsonValue(false));
+    // The app writes its settings file a moment after a change.
+    EXPECT_TRUE(test::waitUntil([&] { return stored("volumeHudEnabled") == QJsonValue(false); }, 5000));
     EXPECT_EQ(orvane({"--intent", "audio-event-controller=System"}).exitCode, 0);
-    EXPECT_EQ(stored("hideNativeHUDsForAudio"), QJsonValue(R"({"name":"System"})"));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return stored("hideNativeHUDsForAudio") == QJsonValue(R"({"name":"System"})"); }, 5000));
+    const Result huge = orvane({"--intent", "audio-event-controller=" + QString(100, u'x')});
+    EXPECT_EQ(huge.exitCode, 1);
+    EXPECT_TRUE(huge.err.contains("at most 64 characters")) << huge.err.toStdString();
 
     const Result filter = orvane({"--focus-filter", "volume=off,keyboard-brightness=off"});
     EXPECT_EQ(filter.exitCode, 0);
