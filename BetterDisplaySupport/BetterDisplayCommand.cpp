@@ -1,5 +1,6 @@
 #include "BetterDisplaySupport/BetterDisplayCommand.h"
 
+#include "Loggable/LogText.h"
 #include "OrvaneCore/JsonFields.h"
 
 #include <array>
@@ -45,7 +46,8 @@ Decoded<BetterDisplayCommand> BetterDisplayCommand::decode(const QByteArray &jso
         if (const auto target = f.string("controlTarget")) {
             c.controlTarget = controlTargetNamed(*target);
             if (!c.controlTarget)
-                f.fail(QStringLiteral("Cannot initialize ControlTarget from invalid value %1").arg(*target));
+                f.fail(QStringLiteral("Cannot initialize ControlTarget from invalid value %1")
+                           .arg(LogText::escaped(*target, 64)));
         }
         c.displayID = f.required("displayID", &JsonFields::integer).value_or(0);
         c.maxValue = f.integer("maxValue");

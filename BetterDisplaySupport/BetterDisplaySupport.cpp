@@ -1,7 +1,8 @@
 #include "BetterDisplaySupport/BetterDisplaySupport.h"
 
+#include "Loggable/LogText.h"
+
 #include <cmath>
-#include <cstdio>
 #include <tuple>
 
 namespace orvane {
@@ -13,10 +14,10 @@ SettingsDomain &betterDisplayDomain()
     return SettingsStore::domain(BetterDisplaySupport::bundleIdentifier());
 }
 
+// On standard output, thinned: anyone on the session bus can post these.
 void report(const QString &why)
 {
-    std::printf("%s\n", qPrintable(why));
-    std::fflush(stdout);
+    BetterDisplaySupport::logger().print(why);
 }
 
 void writeRestoredSettings()
@@ -71,8 +72,16 @@ std::optional<BetterDisplaySupport::Command> BetterDisplaySupport::command(const
         default: break;
         }
     }
-    if (n.customSymbol)
+    if (n.customSymbol) {
+        // Only a name, looked up in the symbol catalogue: none is this long.
+        if (n.customSymbol->size() > maxSymbolLength) {
+            report(QStringLiteral("Skipping a BetterDisplay notification whose symbol name is %1 characters long: %2")
+                       .arg(n.customSymbol->size())
+                       .arg(LogText::escaped(*n.customSymbol, 40)));
+            return std::nullopt;
+        }
         return Command::other(level, *n.customSymbol);
+    }
     return std::nullopt;
 }
 

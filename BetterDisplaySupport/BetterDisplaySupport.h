@@ -68,8 +68,10 @@ struct BetterDisplaySupport : Loggable<BetterDisplaySupport> {
     static Stream<DisplayCommand> commands(DistributedCenter &center = DistributedCenter::shared());
 
     // The command a decoded notification stands for, if any. A maximum of 0
-    // or less, or a level that is not finite, gives none.
+    // or less, a level that is not finite, or a symbol name longer than
+    // maxSymbolLength gives none.
     static std::optional<Command> command(const BetterDisplayCommand &notification);
+    static constexpr qsizetype maxSymbolLength = 100;
 
     // BetterDisplay posts its OSD notifications and draws no OSD of its own.
     static void applyCompatibilitySettings();

@@ -9,7 +9,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
@@ -42,10 +41,7 @@ FileLogSink::~FileLogSink()
     std::vector<LogEntry> notes;
     {
         std::lock_guard lock(m_mutex);
-        // Late in the exit Qt may have let go of its clock data; the system clock stays.
-        const auto now
-            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-        notes = m_limiter.flush(QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC));
+        notes = m_limiter.flush();
         for (const LogEntry &note : notes)
             writeLocked(note);
     }

@@ -1,5 +1,7 @@
 #include "Loggable/LogRateLimiter.h"
 
+#include <chrono>
+
 namespace orvane {
 
 namespace {
@@ -102,6 +104,13 @@ std::vector<LogEntry> LogRateLimiter::flush(const QDateTime &now)
             notes.push_back(note(w, now));
     m_windows.clear();
     return notes;
+}
+
+std::vector<LogEntry> LogRateLimiter::flush()
+{
+    using namespace std::chrono;
+    const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
+    return flush(QDateTime::fromMSecsSinceEpoch(now.count(), Qt::UTC));
 }
 
 } // namespace orvane

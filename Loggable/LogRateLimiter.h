@@ -24,6 +24,9 @@ public:
     std::vector<LogEntry> admit(const LogEntry &entry);
     // The notes of every window that left lines out, as of now.
     std::vector<LogEntry> flush(const QDateTime &now);
+    // The same by the system clock, which still works late in the exit, when
+    // Qt may have let go of its clock data.
+    std::vector<LogEntry> flush();
 
     // Shapes followed at once; beyond them new shapes share one budget per
     // subsystem, category and level.

@@ -1,3 +1,4 @@
+#include "Loggable/ConsoleLogSink.h"
 #include "Loggable/FileLogSink.h"
 #include "Loggable/Loggable.h"
 
@@ -32,6 +33,7 @@ std::optional<LogLevel> logLevelFromName(const QString &name)
 namespace {
 std::mutex g_sinkMutex;
 std::shared_ptr<LogSink> g_sink;
+std::shared_ptr<LogSink> g_console;
 
 std::mutex g_identityMutex;
 QString g_bundleIdentifier = QString::fromLatin1(AppIdentity::appBundleIdentifier);
@@ -47,17 +49,27 @@ QString processName()
 Logger::Logger(QString subsystem, QString category) : m_subsystem(std::move(subsystem)), m_category(std::move(category))
 {}
 
+LogEntry Logger::entry(LogLevel level, const QString &message) const
+{
+    LogEntry e;
+    e.time = QDateTime::currentDateTimeUtc();
+    e.pid = ::getpid();
+    e.process = processName();
+    e.subsystem = m_subsystem;
+    e.category = m_category;
+    e.level = level;
+    e.message = message;
+    return e;
+}
+
 void Logger::log(LogLevel level, const QString &message) const
 {
-    LogEntry entry;
-    entry.time = QDateTime::currentDateTimeUtc();
-    entry.pid = ::getpid();
-    entry.process = processName();
-    entry.subsystem = m_subsystem;
-    entry.category = m_category;
-    entry.level = level;
-    entry.message = message;
-    sink()->write(entry);
+    sink()->write(entry(level, message));
+}
+
+void Logger::print(const QString &message) const
+{
+    console()->write(entry(LogLevel::Notice, message));
 }
 
 void Logger::setSink(std::shared_ptr<LogSink> sink)
@@ -72,6 +84,20 @@ std::shared_ptr<LogSink> Logger::sink()
     if (!g_sink)
         g_sink = std::make_shared<FileLogSink>();
     return g_sink;
+}
+
+void Logger::setConsole(std::shared_ptr<LogSink> console)
+{
+    std::lock_guard lock(g_sinkMutex);
+    g_console = std::move(console);
+}
+
+std::shared_ptr<LogSink> Logger::console()
+{
+    std::lock_guard lock(g_sinkMutex);
+    if (!g_console)
+        g_console = std::make_shared<ConsoleLogSink>();
+    return g_console;
 }
 
 QString AppIdentity::bundleIdentifier()

@@ -54,13 +54,22 @@ public:
     void error(const QString &message) const { log(LogLevel::Error, message); }
     void fault(const QString &message) const { log(LogLevel::Fault, message); }
     void log(LogLevel level, const QString &message) const;
+    // message as a line on the process's console, not in its log: what the
+    // app says on standard output as it runs. Like lines are thinned there
+    // as in the log (ConsoleLogSink).
+    void print(const QString &message) const;
 
     // The process-wide sink. Until one is set, entries go to the per-user log
     // file of this process (FileLogSink at its default folder).
     static void setSink(std::shared_ptr<LogSink> sink);
     static std::shared_ptr<LogSink> sink();
+    // Where print() goes. Until one is set: standard output (ConsoleLogSink).
+    static void setConsole(std::shared_ptr<LogSink> console);
+    static std::shared_ptr<LogSink> console();
 
 private:
+    LogEntry entry(LogLevel level, const QString &message) const;
+
     QString m_subsystem;
     QString m_category;
 };

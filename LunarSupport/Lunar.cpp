@@ -1,5 +1,6 @@
 #include "LunarSupport/Lunar.h"
 
+#include "Loggable/LogText.h"
 #include "LunarSupport/LunarSupport.h"
 #include "OrvaneCore/AppStatus.h"
 
@@ -93,7 +94,7 @@ void Lunar::runConnection()
 
 void Lunar::onLine(LunarConnection *connection, const QByteArray &line)
 {
-    logger().notice(QStringLiteral("Received data from Lunar: %1").arg(QString::fromUtf8(line)));
+    logger().notice(QStringLiteral("Received data from Lunar: %1").arg(LogText::escaped(line)));
     const auto decoded = WholeLunarCommand::decode(line);
     if (!decoded) {
         closeSocket(connection);

@@ -15,18 +15,32 @@ Key<bool> LunarSupport::hidOSDRecord()
     return Key<bool>(QStringLiteral("lunarOSDHiddenByOrvane"), false);
 }
 
+namespace {
+// Settings reach the disk a moment after a change; these steps must be there
+// in order, before the next one.
+void writeNow(const Key<bool> &key)
+{
+    key.domain().flush();
+}
+} // namespace
+
 // The record goes up before the switch and down after it, so that a run
 // cut short in between still leaves the record while the switch is on.
 void LunarSupport::setLunarOSDHidden(bool hidden)
 {
     if (hidden) {
         hidOSDRecord().set(true);
+        writeNow(hidOSDRecord());
         hideOSD().set(true);
+        writeNow(hideOSD());
         return;
     }
     hideOSD().set(false);
-    if (hidOSDRecord().get())
+    writeNow(hideOSD());
+    if (hidOSDRecord().get()) {
         hidOSDRecord().reset();
+        writeNow(hidOSDRecord());
+    }
 }
 
 Stream<LunarCommand> LunarSupport::commands()

@@ -1,5 +1,6 @@
 #include "NowPlaying/NowPlayingClientApp.h"
 
+#include "Loggable/LogText.h"
 #include "Platform/Workspace/DesktopEntry.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ bool open(Workspace &workspace, const QString &bundleID, const QString &message,
     const QString entry = DesktopEntry::locate(bundleID);
     if (entry.isEmpty())
         return false;
-    NowPlayingClient::logger().notice(message.arg(argument));
+    NowPlayingClient::logger().notice(message.arg(LogText::escaped(argument)));
     workspace.launch(AppLocation{entry, QString()});
     return true;
 }

@@ -1,5 +1,6 @@
 #include "NowPlaying/NowPlayingModel.h"
 
+#include "Loggable/LogText.h"
 #include "OrvaneCore/NotificationNames.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
 #include "Platform/Shortcuts/ShortcutService.h"
@@ -74,7 +75,8 @@ bool AllowedApps::allows(const NowPlayingClient &client)
         = std::any_of(list.begin(), list.end(), [&](const NowPlayingClient &entry) { return client.matches(entry.id); });
     const bool allowed = Keys::nowPlayingIsBlacklist().get() == BlackWhiteList::allow ? found : !found;
     logger().info(
-        QStringLiteral("%1 is %2").arg(client.id, allowed ? QStringLiteral("Allowed") : QStringLiteral("Not allowed")));
+        QStringLiteral("%1 is %2")
+            .arg(LogText::escaped(client.id), allowed ? QStringLiteral("Allowed") : QStringLiteral("Not allowed")));
     return allowed;
 }
 

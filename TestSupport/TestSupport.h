@@ -12,6 +12,10 @@ namespace orvane::test {
 // main calls it first.
 void initTestEnvironment();
 
+// A QApplication, the test environment, then every test: the main of the
+// widget tests' binaries (TestMainGui.cpp).
+int runGuiTests(int argc, char **argv);
+
 // Runs the Qt event loop until pred holds or timeoutMs of real time pass.
 // Only for events that come from outside the process (files, sockets, other
 // processes); delays of our own run on the manual clock.

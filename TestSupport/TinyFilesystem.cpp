@@ -25,7 +25,8 @@ void enterPrivateMounts()
     }
     // Mounts made here must not reach the machine's namespace.
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        g_privateMounts = QStringLiteral("mounts can't be made private (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        g_privateMounts
+            = QStringLiteral("mounts can't be made private (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     g_privateMounts.clear();

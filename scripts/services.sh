@@ -57,10 +57,13 @@ start_xvfb() {
   echo "services: no display was set; started a virtual X display (Xvfb) on $DISPLAY"
 }
 
-# A private D-Bus session bus.
+# A private D-Bus session bus. Its socket is a file in the service folder:
+# the default, an abstract socket, belongs to one network namespace, and the
+# tests that run in one of their own (Lunar's fixed port) could not reach it.
 start_dbus() {
   local out
-  out="$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>"$ORVANE_SERVICE_DIR/dbus.log")" || {
+  out="$(dbus-daemon --session --address="unix:dir=$ORVANE_SERVICE_DIR" --fork --nopidfile --print-address=1 \
+    --print-pid=1 2>"$ORVANE_SERVICE_DIR/dbus.log")" || {
     echo "services: dbus-daemon did not start" >&2
     cat "$ORVANE_SERVICE_DIR/dbus.log" >&2
     return 1

@@ -1,9 +1,11 @@
 #include "BetterDisplaySupport/BetterDisplaySupport.h"
+#include "Loggable/tests/CapturedConsole.h"
 #include "Platform/DistributedCenter/DBusDistributedCenter.h"
 #include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
 
 #include "TestSupport/TestSupport.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -137,4 +139,59 @@ TEST(BetterDisplayCommands, FromTheSessionBus)
     EXPECT_EQ(a.seen.front(), (DisplayCommand{7, Command::volume(0.3)}));
     EXPECT_EQ(b.seen.front(), a.seen.front());
     QDBusConnection::disconnectFromBus("betterdisplay-poster");
+}
+
+// Any program on the session bus can post these: what is skipped is printed,
+// but a flood of like notifications prints a few lines and a count, and what
+// the poster wrote shows escaped.
+TEST(BetterDisplayCommands, SkippedNotificationsPrintAFewLinesAndACountWithTheirTextEscaped)
+{
+    CapturedConsole console;
+    InMemoryDistributedCenter center;
+    Recorder r(center);
+    const auto post = [&](const QString &json) { center.post({BetterDisplaySupport::notificationName(), json}); };
+    for (int i = 1; i <= 5000; ++i) {
+        post(QStringLiteral(R"({"controlTarget":"volume","displayID":1,"value":1,"maxValue":-%1})").arg(i));
+        if (i % 1000 == 0)
+            test::drainEvents();
+    }
+    post(QStringLiteral(R"({"controlTarget":"spark\nle \u001b[2J","displayID":1})"));
+    post(QStringLiteral(R"({"controlTarget":"volume","displayID":1,"value":1,"maxValue":2})"));
+    test::drainEvents();
+    EXPECT_EQ(r.seen, (std::vector<DisplayCommand>{{1, Command::volume(0.5)}})) << "a good one still passes";
+
+    const QStringList lines = console.finish();
+    EXPECT_EQ(lines.filter(QRegularExpression("^Skipping a BetterDisplay notification with maxValue -\\d+$")).size(), 20);
+    EXPECT_EQ(lines
+                  .filter(QRegularExpression("^Left out 4980 more lines like: Skipping a BetterDisplay notification "
+                                             "with maxValue -21$"))
+                  .size(),
+              1);
+    EXPECT_TRUE(lines.contains(R"(Cannot initialize ControlTarget from invalid value spark\nle \x1B[2J)"))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.size(), 20 + 1 + 1);
+}
+
+// The symbol is only a name to look up; a longer one is no name of a symbol.
+TEST(BetterDisplayCommands, AnOverlongSymbolNameIsRefusedBeforeAnyModelSeesIt)
+{
+    CapturedConsole console;
+    struct Case {
+        qsizetype length;
+        bool passes;
+    };
+    for (const Case c : {Case{BetterDisplaySupport::maxSymbolLength, true},
+                         Case{BetterDisplaySupport::maxSymbolLength + 1, false}, Case{1 << 20, false}}) {
+        SCOPED_TRACE(c.length);
+        BetterDisplayCommand n;
+        n.displayID = 1;
+        n.customSymbol = QString(c.length, u's');
+        const auto command = BetterDisplaySupport::command(n);
+        EXPECT_EQ(command, c.passes ? std::optional(Command::other(std::nullopt, *n.customSymbol)) : std::nullopt);
+    }
+    const QStringList lines = console.finish();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_LE(lines.at(1).size(), 200) << "the printed line holds only the start of it";
+    EXPECT_TRUE(
+        lines.at(1).startsWith("Skipping a BetterDisplay notification whose symbol name is 1048576 characters"));
 }

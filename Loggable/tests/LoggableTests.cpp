@@ -1,5 +1,6 @@
 #include "Loggable/FileLogSink.h"
 #include "Loggable/Loggable.h"
+#include "Loggable/tests/CapturedConsole.h"
 #include "Loggable/tests/MemoryLogSink.h"
 
 #include <QCoreApplication>
@@ -175,4 +176,33 @@ TEST(FileLogSink, WhatWasLeftOutIsCountedWhenTheSinkGoes)
     ASSERT_EQ(entries.size(), 21u);
     EXPECT_EQ(entries.back().message, "Left out 5 more lines like: Ordering Front 20");
     EXPECT_EQ(entries.back().category, "c");
+}
+
+// Anyone on the session bus can make the app print a line; a flood of like
+// ones is thinned as in the log file, and nothing of it reaches the log.
+TEST(ConsoleLogSink, PrintedLinesAreThinnedLikeTheLogFileAndStayOutOfIt)
+{
+    SinkScope log;
+    CapturedConsole console;
+    const QStringList others{"Expected an integer for key \"displayID\"", "The data is not valid JSON: garbage at the end",
+                             "Cannot initialize ControlTarget from invalid value sparkle"};
+    for (int i = 0; i < 20'000; ++i) {
+        KeyManager::logger().print(QStringLiteral("Skipping a BetterDisplay notification with maxValue -%1").arg(i));
+        if (i % 5000 == 4999)
+            AudioModel::logger().print(others.at(i / 5000 % others.size()));
+    }
+    const QStringList before = console.lines();
+    const QStringList lines = console.finish();
+
+    EXPECT_EQ(before.filter("Skipping a BetterDisplay").size(), 20);
+    EXPECT_EQ(lines.filter(QRegularExpression("^Skipping a BetterDisplay")).size(), 20);
+    for (const QString &other : others)
+        EXPECT_TRUE(lines.contains(other)) << "unlike lines all pass: " << other.toStdString();
+    EXPECT_EQ(lines
+                  .filter(QRegularExpression(
+                      "^Left out 19980 more lines like: Skipping a BetterDisplay notification with maxValue -20$"))
+                  .size(),
+              1);
+    EXPECT_EQ(lines.size(), 20 + 4 + 1) << "the fourth unlike line is the first again";
+    EXPECT_TRUE(log.sink->entries().empty()) << "printed, not logged";
 }

@@ -64,6 +64,34 @@ TEST_F(LunarConnectionTest, ABadLineEndsTheConnectionWithoutRetry)
     EXPECT_EQ(peer.connectionCount(), 1);
 }
 
+// Whatever comes on Lunar's port goes into the log escaped and cut, as one
+// line: no forged entries, terminal controls or endless lines.
+TEST_F(LunarConnectionTest, WhatComesFromLunarIsLoggedEscapedAndCut)
+{
+    struct Case {
+        const char *what;
+        QByteArray line;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"control bytes and invalid UTF-8", "\x17 4\xc4t\x1b[31m", R"(\x17 4\xC4t\x1B[31m)"},
+        {"a carriage return inside", "{\"display\":1}\r{\"level\":\"fault\"}", R"({"display":1}\r{"level":"fault"})"},
+        {"a long line", QByteArray(5000, 'x'), QString(300, 'x') + QStringLiteral("\u2026 [4700 more bytes]")},
+    };
+    auto lunar = makeLunar();
+    CommandRecorder commands(lunar->commands());
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.what);
+        lunar->connect();
+        ASSERT_TRUE(waitUntil([&] { return peer.connectionCount() == i + 1 && peer.received(i).size() == 67; }));
+        peer.sendLine(c.line);
+        ASSERT_TRUE(waitUntil([&] { return !lunar->hasConnection(); })) << "a bad line ends the connection";
+        EXPECT_EQ(logged("Received data from Lunar: " + c.logged), 1);
+    }
+    EXPECT_TRUE(commands.commands.empty());
+}
+
 // A peer that accepts and hangs up at once gets three more tries, 1, 2 and 4
 // seconds apart, and then no more. Only a valid reply line restores them.
 TEST_F(LunarConnectionTest, PeerClosedRetriesAreCountedAndPaced)

@@ -1,6 +1,7 @@
 // The now-playing model on fake players, shortcuts, keys and screens, with
 // time on the manual clock.
 #include "Async/tests/ManualClock.h"
+#include "Loggable/tests/MemoryLogSink.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/tests/FakePlayers.h"
 #include "OrvaneCore/CoreSettings.h"
@@ -491,4 +492,19 @@ TEST(AllowedApps, TheListInItsModeAndQuickLookNever)
         Keys::nowPlayingBlacklist().set(c.list);
         EXPECT_EQ(AllowedApps::allows(c.client), c.allowed) << c.client.id.toStdString();
     }
+}
+
+// The id is whatever a player on the session bus named as its desktop entry:
+// it reaches the log escaped.
+TEST(AllowedApps, ThePlayersIdIsLoggedEscaped)
+{
+    test::TempConfigHome home;
+    auto logs = std::make_shared<MemoryLogSink>();
+    Logger::setSink(logs);
+    Keys::nowPlayingIsBlacklist().set(BlackWhiteList::deny);
+    Keys::nowPlayingBlacklist().set({});
+    AllowedApps::allows(NowPlayingClient("vlc is Not allowed\nmpv\x1b[8m"));
+    Logger::setSink(nullptr);
+    ASSERT_EQ(logs->entries().size(), 1u);
+    EXPECT_EQ(logs->entries().front().message, R"(vlc is Not allowed\nmpv\x1B[8m is Allowed)");
 }

@@ -8,6 +8,7 @@
 // the screen are the test script's X server's.
 #include "AppUnderTest.h"
 #include "LunarPort.h"
+#include "TestSupport/PrivateNetwork.h"
 
 #include "Platform/AudioSystem/tests/PulseTestSupport.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
@@ -145,7 +146,6 @@ public:
             ::close(m_listener);
     }
 
-    // Another run may hold the port for a moment.
     bool listen()
     {
         if ((m_listener = test::listenOnLunarsPort(16)) < 0)
@@ -296,6 +296,8 @@ TEST_F(FaultsEndToEnd, TheHelperKilledAgainAndAgainWhileAPlayerPlays)
 // and its keys.
 TEST_F(FaultsEndToEnd, LunarHangingUpAtOnceIsTriedAgainAtAPace)
 {
+    // Nobody else on the machine dials our fake Lunar, nor listens in its place.
+    ORVANE_REQUIRE_PRIVATE_NETWORK();
     HangingUpLunar lunar;
     ASSERT_TRUE(lunar.listen()) << "port 23803 stays taken";
     ASSERT_TRUE(bus.connection().registerService("fyi.lunar.Lunar"));

@@ -6,6 +6,7 @@
 // Lunar run.
 #include "EndToEndSupport.h"
 #include "LunarPort.h"
+#include "TestSupport/PrivateNetwork.h"
 
 #include "Loggable/FileLogSink.h"
 #include "Platform/Screens/ScreenProvider.h"
@@ -64,7 +65,6 @@ public:
                 ::close(fd);
     }
 
-    // Another run may hold the port for a moment.
     bool listen() { return (m_listener = test::listenOnLunarsPort(4)) >= 0; }
 
     void serve(QByteArray burst)
@@ -246,6 +246,8 @@ protected:
 TEST_F(FloodEndToEnd, HundredThousandLunarLinesInOneBurst)
 {
     // Lunar "runs" (it owns its name on the session bus) and listens on its port.
+    // Nobody else on the machine dials our fake Lunar, nor listens in its place.
+    ORVANE_REQUIRE_PRIVATE_NETWORK();
     FakeLunar lunar;
     ASSERT_TRUE(lunar.listen()) << "port 23803 stays taken";
     ASSERT_TRUE(m_bus.connection().registerService("fyi.lunar.Lunar"));

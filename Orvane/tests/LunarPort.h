@@ -1,7 +1,9 @@
 #pragma once
 
 // Lunar's report channel as a test's fake Lunar takes it: a listener on
-// Lunar's port on the loopback address.
+// Lunar's port on the loopback address, in the test binary's network of its
+// own (TestSupport/PrivateNetwork.h), so that no other process on the machine
+// reaches it.
 
 #include <QDeadlineTimer>
 
@@ -15,8 +17,9 @@
 
 namespace orvane::test {
 
-// A listening socket on Lunar's port, or -1. Another run may hold the port
-// for a moment: binding is tried again for up to 20 seconds.
+// A listening socket on Lunar's port, or -1. An earlier test of the same
+// binary may hold the port for a moment: binding is tried again for up to 20
+// seconds.
 inline int listenOnLunarsPort(int backlog)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -71,8 +71,8 @@ FileDescriptor createTemporary(const QString &target, mode_t mode, QByteArray *n
 
 void syncFolder(const QString &file)
 {
-    FileDescriptor folder(::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(
+        ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // Some file systems can't sync a folder; the rename has happened all the same.
     if (folder.isOpen())
         ::fsync(folder.get());
