@@ -259,27 +259,30 @@ Subscription AudioModel::observeEventSettings()
         if (!weak)
             return;
         AudioModel &m = *weak;
-        m.m_keyTask.cancel();
         m.m_extraTask.cancel();
         const auto &[source, listen] = pair;
-        if (source.name == ExternalSourceSupport::system().name) {
-            m.m_keyTask = m.listenToSystemChanges(true);
-        } else if (namesApp(source)) {
+        const bool system = source.name == ExternalSourceSupport::system().name;
+        if (!system && !m.m_outsideApps.app(source)) {
+            // The new key listener holds the keys before the old task is
+            // dropped: keys that stay wanted are never given back.
             m.m_keyTask = m.listenToMediaKeys();
-            if (listen)
+            if (namesApp(source) && listen)
                 m.m_extraTask = m.listenToSystemChanges(false);
-        } else if (auto outside = m.m_outsideApps.follow(
-                       source,
-                       [weak](const LevelReport &r) {
-                           if (weak)
-                               weak->handleLevelReport(r);
-                       },
-                       [weak] { return weak ? weak->listenToSystemChanges(true) : Subscription(); })) {
-            // Lunar or BetterDisplay: their reports, and the system's changes beside them.
-            m.m_keyTask = std::move(*outside);
-        } else {
-            m.m_keyTask = m.listenToMediaKeys();
+            return;
         }
+        m.m_keyTask.cancel();
+        if (system) {
+            m.m_keyTask = m.listenToSystemChanges(true);
+            return;
+        }
+        // Lunar or BetterDisplay: their reports, and the system's changes beside them.
+        m.m_keyTask = *m.m_outsideApps.follow(
+            source,
+            [weak](const LevelReport &r) {
+                if (weak)
+                    weak->handleLevelReport(r);
+            },
+            [weak] { return weak ? weak->listenToSystemChanges(true) : Subscription(); });
     });
     return Subscription([weak, sub = std::make_shared<Subscription>(std::move(sub))] {
         sub->cancel();

@@ -44,19 +44,45 @@ void KeyManager::setEnabled(bool enabled)
         m_presslane->stop();
 }
 
+MediaKey KeyManager::wantedKeys() const
+{
+    MediaKey keys;
+    for (const auto &[id, connection] : m_registeredConnections)
+        keys |= connection.keys;
+    return keys;
+}
+
+bool KeyManager::mayRun() const
+{
+    return m_permissions.accessiblityGranted().get() && m_enabled;
+}
+
 void KeyManager::restartTap()
 {
     if (m_presslane)
         m_presslane->stop();
-    MediaKey keys;
-    for (const auto &[id, connection] : m_registeredConnections)
-        keys |= connection.keys;
-    if (!m_permissions.accessiblityGranted().get() || !m_enabled || keys.isEmpty())
+    const MediaKey keys = wantedKeys();
+    if (!mayRun() || keys.isEmpty())
         return;
     logger().notice("Listening to keyboard keys " + keys.description());
     const bool extended = Keys::extendedKeyboardSupport().get();
     m_presslane = std::make_unique<Presslane>(this, KeyPressMode::keyDownAndUp, keys, extended, m_sourceFactory);
     m_presslane->start();
+}
+
+void KeyManager::updateKeys()
+{
+    const MediaKey keys = wantedKeys();
+    // Restarting would drop the keys for a moment, and with them the key
+    // events on their way from the X server: a running tap changes in place.
+    if (!m_presslane || !m_presslane->isRunning() || !mayRun() || keys.isEmpty()) {
+        restartTap();
+        return;
+    }
+    if (keys == m_presslane->keysToWatch())
+        return;
+    logger().notice("Listening to keyboard keys " + keys.description());
+    m_presslane->changeKeysToWatch(keys);
 }
 
 Stream<KeyManager::MediaKeyEvent> KeyManager::events(MediaKey keys)
@@ -80,13 +106,13 @@ Stream<KeyManager::MediaKeyEvent> KeyManager::subscribe(MediaKey keys, bool coal
             KeyManager *manager = *self;
             const QUuid id = QUuid::createUuid();
             manager->m_registeredConnections[id] = Connection{keys, onValue, coalescing};
-            manager->restartTap();
+            manager->updateKeys();
             return Subscription([weak, id] {
                 auto self = weak.lock();
                 if (!self || !*self)
                     return;
                 (*self)->m_registeredConnections.erase(id);
-                (*self)->restartTap();
+                (*self)->updateKeys();
             });
         });
 }

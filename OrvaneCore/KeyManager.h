@@ -16,9 +16,10 @@ namespace orvane {
 
 // The one owner of the media-key tap. Hands every subscriber its own stream
 // of the keys it asked for, keeps the tap watching exactly the union of all
-// subscribed keys, runs it only while the permission is granted, rebuilds it
-// when "extendedKeyboardSupport" changes, and turns Control plus a display
-// brightness key into a keyboard-backlight key.
+// subscribed keys (a running tap changes its keys in place, so a key that
+// stays wanted is never let go), runs it only while the permission is
+// granted, rebuilds it when "extendedKeyboardSupport" changes, and turns
+// Control plus a display brightness key into a keyboard-backlight key.
 class KeyManager : public QObject, public PresslaneDelegate, public Loggable<KeyManager> {
     Q_OBJECT
 public:
@@ -42,8 +43,8 @@ public:
 
     static KeyManager &shared();
 
-    // Subscribing registers the keys and restarts the tap; dropping the
-    // subscription removes them again.
+    // Subscribing registers the keys and adds them to the tap (starting it
+    // if it isn't running); dropping the subscription removes them again.
     Stream<MediaKeyEvent> events(MediaKey keys);
     // As events(), with the key-downs that queued up one after another
     // coalesced (MediaKeyEvent::presses): a burst of presses costs the
@@ -67,7 +68,11 @@ private:
     };
 
     Stream<MediaKeyEvent> subscribe(MediaKey keys, bool coalescing);
+    MediaKey wantedKeys() const;
+    bool mayRun() const;
     void restartTap();
+    // After a subscriber came or went.
+    void updateKeys();
     void deliver(const MediaKeyEvent &event, bool coalescing);
     void deliverQueued();
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -77,12 +78,13 @@ quint64 eventMask(bool extendedKeyboardSupport)
 
 namespace {
 
-// What the tap thread may read: fixed once started, so no lock is needed.
+// What the tap thread may read: fixed once started, so no lock is needed,
+// but for the keys, which a change of watch swaps while it runs.
 struct TapContext {
     PresslaneDelegate *delegate;
     std::weak_ptr<void> delegateLifetime;
     KeyPressMode keyPressMode;
-    MediaKey keysToWatch;
+    std::atomic<qint64> keysToWatch{0}; // MediaKey bits
     bool interceptMediaKeys;
     std::atomic<bool> attached{true}; // false once stopped
 
@@ -165,9 +167,10 @@ TapVerdict tapCallback(const std::weak_ptr<TapContext> &weak, const KeySourceEve
     if (!ctx->attached)
         return TapVerdict::pass;
 
+    const MediaKey keysToWatch{ctx->keysToWatch};
     if (e.kind == Kind::ordinaryKey) {
         const auto key = TapDecoding::extendedKey(e.code);
-        if (!key || !ctx->keysToWatch.contains(*key))
+        if (!key || !keysToWatch.contains(*key))
             return TapVerdict::pass;
         const KeyEvent event = TapDecoding::extendedKeyEvent(e.code, e.pressed);
         sendToMain(ctx, event, true, flagsOf(e));
@@ -179,7 +182,7 @@ TapVerdict tapCallback(const std::weak_ptr<TapContext> &weak, const KeySourceEve
         return TapVerdict::pass;
     const KeyEvent event = TapDecoding::mediaKeyEvent(e.code, e.pressed, e.repeat);
     const auto key = TapDecoding::systemKey(event.keycode);
-    if (!key || !ctx->keysToWatch.contains(*key) || !ctx->interceptMediaKeys)
+    if (!key || !keysToWatch.contains(*key) || !ctx->interceptMediaKeys)
         return TapVerdict::pass;
     sendToMain(ctx, event, false, flagsOf(e));
     return TapVerdict::swallow;
@@ -198,27 +201,32 @@ public:
     std::optional<EventTapError> start(std::shared_ptr<TapContext> context, MediaKey keysToWatch)
     {
         m_context = std::move(context);
-        KeyWatch watch;
-        watch.eventMask = TapDecoding::eventMask(m_extendedKeyboardSupport);
-        for (int type = 0; type <= 0xFF; ++type)
-            if (auto key = TapDecoding::systemKey(type); key && keysToWatch.contains(*key) && m_context->interceptMediaKeys)
-                watch.systemKeyTypes.push_back(type);
-        if (m_extendedKeyboardSupport)
-            for (int code : {107, 113, 144, 145})
-                if (keysToWatch.contains(*TapDecoding::extendedKey(code)))
-                    watch.extendedKeyCodes.push_back(code);
-
         m_source = m_factory ? m_factory() : nullptr;
         std::optional<KeySourceFailure> failure = KeySourceFailure::refused;
         if (m_source) {
             std::weak_ptr<TapContext> weak = m_context;
-            failure = m_source->start(watch, [weak](const KeySourceEvent &e) { return tapCallback(weak, e); });
+            failure = m_source->start(watchFor(keysToWatch),
+                                      [weak](const KeySourceEvent &e) { return tapCallback(weak, e); });
         }
         if (!failure)
             return std::nullopt;
         m_source.reset();
-        return *failure == KeySourceFailure::refused ? EventTapError::eventTapCreationFailure
-                                                     : EventTapError::runLoopSourceCreationFailure;
+        return tapError(*failure);
+    }
+
+    bool isRunning() const { return m_source && m_context && m_context->attached; }
+
+    // The source keeps running and keeps the keys in both sets. While it
+    // changes, the tap takes the keys of either, so a key that stays is
+    // never let through.
+    std::optional<EventTapError> change(MediaKey from, MediaKey to)
+    {
+        m_context->keysToWatch = (from | to).rawValue;
+        const auto failure = m_source->changeWatch(watchFor(to));
+        m_context->keysToWatch = (failure ? from : to).rawValue;
+        if (!failure)
+            return std::nullopt;
+        return tapError(*failure);
     }
 
     void stop()
@@ -230,6 +238,26 @@ public:
     }
 
 private:
+    KeyWatch watchFor(MediaKey keysToWatch) const
+    {
+        KeyWatch watch;
+        watch.eventMask = TapDecoding::eventMask(m_extendedKeyboardSupport);
+        for (int type = 0; type <= 0xFF; ++type)
+            if (auto key = TapDecoding::systemKey(type); key && keysToWatch.contains(*key) && m_context->interceptMediaKeys)
+                watch.systemKeyTypes.push_back(type);
+        if (m_extendedKeyboardSupport)
+            for (int code : {107, 113, 144, 145})
+                if (keysToWatch.contains(*TapDecoding::extendedKey(code)))
+                    watch.extendedKeyCodes.push_back(code);
+        return watch;
+    }
+
+    static EventTapError tapError(KeySourceFailure failure)
+    {
+        return failure == KeySourceFailure::refused ? EventTapError::eventTapCreationFailure
+                                                    : EventTapError::runLoopSourceCreationFailure;
+    }
+
     const bool m_extendedKeyboardSupport;
     KeySource::Factory m_factory;
     std::unique_ptr<KeySource> m_source;
@@ -254,15 +282,35 @@ void Presslane::start()
     context->delegate = m_delegate;
     context->delegateLifetime = m_delegateLifetime;
     context->keyPressMode = m_keyPressMode;
-    context->keysToWatch = m_keysToWatch;
+    context->keysToWatch = m_keysToWatch.rawValue;
     context->interceptMediaKeys = m_interceptMediaKeys;
-    if (auto error = m_internals->start(std::move(context), m_keysToWatch)) {
-        std::printf("%s\n", qPrintable(description(*error)));
-        std::fflush(stdout);
-        // The client hears of it too, so a tap that takes nothing is not silent.
-        if (m_delegate && !m_delegateLifetime.expired())
-            m_delegate->tapDidFail(*error);
+    if (auto error = m_internals->start(std::move(context), m_keysToWatch))
+        reportFailure(*error);
+}
+
+void Presslane::changeKeysToWatch(MediaKey keys)
+{
+    const MediaKey before = std::exchange(m_keysToWatch, keys);
+    if (keys == before || !m_internals->isRunning())
+        return;
+    if (auto error = m_internals->change(before, keys)) {
+        m_keysToWatch = before;
+        reportFailure(*error);
     }
+}
+
+bool Presslane::isRunning() const
+{
+    return m_internals->isRunning();
+}
+
+void Presslane::reportFailure(EventTapError error)
+{
+    std::printf("%s\n", qPrintable(description(error)));
+    std::fflush(stdout);
+    // The client hears of it too, so a tap that takes nothing is not silent.
+    if (m_delegate && !m_delegateLifetime.expired())
+        m_delegate->tapDidFail(error);
 }
 
 void Presslane::stop()

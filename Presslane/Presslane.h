@@ -54,7 +54,8 @@ class PresslaneInternals;
 
 // Intercepts the media keys in keysToWatch, swallows them (both transitions,
 // whatever the mode) and reports the transitions the mode asks for to the
-// delegate on the main thread. Made, started once, stopped, dropped.
+// delegate on the main thread. Made, started once, stopped, dropped; the
+// keys it watches may change while it runs.
 class Presslane {
 public:
     Presslane(PresslaneDelegate *delegate, KeyPressMode keyPressMode, MediaKey keysToWatch,
@@ -67,17 +68,26 @@ public:
     void start();
     // Gives the keys back; hand-overs already queued are still delivered.
     void stop();
+    // Watches keys from now on. A running tap keeps its source: it takes
+    // only the keys that came and gives back only the ones that left. A
+    // refused change is printed and told to the delegate as a failed start
+    // is, and the tap goes on with the keys it had.
+    void changeKeysToWatch(MediaKey keys);
+    // Started, not stopped, and its source took the keys.
+    bool isRunning() const;
 
     KeyPressMode keyPressMode() const { return m_keyPressMode; }
     MediaKey keysToWatch() const { return m_keysToWatch; }
     bool interceptMediaKeys() const { return m_interceptMediaKeys; }
 
 private:
+    void reportFailure(EventTapError error);
+
     PresslaneDelegate *m_delegate;
     std::weak_ptr<void> m_delegateLifetime;
     std::unique_ptr<PresslaneInternals> m_internals;
     const KeyPressMode m_keyPressMode;
-    const MediaKey m_keysToWatch;
+    MediaKey m_keysToWatch;
     bool m_interceptMediaKeys = false;
 };
 

@@ -470,3 +470,19 @@ TEST_F(AudioModelTest, APressIsAnnouncedOnceAfterItsWritesWereSent)
     EXPECT_GT(seen[0].second, 0u);
     EXPECT_EQ(seen[0].first, seen[0].second);
 }
+
+// A settings change after which the model still listens to the keys never
+// lets them go back to the desktop, not even for a moment.
+TEST_F(AudioModelTest, SettingsThatKeepTheKeyListenerKeepTheKeysTaken)
+{
+    Keys::hideNativeHUDsForAudio().set(ExternalSourceSupport::orvane());
+    auto model = makeModel();
+    ASSERT_TRUE(desk.isRunning());
+    const int starts = desk.startCount();
+    Keys::listenToExternalChanges().set(true);
+    Keys::listenToExternalChanges().set(false);
+    Keys::hideNativeHUDsForAudio().set({"Somebody"}); // nobody we know: the keys as well
+    EXPECT_EQ(desk.startCount(), starts);
+    EXPECT_TRUE(desk.givenBackKeyTypes().empty());
+    EXPECT_EQ(desk.sendMediaKey(soundUp, true), FakeKeyDesk::Outcome::swallowed);
+}

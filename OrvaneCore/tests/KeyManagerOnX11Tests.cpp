@@ -4,7 +4,12 @@
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -44,4 +49,72 @@ TEST(KeyManagerOnX11, ControlPlusBrightnessArrivesAsTheBacklightKey)
     keyboard.tap(Keysym::brightnessDown);
     ASSERT_TRUE(waitUntil([&] { return display.size() == 2; }));
     EXPECT_EQ(display[0].key, MediaKey::brightnessDown);
+}
+
+// Switching the keyboard HUD on and off over and over (its backlight keys
+// coming and going) while another client presses and releases volume up:
+// every press and release reaches the volume subscriber, none the window.
+TEST(KeyManagerOnX11, AVolumeKeyIsDeliveredEveryTimeWhileOtherKeysComeAndGo)
+{
+    X11TestKeyboard keyboard;
+    if (!keyboard.isConnected())
+        GTEST_SKIP() << "no X server: DISPLAY is unset or unreachable";
+    ASSERT_TRUE(keyboard.openFocusedWindow());
+    TempConfigHome home;
+    ManualClock clock;
+    PermissionsManager permissions(AccessibilityTrust::system(), SettingsOpener::system(), clock);
+    ASSERT_TRUE(permissions.accessiblityGranted().get());
+    KeyManager manager(permissions, KeySource::systemFactory(), clock);
+
+    std::vector<KeyManager::MediaKeyEvent> volume;
+    auto a = manager.events(MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute).subscribe([&](const auto &e) {
+        volume.push_back(e);
+    });
+    Subscription backlight;
+
+    // The keyboard types on a thread of its own while this one changes the
+    // keys; each tap waits for two changes, so taps and changes interleave.
+    constexpr int taps = 100;
+    std::atomic<int> changes{0};
+    std::atomic<bool> typed{false}, abandoned{false};
+    std::thread typist([&] {
+        for (int i = 0; i < taps && !abandoned; ++i) {
+            const int seen = changes;
+            while (changes < seen + 2 && !abandoned)
+                std::this_thread::yield();
+            keyboard.tap(Keysym::volumeUp);
+        }
+        typed = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!typed) {
+        if (backlight.isActive())
+            backlight.cancel();
+        else
+            backlight = manager.events(MediaKey::keyboardBrightnessUp | MediaKey::keyboardBrightnessDown)
+                            .subscribe([](const auto &) {});
+        ++changes;
+        if (timer.elapsed() > 30000)
+            abandoned = true;
+    }
+    typist.join();
+    ASSERT_FALSE(abandoned);
+
+    waitUntil([&] { return volume.size() >= 2 * taps; });
+    test::drainEvents();
+    std::vector<bool> transitions;
+    for (const auto &e : volume) {
+        EXPECT_EQ(e.key, MediaKey::volumeUp);
+        transitions.push_back(e.pressed.value_or(false));
+    }
+    std::vector<bool> expected;
+    for (int i = 0; i < taps; ++i)
+        expected.insert(expected.end(), {true, false});
+    EXPECT_EQ(transitions, expected);
+    const quint8 volumeUp = keyboard.keycode(Keysym::volumeUp);
+    int reachedWindow = 0;
+    for (const auto &k : keyboard.windowKeys())
+        reachedWindow += k.keycode == volumeUp;
+    EXPECT_EQ(reachedWindow, 0);
 }

@@ -259,3 +259,69 @@ TEST_F(KeyManagerTest, ARefusedTapIsLoggedAndTakesThePermissionAway)
     clock.advance(0.1);
     EXPECT_FALSE(permissions.accessiblityGranted().get());
 }
+
+// A HUD switched on and off (its subscriber coming and going) changes the
+// running tap by its own keys: the tap is never restarted and the keys of
+// the others are never let go, so none of their presses is lost.
+TEST_F(KeyManagerTest, ASubscriberComingAndGoingChangesTheRunningTapByItsKeys)
+{
+    constexpr int backlightUp = 21, backlightDown = 22;
+    Subscriber volume(manager, volumeKeys);
+    std::vector<int> givenBack;
+    for (int i = 0; i < 3; ++i) {
+        auto backlight = std::make_unique<Subscriber>(manager, backlightKeys);
+        EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 1, 7, backlightUp, backlightDown}));
+        EXPECT_EQ(type(backlightUp), Outcome::swallowed);
+        EXPECT_EQ(backlight->events.size(), 2u);
+        EXPECT_EQ(type(soundUp), Outcome::swallowed);
+        backlight.reset();
+        EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 1, 7}));
+        EXPECT_EQ(type(soundUp), Outcome::swallowed);
+        EXPECT_EQ(type(backlightUp), Outcome::reachedDesktop);
+        givenBack.insert(givenBack.end(), {backlightUp, backlightDown});
+    }
+    EXPECT_EQ(volume.events.size(), 12u);
+    EXPECT_EQ(desk.startCount(), 1);
+    EXPECT_EQ(desk.stopCount(), 0);
+    EXPECT_EQ(desk.changeCount(), 6);
+    EXPECT_EQ(desk.givenBackKeyTypes(), givenBack);
+    EXPECT_EQ(messages().back(), "Listening to keyboard keys [volumeUp, volumeDown, mute]");
+}
+
+TEST_F(KeyManagerTest, ASubscriberToKeysAlreadyWatchedChangesNothing)
+{
+    Subscriber volume(manager, volumeKeys);
+    for (MediaKey keys : {MediaKey::volumeUp, volumeKeys}) {
+        for (bool coalesced : {false, true}) {
+            auto another = std::make_unique<Subscriber>(manager, keys, coalesced);
+            another.reset();
+        }
+    }
+    EXPECT_EQ(desk.startCount(), 1);
+    EXPECT_EQ(desk.stopCount(), 0);
+    EXPECT_EQ(desk.changeCount(), 0);
+    EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(KeyManagerTest, ARefusedChangeTakesThePermissionAwayAndTheTapKeepsItsKeys)
+{
+    Subscriber volume(manager, volumeKeys);
+    clock.advance(1.0); // past the first follow-up of the permission
+    desk.failNextChange(KeySourceFailure::refused);
+    testing::internal::CaptureStdout();
+    Subscriber player(manager, playerKeys);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(messages().back(),
+              "Media keys stay with the desktop: Event tap creation failed: is your application sandboxed?");
+    EXPECT_EQ(trust.interceptFailures(), 1);
+    EXPECT_EQ(type(soundUp), Outcome::swallowed);
+    EXPECT_EQ(type(play), Outcome::reachedDesktop);
+    EXPECT_EQ(volume.events.size(), 2u);
+
+    // Without the permission the tap stops, as after a refused start.
+    clock.advance(0.1);
+    EXPECT_FALSE(permissions.accessiblityGranted().get());
+    EXPECT_TRUE(desk.isRunning());
+    clock.advance(0.5);
+    EXPECT_FALSE(desk.isRunning());
+}

@@ -80,6 +80,12 @@ public:
 
     // Starts reading; on failure nothing runs.
     virtual std::optional<KeySourceFailure> start(const KeyWatch &watch, Callback callback) = 0;
+    // Watches another set of keys while running, from the thread that
+    // started it: gives back only the keys that left and takes only the
+    // ones that came, so a key in both watches is never let go and the
+    // reading goes on. On failure the old watch stays as it was; a source
+    // that is not running refuses.
+    virtual std::optional<KeySourceFailure> changeWatch(const KeyWatch &watch) = 0;
     // Stops reading and gives every key back; safe to call more than once.
     virtual void stop() = 0;
 

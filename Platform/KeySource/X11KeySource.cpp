@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace orvane {
@@ -97,15 +98,46 @@ std::set<quint16> grabModifierSets(const ModifierMasks &m)
     return sets;
 }
 
+using KeyMap = std::map<xcb_keycode_t, GrabbedKey>;
+
+// The keycodes that type the watch's keys, on this keyboard's mapping now.
+std::optional<KeyMap> keycodesOf(xcb_connection_t *c, const KeyWatch &watch)
+{
+    xcb_key_symbols_t *syms = xcb_key_symbols_alloc(c);
+    if (!syms)
+        return std::nullopt;
+    KeyMap keys;
+    auto addKeys = [&](bool extended, int code) {
+        for (quint32 keysym : keysymsFor(extended, code)) {
+            xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, keysym);
+            for (xcb_keycode_t *k = codes; k && *k != XCB_NO_SYMBOL; ++k)
+                keys.emplace(*k, GrabbedKey{extended, code});
+            std::free(codes);
+        }
+    };
+    if (watch.eventMask & TapMask::mediaKeys)
+        for (int type : watch.systemKeyTypes)
+            addKeys(false, type);
+    if (watch.eventMask & (TapMask::keyDown | TapMask::keyUp))
+        for (int code : watch.extendedKeyCodes)
+            addKeys(true, code);
+    xcb_key_symbols_free(syms);
+    return keys;
+}
+
 } // namespace
 
 struct X11KeySource::Running {
     xcb_connection_t *connection = nullptr;
+    xcb_window_t root = 0;
     XcbKeys::KeyEventThread reader;
     Callback callback;
-    std::map<xcb_keycode_t, GrabbedKey> keys;
-    std::set<xcb_keycode_t> held; // keys down now, to tell repeats apart
     ModifierMasks masks;
+    std::set<quint16> modifierSets; // every key is grabbed under each
+    // The reading thread looks keys up while a change of watch edits them.
+    std::mutex mutex;
+    KeyMap keys;
+    std::set<xcb_keycode_t> held; // keys down now, to tell repeats apart
 
     ~Running()
     {
@@ -114,8 +146,50 @@ struct X11KeySource::Running {
             xcb_disconnect(connection); // the server drops our grabs with the connection
     }
 
+    // Grabs every key under every modifier set; false when the server
+    // refused any, each refusal logged. What was taken stays taken.
+    bool grab(const KeyMap &toGrab)
+    {
+        struct Grab {
+            xcb_keycode_t keycode;
+            quint16 modifiers;
+            xcb_void_cookie_t cookie;
+        };
+        std::vector<Grab> grabs;
+        for (const auto &[keycode, key] : toGrab)
+            for (quint16 mods : modifierSets)
+                grabs.push_back(
+                    {keycode, mods,
+                     xcb_grab_key_checked(connection, 0, root, mods, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+        // One line per key and error, with the modifier sets it was refused under.
+        std::map<std::pair<xcb_keycode_t, QString>, QStringList> refusals;
+        for (const Grab &grab : grabs)
+            if (const auto error = Xcb::check(connection, grab.cookie))
+                refusals[{grab.keycode, Xcb::errorName(*error)}] << QStringLiteral("0x%1").arg(grab.modifiers, 0, 16);
+        for (const auto &[key, modifiers] : refusals) {
+            const GrabbedKey &grabbed = toGrab.at(key.first);
+            X11KeySource::logger().error(
+                QStringLiteral("The X server refused to grab keycode %1 (%2 %3) with modifiers %4: %5")
+                    .arg(key.first)
+                    .arg(grabbed.extended ? QStringLiteral("key code") : QStringLiteral("media key type"))
+                    .arg(grabbed.code)
+                    .arg(modifiers.join(QStringLiteral(", ")), key.second));
+        }
+        return refusals.empty();
+    }
+
+    // Ungrabbing a combination we never got is harmless: the server only
+    // drops this client's own grabs.
+    void ungrab(const KeyMap &toUngrab)
+    {
+        for (const auto &[keycode, key] : toUngrab)
+            for (quint16 mods : modifierSets)
+                xcb_ungrab_key(connection, keycode, root, mods);
+    }
+
     void handle(xcb_keycode_t keycode, quint16 state, bool pressed)
     {
+        std::unique_lock lock(mutex);
         auto it = keys.find(keycode);
         if (it == keys.end())
             return;
@@ -128,6 +202,7 @@ struct X11KeySource::Running {
         using Kind = KeySourceEvent::Kind;
         const KeySourceEvent event{it->second.extended ? Kind::ordinaryKey : Kind::mediaKey, it->second.code, pressed,
                                    repeat, X11KeySource::modifierFlags(state, masks.alt, masks.super)};
+        lock.unlock();
         // The grab already took the key; the verdict has nothing left to decide.
         (void)callback(event);
     }
@@ -184,57 +259,19 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
         logger().error(QStringLiteral("The X server has no screen to take the media keys on"));
         return KeySourceFailure::refused;
     }
-    const xcb_window_t root = screens.data->root;
+    run->root = screens.data->root;
 
-    xcb_key_symbols_t *syms = xcb_key_symbols_alloc(run->connection);
+    std::optional<KeyMap> keys = keycodesOf(run->connection, watch);
+    xcb_key_symbols_t *syms = keys ? xcb_key_symbols_alloc(run->connection) : nullptr;
     if (!syms) {
         logger().error(QStringLiteral("Reading the X keyboard's key symbols failed"));
         return KeySourceFailure::refused;
     }
     run->masks = readModifierMasks(run->connection, syms);
-
-    auto addKeys = [&](bool extended, int code) {
-        for (quint32 keysym : keysymsFor(extended, code)) {
-            xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, keysym);
-            for (xcb_keycode_t *k = codes; k && *k != XCB_NO_SYMBOL; ++k)
-                run->keys.emplace(*k, GrabbedKey{extended, code});
-            std::free(codes);
-        }
-    };
-    if (watch.eventMask & TapMask::mediaKeys)
-        for (int type : watch.systemKeyTypes)
-            addKeys(false, type);
-    if (watch.eventMask & (TapMask::keyDown | TapMask::keyUp))
-        for (int code : watch.extendedKeyCodes)
-            addKeys(true, code);
     xcb_key_symbols_free(syms);
-
-    struct Grab {
-        xcb_keycode_t keycode;
-        quint16 modifiers;
-        xcb_void_cookie_t cookie;
-    };
-    std::vector<Grab> grabs;
-    const auto modifierSets = grabModifierSets(run->masks);
-    for (const auto &[keycode, key] : run->keys)
-        for (quint16 mods : modifierSets)
-            grabs.push_back({keycode, mods,
-                             xcb_grab_key_checked(run->connection, 0, root, mods, keycode, XCB_GRAB_MODE_ASYNC,
-                                                  XCB_GRAB_MODE_ASYNC)});
-    // One line per key and error, with the modifier sets it was refused under.
-    std::map<std::pair<xcb_keycode_t, QString>, QStringList> refusals;
-    for (const Grab &grab : grabs)
-        if (const auto error = Xcb::check(run->connection, grab.cookie))
-            refusals[{grab.keycode, Xcb::errorName(*error)}] << QStringLiteral("0x%1").arg(grab.modifiers, 0, 16);
-    for (const auto &[key, modifiers] : refusals) {
-        const GrabbedKey &grabbed = run->keys.at(key.first);
-        logger().error(QStringLiteral("The X server refused to grab keycode %1 (%2 %3) with modifiers %4: %5")
-                           .arg(key.first)
-                           .arg(grabbed.extended ? QStringLiteral("key code") : QStringLiteral("media key type"))
-                           .arg(grabbed.code)
-                           .arg(modifiers.join(QStringLiteral(", ")), key.second));
-    }
-    if (!refusals.empty())
+    run->modifierSets = grabModifierSets(run->masks);
+    run->keys = std::move(*keys);
+    if (!run->grab(run->keys))
         return KeySourceFailure::refused; // closing the connection gives back what was taken
 
     // A held key: press, repeats, one release.
@@ -250,6 +287,49 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
         return KeySourceFailure::noEventThread;
     }
     m_running = std::move(run);
+    return std::nullopt;
+}
+
+std::optional<KeySourceFailure> X11KeySource::changeWatch(const KeyWatch &watch)
+{
+    if (!m_running)
+        return KeySourceFailure::refused;
+    Running &run = *m_running;
+    const std::optional<KeyMap> wanted = keycodesOf(run.connection, watch);
+    if (!wanted) {
+        logger().error(QStringLiteral("Reading the X keyboard's key symbols failed"));
+        return KeySourceFailure::refused;
+    }
+    KeyMap came, left;
+    {
+        std::lock_guard lock(run.mutex);
+        for (const auto &[keycode, key] : *wanted)
+            if (!run.keys.count(keycode))
+                came.emplace(keycode, key);
+        for (const auto &[keycode, key] : run.keys)
+            if (!wanted->count(keycode))
+                left.emplace(keycode, key);
+        // Known before they are grabbed, so no first press is dropped.
+        run.keys.insert(came.begin(), came.end());
+    }
+    // All or nothing: a refused change gives back what it took and keeps
+    // what it would have let go.
+    const bool taken = run.grab(came);
+    const KeyMap &dropped = taken ? left : came;
+    run.ungrab(dropped);
+    xcb_flush(run.connection);
+    {
+        std::lock_guard lock(run.mutex);
+        for (const auto &[keycode, key] : dropped) {
+            run.keys.erase(keycode);
+            run.held.erase(keycode);
+        }
+    }
+    // The round trips above may have read key events off the socket into
+    // xcb's queue, where the reading thread's poll() does not see them.
+    run.reader.wake();
+    if (!taken)
+        return KeySourceFailure::refused;
     return std::nullopt;
 }
 

@@ -20,6 +20,8 @@ public:
     ~X11KeySource() override;
 
     std::optional<KeySourceFailure> start(const KeyWatch &watch, Callback callback) override;
+    // Grabs and ungrabs on the running connection; the thread goes on reading.
+    std::optional<KeySourceFailure> changeWatch(const KeyWatch &watch) override;
     void stop() override;
 
     // The X keysyms that stand for a media key type, and for an extended key

@@ -100,15 +100,28 @@ bool KeyEventThread::start(xcb_connection_t *connection, const QString &threadNa
 void KeyEventThread::stop()
 {
     if (m_thread) {
-        const quint64 one = 1;
-        (void)::write(m_wakeFd, &one, sizeof one);
+        m_stopping = true;
+        signal();
         m_thread->wait();
         delete m_thread;
         m_thread = nullptr;
+        m_stopping = false;
     }
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
     m_wakeFd = -1;
+}
+
+void KeyEventThread::wake()
+{
+    if (m_thread)
+        signal();
+}
+
+void KeyEventThread::signal()
+{
+    const quint64 one = 1;
+    (void)::write(m_wakeFd, &one, sizeof one);
 }
 
 void KeyEventThread::run()
@@ -118,8 +131,12 @@ void KeyEventThread::run()
         pollfd fds[2] = {{xfd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0)
             continue;
-        if (fds[1].revents)
-            return;
+        if (fds[1].revents) {
+            quint64 count;
+            (void)::read(m_wakeFd, &count, sizeof count);
+            if (m_stopping)
+                return;
+        }
         while (xcb_generic_event_t *ev = xcb_poll_for_event(m_connection)) {
             const quint8 type = ev->response_type & 0x7F;
             if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {

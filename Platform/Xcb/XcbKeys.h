@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -59,13 +60,19 @@ public:
     bool start(xcb_connection_t *connection, const QString &threadName, KeyFn onKey);
     // Wakes the thread and waits for its end; never from the thread itself.
     void stop();
+    // Has the thread look at the connection's event queue again. Another
+    // thread's round trip on the connection may read key events off the
+    // socket into that queue, and poll() does not wake for those.
+    void wake();
 
 private:
     void run();
+    void signal();
 
     xcb_connection_t *m_connection = nullptr;
     KeyFn m_onKey;
     int m_wakeFd = -1;
+    std::atomic<bool> m_stopping{false};
     QThread *m_thread = nullptr;
 };
 

@@ -279,3 +279,46 @@ TEST_F(PresslaneTest, AFailedStartIsPrintedAndToldToTheDelegate)
               (std::vector<EventTapError>{EventTapError::eventTapCreationFailure,
                                           EventTapError::runLoopSourceCreationFailure}));
 }
+
+TEST_F(PresslaneTest, ChangingTheKeysOfARunningTapKeepsItsSource)
+{
+    constexpr int mute = 7;
+    auto tap = started(MediaKey::volumeUp | MediaKey::volumeDown);
+    tap->changeKeysToWatch(MediaKey::volumeUp | MediaKey::mute);
+    EXPECT_EQ(tap->keysToWatch(), MediaKey::volumeUp | MediaKey::mute);
+    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{soundUp, mute}));
+    EXPECT_EQ(desk.givenBackKeyTypes(), std::vector<int>{soundDown});
+    EXPECT_EQ(desk.sendMediaKey(mute, true), Outcome::swallowed);
+    EXPECT_EQ(desk.sendMediaKey(soundUp, true), Outcome::swallowed);
+    EXPECT_EQ(desk.sendMediaKey(soundDown, true), Outcome::reachedDesktop);
+    ASSERT_EQ(reports().size(), 2u);
+    EXPECT_EQ(delegate.reports[0].key, MediaKey::mute);
+
+    tap->changeKeysToWatch(MediaKey::volumeUp | MediaKey::mute); // the same keys
+    EXPECT_EQ(desk.changeCount(), 1);
+    EXPECT_EQ(desk.startCount(), 1);
+    EXPECT_EQ(desk.stopCount(), 0);
+    EXPECT_TRUE(tap->isRunning());
+
+    tap->stop();
+    EXPECT_FALSE(tap->isRunning());
+    tap->changeKeysToWatch(MediaKey::volumeUp);
+    EXPECT_EQ(desk.changeCount(), 1);
+    EXPECT_TRUE(delegate.failures.empty());
+}
+
+TEST_F(PresslaneTest, ARefusedChangeIsToldToTheDelegateAndTheTapKeepsItsKeys)
+{
+    auto tap = started(MediaKey::volumeUp);
+    desk.failNextChange(KeySourceFailure::refused);
+    testing::internal::CaptureStdout();
+    tap->changeKeysToWatch(MediaKey::volumeDown);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Event tap creation failed: is your application sandboxed?\n");
+    EXPECT_EQ(delegate.failures, std::vector<EventTapError>{EventTapError::eventTapCreationFailure});
+    EXPECT_EQ(tap->keysToWatch(), MediaKey::volumeUp);
+    EXPECT_TRUE(tap->isRunning());
+    EXPECT_EQ(desk.sendMediaKey(soundUp, true), Outcome::swallowed);
+    EXPECT_EQ(desk.sendMediaKey(soundDown, true), Outcome::reachedDesktop);
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(delegate.reports[0].key, MediaKey::volumeUp);
+}

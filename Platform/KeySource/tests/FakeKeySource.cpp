@@ -1,5 +1,7 @@
 #include "Platform/KeySource/tests/FakeKeySource.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 struct FakeKeyDesk::State {
@@ -7,9 +9,21 @@ struct FakeKeyDesk::State {
     const void *running = nullptr; // the source attached now
     KeyWatch watch;
     KeySource::Callback callback;
-    std::optional<KeySourceFailure> nextFailure;
-    int starts = 0, stops = 0, reenables = 0;
+    std::optional<KeySourceFailure> nextFailure, nextChangeFailure;
+    int starts = 0, stops = 0, reenables = 0, changes = 0;
     std::vector<KeySourceEvent> desktop;
+    std::vector<int> givenBackTypes, givenBackCodes;
+
+    // Records what leaves the running watch for next.
+    void giveBack(const KeyWatch &next)
+    {
+        for (int type : watch.systemKeyTypes)
+            if (std::find(next.systemKeyTypes.begin(), next.systemKeyTypes.end(), type) == next.systemKeyTypes.end())
+                givenBackTypes.push_back(type);
+        for (int code : watch.extendedKeyCodes)
+            if (std::find(next.extendedKeyCodes.begin(), next.extendedKeyCodes.end(), code) == next.extendedKeyCodes.end())
+                givenBackCodes.push_back(code);
+    }
 };
 
 namespace {
@@ -30,12 +44,26 @@ public:
         return std::nullopt;
     }
 
+    std::optional<KeySourceFailure> changeWatch(const KeyWatch &watch) override
+    {
+        std::lock_guard lock(m_desk->mutex);
+        if (m_desk->running != this)
+            return KeySourceFailure::refused;
+        if (auto failure = std::exchange(m_desk->nextChangeFailure, std::nullopt))
+            return failure;
+        ++m_desk->changes;
+        m_desk->giveBack(watch);
+        m_desk->watch = watch;
+        return std::nullopt;
+    }
+
     void stop() override
     {
         std::lock_guard lock(m_desk->mutex);
         if (m_desk->running != this)
             return;
         ++m_desk->stops;
+        m_desk->giveBack({});
         m_desk->running = nullptr;
         m_desk->callback = nullptr;
     }
@@ -102,6 +130,12 @@ void FakeKeyDesk::failNextStart(KeySourceFailure failure)
     m_state->nextFailure = failure;
 }
 
+void FakeKeyDesk::failNextChange(KeySourceFailure failure)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->nextChangeFailure = failure;
+}
+
 bool FakeKeyDesk::isRunning() const
 {
     std::lock_guard lock(m_state->mutex);
@@ -132,6 +166,24 @@ int FakeKeyDesk::reenableCount() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->reenables;
+}
+
+int FakeKeyDesk::changeCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->changes;
+}
+
+std::vector<int> FakeKeyDesk::givenBackKeyTypes() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->givenBackTypes;
+}
+
+std::vector<int> FakeKeyDesk::givenBackKeyCodes() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->givenBackCodes;
 }
 
 std::vector<KeySourceEvent> FakeKeyDesk::reachedDesktop() const

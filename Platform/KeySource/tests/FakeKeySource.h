@@ -31,6 +31,8 @@ public:
 
     // The next start fails this way.
     void failNextStart(KeySourceFailure failure);
+    // The next change of watch fails this way; the old watch stays.
+    void failNextChange(KeySourceFailure failure);
 
     bool isRunning() const;
     // What the running source watches.
@@ -38,6 +40,12 @@ public:
     int startCount() const;
     int stopCount() const;
     int reenableCount() const;
+    // Changes of watch that a running source took.
+    int changeCount() const;
+    // Keys a source let go of, by a change of watch or a stop, in order:
+    // media key types and extended key codes.
+    std::vector<int> givenBackKeyTypes() const;
+    std::vector<int> givenBackKeyCodes() const;
     // Events the desktop received, in order.
     std::vector<KeySourceEvent> reachedDesktop() const;
 

@@ -33,3 +33,27 @@ TEST(FakeKeyDesk, AFailedStartLeavesNothingRunning)
     EXPECT_FALSE(source->start({}, [](const KeySourceEvent &) { return TapVerdict::swallow; }));
     EXPECT_TRUE(desk.isRunning());
 }
+
+TEST(FakeKeyDesk, AChangeOfWatchIsRecordedWithTheKeysThatLeft)
+{
+    constexpr quint64 mask = TapMask::mediaKeys | TapMask::keyDown | TapMask::keyUp;
+    FakeKeyDesk desk;
+    auto source = desk.factory()();
+    EXPECT_EQ(source->changeWatch({mask, {0}, {}}), KeySourceFailure::refused); // not running
+    ASSERT_FALSE(source->start({mask, {0, 1}, {107}}, [](const KeySourceEvent &) { return TapVerdict::swallow; }));
+    EXPECT_FALSE(source->changeWatch({mask, {0, 7}, {107, 113}}));
+    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 7}));
+    EXPECT_EQ(desk.watch()->extendedKeyCodes, (std::vector<int>{107, 113}));
+
+    desk.failNextChange(KeySourceFailure::refused);
+    EXPECT_EQ(source->changeWatch({mask, {}, {}}), KeySourceFailure::refused);
+    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 7}));
+    EXPECT_EQ(desk.changeCount(), 1);
+    EXPECT_EQ(desk.givenBackKeyTypes(), std::vector<int>{1});
+    EXPECT_TRUE(desk.givenBackKeyCodes().empty());
+
+    source->stop();
+    EXPECT_EQ(desk.givenBackKeyTypes(), (std::vector<int>{1, 0, 7}));
+    EXPECT_EQ(desk.givenBackKeyCodes(), (std::vector<int>{107, 113}));
+    EXPECT_EQ(desk.startCount(), 1);
+}

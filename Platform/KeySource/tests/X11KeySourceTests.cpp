@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -54,6 +55,7 @@ public:
             std::lock_guard lock(m_mutex);
             m_events.push_back(e);
             m_threads.push_back(QThread::currentThread()->objectName());
+            m_threadObjects.insert(QThread::currentThread());
             return TapVerdict::swallow;
         };
     }
@@ -67,6 +69,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_threads;
     }
+    // How many threads the events came on.
+    size_t threadCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threadObjects.size();
+    }
     bool waitFor(size_t n)
     {
         return waitUntil([&] { return events().size() >= n; }, 3000);
@@ -76,6 +84,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<KeySourceEvent> m_events;
     QStringList m_threads;
+    std::set<QThread *> m_threadObjects;
 };
 
 KeyWatch mediaWatch(std::vector<int> types)
@@ -202,4 +211,61 @@ TEST_F(X11KeySourceOnServer, StoppingGivesTheKeysBack)
     keyboard.tap(Keysym::volumeUp);
     EXPECT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
     EXPECT_TRUE(got.events().empty());
+}
+
+// The connection and its thread stay: a key held across the change is
+// released as it was pressed, one that left reaches the window, one that
+// came is taken.
+TEST_F(X11KeySourceOnServer, AChangeOfWatchTakesOnlyTheKeysThatCameAndGivesBackOnlyThoseThatLeft)
+{
+    Received got;
+    X11KeySource source;
+    ASSERT_FALSE(source.start(mediaWatch({0, 1}), got.callback()));
+    keyboard.press(Keysym::volumeUp);
+    ASSERT_TRUE(got.waitFor(1));
+    ASSERT_FALSE(source.changeWatch(mediaWatch({0, 7})));
+    keyboard.release(Keysym::volumeUp);
+    keyboard.tap(Keysym::mute);
+    keyboard.tap(Keysym::volumeDown);
+    ASSERT_TRUE(got.waitFor(4));
+    const quint8 volumeDown = keyboard.keycode(Keysym::volumeDown);
+    ASSERT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
+    EXPECT_EQ(keyboard.windowKeys(), (std::vector<X11TestKeyboard::WindowKey>{{true, volumeDown}, {false, volumeDown}}));
+
+    std::vector<std::pair<int, bool>> seen;
+    for (const auto &e : got.events())
+        if (!e.repeat) // the server's auto-repeat, should the key stay down long
+            seen.emplace_back(e.code, e.pressed);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {7, true}, {7, false}}));
+    EXPECT_EQ(got.threadCount(), 1u);
+}
+
+TEST_F(X11KeySourceOnServer, ARefusedChangeKeepsTheOldWatchAndNothingNew)
+{
+    ASSERT_TRUE(keyboard.grabElsewhere(Keysym::mute));
+    Received got;
+    X11KeySource source;
+    ASSERT_FALSE(source.start(mediaWatch({0}), got.callback()));
+    EXPECT_EQ(source.changeWatch(mediaWatch({1, 7})), KeySourceFailure::refused);
+    // Volume down came with the refused key and was given back with it;
+    // volume up, which the change would have let go, is still taken.
+    keyboard.tap(Keysym::volumeDown);
+    keyboard.tap(Keysym::volumeUp);
+    ASSERT_TRUE(got.waitFor(2));
+    EXPECT_EQ(got.events()[0].code, 0);
+    const quint8 volumeDown = keyboard.keycode(Keysym::volumeDown);
+    ASSERT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
+    EXPECT_EQ(keyboard.windowKeys(), (std::vector<X11TestKeyboard::WindowKey>{{true, volumeDown}, {false, volumeDown}}));
+}
+
+TEST_F(X11KeySourceOnServer, AStoppedSourceRefusesAChange)
+{
+    Received got;
+    X11KeySource source;
+    EXPECT_EQ(source.changeWatch(mediaWatch({0})), KeySourceFailure::refused);
+    ASSERT_FALSE(source.start(mediaWatch({0}), got.callback()));
+    source.stop();
+    EXPECT_EQ(source.changeWatch(mediaWatch({0})), KeySourceFailure::refused);
+    keyboard.tap(Keysym::volumeUp);
+    EXPECT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
 }
