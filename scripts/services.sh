@@ -18,8 +18,10 @@ stop_services() {
 trap stop_services EXIT
 
 # A private runtime folder when the session has none.
+# With "force", always: the tests never meet the runtime folder, and so the
+# sockets, of an Orvane the user runs meanwhile.
 ensure_runtime_dir() {
-  if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
+  if [ "${1:-}" = force ] || [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then
     export XDG_RUNTIME_DIR="$ORVANE_SERVICE_DIR/runtime"
     mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
   fi

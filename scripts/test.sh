@@ -20,7 +20,7 @@ fi
 bash scripts/setup.sh
 bash scripts/build.sh "${sanitize[@]}"
 source scripts/services.sh
-ensure_runtime_dir
+ensure_runtime_dir force
 start_xvfb force
 start_dbus
 start_pulseaudio
