@@ -9,6 +9,13 @@ ServiceDelegate::ServiceDelegate(MediaRemote remote, qint64 maxQueuedBytes, QObj
     : QObject(parent), m_remote(remote), m_maxQueuedBytes(maxQueuedBytes)
 {}
 
+ServiceLimits ServiceDelegate::limits()
+{
+    return ServiceLimits{.frames = {.received = XPCService::maxRequestSize, .sent = XPCService::maxMessageSize},
+                         .frameTimeout = std::chrono::seconds(5),
+                         .maxConnections = 16};
+}
+
 bool ServiceDelegate::shouldAcceptNewConnection(ServiceConnection *connection)
 {
     connection->setMaxQueuedBytes(m_maxQueuedBytes);

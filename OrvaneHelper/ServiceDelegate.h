@@ -3,13 +3,13 @@
 #include "Loggable/Loggable.h"
 #include "MediaBridge/MediaRemote.h"
 #include "MediaBridge/XPCService.h"
+#include "Platform/ServiceConnection/ServiceListener.h"
 
 #include <QObject>
 
 namespace orvane {
 
 class HelperConnection;
-class ServiceConnection;
 
 // Takes every connection the listener hands over and sets it up as a
 // HelperConnection; each lives until it closes. Connections share nothing.
@@ -19,6 +19,12 @@ class ServiceDelegate : public QObject, public Loggable<ServiceDelegate> {
 public:
     explicit ServiceDelegate(MediaRemote remote, qint64 maxQueuedBytes = XPCService::maxQueuedBytes,
                              QObject *parent = nullptr);
+
+    // What one app may make the helper hold, for its listener: requests of
+    // at most XPCService::maxRequestSize each, whole within 5 s of their
+    // first byte, on one of at most 16 connections; items go out up to
+    // XPCService::maxMessageSize.
+    static ServiceLimits limits();
 
     // Always accepts; takes the connection over.
     bool shouldAcceptNewConnection(ServiceConnection *connection);

@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     MprisMediaRemote framework(QDBusConnection::sessionBus());
     const MediaRemote remote(framework);
     ServiceDelegate delegate(remote);
-    ServiceListener listener(XPCService::serviceName, XPCService::maxMessageSize);
+    ServiceListener listener(XPCService::serviceName, ServiceDelegate::limits());
     remote.registerForNotifications();
     QObject::connect(&listener, &ServiceListener::newConnection, &delegate, &ServiceDelegate::shouldAcceptNewConnection);
     switch (listener.listen()) {

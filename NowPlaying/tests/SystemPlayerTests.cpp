@@ -29,7 +29,7 @@ namespace {
 // the test sends.
 struct HelperStandIn {
     explicit HelperStandIn(const QString &folder)
-        : listener(XPCService::serviceName, XPCService::maxMessageSize, folder)
+        : listener(XPCService::serviceName, {.frames = {XPCService::maxRequestSize, XPCService::maxMessageSize}}, folder)
     {
         QObject::connect(&listener, &ServiceListener::newConnection, [this](ServiceConnection *c) {
             connections.emplace_back(c);

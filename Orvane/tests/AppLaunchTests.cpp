@@ -1,4 +1,5 @@
 #include "Loggable/FileLogSink.h"
+#include "TestSupport/RawClient.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -184,4 +186,32 @@ TEST_F(AppLaunch, ACrashedRunDoesNotBlockTheNextLaunch)
     EXPECT_EQ(another.exitCode(), 0);
     EXPECT_TRUE(waitForLine(next, "Another launch asked to reopen"));
     quit(next);
+}
+
+// Connections to the running app's socket that say nothing are not held for
+// ever: past 16 at once the oldest are closed (and each goes 5 s after it
+// came), so its open files stay bounded and a later launch still gets in.
+TEST_F(AppLaunch, SilentConnectionsAreCappedAndALaterLaunchStillGetsIn)
+{
+    QProcess &running = start();
+    ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
+    const auto openFiles = [&] { return QDir(QStringLiteral("/proc/%1/fd").arg(running.processId())).count(); };
+    const auto filesBefore = openFiles();
+
+    constexpr int silent = 100;
+    std::vector<std::unique_ptr<orvane::test::RawClient>> clients;
+    for (int i = 0; i < silent; ++i) {
+        clients.push_back(std::make_unique<orvane::test::RawClient>(runtime() + "/Orvane/instance.sock"));
+        ASSERT_TRUE(clients.back()->isConnected());
+    }
+    const auto closed
+        = [&] { return int(std::count_if(clients.begin(), clients.end(), [](auto &c) { return c->peerClosed(); })); };
+    EXPECT_TRUE(waitWhileRunning(running, [&] { return closed() >= silent - 16; })) << closed() << " closed";
+    EXPECT_LT(openFiles(), filesBefore + 48) << filesBefore << " open files before";
+
+    QProcess &second = start();
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitForLine(running, "Another launch asked to reopen"));
+    quit(running);
 }

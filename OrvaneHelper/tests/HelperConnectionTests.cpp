@@ -32,7 +32,7 @@ struct HelperConnectionTest : ::testing::Test {
     // Small, so that an app that stops reading fills it quickly.
     static constexpr qint64 queueCap = 256 * 1024;
     ServiceDelegate delegate{remote, queueCap};
-    ServiceListener listener{XPCService::serviceName, XPCService::maxMessageSize, runtime.path() + "/Orvane"};
+    ServiceListener listener{XPCService::serviceName, ServiceDelegate::limits(), runtime.path() + "/Orvane", clock};
 
     void SetUp() override
     {
@@ -180,20 +180,21 @@ TEST_F(HelperConnectionTest, WhatTheAppSendsIsIgnoredAndAClientThatGoesClosesOnl
     ASSERT_TRUE(received(*chatty, 1) && received(*leaving, 1) && received(*quiet, 1));
     ASSERT_EQ(delegate.openConnections(), 3);
 
-    for (const QByteArray &message : {QByteArray(), QByteArray("{\"id\":1}"), QByteArray(4096, '\xff')})
+    for (const QByteArray &message :
+         {QByteArray(), QByteArray("{\"id\":1}"), QByteArray(XPCService::maxRequestSize, '\xff')})
         chatty->connection().send(message);
     leaving->disconnect();
     ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 2; }));
     test::waitUntil([] { return false; }, 100);
     EXPECT_EQ(chatty->items.size(), 1u) << "no answer to the app's messages";
 
-    // A message over the cap ends that connection only.
+    // A message over the cap of what an app may send ends that connection only.
     QLocalSocket raw;
     raw.connectToServer(listener.socketPath());
     ASSERT_TRUE(raw.waitForConnected(2000));
     ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 3; }));
     QByteArray header(4, '\0');
-    qToBigEndian<quint32>(XPCService::maxMessageSize + 1, header.data());
+    qToBigEndian<quint32>(XPCService::maxRequestSize + 1, header.data());
     raw.write(header);
     raw.flush();
     ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 2; }));

@@ -6,6 +6,7 @@
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 
 #include "TestSupport/DBusMock.h"
+#include "TestSupport/RawClient.h"
 #include "TestSupport/Stranger.h"
 
 #include <QDBusMessage>
@@ -14,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QtEndian>
+
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -45,6 +51,23 @@ struct HelperProcessTest : ::testing::Test {
 bool hasTitle(const NowPlayingItem &item, const QString &title)
 {
     return item.title == title;
+}
+
+// The process's resident memory (VmRSS), in bytes; -1 when unreadable.
+qint64 residentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+int closedCount(std::vector<std::unique_ptr<test::RawClient>> &clients)
+{
+    return int(std::count_if(clients.begin(), clients.end(), [](auto &c) { return c->peerClosed(); }));
 }
 } // namespace
 
@@ -110,6 +133,60 @@ TEST_F(HelperProcessTest, AClientOfAnotherUserIsRefused)
     // Our own user is still served.
     test::HelperClient own(helper->socketPath());
     EXPECT_TRUE(test::waitUntil([&] { return !own.items.empty(); }));
+}
+
+// What local clients can make the helper hold is bounded. Clients that
+// announce a frame of the size the helper sends (apps only send it small
+// requests) are dropped at the header, however many come and however much
+// they push; past 16 connections the oldest idle ones are closed, and an app
+// still gets in.
+TEST_F(HelperProcessTest, ClientsAnnouncingHugeFramesAreDroppedAndConnectionsAreCapped)
+{
+    const qint64 before = residentBytes(helper->pid());
+    ASSERT_GT(before, 0);
+
+    constexpr int flooders = 20;
+    constexpr qint64 pushed = 8 * 1024 * 1024;
+    std::vector<std::unique_ptr<test::RawClient>> clients;
+    QByteArray header(4, '\0');
+    qToBigEndian<quint32>(XPCService::maxMessageSize, header.data());
+    for (int i = 0; i < flooders; ++i) {
+        clients.push_back(std::make_unique<test::RawClient>(helper->socketPath()));
+        ASSERT_TRUE(clients.back()->isConnected());
+        ASSERT_EQ(clients.back()->send(header), 4);
+    }
+    const QByteArray chunk(256 * 1024, 'a');
+    std::vector<qint64> sent(flooders, 0);
+    std::vector<bool> refused(flooders, false);
+    const QDeadlineTimer deadline(20000);
+    bool pushing = true;
+    while (pushing && !deadline.hasExpired()) {
+        pushing = false;
+        for (size_t i = 0; i < size_t(flooders); ++i) {
+            if (refused[i] || sent[i] >= pushed)
+                continue;
+            pushing = true;
+            const qint64 n = clients[i]->send(chunk);
+            refused[i] = n < 0;
+            sent[i] += qMax<qint64>(n, 0);
+        }
+        QThread::msleep(1);
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return closedCount(clients) == flooders; }, 10000))
+        << closedCount(clients) << " of " << flooders << " dropped; the first pushed " << sent[0] << " bytes";
+    const qint64 after = residentBytes(helper->pid());
+    EXPECT_LT(after - before, 64 * 1024 * 1024) << before << " bytes before, " << after << " after";
+
+    std::vector<std::unique_ptr<test::RawClient>> silent;
+    for (int i = 0; i < 40; ++i) {
+        silent.push_back(std::make_unique<test::RawClient>(helper->socketPath()));
+        ASSERT_TRUE(silent.back()->isConnected());
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return closedCount(silent) == 40 - 16; })) << closedCount(silent) << " of 40 closed";
+    test::HelperClient app(helper->socketPath());
+    EXPECT_TRUE(test::waitUntil([&] { return !app.items.empty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return closedCount(silent) == 40 - 15; })) << "the app took a place";
+    EXPECT_TRUE(helper->isRunning());
 }
 
 // The real player: mpv with Debian's mpv-mpris plugin, playing a generated

@@ -95,6 +95,7 @@ public:
     }
 
     bool isRunning() const { return m_running && m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
     QString folder() const { return m_runtime.path() + QStringLiteral("/Orvane"); }
     QString runtimeDir() const { return m_runtime.path(); }
     QString socketPath() const { return ServiceListener::socketPath(folder(), XPCService::serviceName); }

@@ -25,6 +25,9 @@ public:
 
     bool hasFailed() const { return m_failed; }
     quint32 maxPayload() const { return m_maxPayload; }
+    // Bytes fed and not yet taken as a frame: once takeFrame() has given
+    // all it can, more than none means a frame has begun and not ended.
+    qsizetype bufferedBytes() const { return m_buffer.size() - m_offset; }
 
 private:
     // The announced length of the frame at the read position, when its

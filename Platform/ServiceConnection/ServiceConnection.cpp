@@ -15,8 +15,8 @@ namespace {
 constexpr qint64 readChunk = 256 * 1024;
 } // namespace
 
-ServiceConnection::ServiceConnection(QLocalSocket *socket, quint32 maxMessageSize, QObject *parent)
-    : QObject(parent), m_socket(socket), m_reader(maxMessageSize)
+ServiceConnection::ServiceConnection(QLocalSocket *socket, FrameCaps caps, QObject *parent)
+    : QObject(parent), m_socket(socket), m_reader(caps.received), m_maxSent(caps.sent)
 {
     socket->setParent(this);
     connect(socket, &QLocalSocket::readyRead, this, &ServiceConnection::readAvailable);
@@ -63,7 +63,7 @@ ServiceConnection::Attempt ServiceConnection::connectTo(const QString &socketPat
 
 bool ServiceConnection::send(QByteArrayView payload)
 {
-    if (!m_valid || !m_socket || payload.size() > qsizetype(m_reader.maxPayload()))
+    if (!m_valid || !m_socket || payload.size() > qsizetype(m_maxSent))
         return false;
     const QByteArray frame = encodeFrame(payload);
     if (m_maxQueuedBytes > 0 && queuedBytes() + frame.size() > m_maxQueuedBytes) {
@@ -81,11 +81,20 @@ qint64 ServiceConnection::queuedBytes() const
     return m_socket ? m_socket->bytesToWrite() : 0;
 }
 
+void ServiceConnection::setFrameTimeout(Duration timeout, Clock &clock)
+{
+    m_frameTimeout = timeout;
+    m_clock = &clock;
+    m_frameDeadline.cancel();
+    watchFrameTime();
+}
+
 void ServiceConnection::invalidate()
 {
     if (!m_valid)
         return;
     m_valid = false;
+    m_frameDeadline.cancel();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -99,6 +108,9 @@ void ServiceConnection::readAvailable()
     while (m_valid && m_socket && m_socket->bytesAvailable() > 0) {
         m_reader.feed(m_socket->read(readChunk));
         while (auto payload = m_reader.takeFrame()) {
+            // The next frame's time starts with its own first byte.
+            m_frameDeadline.cancel();
+            ++m_framesReceived;
             emit messageReceived(*payload);
             if (!self || !m_valid)
                 return;
@@ -109,7 +121,35 @@ void ServiceConnection::readAvailable()
             invalidate();
             return;
         }
+        watchFrameTime();
     }
+}
+
+// The deadline is set once per frame, at its first byte: more bytes don't
+// move it, so a peer can't hold a frame open by trickling.
+void ServiceConnection::watchFrameTime()
+{
+    if (!isMidFrame()) {
+        m_frameDeadline.cancel();
+        return;
+    }
+    if (m_clock && m_frameTimeout > Duration::zero() && m_valid && !m_frameDeadline.isPending())
+        m_frameDeadline = m_clock->schedule(m_frameTimeout, this, [this] { onFrameLate(); });
+}
+
+void ServiceConnection::onFrameLate()
+{
+    // Bytes that came while the loop was busy elsewhere count: only a frame
+    // that is still unfinished once they are read is late.
+    const quint64 framesBefore = m_framesReceived;
+    QPointer<ServiceConnection> self(this);
+    readAvailable();
+    if (!self || !m_valid || m_framesReceived != framesBefore || !isMidFrame())
+        return;
+    logger().error(
+        QStringLiteral("The peer did not finish a message within %1 s of its first byte; closing the connection")
+            .arg(toSeconds(m_frameTimeout)));
+    invalidate();
 }
 
 } // namespace orvane

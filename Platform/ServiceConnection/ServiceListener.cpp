@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace orvane {
@@ -21,11 +22,12 @@ bool isValidServiceName(const QString &name)
     return true;
 }
 
-ServiceListener::ServiceListener(QString serviceName, quint32 maxMessageSize, QString folder, QObject *parent)
+ServiceListener::ServiceListener(QString serviceName, ServiceLimits limits, QString folder, Clock &clock, QObject *parent)
     : QObject(parent),
       m_serviceName(std::move(serviceName)),
-      m_maxMessageSize(maxMessageSize),
+      m_limits(limits),
       m_folder(std::move(folder)),
+      m_clock(clock),
       m_lock(m_folder + QLatin1Char('/') + m_serviceName + QStringLiteral(".lock"))
 {}
 
@@ -89,7 +91,29 @@ void ServiceListener::acceptPending()
             socket->deleteLater();
             continue;
         }
-        emit newConnection(new ServiceConnection(socket, m_maxMessageSize));
+        makeRoom();
+        auto *connection = new ServiceConnection(socket, m_limits.frames);
+        connection->setFrameTimeout(m_limits.frameTimeout, m_clock);
+        m_connections.emplace_back(connection);
+        emit newConnection(connection);
+    }
+}
+
+void ServiceListener::makeRoom()
+{
+    std::erase_if(m_connections, [](const QPointer<ServiceConnection> &c) { return !c || !c->isValid(); });
+    while (!m_connections.empty() && qsizetype(m_connections.size()) >= qMax(1, m_limits.maxConnections)) {
+        auto oldest = std::find_if(m_connections.begin(), m_connections.end(),
+                                   [](const QPointer<ServiceConnection> &c) { return !c->isMidFrame(); });
+        const bool idle = oldest != m_connections.end();
+        if (!idle)
+            oldest = m_connections.begin();
+        logger().notice(QStringLiteral("%1 connections are open, the most held at once: closing the oldest %2 one")
+                            .arg(m_connections.size())
+                            .arg(idle ? QStringLiteral("idle") : QStringLiteral("busy")));
+        const QPointer<ServiceConnection> closing = *oldest;
+        m_connections.erase(oldest);
+        closing->invalidate();
     }
 }
 

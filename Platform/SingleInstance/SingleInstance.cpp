@@ -41,8 +41,8 @@ bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
 }
 } // namespace
 
-SingleInstance::SingleInstance(QString folder, QObject *parent)
-    : QObject(parent), m_folder(std::move(folder)), m_lock(lockPath())
+SingleInstance::SingleInstance(QString folder, Clock &clock, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_clock(clock), m_lock(lockPath())
 {}
 
 SingleInstance::~SingleInstance()
@@ -119,32 +119,72 @@ void SingleInstance::onConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsSameUser(int(socket->socketDescriptor()))) {
             logger().error(QStringLiteral("Refused a connection from another user"));
-            socket->abort();
-            socket->deleteLater();
+            drop(socket);
             continue;
         }
-        QPointer<QLocalSocket> guard(socket);
-        connect(socket, &QLocalSocket::readyRead, this, [this, guard] {
-            if (!guard)
-                return;
-            if (!guard->canReadLine()) {
-                if (guard->bytesAvailable() > maxRequestSize)
-                    guard->abort();
-                return;
-            }
-            const QByteArray line = guard->readLine(maxRequestSize + 1);
-            if (line != reopenRequest) {
-                guard->abort();
-                return;
-            }
-            guard->write(reopenAnswer.data(), reopenAnswer.size());
-            guard->flush();
-            guard->disconnectFromServer();
-            logger().notice(QStringLiteral("Another launch asked to reopen"));
-            if (m_onReopen)
-                m_onReopen();
-        });
+        makeRoom();
+        hold(socket);
     }
+}
+
+void SingleInstance::hold(QLocalSocket *socket)
+{
+    QPointer<QLocalSocket> guard(socket);
+    connect(socket, &QLocalSocket::readyRead, this, [this, guard] {
+        if (guard)
+            readRequest(guard);
+    });
+    auto late = [this, guard] {
+        if (!guard)
+            return;
+        logger().notice(
+            QStringLiteral("A connection sent no request within %1 s; closing it").arg(toSeconds(requestTimeout)));
+        drop(guard);
+    };
+    m_held.push_back(Held{guard, m_clock.schedule(requestTimeout, socket, late)});
+}
+
+// A connection that is answered or closed leaves at once, so only silent
+// ones (or ones still sending their line) count.
+void SingleInstance::makeRoom()
+{
+    std::erase_if(m_held, [](const Held &h) { return !h.socket || h.socket->state() != QLocalSocket::ConnectedState; });
+    while (qsizetype(m_held.size()) >= maxConnections) {
+        logger().notice(QStringLiteral("%1 connections wait for a request, the most held at once: closing the oldest")
+                            .arg(m_held.size()));
+        const QPointer<QLocalSocket> oldest = m_held.front().socket;
+        m_held.pop_front();
+        if (oldest)
+            drop(oldest);
+    }
+}
+
+void SingleInstance::readRequest(QLocalSocket *socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxRequestSize)
+            drop(socket);
+        return;
+    }
+    const QByteArray line = socket->readLine(maxRequestSize + 1);
+    if (line != reopenRequest) {
+        drop(socket);
+        return;
+    }
+    std::erase_if(m_held, [socket](const Held &h) { return h.socket == socket; });
+    socket->write(reopenAnswer.data(), reopenAnswer.size());
+    socket->flush();
+    socket->disconnectFromServer();
+    logger().notice(QStringLiteral("Another launch asked to reopen"));
+    if (m_onReopen)
+        m_onReopen();
+}
+
+void SingleInstance::drop(QLocalSocket *socket)
+{
+    std::erase_if(m_held, [socket](const Held &h) { return h.socket == socket; });
+    socket->abort();
+    socket->deleteLater();
 }
 
 bool SingleInstance::sendReopen(int timeoutMs) const

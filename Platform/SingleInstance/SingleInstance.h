@@ -1,14 +1,18 @@
 #pragma once
 
+#include "Async/Clock.h"
 #include "Loggable/Loggable.h"
 #include "Platform/PrivateFolder/PrivateFolder.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <deque>
 #include <functional>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace orvane {
 
@@ -21,16 +25,25 @@ namespace orvane {
 // It fails closed: a folder or lock that is not ours alone refuses the claim
 // (with the reason for the user), since an app running without the check
 // would become a second app that can't take the keys.
+//
+// A later launch sends its one-line request at once, so the running app
+// holds few connections and briefly: one that has sent no whole request
+// requestTimeout after it came is closed, and past maxConnections held at
+// once a new one closes the oldest (both logged).
 class SingleInstance : public QObject, public Loggable<SingleInstance> {
     Q_OBJECT
 public:
+    static constexpr Duration requestTimeout = std::chrono::seconds(5);
+    static constexpr int maxConnections = 16;
+
     enum class Claim {
         primary, // this process is the app
         secondary, // another one is; hand it the reopen request
         refused, // no place of our own to meet in; refusal() says why
     };
 
-    explicit SingleInstance(QString folder = defaultFolder(), QObject *parent = nullptr);
+    // The request timeout runs on `clock`.
+    explicit SingleInstance(QString folder = defaultFolder(), Clock &clock = Clock::main(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Needs no application object, so a second launch leaves before it
@@ -64,15 +77,28 @@ public:
     static bool peerIsSameUser(int socketFd) { return orvane::peerIsSameUser(socketFd); }
 
 private:
+    // A connection waiting for its request, with its time to send it.
+    struct Held {
+        QPointer<QLocalSocket> socket;
+        ScopedTask deadline;
+    };
+
     Claim refuse(const QString &why);
     bool clearSocketPath();
     void onConnection();
+    void hold(QLocalSocket *socket);
+    void makeRoom();
+    void readRequest(QLocalSocket *socket);
+    void drop(QLocalSocket *socket);
 
     QString m_folder;
+    Clock &m_clock;
     QString m_refusal;
     FolderLock m_lock;
     QLocalServer *m_server = nullptr;
     std::function<void()> m_onReopen;
+    // Oldest first.
+    std::deque<Held> m_held;
 };
 
 } // namespace orvane

@@ -16,12 +16,13 @@ using namespace orvane;
 
 namespace {
 constexpr quint32 cap = 1024;
+constexpr ServiceLimits limits{.frames = {cap, cap}};
 const QString service = QStringLiteral("org.orvane.LinkedService");
 
 // The service as a process would run it: listening, greeting every
 // connection, and gone when stopped.
 struct Service {
-    explicit Service(const QString &folder) : listener(service, cap, folder)
+    explicit Service(const QString &folder) : listener(service, limits, folder)
     {
         QObject::connect(&listener, &ServiceListener::newConnection, [this](ServiceConnection *c) {
             connections.emplace_back(c);
@@ -135,7 +136,7 @@ TEST_F(ServiceLinkTest, GivesUpAfterItsTriesAndSaysSo)
 // word must not make the link spin: the waits keep growing.
 TEST_F(ServiceLinkTest, AServiceThatDropsEveryConnectionIsTriedLessAndLessOften)
 {
-    ServiceListener mute(service, cap, folder);
+    ServiceListener mute(service, limits, folder);
     std::vector<std::unique_ptr<ServiceConnection>> dropped;
     QObject::connect(&mute, &ServiceListener::newConnection, [&](ServiceConnection *c) {
         dropped.emplace_back(c);

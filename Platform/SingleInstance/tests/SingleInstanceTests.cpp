@@ -1,7 +1,9 @@
 #include "Platform/SingleInstance/SingleInstance.h"
 
+#include "Async/tests/ManualClock.h"
 #include "Loggable/tests/MemoryLogSink.h"
 #include "TestSupport/EnvironmentScope.h"
+#include "TestSupport/RawClient.h"
 #include "TestSupport/Stranger.h"
 #include "TestSupport/TestSupport.h"
 
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -116,6 +119,64 @@ TEST(SingleInstance, WhatACrashedRunLeftBehindDoesNotBlockStartUp)
     SingleInstance later(runtime.folder());
     EXPECT_TRUE(reopenFromAnotherThread(later));
     EXPECT_TRUE(test::waitUntil([&] { return reopened == 1; }));
+}
+
+// A later launch sends its line at once: connections that say nothing (or
+// never finish the line) are closed after the timeout, and past the most held
+// at once the oldest goes, so a later launch is still answered.
+TEST(SingleInstance, SilentConnectionsAreCappedAndClosedAfterTheTimeout)
+{
+    auto log = std::make_shared<MemoryLogSink>();
+    Logger::setSink(log);
+    ManualClock clock;
+    RuntimeFolder runtime;
+    SingleInstance running(runtime.folder(), clock);
+    ASSERT_EQ(running.claim(), SingleInstance::Claim::primary);
+    int reopened = 0;
+    ASSERT_TRUE(running.listen([&] { ++reopened; }));
+
+    constexpr int silent = 40;
+    std::vector<std::unique_ptr<test::RawClient>> clients;
+    for (int i = 0; i < silent; ++i) {
+        clients.push_back(std::make_unique<test::RawClient>(running.socketPath()));
+        ASSERT_TRUE(clients.back()->isConnected());
+    }
+    clients.back()->send("reop"); // half a request is no request
+    const auto closed = [&] {
+        std::vector<bool> out;
+        for (auto &c : clients)
+            out.push_back(c->peerClosed());
+        return out;
+    };
+    const auto closedCount = [&] {
+        const auto now = closed();
+        return int(std::count(now.begin(), now.end(), true));
+    };
+    const int beyond = silent - SingleInstance::maxConnections;
+    ASSERT_TRUE(test::waitUntil([&] { return closedCount() == beyond; }));
+    test::drainEvents();
+    const auto first = closed();
+    for (int i = 0; i < silent; ++i)
+        EXPECT_EQ(first[size_t(i)], i < beyond) << "the oldest go first: " << i;
+    EXPECT_TRUE(log->contains("16 connections wait for a request, the most held at once: closing the oldest"));
+
+    // A later launch gets in past them, and is answered.
+    SingleInstance later(runtime.folder());
+    EXPECT_TRUE(reopenFromAnotherThread(later));
+    EXPECT_TRUE(test::waitUntil([&] { return reopened == 1; }));
+    EXPECT_TRUE(clients[size_t(beyond)]->peerClosed()) << "it took the place of the oldest";
+
+    clock.advance(seconds(4.9));
+    test::drainEvents();
+    EXPECT_FALSE(clients.back()->peerClosed());
+    clock.advance(seconds(0.1));
+    EXPECT_TRUE(test::waitUntil([&] { return closedCount() == silent; }));
+    EXPECT_TRUE(log->contains("A connection sent no request within 5 s; closing it"));
+    Logger::setSink(nullptr);
+
+    // And the next one as well.
+    EXPECT_TRUE(reopenFromAnotherThread(later));
+    EXPECT_TRUE(test::waitUntil([&] { return reopened == 2; }));
 }
 
 // Nobody listens (the running app hung before listening, or the socket was
