@@ -61,6 +61,7 @@ void ServiceLink::attempt()
     connect(m_connection.get(), &ServiceConnection::messageReceived, this, [this](const QByteArray &payload) {
         // A service that answers is up: the next loss starts the waits anew.
         m_attempt = 0;
+        setReachable(true);
         emit messageReceived(payload);
     });
     connect(m_connection.get(), &ServiceConnection::invalidated, this, &ServiceLink::onLost, Qt::QueuedConnection);
@@ -70,12 +71,19 @@ void ServiceLink::attempt()
 
 void ServiceLink::retry()
 {
-    if (++m_attempt >= m_backoff.attempts) {
-        m_gaveUp = true;
-        logger().error(QStringLiteral("Giving up on %1 after %2 tries").arg(m_socketPath).arg(m_attempt));
-        return;
+    if (++m_attempt == m_backoff.unreachableAfter) {
+        logger().error(QStringLiteral("%1 did not answer after %2 tries; trying on").arg(m_socketPath).arg(m_attempt));
+        setReachable(false);
     }
     m_next = ScopedTask(m_clock.schedule(m_backoff.waitBefore(m_attempt), this, [this] { attempt(); }));
+}
+
+void ServiceLink::setReachable(bool reachable)
+{
+    if (m_reachable == reachable)
+        return;
+    m_reachable = reachable;
+    emit reachableChanged(reachable);
 }
 
 void ServiceLink::onLost()

@@ -13,13 +13,14 @@ namespace orvane {
 
 class ServiceConnection;
 
-// How often and how long a link tries again: the first try at once, then
-// waits that double from `first` up to `longest`; after `attempts` tries in
-// a row without a message it gives up (logged).
+// How often a link tries again: the first try at once, then waits that
+// double from `first` up to `longest`, for as long as the link lives. After
+// `unreachableAfter` tries in a row without a message the service counts as
+// unreachable (logged once), so the user can be told.
 struct Backoff {
     Duration first = std::chrono::milliseconds(50);
-    Duration longest = std::chrono::seconds(5);
-    int attempts = 16;
+    Duration longest = std::chrono::seconds(30);
+    int unreachableAfter = 4;
 
     // The wait before try n (0 is the first try).
     Duration waitBefore(int attempt) const;
@@ -29,7 +30,8 @@ struct Backoff {
 // service's socket (the listener's user is checked there); when nobody
 // listens it asks `start` to start the service, and it tries again with
 // backoff. When the connection ends (the service crashed, was killed, or
-// dropped us) it logs that and connects anew the same way. Every new
+// dropped us) it logs that and connects anew the same way; it never gives
+// up, and a connection that brings a message starts the waits anew. Every new
 // connection is announced with connected(), so the user can subscribe on
 // it; messages of every connection come through messageReceived(), on the
 // main thread and in order.
@@ -50,16 +52,20 @@ public:
     bool send(QByteArrayView payload);
     // Tries made since the last connection that brought a message.
     int failedAttempts() const { return m_attempt; }
-    bool hasGivenUp() const { return m_gaveUp; }
+    // False once `unreachableAfter` tries in a row brought no message, until
+    // one does.
+    bool isReachable() const { return m_reachable; }
 
 signals:
     void connected();
     void messageReceived(const QByteArray &payload);
+    void reachableChanged(bool reachable);
 
 private:
     void attempt();
     void retry();
     void onLost();
+    void setReachable(bool reachable);
 
     QString m_socketPath;
     quint32 m_maxMessageSize;
@@ -69,7 +75,7 @@ private:
     std::unique_ptr<ServiceConnection> m_connection;
     ScopedTask m_next;
     int m_attempt = 0;
-    bool m_gaveUp = false;
+    bool m_reachable = true;
 };
 
 } // namespace orvane

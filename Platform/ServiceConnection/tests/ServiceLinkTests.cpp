@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -63,6 +65,18 @@ struct ServiceLinkTest : ::testing::Test {
         QObject::connect(l.get(), &ServiceLink::messageReceived, [this](const QByteArray &m) { received.push_back(m); });
         QObject::connect(l.get(), &ServiceLink::connected, [this] { ++connects; });
         return l;
+    }
+
+    // The time until the next start of the service, in 10 ms steps.
+    Duration waitForNextStart()
+    {
+        const int before = starts;
+        Duration waited{0};
+        while (starts == before && waited < std::chrono::minutes(2)) {
+            clock.advance(std::chrono::milliseconds(10));
+            waited += std::chrono::milliseconds(10);
+        }
+        return waited;
     }
 };
 } // namespace
@@ -118,18 +132,43 @@ TEST_F(ServiceLinkTest, WhenTheServiceGoesItIsStartedAgainAndTheLinkComesBack)
     EXPECT_EQ(received.back(), "hello 1");
 }
 
-TEST_F(ServiceLinkTest, GivesUpAfterItsTriesAndSaysSo)
+// A helper that dies at start, again and again, is tried for as long as the
+// app runs: the waits double up to 30 s and stay there, and the link says it
+// can't reach the service.
+TEST_F(ServiceLinkTest, NeverGivesUpAndWaitsAtMostThirtySeconds)
 {
     startWorks = false;
-    auto l = link({std::chrono::milliseconds(50), std::chrono::milliseconds(100), 4});
+    auto l = link();
+    std::vector<bool> reachability;
+    QObject::connect(l.get(), &ServiceLink::reachableChanged, [&](bool r) { reachability.push_back(r); });
     l->open();
     clock.runDue();
-    clock.advance(10.0);
-    EXPECT_EQ(starts, 4) << "one start per try while nobody listens";
-    EXPECT_TRUE(l->hasGivenUp());
-    EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_TRUE(l->isReachable()) << "one failed try says nothing yet";
+    std::vector<Duration> waits;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(clock.pendingCount(), 1) << "try " << i << " was not followed by another";
+        waits.push_back(waitForNextStart());
+    }
+    EXPECT_EQ(starts, 41);
+    EXPECT_EQ(waits.front(), std::chrono::milliseconds(50));
+    EXPECT_EQ(*std::max_element(waits.begin(), waits.end()), std::chrono::seconds(30));
+    EXPECT_EQ(waits.back(), std::chrono::seconds(30));
+    EXPECT_FALSE(l->isReachable());
+    EXPECT_EQ(reachability, std::vector<bool>{false}) << "told once";
     EXPECT_TRUE(logs->contains(
-        QStringLiteral("Giving up on %1 after 4 tries").arg(ServiceListener::socketPath(folder, service))));
+        QStringLiteral("%1 did not answer after 4 tries; trying on").arg(ServiceListener::socketPath(folder, service))));
+
+    // The service comes back (started on one try, reached on the next), and
+    // a loss after a good connection starts again from the first wait.
+    startWorks = true;
+    clock.advance(60.0);
+    ASSERT_TRUE(l->isConnected());
+    ASSERT_TRUE(test::waitUntil([&] { return !received.empty(); }));
+    EXPECT_TRUE(l->isReachable());
+    EXPECT_EQ(reachability, (std::vector<bool>{false, true}));
+    running.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return !l->isConnected() && clock.pendingCount() == 1; }));
+    EXPECT_EQ(waitForNextStart(), std::chrono::milliseconds(50));
 }
 
 // A service that takes the connection and drops it again before saying a
