@@ -22,6 +22,39 @@ NowPlayingItem NowPlayingItem::withFiniteNumbersOnly() const
     return item;
 }
 
+QString cutToUtf8Bytes(const QString &text, qsizetype maxBytes)
+{
+    // Every UTF-16 unit takes at most 3 bytes, and at least one.
+    if (text.size() * 3 <= maxBytes)
+        return text;
+    QStringView head = QStringView(text).left(maxBytes);
+    if (!head.isEmpty() && head.back().isHighSurrogate())
+        head.chop(1);
+    QByteArray utf8 = head.toUtf8();
+    if (utf8.size() <= maxBytes)
+        return head.size() == text.size() ? text : head.toString();
+    qsizetype end = maxBytes;
+    // Back off over continuation bytes to the start of the cut character.
+    while (end > 0 && (quint8(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    utf8.truncate(end);
+    return QString::fromUtf8(utf8);
+}
+
+NowPlayingItem NowPlayingItem::withTextsCut(qsizetype maxBytes) const
+{
+    NowPlayingItem item = *this;
+    for (std::optional<QString> *field : {&item.artist, &item.title, &item.album, &item.genre, &item.artworkID})
+        if (*field)
+            **field = cutToUtf8Bytes(**field, maxBytes);
+    if (item.client) {
+        item.client->id = cutToUtf8Bytes(item.client->id, maxBytes);
+        if (item.client->parentId)
+            *item.client->parentId = cutToUtf8Bytes(*item.client->parentId, maxBytes);
+    }
+    return item;
+}
+
 std::optional<NowPlayingItem::RepeatMode> repeatModeFromRaw(qint64 raw)
 {
     switch (raw) {

@@ -65,6 +65,13 @@ struct NowPlayingItem {
     // The item with every float that is not finite left out.
     NowPlayingItem withFiniteNumbersOnly() const;
 
+    // The most UTF-8 bytes of one text field that travel to the app.
+    static constexpr qsizetype maxTextBytes = 4096;
+    // The item with every text (title, artist, album, genre, artwork id, the
+    // client's ids) cut to maxBytes of UTF-8 at a character boundary, so
+    // that any player's item fits one message.
+    NowPlayingItem withTextsCut(qsizetype maxBytes = maxTextBytes) const;
+
     friend bool operator==(const NowPlayingItem &a, const NowPlayingItem &b)
     {
         return a.id == b.id && a.artworkID == b.artworkID && a.elapsedTime == b.elapsedTime && a.timestamp == b.timestamp
@@ -73,6 +80,8 @@ struct NowPlayingItem {
 };
 
 std::optional<NowPlayingItem::RepeatMode> repeatModeFromRaw(qint64 raw);
+// text cut to at most maxBytes of UTF-8, never inside a character.
+QString cutToUtf8Bytes(const QString &text, qsizetype maxBytes);
 QString description(NowPlayingItem::RepeatMode mode);
 
 // What can make an item unencodable.

@@ -4,7 +4,28 @@
 
 #include <QPointer>
 
+#include <cmath>
+
 namespace orvane {
+
+namespace {
+// A change of play state starts the position's clock anew: what played
+// until now is added, and the time is now. Else a resume would be measured
+// from the old time and jump ahead by the whole pause.
+void carryTiming(NowPlayingItem &item, bool isPlaying)
+{
+    if (!item.elapsedTime || item.isPlaying == isPlaying)
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (item.isPlaying && item.timestamp) {
+        const double rate = item.playbackSpeed && *item.playbackSpeed > 0 ? *item.playbackSpeed : 1.0;
+        const double played = double(item.timestamp->msecsTo(now)) / 1000.0 * rate;
+        if (std::isfinite(played) && played > 0)
+            *item.elapsedTime += played;
+    }
+    item.timestamp = now;
+}
+} // namespace
 
 HelperConnection::HelperConnection(std::unique_ptr<ServiceConnection> link, MediaRemote remote, QObject *parent)
     : QObject(parent), m_link(std::move(link)), m_remote(remote)
@@ -42,6 +63,8 @@ void HelperConnection::takeNextPlayState()
     const bool isPlaying = m_playStates.front();
     m_playStates.pop_front();
     if (m_lastItem) {
+        carryTiming(*m_lastItem, isPlaying);
+        m_lastItem->isPlaying = isPlaying;
         sendPlayState(m_lastItem, isPlaying);
         takeNextPlayState();
         return;
@@ -62,6 +85,7 @@ void HelperConnection::takeNextPlayState()
 void HelperConnection::sendPlayState(std::optional<NowPlayingItem> item, bool isPlaying)
 {
     if (item) {
+        carryTiming(*item, isPlaying);
         item->isPlaying = isPlaying;
         m_playState = PlayStateMemory{item->id, item->isPlaying};
     } else {
@@ -74,7 +98,10 @@ bool HelperConnection::send(const std::optional<NowPlayingItem> &item)
 {
     if (!m_open)
         return false;
-    const EncodedItem encoded = encodeNowPlayingItem(item ? std::optional(item->withFiniteNumbersOnly()) : std::nullopt);
+    // A player's texts are cut, so no item is too large to send: one would
+    // end the connection, and the app would connect into it again and again.
+    const EncodedItem encoded
+        = encodeNowPlayingItem(item ? std::optional(item->withFiniteNumbersOnly().withTextsCut()) : std::nullopt);
     if (!encoded || !m_link->send(encoded.json)) {
         m_link->invalidate(); // ends in close()
         return false;

@@ -19,8 +19,8 @@ class ServiceConnection;
 // as one message, the JSON of the optional item; the current one comes
 // first. A play state stays in force for the item it was given for, so a
 // pause is not undone by a later info change of the same track. A float that
-// is not finite is left out before encoding, so one bad field can't end the
-// connection. What the app sends is read (up to the connection's cap) and
+// is not finite is left out and every text is cut to 4 KiB before encoding,
+// so one bad field or an endless title can't end the connection. What the app sends is read (up to the connection's cap) and
 // ignored.
 //
 // When a message can't be encoded or sent, or the app goes, the connection

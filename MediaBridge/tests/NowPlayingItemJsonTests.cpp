@@ -238,6 +238,43 @@ TEST(NowPlayingItemJson, NonFiniteFloatsFailTheEncodingUnlessLeftOut)
     EXPECT_EQ(encodeNowPlayingItem(noPicture).error, EncodeError::imageError);
 }
 
+TEST(NowPlayingItemJson, TextsAreCutAtACharacterBoundary)
+{
+    const QString euro(QChar(0x20AC)); // three bytes
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E"); // four bytes, a surrogate pair
+    const struct {
+        QString text;
+        qsizetype maxBytes;
+        QString expected;
+    } cases[] = {
+        {"short", 8, "short"},
+        {"exactly8", 8, "exactly8"},
+        {"ninebytes", 8, "ninebyte"},
+        {"ab" + euro + euro, 7, "ab" + euro},
+        {"ab" + euro + euro, 8, "ab" + euro + euro},
+        {"a" + clef + clef, 8, "a" + clef},
+        {"abc" + clef, 4, "abc"},
+        {clef, 3, ""},
+    };
+    for (const auto &c : cases) {
+        const QString cut = cutToUtf8Bytes(c.text, c.maxBytes);
+        EXPECT_EQ(cut, c.expected) << c.text.toStdString() << " " << c.maxBytes;
+        EXPECT_LE(cut.toUtf8().size(), c.maxBytes);
+    }
+
+    NowPlayingItem item = fullItem();
+    const QString longText(5000, QLatin1Char('w'));
+    item.title = item.artist = item.album = item.genre = item.artworkID = longText;
+    item.client = NowPlayingClient(longText, longText, 7);
+    const NowPlayingItem cut = item.withTextsCut();
+    for (const auto &text : {cut.title, cut.artist, cut.album, cut.genre, cut.artworkID, cut.client->parentId})
+        EXPECT_EQ(text, QString(NowPlayingItem::maxTextBytes, QLatin1Char('w')));
+    EXPECT_EQ(cut.client->id.size(), NowPlayingItem::maxTextBytes);
+    EXPECT_EQ(cut.client->pid, 7);
+    EXPECT_EQ(cut.id, item.id);
+    EXPECT_EQ(fullItem().withTextsCut().title, "Title (Live)");
+}
+
 TEST(NowPlayingItemJson, RepeatModesAndTheirTexts)
 {
     EXPECT_EQ(repeatModeFromRaw(0), std::nullopt);

@@ -121,6 +121,36 @@ TEST_F(HelperConnectionTest, APauseStaysInForceForItsTrack)
     EXPECT_TRUE(client->items[3]->isPlaying);
 }
 
+// Paused a minute ago at 5 s: on resume the position goes on from 5 s now,
+// not from a minute ago (the app would show 65 s until the next info).
+TEST_F(HelperConnectionTest, AResumeGoesOnFromWhereItPaused)
+{
+    QVariantMap paused = track("Song", 0.0);
+    paused[K::timestamp] = QDateTime::currentDateTimeUtc().addSecs(-60);
+    fake.info = paused;
+    fake.client = mpv;
+    auto client = connect();
+    ASSERT_TRUE(received(*client, 1));
+    ASSERT_FALSE(client->items[0]->isPlaying);
+
+    playState(true);
+    ASSERT_TRUE(received(*client, 2));
+    const NowPlayingItem &resumed = *client->items[1];
+    EXPECT_TRUE(resumed.isPlaying);
+    EXPECT_EQ(resumed.elapsedTime, 5.0);
+    ASSERT_TRUE(resumed.timestamp);
+    EXPECT_LT(std::abs(resumed.timestamp->msecsTo(QDateTime::currentDateTimeUtc())), 5000);
+
+    // Paused again a moment later: what played is carried, the clock stops.
+    playState(false);
+    ASSERT_TRUE(received(*client, 3));
+    const NowPlayingItem &pausedAgain = *client->items[2];
+    EXPECT_FALSE(pausedAgain.isPlaying);
+    EXPECT_GE(*pausedAgain.elapsedTime, 5.0);
+    EXPECT_LT(*pausedAgain.elapsedTime, 10.0);
+    EXPECT_GE(*pausedAgain.timestamp, *resumed.timestamp);
+}
+
 TEST_F(HelperConnectionTest, APlayStateBeforeAnyItemAsksForTheCurrentOne)
 {
     auto client = connect();
@@ -164,6 +194,25 @@ TEST_F(HelperConnectionTest, ANonFiniteNumberIsLeftOutAndTheConnectionStays)
     EXPECT_EQ(client->items[1]->title, "Bad numbers");
     EXPECT_FALSE(client->items[1]->duration || client->items[1]->elapsedTime || client->items[1]->playbackSpeed);
     EXPECT_TRUE(client->items[1]->isPlaying);
+    change(track("Fine"));
+    ASSERT_TRUE(received(*client, 3));
+    EXPECT_EQ(client->items[2]->title, "Fine");
+    EXPECT_FALSE(client->closed);
+}
+
+// Any program on the bus can be a player with an endless title: its item
+// would not fit one message, and the connection would end over and over.
+TEST_F(HelperConnectionTest, AnOversizedTitleIsCutAndTheConnectionStays)
+{
+    auto client = connect();
+    ASSERT_TRUE(received(*client, 1));
+    QVariantMap huge = track(QString(34 * 1024 * 1024, QLatin1Char('t')));
+    huge[K::artist] = QString(20 * 1024, QChar(0x00E9)); // two bytes each
+    change(huge);
+    ASSERT_TRUE(received(*client, 2));
+    ASSERT_TRUE(client->items[1]);
+    EXPECT_EQ(client->items[1]->title, QString(NowPlayingItem::maxTextBytes, QLatin1Char('t')));
+    EXPECT_EQ(client->items[1]->artist, QString(NowPlayingItem::maxTextBytes / 2, QChar(0x00E9)));
     change(track("Fine"));
     ASSERT_TRUE(received(*client, 3));
     EXPECT_EQ(client->items[2]->title, "Fine");

@@ -121,6 +121,34 @@ TEST_F(HelperProcessTest, ClientsGetTheFirstItemAndEveryChangeAndAPause)
     ASSERT_TRUE(test::waitUntil([&] { return !first.items.back().has_value(); }, 10000));
 }
 
+// A player on the bus whose title is larger than a whole message: the
+// helper cuts it and keeps the app's connection, and the next player's
+// items come through.
+TEST_F(HelperProcessTest, APlayerWithAnEndlessTitleKeepsTheLink)
+{
+    test::TestMprisPlayer endless(bus.address(), "endless", "org.orvane.Endless");
+    ASSERT_TRUE(endless.isRunning());
+    QVariantMap metadata = song("x");
+    metadata["xesam:title"] = QString(34 * 1024 * 1024, QLatin1Char('x'));
+    ASSERT_TRUE(endless.setMetadata(metadata));
+    ASSERT_TRUE(endless.setPlaybackStatus("Playing"));
+
+    test::HelperClient client(helper->socketPath());
+    ASSERT_TRUE(client.isConnected());
+    const NowPlayingItem *cut
+        = client.waitForItem([](auto &i) { return i.title && i.title->size() == NowPlayingItem::maxTextBytes; }, 0, 30000);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(*cut->title, QString(NowPlayingItem::maxTextBytes, QLatin1Char('x')));
+    EXPECT_EQ(cut->artist, "Test Artist");
+
+    test::TestMprisPlayer normal(bus.address(), "normal", "org.orvane.Normal");
+    ASSERT_TRUE(normal.isRunning());
+    normal.setMetadata(song("Normal"));
+    normal.setPlaybackStatus("Playing");
+    EXPECT_TRUE(client.waitForItem([](auto &i) { return hasTitle(i, "Normal"); }, 0, 30000));
+    EXPECT_FALSE(client.closed);
+}
+
 TEST_F(HelperProcessTest, AClientOfAnotherUserIsRefused)
 {
     if (!test::canActAsStranger())
