@@ -16,7 +16,11 @@ namespace orvane {
 namespace {
 constinit ProcessWide<MediaRemoteFramework> g_shared([]() -> MediaRemoteFramework * {
     // Lives until the process ends.
-    static auto *sessionPlayers = new MprisMediaRemote(QDBusConnection::sessionBus());
+    static auto *sessionPlayers = [] {
+        auto *players = new MprisMediaRemote(QDBusConnection::sessionBus());
+        players->setLoadsArtwork(false);
+        return players;
+    }();
     return sessionPlayers;
 });
 
@@ -251,7 +255,7 @@ void MprisMediaRemote::apply(Player &player, const QVariantMap &properties, quin
 
 void MprisMediaRemote::followArtwork(Player &player)
 {
-    const QString url = player.state.artUrl().value_or(QString());
+    const QString url = m_loadsArtwork ? player.state.artUrl().value_or(QString()) : QString();
     if (url == player.artworkUrl)
         return;
     player.artworkUrl = url;

@@ -48,6 +48,11 @@ public:
     void getNowPlayingApplicationIsPlaying(std::function<void(bool)> completion) override;
     void requestNowPlayingPlaybackQueue(std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion) override;
 
+    // Off where only commands go through it (the app's shared one): the
+    // helper fetches each cover and sends it with the item, so the app
+    // fetching it too would ask every server twice.
+    void setLoadsArtwork(bool loads) { m_loadsArtwork = loads; }
+
     // The bus name of the now-playing player, once it has been read.
     std::optional<QString> currentPlayer() const { return m_current; }
 
@@ -92,6 +97,7 @@ private:
     quint64 m_sequence = 0;
     quint64 m_generations = 0;
     bool m_registered = false;
+    bool m_loadsArtwork = true;
     // The play state last posted (or due while unregistered).
     bool m_announcedPlaying = false;
     Channel<QVariantMap> m_infoChanges;
