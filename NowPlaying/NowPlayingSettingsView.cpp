@@ -4,6 +4,7 @@
 #include "NowPlaying/AppListPages.h"
 #include "NowPlaying/NowPlayingLayoutSettingsView.h"
 #include "NowPlaying/NowPlayingRevealWhenSettingsView.h"
+#include "NowPlaying/SystemPlayer.h"
 #include "OrvaneCore/PermissionsManager.h"
 #include "Platform/Symbols/SymbolCatalogue.h"
 
@@ -106,6 +107,18 @@ QPixmap SettingsLinkLabel::icon(const QString &symbol, const QColor &background,
     return picture;
 }
 
+// Shown while the app's link to the helper gets no answer (it keeps trying).
+QLabel *NowPlayingSettingsView::helperNotice()
+{
+    m_helperNotice = new QLabel(text("Now playing can't reach its helper; trying again…"));
+    m_helperNotice->setObjectName(QStringLiteral("helperNotice"));
+    m_helperNotice->setWordWrap(true);
+    const auto follow = [label = m_helperNotice](bool reachable) { label->setVisible(!reachable); };
+    follow(HelperLink::shared().isReachable());
+    connect(&HelperLink::shared(), &HelperLink::reachableChanged, m_helperNotice, follow);
+    return m_helperNotice;
+}
+
 NowPlayingSettingsView::NowPlayingSettingsView(PermissionsManager *permissions, QWidget *parent)
     : QWidget(parent),
       m_permissions(permissions ? *permissions : PermissionsManager::shared()),
@@ -120,6 +133,7 @@ NowPlayingSettingsView::NowPlayingSettingsView(PermissionsManager *permissions, 
     auto *source = FormSection::titled(text("Music Source"));
     m_source = new MusicSourceSection;
     source->addRow(m_source);
+    source->addRow(helperNotice());
     m_form->addSection(source);
     auto *links = new FormSection;
     links->addRow(addLink(Router::nowPlayingRevealWhen, text("Reveal When"),

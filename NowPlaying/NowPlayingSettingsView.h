@@ -76,9 +76,12 @@ public:
     QWidget *accessibilityNotice() const { return m_notice; }
     const std::vector<ShortcutRecorder *> &recorders() const { return m_recorders; }
     SettingsSlider *hideDelaySlider() const { return m_hideDelay; }
+    // "Now playing can't reach its helper; trying again…", while it can't.
+    QLabel *helperNoticeLabel() const { return m_helperNotice; }
     void redraw();
 
 private:
+    QLabel *helperNotice();
     FormSection *makeKeyboardBehavior();
     FormSection *makeShortcuts();
     FormSection *makeBehavior();
@@ -96,6 +99,7 @@ private:
     SettingsSlider *m_hideDelay = nullptr;
     Subscription m_changes;
     Subscription m_granted;
+    QLabel *m_helperNotice = nullptr;
 };
 
 // The pages the now-playing page links to, with their subtitles.

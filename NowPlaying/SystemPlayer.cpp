@@ -27,23 +27,41 @@ Decode rememberingDecoder()
     };
 }
 
+// The same track playing in the same app, whatever id the helper gave it.
+bool playsTheSame(const NowPlayingItem &a, const NowPlayingItem &b)
+{
+    const auto app = [](const NowPlayingItem &i) { return i.client ? std::optional(i.client->id) : std::nullopt; };
+    return a.title == b.title && a.artist == b.artist && a.album == b.album && app(a) == app(b) && a.duration == b.duration;
+}
+
+// How long a null that opens a new connection waits for the item: a helper
+// just started may not have read its players yet.
+constexpr Duration firstNullWait = std::chrono::seconds(1);
+
 // One subscriber's link to the helper: the connection, kept up, and a
 // decoder of its own that takes one message at a time, in order.
+//
+// A new helper process gives the same track another id (its hash seed is
+// its own), so after a reconnect the first item is compared by what plays:
+// the same track keeps the id the app knows, and a reconnect reveals nothing.
 class HelperSubscription : public QObject, public Loggable<HelperSubscription> {
 public:
     static QString identifier() { return QStringLiteral("SystemPlayer"); }
 
     HelperSubscription(const SystemPlayerOptions &options, Stream<ItemValue>::ValueFn yield)
         : m_link(options.socketPath, XPCService::maxMessageSize, options.startHelper, *options.clock, options.backoff),
+          m_clock(*options.clock),
           m_decode(options.decode ? options.decode : rememberingDecoder()),
           m_yield(std::move(yield))
     {
         m_decoder.setMaxThreadCount(1);
         connect(&m_link, &ServiceLink::connected, this, [this] {
+            m_firstOfConnection = true;
             // One empty message subscribes.
             m_link.send(QByteArray());
         });
         connect(&m_link, &ServiceLink::messageReceived, this, &HelperSubscription::decode);
+        connect(&m_link, &ServiceLink::reachableChanged, &HelperLink::shared(), &HelperLink::setReachable);
         m_link.open();
     }
     ~HelperSubscription() override
@@ -57,16 +75,55 @@ private:
     {
         QPointer<HelperSubscription> self(this);
         const Decode decode = m_decode;
-        m_decoder.start([self, decode, message] {
+        const bool first = std::exchange(m_firstOfConnection, false);
+        m_decoder.start([self, decode, message, first] {
             auto decoded = decode(message);
-            runOnMain(self, [self, item = decoded ? *decoded.value : ItemValue()] {
+            runOnMain(self, [self, first, item = decoded ? *decoded.value : ItemValue()] {
                 if (self)
-                    self->m_yield(item);
+                    self->deliver(item, first);
             });
         });
     }
 
+    void deliver(ItemValue item, bool firstOfConnection)
+    {
+        m_heldNull.cancel();
+        if (firstOfConnection && m_delivered) {
+            m_sameTrack.reset();
+            m_matching = true;
+        }
+        if (m_matching && !item && m_last) {
+            m_heldNull = m_clock.schedule(firstNullWait, this, [this] { pass(std::nullopt); });
+            return;
+        }
+        if (m_matching && item) {
+            m_matching = false;
+            if (m_last && playsTheSame(*item, *m_last))
+                m_sameTrack = std::pair(item->id, m_last->id);
+        }
+        if (item && m_sameTrack && item->id == m_sameTrack->first)
+            item->id = m_sameTrack->second;
+        pass(item);
+    }
+
+    void pass(const ItemValue &item)
+    {
+        m_matching = false;
+        m_delivered = true;
+        m_last = item;
+        m_yield(item);
+    }
+
     ServiceLink m_link;
+    Clock &m_clock;
+    bool m_firstOfConnection = false;
+    bool m_delivered = false;
+    // The first item of a new connection is still to be compared.
+    bool m_matching = false;
+    ItemValue m_last;
+    // The new helper's id of the track that plays on, and the app's.
+    std::optional<std::pair<qint64, qint64>> m_sameTrack;
+    ScopedTask m_heldNull;
     Decode m_decode;
     Stream<ItemValue>::ValueFn m_yield;
     QThreadPool m_decoder;
@@ -83,6 +140,21 @@ SystemPlayerOptions withDefaults(SystemPlayerOptions options)
     return options;
 }
 } // namespace
+
+HelperLink &HelperLink::shared()
+{
+    // Lives until the process ends.
+    static auto *link = new HelperLink();
+    return *link;
+}
+
+void HelperLink::setReachable(bool reachable)
+{
+    if (m_reachable == reachable)
+        return;
+    m_reachable = reachable;
+    emit reachableChanged(reachable);
+}
 
 NowPlayingItemStream SystemPlayer::createStream(SystemPlayerOptions options)
 {

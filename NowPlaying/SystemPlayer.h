@@ -5,6 +5,7 @@
 #include "NowPlaying/PlayerApp.h"
 #include "Platform/ServiceConnection/ServiceLink.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -24,6 +25,23 @@ struct SystemPlayerOptions {
     std::function<Decoded<std::optional<NowPlayingItem>>(const QByteArray &)> decode;
 };
 
+// Whether the app's links to the helper get through; false while one has
+// tried a few times in a row without a message (it keeps trying). What the
+// Now Playing settings page tells the user. Main thread only.
+class HelperLink : public QObject {
+    Q_OBJECT
+public:
+    static HelperLink &shared();
+    bool isReachable() const { return m_reachable; }
+    void setReachable(bool reachable);
+
+signals:
+    void reachableChanged(bool reachable);
+
+private:
+    bool m_reachable = true;
+};
+
 // The system-wide player: whatever the desktop's players play, as the
 // helper process follows it.
 namespace SystemPlayer {
@@ -36,9 +54,11 @@ inline const QString helperExecutable = QStringLiteral("OrvaneHelper");
 // milliseconds), and handed over on it.
 //
 // The helper is started when nobody serves its socket, and connected to
-// again with backoff when it goes (logged); the new connection's first
-// message, the current item, continues the stream. Dropping the
-// subscription closes the connection.
+// again with backoff when it goes (logged), for as long as the subscription
+// lives; the new connection's first message, the current item, continues
+// the stream, keeping the id the stream gave before when the same track
+// plays on (a null first waits 1 s for the item). Dropping the subscription
+// closes the connection.
 NowPlayingItemStream createStream(SystemPlayerOptions options = {});
 } // namespace SystemPlayer
 

@@ -1,6 +1,7 @@
 // The system player: its stream over a helper of the test's own (a
 // listener sending what the test says), and end to end with the real
 // OrvaneHelper, started from its folder as the app starts it, and mpv.
+#include "Async/tests/ManualClock.h"
 #include "MediaBridge/XPCService.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SystemPlayer.h"
@@ -115,6 +116,64 @@ TEST(SystemPlayer, AnUnchangedCoverIsDecodedOnce)
 
 // The app's side end to end: a model reading the system player, the real
 // helper started on demand from its folder, mpv playing generated tracks.
+// A new helper gives the playing track an id of its own: the first item
+// after a reconnect keeps the id the stream had when the same track plays,
+// so the model sees no new track and reveals nothing.
+TEST(SystemPlayer, AReconnectKeepsTheIdOfTheTrackThatPlaysOn)
+{
+    const auto song = [](qint64 id, const QString &title, double duration = 200) {
+        NowPlayingItem item = NowPlayingItem::make(id, true);
+        item.title = title;
+        item.artist = "Artist";
+        item.album = "Album";
+        item.duration = duration;
+        item.client = NowPlayingClient("mpv");
+        return encodeNowPlayingItem(item).json;
+    };
+    const struct {
+        const char *name;
+        std::vector<QByteArray> afterReconnect;
+        std::vector<qint64> expectedIds; // 0: none
+    } cases[] = {
+        {"same track", {song(99, "Song"), song(99, "Song")}, {7, 7}},
+        {"a null first waits for the item", {"null", song(99, "Song")}, {7}},
+        {"another track", {song(98, "Other"), song(99, "Song")}, {98, 99}},
+        {"another length", {song(99, "Song", 201)}, {99}},
+        {"nothing plays", {"null"}, {0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        QTemporaryDir runtime;
+        auto helper = std::make_unique<HelperStandIn>(runtime.path() + "/Orvane");
+        ASSERT_TRUE(helper->listening);
+        SystemPlayerOptions options;
+        options.socketPath = helper->listener.socketPath();
+        options.startHelper = [] { return false; };
+        options.clock = &clock;
+        test::Recorder<std::optional<NowPlayingItem>> seen;
+        auto sub = seen.subscribe(SystemPlayer::createStream(options));
+        clock.runDue();
+        ASSERT_TRUE(test::waitUntil([&] { return helper->received.size() == 1 && !helper->received[0].empty(); }));
+        helper->connections[0]->send(song(7, "Song"));
+        ASSERT_TRUE(test::waitUntil([&] { return seen.values.size() == 1; }));
+
+        helper->connections[0]->invalidate(); // the helper was killed
+        ASSERT_TRUE(test::waitUntil([&] { return clock.pendingCount() == 1; }));
+        clock.advance(0.05);
+        ASSERT_TRUE(test::waitUntil([&] { return helper->received.size() == 2 && !helper->received[1].empty(); }));
+        for (const QByteArray &message : c.afterReconnect)
+            helper->connections[1]->send(message);
+        test::waitUntil([&] { return seen.values.size() == 1 + c.expectedIds.size(); }, 2000);
+        clock.advance(1.0); // past the wait of a null first
+        test::waitUntil([&] { return seen.values.size() == 1 + c.expectedIds.size(); }, 200);
+        std::vector<qint64> ids;
+        for (size_t i = 1; i < seen.values.size(); ++i)
+            ids.push_back(seen.values[i] ? seen.values[i]->id : 0);
+        EXPECT_EQ(ids, c.expectedIds);
+    }
+}
+
 TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKilled)
 {
     if (!test::MpvPlayer::isAvailable())
