@@ -6,6 +6,7 @@
 #include "NowPlaying/NowPlayingNotchButtonsView.h"
 #include "OrvaneCore/Mouse.h"
 #include "Platform/Settings/SettingsDomain.h"
+#include "ZaverAzo/NotchHotZone.h"
 #include "ZaverAzo/NotchSettings.h"
 
 #include <QFontMetricsF>
@@ -65,6 +66,7 @@ NowPlayingNotchView::NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts
           *this, m_clock, [this] { return isMoving(); }, [this] { onFrame(); })
 {
     setObjectName(QStringLiteral("NowPlayingNotchView"));
+    m_screenID = screenID;
     // The panel's close button: the pointer is no longer over the view, and
     // the HUD goes (without cancelling the model's own hide).
     m_hide = NotchHideAction::make([model = QPointer<NowPlayingModel>(m_model.get())] {
@@ -428,6 +430,12 @@ void NowPlayingNotchView::followClicks(bool showOnClick)
     if (auto local = Mouse::clicks(Mouse::Kind::local))
         m_clicks.push_back(
             local->subscribe([this](const QPointF &) { handleClick(ScreenProvider::current().mouseLocation(), true); }));
+    // A screen without a hardware notch: its zone took the click there.
+    m_clicks.push_back(notchZoneClicks().subscribe([this](const QPointF &at) {
+        const auto screen = ScreenProvider::current().screen(m_screenID);
+        if (screen && ScreenGeometry::mouseInRect(at, screen->frame))
+            clickedInsideNotch(false);
+    }));
 }
 
 void NowPlayingNotchView::handleClick(const QPointF &global, bool fromOwnWindow)
@@ -437,6 +445,11 @@ void NowPlayingNotchView::handleClick(const QPointF &global, bool fromOwnWindow)
     const auto areas = activeNotchAreas(provider.screens(), active ? active->displayID : std::nullopt);
     if (!areas || !isOnNotch(global, *areas))
         return;
+    clickedInsideNotch(fromOwnWindow);
+}
+
+void NowPlayingNotchView::clickedInsideNotch(bool fromOwnWindow)
+{
     logger().notice(QStringLiteral("Clicked inside notch"));
     NowPlayingModel &m = *m_model;
     if (m.visible()) {

@@ -86,6 +86,7 @@ public:
     // A click at a global location (origin bottom left); fromOwnWindow for
     // clicks in the app's windows. What the click loop does with each.
     void handleClick(const QPointF &global, bool fromOwnWindow);
+    void clickedInsideNotch(bool fromOwnWindow);
 
     QSize sizeHint() const override;
 
@@ -145,6 +146,7 @@ private:
     FrameDriver m_frames;
     std::vector<Subscription> m_subscriptions;
     std::vector<Subscription> m_clicks;
+    DisplayID m_screenID = 0;
 };
 
 } // namespace orvane

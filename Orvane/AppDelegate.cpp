@@ -1,6 +1,7 @@
 #include "Orvane/AppDelegate.h"
 
 #include "LunarSupport/LunarSupport.h"
+#include "NowPlaying/NowPlayingSettings.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/FocusFilter.h"
 #include "Orvane/LaunchSteps.h"
@@ -16,6 +17,7 @@
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
 #include "Platform/RecordStore/LocalRecordStore.h"
+#include "ZaverAzo/NotchHotZone.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -59,6 +61,8 @@ void AppDelegate::applicationDidFinishLaunching()
     for (const ScreenInfo &screen : ScreenProvider::current().screens())
         windowCreator->createWindow(*this, screen);
     followDisplayChanges();
+    // Where the pointer finds each screen's virtual notch.
+    m_notchZones = std::make_unique<NotchHotZones>(Keys::nowPlayingShowOnClickInNotch());
     updateDeviceInfoRecord();
 }
 
@@ -131,8 +135,8 @@ void AppDelegate::handleDisplayChange(const DisplayReconfiguration &change)
 {
     logger().notice(QStringLiteral("App Windows %1").arg(windowIdentifiers()));
     logger().notice(QStringLiteral("Display Change: %1 %2").arg(change.display).arg(Display::description(change.flags)));
-    // No desktop screen reports a camera notch, so there is no notch frame
-    // window to rebuild.
+    // No desktop screen reports a camera notch: the notch zones follow the
+    // screens on their own.
 
     if ((change.flags & addingFlags) && !windowCreator->hasWindow(change.display)) {
         if (const auto screen = screenWithDisplayID(change.display)) {

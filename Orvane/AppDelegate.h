@@ -16,6 +16,8 @@
 
 namespace orvane {
 
+class NotchHotZones;
+
 // The app's delegate: what every HUD window shares (the HUD being edited,
 // the one compact HUD on screen, the windows), the launch sequence, and the
 // answers to a reopen and to quitting.
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<StatusItem> m_statusItem;
     Subscription m_statusItemTask;
     Subscription m_displayChangesTask;
+    std::unique_ptr<NotchHotZones> m_notchZones;
     std::deque<DisplayReconfiguration> m_pendingDisplayChanges;
     bool m_waitingForDisplay = false;
     ScopedTask m_displayRetry;

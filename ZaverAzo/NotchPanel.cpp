@@ -4,6 +4,7 @@
 #include "ZaverAzo/NotchSettings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
@@ -99,9 +100,13 @@ void NotchPanel::setChildCount(int count)
 
 void NotchPanel::setHovering(bool hovering)
 {
+    m_hovering = hovering;
     setMouseInsideInternal(hovering && m_showOnHover);
     if (!m_showOnHover)
         m_mouseInside = hovering;
+    // The window this pointer kept open goes a while after it leaves.
+    if (!hovering && std::exchange(m_heldOpen, false))
+        m_environment.hideNotchWindow(showOnHoverTime);
     logger().notice(hovering ? QStringLiteral("Pointer entered the notch") : QStringLiteral("Pointer left the notch"));
     NotificationCenter::defaultCenter().post(hovering ? NotchNotification::mouseInside : NotchNotification::mouseOutside);
     emit changed();
@@ -144,7 +149,12 @@ void NotchPanel::followShowOnHover(bool on)
                                     if (m_childCount <= 0)
                                         return;
                                     m_environment.showNotchWindow();
-                                    m_environment.hideNotchWindow(showOnHoverTime);
+                                    // The pointer on this panel keeps it open,
+                                    // and a click on it finds it there.
+                                    if (m_hovering)
+                                        m_heldOpen = true;
+                                    else
+                                        m_environment.hideNotchWindow(showOnHoverTime);
                                 });
     emit changed();
 }

@@ -44,7 +44,8 @@ NotchPanelLayout notchPanelLayout(const NotchPanelLayoutInput &input);
 //
 // Entering and leaving post "mouseInsideNotch" and "mouseOutsideNotch"; while
 // "notchShowOnHover" is on, every "mouseInsideNotch" (its own and others')
-// brings the window up for 2 s, as long as there is content to show.
+// brings the window up, as long as there is content to show: for 2 s, or,
+// with the pointer on this panel, until 2 s after it leaves.
 class NotchPanel : public QObject, public Loggable<NotchPanel> {
     Q_OBJECT
 public:
@@ -101,6 +102,8 @@ private:
     bool m_showOnHover = true;
     bool m_mouseInside = false;
     bool m_mouseInsideInternal = false;
+    bool m_hovering = false; // the pointer is on this panel
+    bool m_heldOpen = false; // the window is up until the pointer leaves
     int m_childCount = 0;
     std::optional<double> m_dynamicWidth;
     bool m_showCloseButton = true;

@@ -369,3 +369,93 @@ TEST_F(NowPlayingEndToEnd, WithTheClassicStyleThePanelShowsAtTheConfiguredPositi
 
     EXPECT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 10000)) << "the panel goes";
 }
+
+namespace {
+// A window of the test's own at the top of the screen, under where the
+// notch's zone goes; it records the left clicks that reach it.
+class ClickRecorder {
+public:
+    explicit ClickRecorder(const QRect &r) : c(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        const uint32_t values[] = {screen->white_pixel, 1, XCB_EVENT_MASK_BUTTON_PRESS};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, qint16(r.x()), qint16(r.y()),
+                          quint16(r.width()), quint16(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(c, window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~ClickRecorder() { xcb_disconnect(c); }
+    // The clicks that arrived since the last call.
+    int takeClicks()
+    {
+        int n = 0;
+        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+            n += (e->response_type & ~0x80) == XCB_BUTTON_PRESS ? 1 : 0;
+            std::free(e);
+        }
+        return n;
+    }
+
+    xcb_connection_t *c;
+    xcb_window_t window = 0;
+};
+
+void clickAt(const Observer &x, int px, int py)
+{
+    x.movePointerTo(px, py);
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+} // namespace
+
+// No screen here has a notch: each one's virtual notch takes the pointer in a
+// zone at its top centre, only while a notch hover or click setting is on,
+// and nowhere else.
+TEST(NotchEndToEnd, TheVirtualNotchTakesHoverAndClicksInItsZoneAndNothingBesideIt)
+{
+    Observer x;
+    REQUIRE_DESKTOP(x);
+    x.movePointerTo(0, 600);
+    const int centre = x.screen()->width_in_pixels / 2;
+    ClickRecorder below(QRect(centre - 300, 0, 600, 40));
+    ASSERT_FALSE(xcb_connection_has_error(below.c));
+
+    // The click setting alone (on by default): the pointer's way in and its
+    // click come together, and the click counts.
+    App app(R"({"notchShowOnHover":false})");
+    ASSERT_TRUE(app.waitUntilListening()) << app.output();
+    ASSERT_TRUE(test::waitUntil([&] { return app.logged("Notch zones: 1"); }, 5000)) << app.output();
+    clickAt(x, centre, 5);
+    EXPECT_TRUE(test::waitUntil([&] { return app.logged("Clicked inside notch"); }, 5000));
+    EXPECT_EQ(below.takeClicks(), 0) << "the zone took the click";
+
+    // Beside the zone the click reaches the window beneath.
+    clickAt(x, centre - 150, 5);
+    EXPECT_TRUE(test::waitUntil([&] { return below.takeClicks() == 1; }, 5000));
+    clickAt(x, centre, 30);
+    EXPECT_TRUE(test::waitUntil([&] { return below.takeClicks() == 1; }, 5000)) << "below the zone, too";
+
+    // Hover on: entering the zone is the pointer on the notch.
+    x.movePointerTo(0, 600);
+    QFile settings(app.home.path() + "/config/Orvane/com.plovix.Orvane.json");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"notchShowOnHover":true})");
+    settings.close();
+    x.movePointerTo(centre, 5);
+    EXPECT_TRUE(test::waitUntil([&] { return app.logged("Pointer entered the notch zone"); }, 5000));
+
+    // Both off: no zone, the click beneath the notch is the window's.
+    x.movePointerTo(0, 600);
+    below.takeClicks();
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"notchShowOnHover":false,"nowPlayingShowOnClickInNotch":false})");
+    settings.close();
+    ASSERT_TRUE(test::waitUntil([&] { return app.logged("Notch zones: 0"); }, 5000));
+    clickAt(x, centre, 5);
+    EXPECT_TRUE(test::waitUntil([&] { return below.takeClicks() == 1; }, 5000));
+}

@@ -88,7 +88,9 @@ TEST_F(PanelFixture, WithShowOnHoverOffThePointerIsSimplyInside)
     EXPECT_EQ(posted, QStringList({"mouseInsideNotch"}));
     EXPECT_TRUE(log.isEmpty()) << "no window request";
 
-    // On again: the notices bring the window up again.
+    // On again: the notices bring the window up again (for 2 s, the pointer
+    // being elsewhere now).
+    panel->setHovering(false);
     Keys::notchShowOnHover().set(true);
     settle();
     NotificationCenter::defaultCenter().post(NotchNotification::mouseInside);
@@ -107,6 +109,33 @@ TEST_F(PanelFixture, AnEntryShowsTheWindowForTwoSecondsOnlyWithContent)
     NotificationCenter::defaultCenter().post(NotchNotification::mouseInside);
     settle();
     EXPECT_EQ(log, QStringList({"show", "hide 2"}));
+}
+
+// The pointer entered at :30.741 and the window went at :32.751 under it; a
+// click at :33.4 then found nothing. The pointer keeps it open; the 2 s run
+// from when it leaves, and the next entry holds it again.
+TEST_F(PanelFixture, ThePointerOnThePanelKeepsTheWindowOpenUntilTwoSecondsAfterItLeaves)
+{
+    auto panel = makePanel();
+    panel->setChildCount(1);
+    for (int entry = 0; entry < 2; ++entry) {
+        log.clear();
+        panel->setHovering(true);
+        settle();
+        clock.advance(30.0);
+        settle();
+        EXPECT_EQ(log, QStringList({"show"})) << "entry " << entry << ": no hide while the pointer is on it";
+        panel->setHovering(false);
+        settle();
+        EXPECT_EQ(log, QStringList({"show", "hide 2"})) << "entry " << entry;
+    }
+    // Gone before its entry was heard: nothing holds the window.
+    log.clear();
+    panel->setHovering(true);
+    panel->setHovering(false);
+    settle();
+    EXPECT_EQ(log.last(), "hide 2");
+    EXPECT_EQ(log.count("hide 2"), 1);
 }
 
 TEST_F(PanelFixture, StopAndCloseEndTheHoverUntilThePointerComesBack)
