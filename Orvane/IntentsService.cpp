@@ -18,6 +18,13 @@ IntentsService::~IntentsService()
     m_bus.unregisterService(QString::fromLatin1(serviceName));
 }
 
+bool IntentsService::offerOn(QDBusConnection bus)
+{
+    m_bus = std::move(bus);
+    m_offered = false;
+    return offer();
+}
+
 bool IntentsService::offer()
 {
     if (!m_bus.isConnected()) {

@@ -27,6 +27,8 @@ public:
     // Registers the object and takes the bus name; false (logged) when the
     // bus refuses either.
     bool offer();
+    // Offers them on a new connection to the session bus (the old one went away).
+    bool offerOn(QDBusConnection bus);
 
 public Q_SLOTS:
     void EnableAudio(bool enabled);

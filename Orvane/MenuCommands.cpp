@@ -5,6 +5,7 @@
 #include "Orvane/LogStore.h"
 #include "Orvane/Updater.h"
 #include "OrvaneCore/Bundle.h"
+#include "Platform/SessionBus/SessionBus.h"
 #include "Platform/Settings/SettingsDomain.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ void MenuCommands::reveal(const QString &path)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     show.setArguments({QStringList{QUrl::fromLocalFile(path).toString()}, QString()});
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(show, 3000), this);
+    auto *watcher = new QDBusPendingCallWatcher(SessionBus::main().connection().asyncCall(show, 3000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, path](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         if (!w->isError())

@@ -6,6 +6,7 @@
 #include "Orvane/QuitOnSignal.h"
 #include "Orvane/QuitPath.h"
 #include "OrvaneCore/Bundle.h"
+#include "Platform/SessionBus/SessionBus.h"
 #include "Platform/Settings/SettingsDomain.h"
 #include "Platform/SingleInstance/SingleInstance.h"
 
@@ -119,8 +120,8 @@ int main(int argc, char **argv)
 
     orvane::OrvaneApp orvaneApp;
     delegate = &orvaneApp.delegate();
-    orvane::IntentsService intents(QDBusConnection::sessionBus());
-    intents.offer();
+    orvane::IntentsService intents(orvane::SessionBus::main().connection());
+    orvane::SessionBus::main().whenConnected(&intents, [&intents](QDBusConnection bus) { intents.offerOn(bus); });
     orvane::QuitPath quitPath([delegate] {
         delegate->applicationWillTerminate();
         orvane::SettingsStore::flushAll();

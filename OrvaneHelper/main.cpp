@@ -8,6 +8,7 @@
 #include "Platform/MediaRemote/MprisMediaRemote.h"
 #include "Platform/ServiceConnection/ServiceConnection.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
+#include "Platform/SessionBus/SessionBus.h"
 
 #include <QCoreApplication>
 
@@ -24,7 +25,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     AppIdentity::setBundleIdentifier(XPCService::serviceName);
 
-    MprisMediaRemote framework(QDBusConnection::sessionBus());
+    SessionBus &bus = SessionBus::main();
+    MprisMediaRemote framework(bus.connection());
+    QObject::connect(&bus, &SessionBus::connected, &framework, &MprisMediaRemote::followBus);
     const MediaRemote remote(framework);
     ServiceDelegate delegate(remote);
     ServiceListener listener(XPCService::serviceName, ServiceDelegate::limits());

@@ -232,15 +232,43 @@ TEST_F(FaultsEndToEnd, TheSessionBusRestarted)
     expectStillWorks();
 }
 
-// ... and is reachable again on the new bus.
+// ... and is reachable again on the new bus: its intents from the command
+// line, and through a helper that follows the new bus, a player started
+// there.
 TEST_F(FaultsEndToEnd, TheIntentsAreOfferedAgainOnARestartedSessionBus)
 {
+    if (!test::MpvPlayer::isAvailable())
+        GTEST_SKIP() << "mpv and mpv-mpris are not installed (scripts/setup.sh installs them)";
+    QTemporaryDir music;
+    const QString track = music.filePath("track.mp3");
+    ASSERT_TRUE(test::writeTestTrack(track, {"Before", "Faults Artist", "Faults Album", 60, test::testCover()}));
+    auto mpv = std::make_unique<test::MpvPlayer>(bus.address(), track);
+    ASSERT_TRUE(test::waitUntil([&] { return onBus("org.mpris.MediaPlayer2.mpv"); }, 10000))
+        << mpv->output().toStdString();
     startApp();
     ASSERT_TRUE(app->waitFor([&] { return onBus("com.plovix.Orvane"); }, 10000)) << "the app offers its intents";
+    const QRegularExpression allowed("^mpv is Allowed$");
+    ASSERT_TRUE(app->waitFor([&] { return app->count(allowed) > 0; }, 15000)) << "mpv's item reaches the app";
+
     bus.stop();
+    mpv.reset();
     ASSERT_TRUE(bus.start());
     EXPECT_TRUE(app->waitFor([&] { return onBus("com.plovix.Orvane"); }, 10000))
         << "the app offers its intents on the new bus";
+    QProcess cli;
+    cli.setProcessEnvironment(app->environment);
+    cli.start(ORVANE_EXECUTABLE, {"--intent", "show-now-playing=3s"});
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAll().toStdString();
+
+    const qsizetype items = app->count(allowed);
+    ASSERT_TRUE(test::writeTestTrack(track, {"After", "Faults Artist", "Faults Album", 60, test::testCover()}));
+    test::MpvPlayer next(bus.address(), track);
+    ASSERT_TRUE(test::waitUntil([&] { return onBus("org.mpris.MediaPlayer2.mpv"); }, 10000))
+        << next.output().toStdString();
+    EXPECT_TRUE(app->waitFor([&] { return app->count(allowed) > items; }, 15000))
+        << "the next track reaches the app through the helper on the new bus";
+    expectStillWorks();
 }
 
 // mpv plays over MPRIS while the helper that follows it is killed five

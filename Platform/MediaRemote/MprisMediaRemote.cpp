@@ -80,6 +80,20 @@ void MediaRemoteFramework::setShared(MediaRemoteFramework *framework)
 MprisMediaRemote::MprisMediaRemote(QDBusConnection bus, Clock &clock, ArtworkLimits artworkLimits, QObject *parent)
     : QObject(parent), m_bus(std::move(bus)), m_clock(clock), m_artwork(clock, artworkLimits)
 {
+    follow();
+}
+
+void MprisMediaRemote::followBus(QDBusConnection bus)
+{
+    // The players of a bus that went away went with it.
+    while (!m_players.empty())
+        removePlayer(m_players.begin()->first);
+    m_bus = std::move(bus);
+    follow();
+}
+
+void MprisMediaRemote::follow()
+{
     if (!m_bus.isConnected()) {
         logger().error(QStringLiteral("No session bus: nothing is playing"));
         return;

@@ -53,6 +53,10 @@ public:
     // fetching it too would ask every server twice.
     void setLoadsArtwork(bool loads) { m_loadsArtwork = loads; }
 
+    // Follows the players of a new connection to the session bus (the old
+    // one went away), from none.
+    void followBus(QDBusConnection bus);
+
     // The bus name of the now-playing player, once it has been read.
     std::optional<QString> currentPlayer() const { return m_current; }
 
@@ -73,6 +77,7 @@ private:
         Subscription artworkLoad;
     };
 
+    void follow();
     void addPlayer(const QString &name, const QString &owner);
     void removePlayer(const QString &name);
     // Runs onReply with the reply of a call on a player while it is still the same player.

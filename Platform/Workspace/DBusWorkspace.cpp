@@ -48,6 +48,17 @@ struct PidFd {
 
 DBusWorkspace::DBusWorkspace(QDBusConnection bus, QObject *parent) : QObject(parent), m_bus(std::move(bus))
 {
+    follow();
+}
+
+void DBusWorkspace::followBus(QDBusConnection bus)
+{
+    m_bus = std::move(bus);
+    follow();
+}
+
+void DBusWorkspace::follow()
+{
     if (!m_bus.isConnected() || !m_bus.interface()) {
         logger().error(QStringLiteral("No session bus; running apps cannot be followed"));
         return;

@@ -20,6 +20,9 @@ class DBusWorkspace : public QObject, public Workspace, public Loggable<DBusWork
 public:
     explicit DBusWorkspace(QDBusConnection bus, QObject *parent = nullptr);
 
+    // Follows a new connection to the session bus (the old one went away).
+    void followBus(QDBusConnection bus);
+
     QStringList runningApplications() const override;
     std::optional<RunningApplication> frontmostApplication() const override;
     Stream<RunningApplicationsChange> runningApplicationChanges() const override;
@@ -36,6 +39,8 @@ private Q_SLOTS:
     void onNameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
 
 private:
+    void follow();
+
     QDBusConnection m_bus;
     mutable X11ActiveWindow m_activeWindow;
     Channel<RunningApplicationsChange> m_changes;

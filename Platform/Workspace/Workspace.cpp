@@ -2,6 +2,7 @@
 
 #include "Async/ProcessWide.h"
 #include "Platform/Files/PlainText.h"
+#include "Platform/SessionBus/SessionBus.h"
 #include "Platform/Workspace/DBusWorkspace.h"
 
 namespace orvane {
@@ -9,7 +10,12 @@ namespace orvane {
 namespace {
 constinit ProcessWide<Workspace> g_shared([]() -> Workspace * {
     // Lives until the process ends, past the application object.
-    static auto *sessionWorkspace = new DBusWorkspace(QDBusConnection::sessionBus());
+    static auto *sessionWorkspace = [] {
+        SessionBus &bus = SessionBus::main();
+        auto *workspace = new DBusWorkspace(bus.connection());
+        QObject::connect(&bus, &SessionBus::connected, workspace, &DBusWorkspace::followBus);
+        return workspace;
+    }();
     return sessionWorkspace;
 });
 } // namespace
