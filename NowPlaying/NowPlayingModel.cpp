@@ -203,7 +203,7 @@ bool NowPlayingModel::playingAppIsFrontmost() const
 void NowPlayingModel::seek(double seconds)
 {
     const PlayerApp *player = activePlayer();
-    if (!isFirstLiveModel() || !player || !std::isfinite(seconds))
+    if (!player || !std::isfinite(seconds))
         return;
     double target = std::max(seconds, 0.0);
     if (m_nowPlaying && m_nowPlaying->duration && std::isfinite(*m_nowPlaying->duration))
@@ -382,7 +382,8 @@ Subscription NowPlayingModel::expandedShortcutLoop()
 Subscription NowPlayingModel::seekShortcutLoop(const QString &shortcut, double step)
 {
     return m_services.shortcuts->events(shortcut).subscribe([this, step](ShortcutEvent event) {
-        if (event != ShortcutEvent::keyDown)
+        // Every model hears the shortcut; one seek is enough.
+        if (event != ShortcutEvent::keyDown || !isFirstLiveModel())
             return;
         if (const auto elapsed = elapsedTime())
             seek(*elapsed + step);

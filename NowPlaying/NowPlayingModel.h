@@ -46,11 +46,12 @@ struct NowPlayingServices {
 // The state behind one now-playing HUD: the current item merged from the
 // players, whether the HUD shows (and expanded), and the rules that reveal
 // and hide it. One per now-playing view and screen; every live model is in
-// liveModelIDs() and only the first one acts on media keys and seeks, so a
-// press sends one command however many screens there are. The loops (clicks,
-// volume changes, players, media keys, four shortcuts) run from creation
-// until the model goes; main thread only. changed() follows every change of
-// the observable state.
+// liveModelIDs() and only the first one acts on media keys and the seek
+// shortcuts, so a press sends one command however many screens there are; a
+// view's own controls (the progress bar among them) act from any model. The
+// loops (clicks, volume changes, players, media keys, four shortcuts) run
+// from creation until the model goes; main thread only. changed() follows
+// every change of the observable state.
 class NowPlayingModel : public QObject, public Hideable, public Loggable<NowPlayingModel> {
     Q_OBJECT
 public:
@@ -94,8 +95,9 @@ public:
     // frontmost one (that rule is off with force or
     // "nowPlayingShowWhenKeyWindowActive").
     void reveal(Duration duration, bool useHideDelay, bool force);
-    // Moves the active player to seconds, clamped to the item's length; only
-    // the first live model acts. What a drag on the progress bar calls.
+    // Moves the active player to seconds, clamped to the item's length, from
+    // whichever screen's model it is called on. What a drag on the progress
+    // bar calls.
     void seek(double seconds);
 
     QUuid uuid() const { return m_uuid; }

@@ -40,7 +40,11 @@ namespace Keys {
 NOW_PLAYING_KEY(bool, nowPlayingEnabled, true)
 NOW_PLAYING_KEY(ThemeDisplayBehavior<NowPlayingTheme>, nowPlayingTheme,
                 ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::notch))
-NOW_PLAYING_KEY(bool, nowPlayingUseScriptingBridge, true)
+// The system-wide source by default: here it is every MPRIS player on the
+// session bus, a public standard, where the original product narrowed its
+// default to two apps because its system-wide source was a private
+// interface. A value the user stored is kept.
+NOW_PLAYING_KEY(bool, nowPlayingUseScriptingBridge, false)
 NOW_PLAYING_KEY(ScriptingBridgeApp, nowPlayingScriptingBridgeApp,
                 ScriptingBridgeApp::of({ScriptingBridgeApp::appleMusic, ScriptingBridgeApp::spotify}))
 NOW_PLAYING_KEY(bool, nowPlayingCaptureKeys, false)

@@ -27,6 +27,8 @@ namespace Keys {
 // Source, enabling and style.
 const Key<bool> &nowPlayingEnabled();
 const Key<ThemeDisplayBehavior<NowPlayingTheme>> &nowPlayingTheme();
+// True: the specific apps of "nowPlayingScriptingBridgeApp"; false (the
+// default): system-wide, every MPRIS player through the helper.
 const Key<bool> &nowPlayingUseScriptingBridge();
 const Key<ScriptingBridgeApp> &nowPlayingScriptingBridgeApp();
 const Key<bool> &nowPlayingCaptureKeys();

@@ -30,11 +30,26 @@ const std::vector<ScriptingBridgeApp> &players()
     return all;
 }
 
+bool availableHere(ScriptingBridgeApp player)
+{
+    return player != ScriptingBridgeApp::appleMusic;
+}
+
+QString unavailableNote()
+{
+    return text("Not available on Linux");
+}
+
 QString captureCaption(ScriptingBridgeApp app)
 {
+    // Only the players that exist here: the keys can't go to the others.
+    ScriptingBridgeApp here = app;
+    for (ScriptingBridgeApp player : players())
+        if (!availableHere(player))
+            here = withMember(here, player, false);
     return text("When enabled, Orvane will make sure the keyboard shortcuts for media are always mapped to %1 instead "
                 "of the current playing app. Does not work with system-wide source.")
-        .arg(displayName(app));
+        .arg(displayName(here));
 }
 
 bool captureEnabled(bool accessibilityGranted, bool useScriptingBridge)

@@ -25,6 +25,12 @@ QString text(const char *english);
 QString displayName(ScriptingBridgeApp app);
 // The players the page offers a switch for, in order.
 const std::vector<ScriptingBridgeApp> &players();
+// Whether the player exists on this desktop: Spotify does (its MPRIS
+// player); the Music app has no Linux form (ScriptableApplications::system()
+// makes none), so its switch can't be chosen and says why.
+bool availableHere(ScriptingBridgeApp player);
+// The note beside a player that is not available here.
+QString unavailableNote();
 
 // set with member's bits added (on) or removed (off); the other bits stay.
 template <class Set>
@@ -37,7 +43,8 @@ Set withMember(Set set, Set member, bool on)
     return set;
 }
 
-// The caption under "Capture media keys", naming the players of app.
+// The caption under "Capture media keys", naming the players of app that
+// are available here.
 QString captureCaption(ScriptingBridgeApp app);
 // The capture switch can be used while accessibility is granted and the
 // specific players are the source; the notice row shows while the players

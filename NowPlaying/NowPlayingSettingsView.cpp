@@ -41,14 +41,34 @@ MusicSourceSection::MusicSourceSection(QWidget *parent)
     connect(m_systemWide, &QRadioButton::clicked, this, [] { Keys::nowPlayingUseScriptingBridge().set(false); });
     connect(m_specificApps, &QRadioButton::clicked, this, [] { Keys::nowPlayingUseScriptingBridge().set(true); });
     for (ScriptingBridgeApp player : NowPlayingSettingsRules::players()) {
-        Binding<bool> chosen{[player] { return Keys::nowPlayingScriptingBridgeApp().get().contains(player); },
-                             [player](const bool &on) {
-                                 const auto &key = Keys::nowPlayingScriptingBridgeApp();
-                                 key.set(NowPlayingSettingsRules::withMember(key.get(), player, on));
-                             }};
-        auto *toggle = new BoundToggle(NowPlayingSettingsRules::displayName(player), chosen, this);
-        column->addWidget(toggle);
+        const bool available = NowPlayingSettingsRules::availableHere(player);
+        // A player that does not exist here shows off and can't be chosen;
+        // its stored bit is left as it is.
+        Binding<bool> chosen = available
+            ? Binding<bool>{[player] { return Keys::nowPlayingScriptingBridgeApp().get().contains(player); },
+                            [player](const bool &on) {
+                                const auto &key = Keys::nowPlayingScriptingBridgeApp();
+                                key.set(NowPlayingSettingsRules::withMember(key.get(), player, on));
+                            }}
+            : Binding<bool>{}; // reads false, writes nothing
+        auto *line = new QWidget(this);
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *toggle = new BoundToggle(NowPlayingSettingsRules::displayName(player), chosen, line);
+        toggle->setEnabled(available);
+        row->addWidget(toggle);
+        QLabel *note = nullptr;
+        if (!available) {
+            note = captionLabel(NowPlayingSettingsRules::unavailableNote(), line);
+            note->setObjectName(QStringLiteral("unavailableNote"));
+            note->setWordWrap(false);
+            row->addWidget(note);
+        }
+        row->addStretch();
+        column->addWidget(line);
+        m_playerRows.push_back(line);
         m_players.push_back(toggle);
+        m_notes.push_back(note);
     }
     redraw();
     m_changes = onSettingsChange(this, [this] { redraw(); });
@@ -58,8 +78,8 @@ void MusicSourceSection::redraw()
 {
     const bool specific = Keys::nowPlayingUseScriptingBridge().get();
     (specific ? m_specificApps : m_systemWide)->setChecked(true);
-    for (BoundToggle *toggle : m_players)
-        toggle->setVisible(specific);
+    for (QWidget *row : m_playerRows)
+        row->setVisible(specific);
 }
 
 SettingsLinkLabel::SettingsLinkLabel(const QString &title, const QString &symbol, const QColor &background, QWidget *parent)

@@ -19,8 +19,10 @@ class ShortcutRecorder;
 
 // Where now-playing information comes from: "System-wide" or "Specific
 // Apps", and while the players are the source one switch per player. A
-// switch adds or removes only its player's bit (both off stores 0). Shared
-// by the now-playing page and the style editor.
+// switch adds or removes only its player's bit (both off stores 0); a player
+// that does not exist here (the Music app) has a disabled switch and a note
+// beside it saying so. Shared by the now-playing page and the style editor
+// (onboarding's now-playing page).
 class MusicSourceSection : public QWidget {
     Q_OBJECT
 public:
@@ -29,12 +31,18 @@ public:
     QRadioButton *specificApps() const { return m_specificApps; }
     // Apple Music's, then Spotify's.
     const std::vector<BoundToggle *> &playerToggles() const { return m_players; }
+    // Beside each toggle, in the same order: the greyed "Not available on
+    // Linux" of a player that does not exist here (its toggle is disabled
+    // and off), none beside one that does.
+    const std::vector<QLabel *> &playerNotes() const { return m_notes; }
     void redraw();
 
 private:
     QRadioButton *m_systemWide;
     QRadioButton *m_specificApps;
     std::vector<BoundToggle *> m_players;
+    std::vector<QLabel *> m_notes;
+    std::vector<QWidget *> m_playerRows;
     Subscription m_changes;
 };
 

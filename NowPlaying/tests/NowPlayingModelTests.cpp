@@ -2,6 +2,7 @@
 // time on the manual clock.
 #include "Async/tests/ManualClock.h"
 #include "Loggable/tests/MemoryLogSink.h"
+#include "NowPlaying/MediaProgressView.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/tests/FakePlayers.h"
 #include "OrvaneCore/CoreSettings.h"
@@ -16,6 +17,7 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -455,11 +457,53 @@ TEST_F(NowPlayingModelTest, FifteenSecondSeeksGoToTheActivePlayerClampedAndOnce)
     EXPECT_EQ(spotify.handler->commands.size(), 3) << "no position, no seek";
 
     spotify.send(item(1, false, 50, 100));
-    second->seek(20);
     model->seek(std::nan(""));
-    EXPECT_EQ(spotify.handler->commands.size(), 3) << "only the first model, only a number";
+    second->seek(std::nan(""));
+    EXPECT_EQ(spotify.handler->commands.size(), 3) << "only a number";
     model->seek(20);
     EXPECT_EQ(spotify.handler->commands.back(), "setTime 20");
+}
+
+// A click on the progress bar of either screen's view moves the player: the
+// bar seeks through its own model, and the second screen's is no less the
+// user's than the first's. One click, one position (a press and a release,
+// each seeking there), whichever screen.
+TEST_F(NowPlayingModelTest, EveryScreensProgressBarSeeksThePlayer)
+{
+    auto first = makeModel(1);
+    auto second = makeModel(2);
+    ASSERT_EQ(NowPlayingModel::liveModelIDs().front(), first->uuid());
+    spotify.send(item(1, true, 50, 200));
+    MediaProgressView firstBar(mediaProgressSource(*first), false, false, nullptr, clock.clock);
+    MediaProgressView secondBar(mediaProgressSource(*second), false, false, nullptr, clock.clock);
+    const auto clickAt = [](MediaProgressView &bar, double share) {
+        bar.resize(400, 20);
+        const QPointF at(400 * share, 10);
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&bar, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(&bar, &release);
+    };
+
+    clickAt(secondBar, 0.75);
+    EXPECT_EQ(spotify.handler->commands, (QStringList{"setTime 150", "setTime 150"})) << "the second screen's bar";
+    clickAt(firstBar, 0.25);
+    EXPECT_EQ(spotify.handler->commands, (QStringList{"setTime 150", "setTime 150", "setTime 50", "setTime 50"}))
+        << "and the first's";
+    EXPECT_TRUE(music.handler->commands.isEmpty()) << "the active player only";
+
+    // The 15-second shortcut, which every model hears, still seeks once.
+    spotify.send(item(1, false, 50, 200));
+    shortcuts.press(NowPlayingShortcut::plus15Seconds);
+    EXPECT_EQ(spotify.handler->commands.size(), 5);
+    EXPECT_EQ(spotify.handler->commands.back(), "setTime 65");
+    // With the first screen gone, the other one's shortcut seeks.
+    first.reset();
+    shortcuts.press(NowPlayingShortcut::minus15Seconds);
+    EXPECT_EQ(spotify.handler->commands.size(), 6);
+    EXPECT_EQ(spotify.handler->commands.back(), "setTime 35");
 }
 
 // ---- The app list ----

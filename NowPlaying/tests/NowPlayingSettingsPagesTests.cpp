@@ -16,6 +16,7 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSlider>
@@ -104,18 +105,72 @@ TEST_F(PagesTest, PlayerSwitchesEditTheirBitAndTheCaptionNamesThePlayers)
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players[0]->text(), "Apple Music");
     EXPECT_EQ(players[1]->text(), "Spotify");
-    EXPECT_TRUE(page.captureCaption()->text().contains("mapped to Apple Music, Spotify instead"));
+    EXPECT_TRUE(page.captureCaption()->text().contains("mapped to Spotify instead")) << "the players that exist here";
 
-    players[0]->click();
-    EXPECT_EQ(defaults.persistentValue("nowPlayingScriptingBridgeApp"), QJsonValue(2));
-    test::drainEvents();
-    EXPECT_TRUE(page.captureCaption()->text().contains("mapped to Spotify instead"));
     players[1]->click();
-    EXPECT_EQ(defaults.persistentValue("nowPlayingScriptingBridgeApp"), QJsonValue(0));
+    EXPECT_EQ(defaults.persistentValue("nowPlayingScriptingBridgeApp"), QJsonValue(1)) << "only Spotify's bit";
     test::drainEvents();
+    EXPECT_FALSE(players[1]->isChecked());
     EXPECT_TRUE(page.captureCaption()->text().contains("mapped to  instead"));
     players[1]->click();
-    EXPECT_EQ(defaults.persistentValue("nowPlayingScriptingBridgeApp"), QJsonValue(2));
+    EXPECT_EQ(defaults.persistentValue("nowPlayingScriptingBridgeApp"), QJsonValue(3));
+    test::drainEvents();
+    EXPECT_TRUE(page.captureCaption()->text().contains("mapped to Spotify instead"));
+    Keys::nowPlayingScriptingBridgeApp().set(ScriptingBridgeApp::appleMusic);
+    test::drainEvents();
+    EXPECT_FALSE(players[1]->isChecked()) << "follows a change made elsewhere";
+}
+
+// The Music app has no Linux form: where "Specific Apps" offers it, its
+// switch is off and can't be used, and a greyed caption beside it says it
+// is not available on Linux; Spotify's row has no note. The stored bit is
+// left alone. The source of fresh settings is system-wide, so the players
+// show only once the user picks specific apps.
+TEST_F(PagesTest, TheMusicAppSaysBesideItsSwitchThatItIsNotAvailableOnLinux)
+{
+    NowPlayingSettingsView page(&permissions);
+    MusicSourceSection *source = page.musicSource();
+    EXPECT_TRUE(source->systemWide()->isChecked()) << "fresh settings: system-wide";
+    EXPECT_FALSE(source->specificApps()->isChecked());
+    const auto &players = source->playerToggles();
+    const auto &notes = source->playerNotes();
+    ASSERT_EQ(players.size(), 2u);
+    ASSERT_EQ(notes.size(), 2u);
+    ASSERT_TRUE(notes[0]);
+    EXPECT_FALSE(notes[1]) << "Spotify is there";
+    EXPECT_FALSE(shown(notes[0], &page)) << "no players while the source is system-wide";
+
+    source->specificApps()->click();
+    test::drainEvents();
+    QLabel *note = notes[0];
+    EXPECT_TRUE(shown(players[0], &page));
+    EXPECT_TRUE(shown(note, &page));
+    EXPECT_EQ(note->text(), "Not available on Linux");
+    EXPECT_EQ(note->objectName(), "unavailableNote");
+    // The caption style: a smaller text in the palette's secondary colour.
+    EXPECT_EQ(note->foregroundRole(), QPalette::PlaceholderText);
+    EXPECT_LT(note->font().pointSizeF(), players[0]->font().pointSizeF());
+    // Beside the switch: in its row, right after it.
+    ASSERT_EQ(note->parentWidget(), players[0]->parentWidget());
+    QLayout *row = note->parentWidget()->layout();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->indexOf(note), row->indexOf(players[0]) + 1);
+    page.resize(700, 1200);
+    page.show();
+    test::drainEvents();
+    EXPECT_GT(note->geometry().left(), players[0]->geometry().right()) << "to its right";
+    EXPECT_LE(std::abs(note->geometry().center().y() - players[0]->geometry().center().y()), 2) << "on its line";
+    page.hide();
+
+    EXPECT_FALSE(players[0]->isEnabled()) << "no choice that can never work";
+    EXPECT_FALSE(players[0]->isChecked()) << "though the stored players name it";
+    EXPECT_TRUE(Keys::nowPlayingScriptingBridgeApp().get().contains(ScriptingBridgeApp::appleMusic));
+    players[0]->click();
+    test::drainEvents();
+    EXPECT_EQ(defaults.persistentValue("nowPlayingScriptingBridgeApp"), std::nullopt) << "a click writes nothing";
+    EXPECT_FALSE(players[0]->isChecked());
+    EXPECT_TRUE(players[1]->isEnabled());
+    EXPECT_TRUE(players[1]->isChecked());
 }
 
 TEST_F(PagesTest, TheHideDelaySliderWritesQuartersAndLabelsTwoDecimals)

@@ -25,6 +25,23 @@ TEST(NowPlayingSettingsRules, ThePlayerSetIsNamedOnlyForOneTwoAndThree)
     EXPECT_TRUE(Rules::captureCaption(ScriptingBridgeApp::spotify).contains("mapped to Spotify instead"));
 }
 
+// The Music app has no Linux form: its switch says so, and the capture
+// caption names only what the keys can reach.
+TEST(NowPlayingSettingsRules, TheMusicAppIsNotAvailableHereAndTheCaptionLeavesItOut)
+{
+    EXPECT_FALSE(Rules::availableHere(ScriptingBridgeApp::appleMusic));
+    EXPECT_TRUE(Rules::availableHere(ScriptingBridgeApp::spotify));
+    EXPECT_EQ(Rules::unavailableNote(), "Not available on Linux");
+    const std::vector<std::pair<int, const char *>> captions = {
+        {3, "mapped to Spotify instead"},
+        {2, "mapped to Spotify instead"},
+        {1, "mapped to  instead"},
+        {0, "mapped to  instead"},
+    };
+    for (const auto &[raw, named] : captions)
+        EXPECT_TRUE(Rules::captureCaption(ScriptingBridgeApp(raw)).contains(named)) << raw;
+}
+
 TEST(NowPlayingSettingsRules, ABitEditChangesOnlyItsOwnBits)
 {
     struct Row {

@@ -32,7 +32,7 @@ TEST(NowPlayingSettings, EveryKeyRegistersItsDefaultInItsStoredForm)
     const std::vector<std::pair<QString, QJsonValue>> registered = {
         {Keys::nowPlayingEnabled().name(), true},
         {Keys::nowPlayingTheme().name(), text(R"({"all":{"_0":{"notch":{}}}})")},
-        {Keys::nowPlayingUseScriptingBridge().name(), true},
+        {Keys::nowPlayingUseScriptingBridge().name(), false}, // system-wide: every MPRIS player
         {Keys::nowPlayingScriptingBridgeApp().name(), 3},
         {Keys::nowPlayingCaptureKeys().name(), false},
         {Keys::nowPlayingShowOnPlay().name(), false},
@@ -68,6 +68,29 @@ TEST(NowPlayingSettings, EveryKeyRegistersItsDefaultInItsStoredForm)
     }
     EXPECT_EQ(Keys::nowPlayingConstantWidth().get(), std::nullopt);
     EXPECT_EQ(domain().value(Keys::nowPlayingConstantWidth().name()), std::nullopt) << "nothing registered";
+}
+
+// Fresh settings follow every player on the session bus (the system-wide
+// source); a source the user stored is kept, whichever it is, and reading
+// the default writes nothing.
+TEST(NowPlayingSettings, TheSourceIsSystemWideByDefaultAndAStoredOneIsKept)
+{
+    test::TempConfigHome home;
+    const QString name = Keys::nowPlayingUseScriptingBridge().name();
+    EXPECT_FALSE(Keys::nowPlayingUseScriptingBridge().get()) << "fresh settings: system-wide";
+    EXPECT_EQ(domain().persistentValue(name), std::nullopt);
+    EXPECT_EQ(Keys::nowPlayingScriptingBridgeApp().get(),
+              ScriptingBridgeApp::of({ScriptingBridgeApp::appleMusic, ScriptingBridgeApp::spotify}))
+        << "the players for when the user picks specific apps";
+
+    domain().setValue(name, true);
+    EXPECT_TRUE(Keys::nowPlayingUseScriptingBridge().get()) << "a stored true stays true";
+    EXPECT_EQ(domain().persistentValue(name), QJsonValue(true));
+    domain().setValue(name, false);
+    EXPECT_FALSE(Keys::nowPlayingUseScriptingBridge().get());
+    EXPECT_EQ(domain().persistentValue(name), QJsonValue(false));
+    domain().removeValue(name);
+    EXPECT_FALSE(Keys::nowPlayingUseScriptingBridge().get()) << "nothing stored: the default again";
 }
 
 TEST(NowPlayingSettings, AppListsAreArraysOfClientTextAndOneBadEntrySpoilsTheList)

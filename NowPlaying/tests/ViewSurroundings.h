@@ -63,13 +63,16 @@ private:
 // What a now-playing view needs around it: a config home, the manual clock,
 // one screen (1, active, 1920 × 1080), the four shortcuts, a workspace
 // (shared, so opened apps are recorded), a fake keyboard, and the players of
-// both settings; the wall clock is `start` plus the manual clock's time.
+// both settings, the source set to the specific apps (Music, then Spotify)
+// that the tests feed; the wall clock is `start` plus the manual clock's time.
 struct ViewSurroundings {
     ViewSurroundings()
     {
         screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080), true)});
         screens.setMain(1);
         Workspace::setShared(&workspace);
+        // Not the default (system-wide): the views' tests play on the two apps.
+        Keys::nowPlayingUseScriptingBridge().set(true);
     }
     ~ViewSurroundings() { Workspace::setShared(nullptr); }
 

@@ -103,6 +103,8 @@ TEST_F(NowPlayingWindowTest, OnPauseWrittenInTheWindowRevealsTheHUDWhenMpvPauses
     if (!bus.isRunning())
         GTEST_SKIP() << "no dbus-daemon";
     Keys::nowPlayingShowOnChange().set(MediaChangeBehavior::disabled); // only the pause may reveal
+    // mpv stands in for Spotify, the specific app (not the default source).
+    Keys::nowPlayingUseScriptingBridge().set(true);
     Keys::nowPlayingScriptingBridgeApp().set(ScriptingBridgeApp::spotify);
 
     open(SettingsSection::nowPlaying);
@@ -174,7 +176,10 @@ TEST_F(NowPlayingWindowTest, ScreenshotsOfTheNowPlayingPages)
         EXPECT_TRUE(savePNG(w, size, 1.0, QDir(dir).filePath(file), w.palette().color(QPalette::Window)));
     };
     open(SettingsSection::nowPlaying);
-    shoot(*window, QSize(720, 780), "now-playing.png");
+    shoot(*window, QSize(720, 780), "now-playing.png"); // the default source: system-wide
+    Keys::nowPlayingUseScriptingBridge().set(true); // the players, the Music app not available here
+    test::drainEvents();
+    shoot(*window, QSize(720, 780), "now-playing-specific-apps.png");
     struct Pushed {
         Router destination;
         const char *file;

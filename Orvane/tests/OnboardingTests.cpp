@@ -1,6 +1,7 @@
 // The onboarding flow, its pages and its window.
 #include "Async/tests/ManualClock.h"
 #include "Helpers/OffscreenRender.h"
+#include "NowPlaying/NowPlayingSettingsView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/OnboardingWindow.h"
 #include "OrvaneCore/AppActions.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QVariantAnimation>
 
@@ -99,6 +101,46 @@ TEST_F(OnboardingTest, WalksThePagesHoldsNextForThePermissionAndRecordsTheEnd)
     EXPECT_TRUE(view.nextButton()->isHidden());
     view.advance(); // nothing after the end
     EXPECT_EQ(view.progress(), OnboardingPage::done);
+}
+
+// The now-playing page of a fresh install picks the system-wide source (every
+// MPRIS player) without writing it; a source the user stored shows as it is.
+// Going through to the end writes no source either.
+TEST_F(OnboardingTest, TheNowPlayingPagePreselectsTheSystemWideSource)
+{
+    const auto sourceOnTheNowPlayingPage = [](OnboardingView &view) -> MusicSourceSection * {
+        while (view.progress() != OnboardingPage::styleNowPlaying) {
+            view.advance();
+            view.pages()->finish();
+        }
+        auto *styles = qobject_cast<ThemeOnboardingView *>(view.page());
+        if (!styles)
+            return nullptr;
+        styles->editor()->finish();
+        return styles->editor()->current()->findChild<MusicSourceSection *>();
+    };
+    {
+        OnboardingView view(permissions);
+        MusicSourceSection *source = sourceOnTheNowPlayingPage(view);
+        ASSERT_TRUE(source);
+        EXPECT_TRUE(source->systemWide()->isChecked());
+        EXPECT_FALSE(source->specificApps()->isChecked());
+        for (BoundToggle *player : source->playerToggles())
+            EXPECT_FALSE(player->isVisibleTo(source)) << "no players to pick for the system-wide source";
+        view.advance();
+        ASSERT_EQ(view.progress(), OnboardingPage::done);
+        EXPECT_EQ(SettingsStore::standard().persistentValue("nowPlayingUseScriptingBridge"), std::nullopt);
+        EXPECT_FALSE(Keys::nowPlayingUseScriptingBridge().get());
+    }
+    Keys::nowPlayingUseScriptingBridge().set(true);
+    OnboardingView view(permissions);
+    MusicSourceSection *source = sourceOnTheNowPlayingPage(view);
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->specificApps()->isChecked()) << "the stored choice stays";
+    ASSERT_EQ(source->playerNotes().size(), 2u);
+    ASSERT_TRUE(source->playerNotes()[0]);
+    EXPECT_TRUE(source->playerNotes()[0]->isVisibleTo(source)) << "and the Music app says it is not available";
+    EXPECT_EQ(source->playerNotes()[0]->text(), "Not available on Linux");
 }
 
 TEST_F(OnboardingTest, TheClosingPageOpensTheSettingsAndKeepsItsLinksToTheBuilds)

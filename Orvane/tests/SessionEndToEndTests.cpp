@@ -1,7 +1,8 @@
 // The real app in the life of a desktop session: its X server going away,
 // being killed, launches that must not become a second app, and the
 // session's lock. Each test gives the app an X server of its own, so none
-// takes keys from another test's.
+// takes keys from another test's, and a session bus of its own, so no other
+// test's app or player (the notch tests' mpv, which it would follow) meets it.
 #include "Loggable/FileLogSink.h"
 #include "TestSupport/DBusMock.h"
 #include "TestSupport/TestSupport.h"
@@ -58,6 +59,8 @@ protected:
         environment.insert("XDG_CACHE_HOME", m_home.path() + "/cache");
         environment.insert("XDG_RUNTIME_DIR", runtime());
         environment.insert("DISPLAY", x.display());
+        ASSERT_TRUE(sessionBus.isRunning()) << "dbus-daemon did not start";
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus.address());
         environment.remove("QT_QPA_PLATFORM");
         // No real session: no system bus, no session to follow.
         environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
@@ -149,6 +152,7 @@ protected:
     QJsonValue hidOSDRecord() const { return domain("com.plovix.Orvane").value("lunarOSDHiddenByOrvane"); }
 
     PrivateXServer x;
+    test::PrivateBus sessionBus;
     QProcessEnvironment environment;
 
 private:
@@ -328,8 +332,6 @@ TEST_F(SessionEndToEnd, TheSessionsLockReachesTheHUDWindows)
 {
     if (!test::DBusMock::isAvailable())
         GTEST_SKIP() << "needs python3-dbusmock (scripts/setup.sh installs it)";
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "needs the session bus that scripts/test.sh starts";
     test::PrivateBus systemBus;
     ASSERT_TRUE(systemBus.isRunning());
     test::DBusMock logind(systemBus, "org.freedesktop.login1", "/org/freedesktop/login1", {"--template", "logind"});

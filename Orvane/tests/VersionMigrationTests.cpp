@@ -135,6 +135,50 @@ TEST_F(MigrateSettings, TheNowPlayingStepsOfAnOlderInstall)
     EXPECT_EQ(noticesShown, 1) << "once per upgrade";
 }
 
+// The 3.7.0 notice tells of the narrowing to specific apps. A fresh install
+// (no stored version) never sees it and follows every player; an upgrade
+// from before 3.7.0 sees it once, as it always has, and the migrations leave
+// the source the user stored (or didn't) as it was.
+TEST_F(MigrateSettings, TheNowPlayingNoticeIsForUpgradesOnlyAndTheSourceStaysAsStored)
+{
+    auto &store = SettingsStore::standard();
+    const QString source = Keys::nowPlayingUseScriptingBridge().name();
+
+    AppDelegate::migrateSettings(); // a fresh install
+    EXPECT_EQ(noticesShown, 0);
+    EXPECT_FALSE(messages().contains("Migrating to v3.7.0"));
+    EXPECT_EQ(store.persistentValue(source), std::nullopt);
+    EXPECT_FALSE(Keys::nowPlayingUseScriptingBridge().get()) << "system-wide";
+    AppDelegate::migrateSettings(); // and its next launch
+    EXPECT_EQ(noticesShown, 0);
+
+    struct Row {
+        const char *stored;
+        std::optional<bool> source;
+        int notices;
+    };
+    const Row rows[] = {
+        {"3.6.0", std::nullopt, 1}, // an upgrade that had the old default: nothing stored
+        {"3.6.0", true, 1}, // an upgrade that chose specific apps
+        {"3.6.0", false, 1}, // an upgrade that chose system-wide
+        {"3.7.0", true, 0}, // already past the notice
+        {"3.7.0", std::nullopt, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.stored << " " << (r.source ? (*r.source ? "true" : "false") : "none"));
+        noticesShown = 0;
+        if (r.source)
+            store.setValue(source, *r.source);
+        else
+            store.removeValue(source);
+        Keys::lastInstalledVersion().set(QString::fromLatin1(r.stored));
+        AppDelegate::migrateSettings();
+        EXPECT_EQ(noticesShown, r.notices);
+        EXPECT_EQ(store.persistentValue(source), r.source ? std::optional<QJsonValue>(*r.source) : std::nullopt);
+        EXPECT_EQ(Keys::nowPlayingUseScriptingBridge().get(), r.source.value_or(false));
+    }
+}
+
 TEST_F(MigrateSettings, EveryStartFoldsTheClassicThemesOldKeysBeforeTheOtherMigrations)
 {
     auto &defaults = SettingsStore::standard();
