@@ -9,22 +9,41 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace orvane;
 using namespace orvane::test;
 
-TEST(KeyManagerOnX11, ControlPlusBrightnessArrivesAsTheBacklightKey)
-{
+namespace {
+// The real key tap on the test's X server, with a focused window of the
+// keyboard's own that shows which keys got through.
+struct KeyManagerOnX11 : ::testing::Test {
     X11TestKeyboard keyboard;
-    if (!keyboard.isConnected())
-        GTEST_SKIP() << "no X server: DISPLAY is unset or unreachable";
-    ASSERT_TRUE(keyboard.openFocusedWindow());
     TempConfigHome home;
     ManualClock clock;
-    PermissionsManager permissions(AccessibilityTrust::system(), SettingsOpener::system(), clock);
-    ASSERT_TRUE(permissions.accessiblityGranted().get());
-    KeyManager manager(permissions, KeySource::systemFactory(), clock);
+    std::unique_ptr<PermissionsManager> permissions;
+
+    // None without an X server.
+    std::unique_ptr<KeyManager> start()
+    {
+        if (!keyboard.isConnected())
+            return nullptr;
+        EXPECT_TRUE(keyboard.openFocusedWindow());
+        permissions = std::make_unique<PermissionsManager>(AccessibilityTrust::system(), SettingsOpener::system(), clock);
+        EXPECT_TRUE(permissions->accessiblityGranted().get());
+        return std::make_unique<KeyManager>(*permissions, KeySource::systemFactory(), clock);
+    }
+};
+} // namespace
+
+TEST_F(KeyManagerOnX11, ControlPlusBrightnessArrivesAsTheBacklightKey)
+{
+    const std::unique_ptr<KeyManager> made = start();
+    if (!made)
+        GTEST_SKIP() << "no X server: DISPLAY is unset or unreachable";
+    ASSERT_FALSE(HasFailure()) << "a focused window and the key grabs";
+    KeyManager &manager = *made;
 
     std::vector<KeyManager::MediaKeyEvent> display, backlight;
     auto a = manager.events(MediaKey::brightnessUp | MediaKey::brightnessDown).subscribe([&](const auto &e) {
@@ -54,17 +73,13 @@ TEST(KeyManagerOnX11, ControlPlusBrightnessArrivesAsTheBacklightKey)
 // Switching the keyboard HUD on and off over and over (its backlight keys
 // coming and going) while another client presses and releases volume up:
 // every press and release reaches the volume subscriber, none the window.
-TEST(KeyManagerOnX11, AVolumeKeyIsDeliveredEveryTimeWhileOtherKeysComeAndGo)
+TEST_F(KeyManagerOnX11, AVolumeKeyIsDeliveredEveryTimeWhileOtherKeysComeAndGo)
 {
-    X11TestKeyboard keyboard;
-    if (!keyboard.isConnected())
+    const std::unique_ptr<KeyManager> made = start();
+    if (!made)
         GTEST_SKIP() << "no X server: DISPLAY is unset or unreachable";
-    ASSERT_TRUE(keyboard.openFocusedWindow());
-    TempConfigHome home;
-    ManualClock clock;
-    PermissionsManager permissions(AccessibilityTrust::system(), SettingsOpener::system(), clock);
-    ASSERT_TRUE(permissions.accessiblityGranted().get());
-    KeyManager manager(permissions, KeySource::systemFactory(), clock);
+    ASSERT_FALSE(HasFailure()) << "a focused window and the key grabs";
+    KeyManager &manager = *made;
 
     std::vector<KeyManager::MediaKeyEvent> volume;
     auto a = manager.events(MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute).subscribe([&](const auto &e) {
