@@ -1,9 +1,11 @@
 // The real app in the life of a desktop session: its X server going away,
 // being killed, launches that must not become a second app, and the
 // session's lock. Each test gives the app an X server of its own, so none
-// takes keys from another test's, and a session bus of its own, so no other
-// test's app or player (the notch tests' mpv, which it would follow) meets it.
+// takes keys from another test's, a session bus of its own, so no other
+// test's app or player (the notch tests' mpv, which it would follow) meets it,
+// and a pulseaudio of its own, so no other test's volume change shows a HUD.
 #include "Loggable/FileLogSink.h"
+#include "Platform/AudioSystem/tests/PulseTestSupport.h"
 #include "TestSupport/DBusMock.h"
 #include "TestSupport/TestSupport.h"
 
@@ -61,6 +63,12 @@ protected:
         environment.insert("DISPLAY", x.display());
         ASSERT_TRUE(sessionBus.isRunning()) << "dbus-daemon did not start";
         environment.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus.address());
+        if (test::PrivatePulseServer::canRun()) {
+            ASSERT_TRUE(pulse.start()) << "pulseaudio did not start";
+            environment.insert("PULSE_SERVER", pulse.address());
+        } else {
+            environment.insert("PULSE_SERVER", "unix:/nonexistent");
+        }
         environment.remove("QT_QPA_PLATFORM");
         // No real session: no system bus, no session to follow.
         environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
@@ -135,6 +143,26 @@ protected:
         return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
+    // Names and sizes of windows, for failure messages.
+    std::string describe(const QStringList &windows) const
+    {
+        QStringList out;
+        for (const QString &id : windows) {
+            QProcess info;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DISPLAY", x.display());
+            info.setProcessEnvironment(env);
+            info.start("xwininfo", {"-id", id});
+            info.waitForFinished(5000);
+            const QString text = QString::fromUtf8(info.readAllStandardOutput());
+            const qsizetype name = text.indexOf("xwininfo:");
+            out << text.mid(name, text.indexOf('\n', name) - name).simplified() + " "
+                       + text.section("Width: ", 1).section('\n', 0, 0) + "x"
+                       + text.section("Height: ", 1).section('\n', 0, 0);
+        }
+        return out.join("; ").toStdString();
+    }
+
     QJsonObject domain(const QString &name) const
     {
         QFile f(config() + "/" + name + ".json");
@@ -153,6 +181,7 @@ protected:
 
     PrivateXServer x;
     test::PrivateBus sessionBus;
+    test::PrivatePulseServer pulse;
     QProcessEnvironment environment;
 
 private:
@@ -306,7 +335,8 @@ TEST_F(SessionEndToEnd, TheSettingsWindowShowsItsSectionsHUDInEditMode)
         writeDomain("com.plovix.Orvane", {{"settingsTabSelection", row.section}, {"hasLaunchedBefore", true}});
         QProcess &running = start();
         ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
-        EXPECT_TRUE(visibleWindows({"--classname", "orvane"}).isEmpty()) << "a HUD showed before any key";
+        EXPECT_TRUE(visibleWindows({"--classname", "orvane"}).isEmpty())
+            << "a window showed before the second launch: " << describe(visibleWindows({"--classname", "orvane"}));
         QProcess &second = start();
         ASSERT_TRUE(second.waitForFinished(15000));
         EXPECT_TRUE(waitWhileRunning(running, [&] { return visibleWindows({"--name", row.title}).size() == 1; }));
