@@ -13,6 +13,7 @@
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
 #include "Platform/DistributedCenter/DistributedCenter.h"
+#include "Platform/SessionBus/SessionBus.h"
 
 #include <QDBusConnection>
 
@@ -43,7 +44,7 @@ OrvaneApp::~OrvaneApp()
 
 void OrvaneApp::followScreenLock()
 {
-    m_screenLock = std::make_unique<SessionScreenLock>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    m_screenLock = std::make_unique<SessionScreenLock>(QDBusConnection::systemBus(), SessionBus::main());
     m_screenLockRelay = relayScreenLock(*m_screenLock, DistributedCenter::shared());
 }
 

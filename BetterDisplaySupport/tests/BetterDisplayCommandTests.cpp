@@ -2,6 +2,7 @@
 #include "Loggable/tests/CapturedConsole.h"
 #include "Platform/DistributedCenter/DBusDistributedCenter.h"
 #include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
+#include "Platform/SessionBus/SessionBus.h"
 
 #include "TestSupport/TestSupport.h"
 
@@ -127,18 +128,18 @@ TEST(BetterDisplayCommands, ABurstArrivesAsTheLatestOfEachDisplayAndKind)
 
 TEST(BetterDisplayCommands, FromTheSessionBus)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || !QDBusConnection::sessionBus().isConnected())
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "no D-Bus session bus (scripts/test.sh starts a private one)";
-    DBusDistributedCenter receiver(QDBusConnection::sessionBus());
-    auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "betterdisplay-poster");
-    DBusDistributedCenter poster(bus);
+    SessionBus receiverBus, posterBus;
+    ASSERT_TRUE(receiverBus.isConnected());
+    DBusDistributedCenter receiver(receiverBus);
+    DBusDistributedCenter poster(posterBus);
     Recorder a(receiver), b(receiver);
     poster.post({BetterDisplaySupport::notificationName(),
                  QString(R"({"controlTarget":"volume","displayID":7,"value":30,"maxValue":100})")});
     ASSERT_TRUE(test::waitUntil([&] { return a.seen.size() == 1 && b.seen.size() == 1; }));
     EXPECT_EQ(a.seen.front(), (DisplayCommand{7, Command::volume(0.3)}));
     EXPECT_EQ(b.seen.front(), a.seen.front());
-    QDBusConnection::disconnectFromBus("betterdisplay-poster");
 }
 
 // Any program on the session bus can post these: what is skipped is printed,

@@ -8,6 +8,7 @@
 #include "NowPlaying/NowPlayingRevealWhenSettingsView.h"
 #include "NowPlaying/NowPlayingSettingsView.h"
 #include "NowPlaying/NowPlayingStyleSettingsView.h"
+#include "NowPlaying/SystemPlayer.h"
 #include "OrvaneCore/DynamicWidthSettingsView.h"
 #include "OrvaneCore/PermissionsManager.h"
 #include "OrvaneCore/ScrollablePicker.h"
@@ -171,6 +172,28 @@ TEST_F(PagesTest, TheMusicAppSaysBesideItsSwitchThatItIsNotAvailableOnLinux)
     EXPECT_FALSE(players[0]->isChecked());
     EXPECT_TRUE(players[1]->isEnabled());
     EXPECT_TRUE(players[1]->isChecked());
+}
+
+// While the app's links can't reach the helper (they keep trying), the page
+// says so; once one gets through, the line goes.
+TEST_F(PagesTest, ALineTellsWhileTheHelperCannotBeReached)
+{
+    ASSERT_TRUE(HelperLink::shared().isReachable());
+    NowPlayingSettingsView page(&permissions);
+    QLabel *notice = page.helperNoticeLabel();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(shown(notice, &page));
+    HelperLink::shared().setReachable(false);
+    EXPECT_TRUE(shown(notice, &page));
+    EXPECT_EQ(notice->text(), "Now playing can't reach its helper; trying again…");
+    HelperLink::shared().setReachable(true);
+    EXPECT_FALSE(shown(notice, &page));
+
+    // A page opened while it can't be reached says so at once.
+    HelperLink::shared().setReachable(false);
+    NowPlayingSettingsView later(&permissions);
+    EXPECT_TRUE(shown(later.helperNoticeLabel(), &later));
+    HelperLink::shared().setReachable(true);
 }
 
 TEST_F(PagesTest, TheHideDelaySliderWritesQuartersAndLabelsTwoDecimals)

@@ -14,6 +14,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,43 @@
 using namespace orvane;
 
 namespace {
+
+// A web server on the loopback that serves one folder and counts the
+// requests for each path (python3's http.server, which logs each request).
+class CountingWebServer {
+public:
+    explicit CountingWebServer(const QString &folder)
+    {
+        m_server.start("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
+        if (!m_server.waitForStarted(5000))
+            return;
+        const QRegularExpression serving("port (\\d+)");
+        QDeadlineTimer deadline(10000);
+        while (m_port == 0 && !deadline.hasExpired() && m_server.waitForReadyRead(int(deadline.remainingTime())))
+            if (const auto match = serving.match(QString::fromUtf8(m_server.readAllStandardOutput())); match.hasMatch())
+                m_port = match.captured(1).toInt();
+        // From here on only its request log is read.
+        m_server.setReadChannel(QProcess::StandardError);
+    }
+    ~CountingWebServer()
+    {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    int port() const { return m_port; }
+    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path); }
+    int requests(const QString &path)
+    {
+        while (m_server.waitForReadyRead(0)) {}
+        m_log += QString::fromUtf8(m_server.readAllStandardError());
+        return int(m_log.count(QStringLiteral("\"GET /") + path + QStringLiteral(" ")));
+    }
+
+private:
+    QProcess m_server;
+    QString m_log;
+    int m_port = 0;
+};
 
 class NowPlayingDefaultsEndToEnd : public ::testing::Test {
 protected:
@@ -48,6 +86,20 @@ protected:
     }
 
     bool onBus(const QString &name) { return bus.connection().interface()->isServiceRegistered(name).value(); }
+
+    // The app on its defaults, with onboarding done, on the test's bus and
+    // pulseaudio; up and listening.
+    void startApp()
+    {
+        app = std::make_unique<test::AppUnderTest>(QJsonObject{{"hasLaunchedBefore", true}});
+        app->environment.insert("PULSE_SERVER", pulse.address());
+        app->environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        // No real session to follow.
+        app->environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
+        app->environment.remove("XDG_SESSION_ID");
+        ASSERT_TRUE(app->start());
+        ASSERT_TRUE(app->waitUntilListening()) << app->output().toStdString();
+    }
 
     // Whether mpv has published its track's tags (it first names the track
     // by its file name).
@@ -115,14 +167,7 @@ TEST_F(NowPlayingDefaultsEndToEnd, AFreshInstallFollowsMpvAndTheIntentShowsWhatP
 
     // A fresh config home: the onboarding finished (the only key it writes),
     // nothing else; no version stored, as on a first install.
-    app = std::make_unique<test::AppUnderTest>(QJsonObject{{"hasLaunchedBefore", true}});
-    app->environment.insert("PULSE_SERVER", pulse.address());
-    app->environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-    // No real session to follow.
-    app->environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
-    app->environment.remove("XDG_SESSION_ID");
-    ASSERT_TRUE(app->start());
-    ASSERT_TRUE(app->waitUntilListening()) << app->output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startApp());
 
     // The helper starts and mpv's item reaches the app, through the
     // system-wide source's app list.
@@ -167,4 +212,65 @@ TEST_F(NowPlayingDefaultsEndToEnd, AFreshInstallFollowsMpvAndTheIntentShowsWhatP
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_FALSE(QJsonDocument::fromJson(settings.readAll()).object().contains("nowPlayingUseScriptingBridge"));
     EXPECT_TRUE(mpv.isRunning());
+}
+
+// A player names its cover by an http address: the helper fetches it and
+// sends it with the item; the app takes it from there and asks the server
+// nothing itself.
+TEST_F(NowPlayingDefaultsEndToEnd, EachCoverIsFetchedOnce)
+{
+    QTemporaryDir site;
+    ASSERT_TRUE(test::testCover().save(site.filePath("cover.png")));
+    CountingWebServer web(site.path());
+    ASSERT_GT(web.port(), 0) << "python3's http.server did not start";
+    test::TestMprisPlayer player(bus.address(), "covered", "covered");
+    ASSERT_TRUE(player.isRunning());
+    ASSERT_TRUE(player.setMetadata({{"xesam:title", "Fetched Once"},
+                                    {"xesam:artist", QStringList{"The Server"}},
+                                    {"mpris:length", qlonglong(60'000'000)},
+                                    {"mpris:artUrl", web.url("cover.png")},
+                                    {"mpris:trackid", "/org/orvane/track/1"}}));
+    ASSERT_TRUE(player.setPlaybackStatus("Playing"));
+
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_TRUE(app->waitForLogged(QRegularExpression(" is Allowed$"), 1, 15000)) << "the item reaches the app";
+    ASSERT_TRUE(app->waitFor([&] { return web.requests("cover.png") >= 1; }, 15000)) << "the cover is fetched";
+    EXPECT_FALSE(app->waitFor([&] { return web.requests("cover.png") > 1; }, 3000))
+        << web.requests("cover.png") << " requests for one cover";
+}
+
+// A player with a 34 MiB title (any program on the session bus can be one):
+// the helper sends the item cut to size and keeps its link; a normal player
+// after it shows as usual.
+TEST_F(NowPlayingDefaultsEndToEnd, AHugeTitleKeepsTheHelpersLinkAndTheNextPlayerShows)
+{
+    test::TestMprisPlayer huge(bus.address(), "huge", "huge");
+    ASSERT_TRUE(huge.isRunning());
+    ASSERT_TRUE(huge.setMetadata({{"xesam:title", QString(34 * 1024 * 1024, QLatin1Char('x'))},
+                                  {"mpris:length", qlonglong(60'000'000)},
+                                  {"mpris:trackid", "/org/orvane/track/huge"}}));
+    ASSERT_TRUE(huge.setPlaybackStatus("Playing"));
+
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    const QRegularExpression connected("^Connected to .*OrvaneHelper");
+    ASSERT_TRUE(app->waitForLogged(connected, 1, 15000)) << "the app connects to its helper";
+    ASSERT_TRUE(app->waitForLogged(QRegularExpression("^huge is Allowed$"), 1, 20000))
+        << "the cut item reaches the app";
+
+    huge.stop();
+    test::TestMprisPlayer normal(bus.address(), "normal", "normal");
+    ASSERT_TRUE(normal.isRunning());
+    ASSERT_TRUE(normal.setMetadata({{"xesam:title", "Normal"},
+                                    {"mpris:length", qlonglong(60'000'000)},
+                                    {"mpris:trackid", "/org/orvane/track/normal"}}));
+    ASSERT_TRUE(normal.setPlaybackStatus("Playing"));
+    ASSERT_TRUE(app->waitForLogged(QRegularExpression("^normal is Allowed$"), 1, 15000)) << "the next player's item";
+    ASSERT_TRUE(app->waitFor([&] { return onBus("com.plovix.Orvane"); }, 10000));
+    // The intent shows what plays once the new track's own showing is over
+    // (while a view is up, it hides it as a click would).
+    ASSERT_TRUE(app->waitFor([&] { return x.visibleHUD().isEmpty(); }, 10000)) << "the new track's view goes";
+    QString said;
+    ASSERT_EQ(orvane({"--intent", "show-now-playing=3s"}, &said), 0) << said.toStdString();
+    EXPECT_TRUE(app->waitForLogged(QRegularExpression("^Now playing is shown for 3 s"), 1, 5000));
+    EXPECT_EQ(app->count(connected), 1) << "the helper's link was never dropped";
 }

@@ -157,8 +157,8 @@ protected:
             const QString text = QString::fromUtf8(info.readAllStandardOutput());
             const qsizetype name = text.indexOf("xwininfo:");
             out << text.mid(name, text.indexOf('\n', name) - name).simplified() + " "
-                       + text.section("Width: ", 1).section('\n', 0, 0) + "x"
-                       + text.section("Height: ", 1).section('\n', 0, 0);
+                    + text.section("Width: ", 1).section('\n', 0, 0) + "x"
+                    + text.section("Height: ", 1).section('\n', 0, 0);
         }
         return out.join("; ").toStdString();
     }

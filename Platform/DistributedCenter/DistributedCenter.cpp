@@ -2,13 +2,14 @@
 
 #include "Async/ProcessWide.h"
 #include "Platform/DistributedCenter/DBusDistributedCenter.h"
+#include "Platform/SessionBus/SessionBus.h"
 
 namespace orvane {
 
 namespace {
 constinit ProcessWide<DistributedCenter> g_shared([]() -> DistributedCenter * {
     // Lives until the process ends, past the application object.
-    static auto *sessionCenter = new DBusDistributedCenter(QDBusConnection::sessionBus());
+    static auto *sessionCenter = new DBusDistributedCenter(SessionBus::main());
     return sessionCenter;
 });
 } // namespace

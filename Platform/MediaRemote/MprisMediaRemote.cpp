@@ -2,6 +2,7 @@
 
 #include "Async/MainThread.h"
 #include "Async/ProcessWide.h"
+#include "Platform/SessionBus/SessionBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -17,7 +18,9 @@ namespace {
 constinit ProcessWide<MediaRemoteFramework> g_shared([]() -> MediaRemoteFramework * {
     // Lives until the process ends.
     static auto *sessionPlayers = [] {
-        auto *players = new MprisMediaRemote(QDBusConnection::sessionBus());
+        SessionBus &bus = SessionBus::main();
+        auto *players = new MprisMediaRemote(bus.connection());
+        QObject::connect(&bus, &SessionBus::connected, players, &MprisMediaRemote::followBus);
         players->setLoadsArtwork(false);
         return players;
     }();

@@ -1,5 +1,7 @@
 #include "Platform/ScreenLock/SessionScreenLock.h"
 
+#include "Platform/SessionBus/SessionBus.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -49,11 +51,13 @@ std::optional<T> replyValue(const QDBusMessage &reply)
 }
 } // namespace
 
-SessionScreenLock::SessionScreenLock(QDBusConnection systemBus, QDBusConnection sessionBus, QObject *parent)
-    : QObject(parent), m_system(std::move(systemBus)), m_session(std::move(sessionBus))
+SessionScreenLock::SessionScreenLock(QDBusConnection systemBus, SessionBus &sessionBus, QObject *parent)
+    : QObject(parent), m_system(std::move(systemBus)), m_session(QString())
 {
     findSessionByID();
-    followScreenSaver();
+    // Until a session bus comes, only logind tells.
+    m_screenSaver.answered = true;
+    sessionBus.whenConnected(this, [this](QDBusConnection bus) { followScreenSaver(std::move(bus)); });
 }
 
 SessionScreenLock::~SessionScreenLock()
@@ -154,12 +158,10 @@ void SessionScreenLock::followSession(const QString &path)
     askState(m_system, propertyCall(path, sessionInterface, QStringLiteral("LockedHint")), m_logind);
 }
 
-void SessionScreenLock::followScreenSaver()
+void SessionScreenLock::followScreenSaver(QDBusConnection bus)
 {
-    if (!m_session.isConnected()) {
-        m_screenSaver.answered = true;
-        return;
-    }
+    m_session = std::move(bus);
+    m_screenSaver.answered = false;
     // Connected by name: a screen saver that starts later is heard too.
     m_session.connect(screenSaver, screenSaverPath, screenSaver, QStringLiteral("ActiveChanged"), this,
                       SLOT(onScreenSaverActiveChanged(bool)));

@@ -15,6 +15,8 @@ class QDBusMessage;
 
 namespace orvane {
 
+class SessionBus;
+
 // The session's lock state from the desktop's services: logind's session
 // object on the system bus (its LockedHint property and its Lock and Unlock
 // signals) and, where a screen saver offers it, org.freedesktop.ScreenSaver's
@@ -25,11 +27,12 @@ namespace orvane {
 // this process, else logind's own pick for this user ("auto"). Without one,
 // only the screen saver tells. The states are asked for without blocking;
 // signals that come before an answer win over it. Nothing here starts a
-// service that isn't running.
+// service that isn't running. The screen saver is followed again on each new
+// connection of a restarted session bus.
 class SessionScreenLock : public QObject, public ScreenLock, public Loggable<SessionScreenLock> {
     Q_OBJECT
 public:
-    SessionScreenLock(QDBusConnection systemBus, QDBusConnection sessionBus, QObject *parent = nullptr);
+    SessionScreenLock(QDBusConnection systemBus, SessionBus &sessionBus, QObject *parent = nullptr);
     ~SessionScreenLock() override;
 
     Stream<bool> lockedStates() const override;
@@ -65,7 +68,7 @@ private:
     void askForSession(const QString &id, std::function<void()> otherwise);
     void takeSessionPath(const QDBusMessage &reply, std::function<void()> otherwise);
     void followSession(const QString &path);
-    void followScreenSaver();
+    void followScreenSaver(QDBusConnection bus);
 
     void askState(QDBusConnection &bus, QDBusMessage message, Source &source);
     void signalled(Source &source, bool says);

@@ -21,9 +21,18 @@ bool isReply(const QDBusMessage &reply)
 } // namespace
 
 MprisSpotifyApplication::MprisSpotifyApplication(QDBusConnection bus, QString busName, QObject *parent)
-    : QObject(parent), m_bus(std::move(bus)), m_busName(std::move(busName))
+    : QObject(parent), m_bus(QString()), m_busName(std::move(busName))
 {
     m_state.busName = m_busName;
+    followBus(std::move(bus));
+}
+
+void MprisSpotifyApplication::followBus(QDBusConnection bus)
+{
+    // A player on a bus that went away went with it.
+    if (!m_owner.isEmpty())
+        onNameOwnerChanged(m_busName, m_owner, QString());
+    m_bus = std::move(bus);
     if (!m_bus.isConnected()) {
         logger().error(QStringLiteral("No session bus: %1 can't be followed").arg(m_busName));
         return;
@@ -37,11 +46,12 @@ MprisSpotifyApplication::MprisSpotifyApplication(QDBusConnection bus, QString bu
     QDBusMessage getOwner
         = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetNameOwner"));
     getOwner.setArguments({m_busName});
+    const quint64 generation = m_generation;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(getOwner), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
-        if (isReply(reply) && m_owner.isEmpty())
+        if (isReply(reply) && m_owner.isEmpty() && generation == m_generation)
             follow(reply.arguments().constFirst().toString());
     });
 }

@@ -39,6 +39,11 @@ public:
     bool playpause() override { return call(QStringLiteral("PlayPause")); }
     Stream<QVariantMap> playbackStateChanged() const override { return m_notifications.stream(); }
 
+public slots:
+    // Follows the player on a new connection (a restarted session bus); the
+    // player on the old one counts as gone.
+    void followBus(QDBusConnection bus);
+
 private slots:
     void onNameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
     void onPropertiesChanged(const QDBusMessage &message);

@@ -1,6 +1,9 @@
 #include "Platform/DistributedCenter/DBusDistributedCenter.h"
 #include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
 
+#include "Async/tests/ManualClock.h"
+#include "Platform/SessionBus/SessionBus.h"
+#include "TestSupport/RestartableBus.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QProcess>
@@ -50,8 +53,8 @@ protected:
 
 TEST_F(DBusDistributedCenterBus, PostedOnOneConnectionObservedOnAnother)
 {
-    DBusDistributedCenter receiver(QDBusConnection::sessionBus());
-    auto senderBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "distributed-sender");
+    SessionBus receiverBus, senderBus;
+    DBusDistributedCenter receiver(receiverBus);
     DBusDistributedCenter sender(senderBus);
     Recorder first, second, otherName;
     auto s1 = first.subscribe(receiver, name);
@@ -71,13 +74,13 @@ TEST_F(DBusDistributedCenterBus, PostedOnOneConnectionObservedOnAnother)
     EXPECT_TRUE(test::waitUntil([&] { return second.seen.size() == 3; }));
     EXPECT_EQ(first.seen.size(), 2u);
     EXPECT_TRUE(otherName.seen.empty());
-    QDBusConnection::disconnectFromBus("distributed-sender");
 }
 
 // The documented interface, as another program sends it.
 TEST_F(DBusDistributedCenterBus, SignalFromDbusSend)
 {
-    DBusDistributedCenter receiver(QDBusConnection::sessionBus());
+    SessionBus bus;
+    DBusDistributedCenter receiver(bus);
     Recorder seen;
     auto s = seen.subscribe(receiver, name);
     const int rc = QProcess::execute("dbus-send",
@@ -87,4 +90,34 @@ TEST_F(DBusDistributedCenterBus, SignalFromDbusSend)
     ASSERT_EQ(rc, 0) << "dbus-send (package dbus-bin) is needed";
     ASSERT_TRUE(test::waitUntil([&] { return !seen.seen.empty(); }));
     EXPECT_EQ(seen.seen.front(), (DistributedNotification{name, QString(R"({"value":25})")}));
+}
+
+// The bus restarted under a running observer: once the connection is back,
+// notifications reach it again, and one that let go stays let go.
+TEST(DBusDistributedCenterRestart, ObserversHearAgainOnceTheBusIsBack)
+{
+    test::RestartableBus daemon;
+    ASSERT_TRUE(daemon.isRunning()) << "dbus-daemon is installed (scripts/setup.sh)";
+    ManualClock clock;
+    SessionBus receiverBus(daemon.address(), clock);
+    DBusDistributedCenter receiver(receiverBus);
+    Recorder kept, dropped;
+    auto s1 = kept.subscribe(receiver, "x.osd");
+    auto s2 = dropped.subscribe(receiver, "x.osd");
+    s2.cancel();
+
+    bool lost = false;
+    QObject::connect(&receiverBus, &SessionBus::disconnected, [&lost] { lost = true; });
+    daemon.stop();
+    ASSERT_TRUE(test::waitUntil([&] { return lost; }));
+    ASSERT_TRUE(daemon.start());
+    clock.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(receiverBus.isConnected());
+
+    SessionBus senderBus(daemon.address(), clock);
+    DBusDistributedCenter sender(senderBus);
+    sender.post({"x.osd", QString("after")});
+    ASSERT_TRUE(test::waitUntil([&] { return kept.seen.size() == 1; }));
+    EXPECT_EQ(kept.seen.front(), (DistributedNotification{"x.osd", QString("after")}));
+    EXPECT_TRUE(dropped.seen.empty());
 }

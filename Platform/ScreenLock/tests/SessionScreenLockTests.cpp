@@ -1,6 +1,9 @@
+#include "Async/tests/ManualClock.h"
 #include "Platform/ScreenLock/SessionScreenLock.h"
+#include "Platform/SessionBus/SessionBus.h"
 #include "TestSupport/DBusMock.h"
 #include "TestSupport/EnvironmentScope.h"
+#include "TestSupport/RestartableBus.h"
 #include "TestSupport/StreamRecorder.h"
 
 #include <QDBusObjectPath>
@@ -81,9 +84,9 @@ protected:
     std::unique_ptr<SessionScreenLock> makeLock()
     {
         m_systemClient = systemBus.newConnection();
-        m_sessionClient = sessionBus.newConnection();
-        m_clients << m_systemClient.name() << m_sessionClient.name();
-        auto lock = std::make_unique<SessionScreenLock>(m_systemClient, m_sessionClient);
+        m_sessionClient = std::make_unique<SessionBus>(sessionBus.address());
+        m_clients << m_systemClient.name();
+        auto lock = std::make_unique<SessionScreenLock>(m_systemClient, *m_sessionClient);
         EXPECT_TRUE(waitUntil([&] { return lock->isReady(); }));
         subscription = states.subscribe(lock->lockedStates());
         return lock;
@@ -96,8 +99,10 @@ protected:
         waitUntil([&] { return states.values.size() >= expected.size(); });
         if (logind)
             ping(m_systemClient, login1);
-        if (screenSaverMock)
-            ping(m_sessionClient, screenSaver);
+        if (screenSaverMock) {
+            QDBusConnection session = m_sessionClient->connection();
+            ping(session, screenSaver);
+        }
         drainEvents();
         if (states.values == expected)
             return ::testing::AssertionSuccess();
@@ -118,7 +123,8 @@ protected:
     Subscription subscription;
 
 private:
-    QDBusConnection m_systemClient{QString()}, m_sessionClient{QString()};
+    QDBusConnection m_systemClient{QString()};
+    std::unique_ptr<SessionBus> m_sessionClient;
     QStringList m_clients;
 };
 
@@ -256,4 +262,37 @@ TEST_F(SessionScreenLockTest, WithoutServicesItIsUnlockedUntilAScreenSaverSpeaks
     startScreenSaver(false);
     screenSaverActive(true);
     EXPECT_TRUE(statesAre({false, true}));
+}
+
+// The session bus restarted: once it is back the screen saver is heard again
+// on the new connection.
+TEST(SessionScreenLockRestart, TheScreenSaverIsHeardAgainAfterTheSessionBusRestarts)
+{
+    RestartableBus daemon;
+    ASSERT_TRUE(daemon.isRunning()) << "dbus-daemon is installed (scripts/setup.sh)";
+    ManualClock clock;
+    SessionBus session(daemon.address(), clock);
+    SessionScreenLock lock(QDBusConnection(QString()), session);
+    Recorder<bool> states;
+    Subscription subscription = states.subscribe(lock.lockedStates());
+    const auto screenSaverSays = [&daemon](bool active) {
+        QDBusConnection bus = daemon.connection();
+        ASSERT_TRUE(bus.registerService(screenSaver));
+        QDBusMessage signal = QDBusMessage::createSignal(screenSaverPath, screenSaver, "ActiveChanged");
+        signal << active;
+        ASSERT_TRUE(bus.send(signal));
+    };
+    screenSaverSays(true);
+    ASSERT_TRUE(waitUntil([&] { return states.values == std::vector<bool>{false, true}; }));
+
+    bool lost = false;
+    QObject::connect(&session, &SessionBus::disconnected, [&lost] { lost = true; });
+    daemon.stop();
+    ASSERT_TRUE(waitUntil([&] { return lost; }));
+    ASSERT_TRUE(daemon.start());
+    clock.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(session.isConnected());
+    ASSERT_TRUE(waitUntil([&] { return lock.isReady(); }));
+    screenSaverSays(false);
+    EXPECT_TRUE(waitUntil([&] { return states.values == std::vector<bool>{false, true, false}; }));
 }

@@ -3,7 +3,10 @@
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 #include "Platform/ScriptablePlayer/MprisSpotifyApplication.h"
 
+#include "Async/tests/ManualClock.h"
+#include "Platform/SessionBus/SessionBus.h"
 #include "TestSupport/DBusMock.h"
+#include "TestSupport/RestartableBus.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +126,38 @@ TEST_F(SpotifyOverMpris, ASpotifyAlreadyRunningIsFollowedFromTheStart)
     ASSERT_TRUE(test::waitUntil([&] { return late.currentTrack().has_value(); }));
     EXPECT_EQ(late.currentTrack()->name, "Running");
     EXPECT_EQ(late.playerState(), PlayerStateCode::playing);
+}
+
+// The session bus restarted: Spotify on the old bus counts as gone, and the
+// one that comes up on the new bus is followed.
+TEST(SpotifyOverMprisRestart, TheSpotifyOnARestartedBusIsFollowed)
+{
+    test::RestartableBus daemon;
+    ASSERT_TRUE(daemon.isRunning()) << "dbus-daemon is installed (scripts/setup.sh)";
+    ManualClock clock;
+    SessionBus session(daemon.address(), clock);
+    MprisSpotifyApplication spotify(session.connection());
+    QObject::connect(&session, &SessionBus::connected, &spotify, &MprisSpotifyApplication::followBus);
+    {
+        test::TestMprisPlayer before(daemon.address(), "spotify", "spotify");
+        ASSERT_TRUE(before.isRunning());
+        before.setMetadata(song("Before", "1"));
+        ASSERT_TRUE(test::waitUntil([&] { return spotify.currentTrack().has_value(); }));
+
+        bool lost = false;
+        QObject::connect(&session, &SessionBus::disconnected, [&lost] { lost = true; });
+        daemon.stop();
+        ASSERT_TRUE(test::waitUntil([&] { return lost; }));
+    }
+    ASSERT_TRUE(daemon.start());
+    clock.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(session.isConnected());
+    EXPECT_FALSE(spotify.isRunning()) << "the player went with the old bus";
+    EXPECT_EQ(spotify.currentTrack(), std::nullopt);
+
+    test::TestMprisPlayer after(daemon.address(), "spotify", "spotify");
+    ASSERT_TRUE(after.isRunning());
+    after.setMetadata(song("After", "2"));
+    ASSERT_TRUE(test::waitUntil([&] { return spotify.currentTrack().has_value(); }));
+    EXPECT_EQ(spotify.currentTrack()->name, "After");
 }
