@@ -9,16 +9,22 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 namespace orvane {
 
 namespace {
 
-// The library whose header we were built with.
-#if DDCUTIL_VMAJOR == 1
-constexpr const char *libraryName = "libddcutil.so.4";
+// Debian 12 ships libddcutil 1.x (libddcutil.so.4), later releases 2.x
+// (libddcutil.so.5); the calls used here are in both. Whichever is
+// installed is loaded, the one of the header we were built with first.
+#if __has_include(<ddcutil_macros.h>)
+#include <ddcutil_macros.h>
+#endif
+#if defined(DDCUTIL_VMAJOR) && DDCUTIL_VMAJOR >= 2
+constexpr const char *libraryNames[] = {"libddcutil.so.5", "libddcutil.so.4"};
 #else
-constexpr const char *libraryName = "libddcutil.so.5";
+constexpr const char *libraryNames[] = {"libddcutil.so.4", "libddcutil.so.5"};
 #endif
 
 constexpr DDCA_Vcp_Feature_Code brightnessFeature = 0x10;
@@ -47,10 +53,22 @@ struct LibddcutilBus::Library {
             ::dlclose(handle);
     }
 
-    bool load()
+    // The first of the names that loads and has every call.
+    const char *load()
     {
-        handle = ::dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
-        return handle && resolve(handle, "ddca_get_display_info_list2", displayList)
+        for (const char *name : libraryNames) {
+            handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+            if (handle && resolveAll())
+                return name;
+            if (handle)
+                ::dlclose(std::exchange(handle, nullptr));
+        }
+        return nullptr;
+    }
+
+    bool resolveAll()
+    {
+        return resolve(handle, "ddca_get_display_info_list2", displayList)
             && resolve(handle, "ddca_free_display_info_list", freeDisplayList)
             && resolve(handle, "ddca_open_display2", openDisplay) && resolve(handle, "ddca_close_display", closeDisplay)
             && resolve(handle, "ddca_get_non_table_vcp_value", getValue)
@@ -96,9 +114,20 @@ QString LibddcutilBus::open()
     }
     if (QString problem = i2cProblem(devices, usable); !problem.isEmpty())
         return problem;
+    return loadLibrary();
+}
+
+QString LibddcutilBus::loadLibrary()
+{
+    if (m_library)
+        return {};
     auto library = std::make_unique<Library>();
-    if (!library->load())
-        return QStringLiteral("%1 is not installed").arg(QLatin1String(libraryName));
+    const char *loaded = library->load();
+    if (!loaded)
+        return QStringLiteral("libddcutil is not installed (neither %1 nor %2)")
+            .arg(QLatin1String(libraryNames[0]), QLatin1String(libraryNames[1]));
+    m_libraryName = QString::fromLatin1(loaded);
+    logger().notice(QStringLiteral("Loaded %1 for external monitors").arg(m_libraryName));
     m_library = std::move(library);
     return {};
 }

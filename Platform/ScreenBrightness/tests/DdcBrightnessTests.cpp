@@ -8,6 +8,8 @@
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -161,4 +163,22 @@ TEST(LibddcutilBus, I2cDevicesMustExistAndBeUsable)
     EXPECT_TRUE(
         LibddcutilBus::i2cProblem({"/dev/i2c-3", "/dev/i2c-4"}, {}).contains("no permission to use /dev/i2c-3, /dev/i2c-4"));
     EXPECT_TRUE(LibddcutilBus::i2cProblem({"/dev/i2c-3", "/dev/i2c-4"}, {"/dev/i2c-4"}).isEmpty());
+}
+
+// The libddcutil this system has (Debian 12: libddcutil.so.4, the setup
+// script installs it) loads whatever major version it is, and asking it
+// for monitors where there are none gives none without an error.
+TEST(LibddcutilBus, TheInstalledLibraryLoadsAndListsTheMonitorsThereAre)
+{
+    LibddcutilBus bus;
+    ASSERT_EQ(bus.loadLibrary(), QString()) << "scripts/setup.sh installs libddcutil";
+    EXPECT_TRUE(bus.libraryName() == "libddcutil.so.4" || bus.libraryName() == "libddcutil.so.5")
+        << bus.libraryName().toStdString();
+    EXPECT_EQ(bus.loadLibrary(), QString()) << "loaded once";
+    const std::vector<DdcMonitor> monitors = bus.monitors();
+    if (QDir(QStringLiteral("/dev")).entryList({QStringLiteral("i2c-*")}, QDir::System).isEmpty()) {
+        EXPECT_TRUE(monitors.empty());
+    }
+    for (size_t i = 0; i < monitors.size(); ++i)
+        EXPECT_EQ(monitors[i].index, int(i));
 }
