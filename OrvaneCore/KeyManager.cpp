@@ -130,6 +130,15 @@ void KeyManager::handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::o
             }
         }
     }
+    if (event) {
+        if (event->keyPressed && !event->keyRepeat) {
+            m_pressedAs[mediaKey.rawValue] = key;
+        } else if (const auto held = m_pressedAs.find(mediaKey.rawValue); held != m_pressedAs.end()) {
+            key = held->second;
+            if (!event->keyPressed)
+                m_pressedAs.erase(held);
+        }
+    }
     const MediaKeyEvent out{key, event ? std::optional<bool>(event->keyPressed) : std::nullopt, modifiers};
     deliver(out, false);
     const bool coalescingWanted

@@ -89,6 +89,10 @@ private:
     // that came another way.
     std::vector<MediaKeyEvent> m_queued;
     bool m_handingOver = false;
+    // What each held key was pressed as (a brightness key with Control is
+    // the keyboard light's): its repeats and release stay that key, whatever
+    // modifiers are down by then.
+    std::map<qint64, MediaKey> m_pressedAs;
     std::shared_ptr<KeyManager *> m_self; // lets subscriptions outlive this object safely
 };
 

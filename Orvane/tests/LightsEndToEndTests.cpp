@@ -112,6 +112,11 @@ protected:
         keyboard.release(key);
         if (control)
             keyboard.release(test::Keysym::controlL);
+        return settledPicture(name);
+    }
+    // The HUD that maps, once its grow-in has settled (see pressAndPicture).
+    QImage settledPicture(const QString &name)
+    {
         const int width = x.screen()->width_in_pixels, height = x.screen()->height_in_pixels;
         const QRect pill(width / 2 - 100, height - 10 - 40, 200, 40);
         EXPECT_TRUE(test::waitUntil([&] { return x.visibleHUD().boundingRect() == pill; }, 5000))
@@ -129,6 +134,15 @@ protected:
         for (const QPoint &outside : {QPoint(100, -3), QPoint(-3, 20), QPoint(203, 20), QPoint(100, 43)})
             EXPECT_EQ(shot.pixelColor(origin + outside), desktop) << outside.x() << "," << outside.y();
         return shot;
+    }
+    // How many pixels of two pictures of one size differ clearly in lightness.
+    static int differingPixels(const QImage &a, const QImage &b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x0 = 0; x0 < a.width(); ++x0)
+                n += std::abs(a.pixelColor(x0, y).lightness() - b.pixelColor(x0, y).lightness()) > 40;
+        return n;
     }
     // The glyph's square at the pill's left end.
     QImage glyph(const QImage &shot) const { return shot.copy(QRect(origin + QPoint(8, 5), QSize(34, 30))); }
@@ -168,6 +182,16 @@ TEST_F(LightsEndToEnd, BrightnessKeysStepThePanelAndControlTheKeyboardLightEachW
     EXPECT_TRUE(test::waitUntil([&] { return raw(light) == 2; }, 5000)) << raw(light);
     EXPECT_EQ(raw(panel), 900) << "the panel is left alone";
     EXPECT_EQ(logind.brightnessCalls().value(1), "leds tpacpi::kbd_backlight 2");
+    ASSERT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 8000)) << "hidden after the release";
+
+    // xdotool's chord lets go of Control before the key: the release is still
+    // the keyboard light's, and its HUD is the one that shows.
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+XF86MonBrightnessDown"}), 0) << "xdotool is installed";
+    const QImage chord = settledPicture("keyboard-backlight-hud-xdotool.png");
+    EXPECT_TRUE(test::waitUntil([&] { return raw(light) == 1; }, 5000)) << raw(light);
+    EXPECT_EQ(raw(panel), 900) << "the panel is left alone";
+    EXPECT_LT(differingPixels(glyph(chord), glyph(keys)), differingPixels(glyph(chord), glyph(sun)))
+        << "the keyboard light's glyph, not the sun";
 
     // Each HUD draws its own glyph where the volume HUD has its speaker.
     EXPECT_NE(glyph(sun), glyph(keys)) << "the sun and the keyboard differ";

@@ -170,6 +170,46 @@ TEST_F(KeyManagerTest, ControlTurnsABrightnessKeyIntoTheBacklightKey)
     EXPECT_EQ(backlight.events[0], (Event{MediaKey::keyboardBrightnessUp, true, ModifierFlags{ModifierFlags::shift}}));
 }
 
+// A held key stays what it was pressed as: Control let go before the key
+// (as xdotool's chords do) or pressed while it is held changes nothing
+// until the next press.
+TEST_F(KeyManagerTest, ABrightnessKeyIsReleasedAsTheKeyItWasPressedAs)
+{
+    Subscriber display(manager, brightnessKeys);
+    Subscriber backlight(manager, backlightKeys);
+    struct Step {
+        bool pressed, repeat;
+        quint64 modifiers;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        bool backlightHears; // else the display
+    } cases[] = {
+        {"Control let go first", {{true, false, ModifierFlags::control}, {false, false, 0}}, true},
+        {"Control let go while repeating", {{true, false, ModifierFlags::control}, {true, true, 0}, {false, false, 0}}, true},
+        {"Control pressed while held",
+         {{true, false, 0}, {true, true, ModifierFlags::control}, {false, false, ModifierFlags::control}},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        display.events.clear();
+        backlight.events.clear();
+        for (const Step &step : c.steps)
+            manager.handle(MediaKey::brightnessUp, KeyEvent{2, step.pressed ? 0x0A00 : 0x0B00, step.pressed, step.repeat},
+                           ModifierFlags{step.modifiers});
+        EXPECT_EQ((c.backlightHears ? backlight : display).events.size(), c.steps.size());
+        EXPECT_TRUE((c.backlightHears ? display : backlight).events.empty());
+    }
+    // The next press is read afresh.
+    backlight.events.clear();
+    display.events.clear();
+    manager.handle(MediaKey::brightnessUp, KeyEvent{2, 0x0A00, true, false}, ModifierFlags{});
+    EXPECT_EQ(display.events.size(), 1u);
+    EXPECT_TRUE(backlight.events.empty());
+}
+
 TEST_F(KeyManagerTest, ControlBrightnessGoesToTheDesktopWhenNobodyTakesBrightness)
 {
     Subscriber backlight(manager, backlightKeys);
