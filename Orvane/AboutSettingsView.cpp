@@ -1,5 +1,6 @@
 #include "Orvane/AboutSettingsView.h"
 
+#include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/SettingsViews.h"
 
@@ -42,7 +43,8 @@ AboutSettingsView::AboutSettingsView(UpdaterViewModel &updater, QWidget *parent)
       m_caption(captionLabel(aboutCaption(Bundle::main().shortVersion(), Bundle::main().buildVersion()))),
       m_checkNow(new QPushButton(text("Check Now"))),
       m_automatic(new QCheckBox(text("Check for updates automatically"))),
-      m_sendFeedback(new QPushButton(text("Send Feedback")))
+      m_sendFeedback(new QPushButton(text("Send Feedback"))),
+      m_quit(new QPushButton(text("Quit Orvane")))
 {
     setObjectName(QStringLiteral("AboutSettingsView"));
     auto *form = new SettingsForm;
@@ -85,6 +87,19 @@ AboutSettingsView::AboutSettingsView(UpdaterViewModel &updater, QWidget *parent)
     line->addWidget(m_sendFeedback);
     feedback->addRow(row);
     form->addSection(feedback);
+
+    // Quitting is in the tray's menu, and the tray may have no host here, or
+    // the icon may be hidden: the page offers it too.
+    auto *quitRow = new QWidget;
+    auto *quitLine = new QHBoxLayout(quitRow);
+    quitLine->setContentsMargins(0, 0, 0, 0);
+    quitLine->addStretch(1);
+    m_quit->setObjectName(QStringLiteral("quitOrvane"));
+    connect(m_quit, &QPushButton::clicked, this, [] { AppActions::quit(); });
+    quitLine->addWidget(m_quit);
+    auto *quitSection = new FormSection;
+    quitSection->addRow(quitRow);
+    form->addSection(quitSection);
     form->addStretch();
 
     auto *page = new QVBoxLayout(this);

@@ -38,6 +38,7 @@ public:
     QPushButton *checkNow() const { return m_checkNow; }
     QCheckBox *automaticChecks() const { return m_automatic; }
     QPushButton *sendFeedback() const { return m_sendFeedback; }
+    QPushButton *quitButton() const { return m_quit; }
     bool showFeedback() const { return bool(m_feedback); }
     QDialog *feedbackSheet() const { return m_feedback; }
 
@@ -49,6 +50,7 @@ private:
     QPushButton *m_checkNow;
     QCheckBox *m_automatic;
     QPushButton *m_sendFeedback;
+    QPushButton *m_quit;
     QPointer<QDialog> m_feedback;
     Subscription m_canCheck;
 };

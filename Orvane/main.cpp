@@ -5,6 +5,7 @@
 #include "Orvane/OrvaneApp.h"
 #include "Orvane/QuitOnSignal.h"
 #include "Orvane/QuitPath.h"
+#include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
 #include "Platform/SessionBus/SessionBus.h"
 #include "Platform/Settings/SettingsDomain.h"
@@ -12,10 +13,12 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QTextStream>
 
 #include <cstdio>
+#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -54,6 +57,32 @@ int runIntent(int argc, char **argv, const orvane::IntentsCommandLine::Parsed &p
     return orvane::IntentsCommandLine::run(*parsed.call, QDBusConnection::sessionBus(), out, err);
 }
 
+// `orvane --quit`: asks the running app to quit and waits until it has.
+int quitRunningApp()
+{
+    orvane::SingleInstance instance;
+    switch (instance.claim()) {
+    case orvane::SingleInstance::Claim::primary: std::fprintf(stderr, "orvane: Orvane is not running\n"); return 1;
+    case orvane::SingleInstance::Claim::refused:
+        std::fprintf(stderr, "orvane: cannot reach a running Orvane: %s\n", qPrintable(instance.refusal()));
+        return 1;
+    case orvane::SingleInstance::Claim::secondary: break;
+    }
+    if (!instance.sendQuit(10000)) {
+        std::fprintf(stderr, "orvane: the running Orvane holds %s but does not answer\n", qPrintable(instance.lockPath()));
+        return 1;
+    }
+    // It has ended once its place is free.
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        if (orvane::SingleInstance().claim() == orvane::SingleInstance::Claim::primary)
+            return 0;
+        ::usleep(50'000);
+    }
+    std::fprintf(stderr, "orvane: the running Orvane was asked to quit but still runs\n");
+    return 1;
+}
+
 QStringList arguments(int argc, char **argv)
 {
     QStringList list;
@@ -74,6 +103,8 @@ int main(int argc, char **argv)
         mallopt(M_ARENA_MAX, 1);
 #endif
     orvane::AppIdentity::setBundleIdentifier(QString::fromLatin1(orvane::AppIdentity::appBundleIdentifier));
+    if (arguments(argc, argv) == QStringList{QStringLiteral("--quit")})
+        return quitRunningApp();
     if (const auto intent = orvane::IntentsCommandLine::parse(arguments(argc, argv)))
         return runIntent(argc, argv, *intent);
 
@@ -112,10 +143,12 @@ int main(int argc, char **argv)
     orvane::SettingsStore::writeInBackground(std::chrono::milliseconds(100));
 
     orvane::AppDelegate *delegate = nullptr;
-    if (!instance.listen([&delegate] {
-            if (delegate)
-                delegate->applicationShouldHandleReopen(anyWindowVisible());
-        }))
+    if (!instance.listen(
+            [&delegate] {
+                if (delegate)
+                    delegate->applicationShouldHandleReopen(anyWindowVisible());
+            },
+            [] { orvane::AppActions::quit(); }))
         return refuseToStart(instance);
 
     orvane::OrvaneApp orvaneApp;

@@ -319,6 +319,36 @@ TEST_F(SessionEndToEnd, ASecondLaunchOpensTheSettingsWindow)
     ASSERT_TRUE(running.waitForFinished(10000));
 }
 
+// `orvane --quit` ends the running app the way its Quit does, and says so
+// when there is none to quit.
+TEST_F(SessionEndToEnd, TheCommandLineQuitsTheRunningApp)
+{
+    writeDomain("com.plovix.Orvane", {{"hasLaunchedBefore", true}});
+    const auto quit = [this](QString *said) {
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.setProcessChannelMode(QProcess::MergedChannels);
+        cli.start(ORVANE_EXECUTABLE, {"--quit"});
+        if (!cli.waitForFinished(30000))
+            return -1;
+        *said = QString::fromLocal8Bit(cli.readAll());
+        return cli.exitCode();
+    };
+    QString said;
+    EXPECT_EQ(quit(&said), 1);
+    EXPECT_EQ(said.trimmed(), "orvane: Orvane is not running");
+
+    QProcess &running = start();
+    ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
+    const qint64 pid = running.processId();
+    EXPECT_EQ(quit(&said), 0) << said.toStdString();
+    EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+    ASSERT_TRUE(running.waitForFinished(100)) << "the app has ended when the command returns";
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 0);
+    EXPECT_TRUE(messagesOf(pid).contains("Another launch asked to quit"));
+}
+
 // The settings window puts the HUD of its section into edit mode: opened on
 // Brightness, the brightness HUD's window is mapped beside it; opened on
 // General, no HUD shows.

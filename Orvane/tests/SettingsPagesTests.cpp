@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -266,6 +267,21 @@ TEST_F(UpdaterTest, AutomaticChecksAreStoredAndSpeakOnlyOfANewerVersion)
     reopened.automaticChecks()->click();
     clock.advance(UpdaterViewModel::automaticInterval);
     EXPECT_EQ(fetched.size(), 2u);
+}
+
+// Quitting without the tray (no tray host, or the icon hidden): the About
+// page's button ends the running event loop as the tray's Quit does.
+TEST_F(PagesTest, TheAboutPageQuitsTheApp)
+{
+    UpdaterViewModel updater(std::nullopt, "3.7.0", {}, {});
+    AboutSettingsView page(updater);
+    ASSERT_TRUE(page.quitButton());
+    EXPECT_EQ(page.quitButton()->text(), "Quit Orvane");
+    EXPECT_FALSE(page.quitButton()->isHidden());
+    // The app's own loop runs, as in the app; left unasked it would end with 7.
+    QTimer::singleShot(0, page.quitButton(), &QPushButton::click);
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 TEST_F(PagesTest, SendFeedbackOpensTheRegisteredFormOverTheWindow)

@@ -18,7 +18,8 @@ namespace orvane {
 
 namespace {
 constexpr QByteArrayView reopenRequest = "reopen\n";
-constexpr QByteArrayView reopenAnswer = "ok\n";
+constexpr QByteArrayView quitRequest = "quit\n";
+constexpr QByteArrayView requestAnswer = "ok\n";
 // Nothing longer is ever sent; more is not a request of ours.
 constexpr qint64 maxRequestSize = 64;
 
@@ -94,13 +95,14 @@ bool SingleInstance::clearSocketPath()
     return false;
 }
 
-bool SingleInstance::listen(std::function<void()> onReopen)
+bool SingleInstance::listen(std::function<void()> onReopen, std::function<void()> onQuit)
 {
     if (!m_lock.isHeld())
         return false;
     if (!clearSocketPath())
         return false;
     m_onReopen = std::move(onReopen);
+    m_onQuit = std::move(onQuit);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
@@ -167,14 +169,21 @@ void SingleInstance::readRequest(QLocalSocket *socket)
         return;
     }
     const QByteArray line = socket->readLine(maxRequestSize + 1);
-    if (line != reopenRequest) {
+    const bool quit = line == quitRequest;
+    if (line != reopenRequest && !quit) {
         drop(socket);
         return;
     }
     std::erase_if(m_held, [socket](const Held &h) { return h.socket == socket; });
-    socket->write(reopenAnswer.data(), reopenAnswer.size());
+    socket->write(requestAnswer.data(), requestAnswer.size());
     socket->flush();
     socket->disconnectFromServer();
+    if (quit) {
+        logger().notice(QStringLiteral("Another launch asked to quit"));
+        if (m_onQuit)
+            m_onQuit();
+        return;
+    }
     logger().notice(QStringLiteral("Another launch asked to reopen"));
     if (m_onReopen)
         m_onReopen();
@@ -188,6 +197,16 @@ void SingleInstance::drop(QLocalSocket *socket)
 }
 
 bool SingleInstance::sendReopen(int timeoutMs) const
+{
+    return sendRequest(reopenRequest, timeoutMs);
+}
+
+bool SingleInstance::sendQuit(int timeoutMs) const
+{
+    return sendRequest(quitRequest, timeoutMs);
+}
+
+bool SingleInstance::sendRequest(QByteArrayView request, int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
@@ -210,19 +229,20 @@ bool SingleInstance::sendReopen(int timeoutMs) const
             logger().error(QStringLiteral("The socket at %1 belongs to another user; not talking to it").arg(socketPath()));
             return false;
         }
-        if (::send(fd.get(), reopenRequest.data(), reopenRequest.size(), MSG_NOSIGNAL) != reopenRequest.size()) {
-            logger().error(QStringLiteral("Cannot send the running app the request to reopen: %1").arg(errorText(errno)));
+        if (::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL) != request.size()) {
+            logger().error(QStringLiteral("Cannot send the running app the request %1: %2")
+                               .arg(QString::fromLatin1(request.trimmed()), errorText(errno)));
             return false;
         }
         QByteArray answer;
         char buffer[16];
-        while (answer.size() < reopenAnswer.size() && waitFor(fd.get(), POLLIN, deadline)) {
+        while (answer.size() < requestAnswer.size() && waitFor(fd.get(), POLLIN, deadline)) {
             const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
             if (n <= 0)
                 break;
             answer.append(buffer, n);
         }
-        return answer == reopenAnswer;
+        return answer == requestAnswer;
     }
 }
 

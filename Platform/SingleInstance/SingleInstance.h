@@ -54,7 +54,9 @@ public:
     // on the main thread for every request of a later launch. Whatever a
     // run that ended left at the socket path is replaced. False (with
     // refusal() saying why) when nobody could reach this process.
-    bool listen(std::function<void()> onReopen);
+    // onQuit runs likewise for a request to quit (`orvane --quit`), after
+    // the answer went out.
+    bool listen(std::function<void()> onReopen, std::function<void()> onQuit = {});
 
     // Why the claim or listen() failed, in words for the user.
     const QString &refusal() const { return m_refusal; }
@@ -63,6 +65,9 @@ public:
     // answer; it may still be starting up, so connecting is retried until the
     // timeout. True when it answered.
     bool sendReopen(int timeoutMs) const;
+    // The same for a request to quit; true once the running app answered
+    // that it quits.
+    bool sendQuit(int timeoutMs) const;
 
     QString socketPath() const { return m_folder + QStringLiteral("/instance.sock"); }
     QString lockPath() const { return m_folder + QStringLiteral("/instance.lock"); }
@@ -96,7 +101,10 @@ private:
     QString m_refusal;
     FolderLock m_lock;
     QLocalServer *m_server = nullptr;
+    bool sendRequest(QByteArrayView request, int timeoutMs) const;
+
     std::function<void()> m_onReopen;
+    std::function<void()> m_onQuit;
     // Oldest first.
     std::deque<Held> m_held;
 };

@@ -99,6 +99,25 @@ TEST(SingleInstance, ALaterLaunchAsksTheRunningOneToReopen)
     EXPECT_TRUE(test::waitUntil([&] { return reopened == 2; }));
 }
 
+// `orvane --quit`: the request to quit reaches only the quit handler, and is
+// answered like a reopen.
+TEST(SingleInstance, ALaterLaunchAsksTheRunningOneToQuit)
+{
+    RuntimeFolder runtime;
+    SingleInstance running(runtime.folder());
+    ASSERT_EQ(running.claim(), SingleInstance::Claim::primary);
+    int reopened = 0, quit = 0;
+    ASSERT_TRUE(running.listen([&] { ++reopened; }, [&] { ++quit; }));
+
+    SingleInstance later(runtime.folder());
+    ASSERT_EQ(later.claim(), SingleInstance::Claim::secondary);
+    auto answer = std::async(std::launch::async, [&later] { return later.sendQuit(5000); });
+    test::waitUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 7000);
+    EXPECT_TRUE(answer.get());
+    EXPECT_TRUE(test::waitUntil([&] { return quit == 1; }));
+    EXPECT_EQ(reopened, 0);
+}
+
 // A crashed run leaves its socket and lock file; neither stands in the way.
 TEST(SingleInstance, WhatACrashedRunLeftBehindDoesNotBlockStartUp)
 {
