@@ -59,7 +59,8 @@ StepperControl::StepperControl(const Key<int> &key, Ends ends, bool showValue, i
     if (showValue) {
         m_value = stepButton(QString(), this);
         m_value->setFlat(true);
-        m_value->setMinimumWidth(10);
+        // Room for two digits and the button's own margins: a value is never cut.
+        m_value->setMinimumWidth(m_value->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 8);
         layout->addWidget(m_value);
     }
     layout->addWidget(m_plus);

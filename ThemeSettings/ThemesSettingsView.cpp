@@ -1,6 +1,7 @@
 #include "ThemeSettings/ThemesSettingsView.h"
 
 #include "OrvaneCore/CoreSettings.h"
+#include "OrvaneCore/WrapLayout.h"
 #include "Platform/Symbols/SymbolCatalogue.h"
 #include "ThemeSettings/ThemeViews.h"
 
@@ -65,7 +66,8 @@ ThemesSettingsView::ThemesSettingsView(Binding<Theme> theme, bool showSettings, 
 {
     auto *layout = new QVBoxLayout(this);
     m_cells = new QWidget(this);
-    new QHBoxLayout(m_cells);
+    // Four previews are wider than the page: they wrap into rows.
+    new WrapLayout(m_cells);
     layout->addWidget(m_cells);
     buildPreviews();
     if (m_showSettings) {
