@@ -47,6 +47,8 @@ QWidget *scrolled(QWidget *page)
     auto *area = new QScrollArea;
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    page->setMaximumWidth(SettingsSplitView::detailMaximumWidth);
+    area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     area->setWidget(page);
     return area;
 }
@@ -112,9 +114,12 @@ SettingsSplitView::SettingsSplitView(EditModeFollower::SetEditMode setEditMode, 
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setCollapsible(0, false);
     m_splitter->setCollapsible(1, false);
+    // A wider window widens the detail side, never the sidebar (a tiling
+    // desktop gives the window the whole screen); the page's column in it
+    // stays within its widest, centred.
+    m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_detail->setMinimumWidth(detailMinimumWidth);
-    m_detail->setMaximumWidth(detailMaximumWidth);
 
     auto *column = new QVBoxLayout(m_detail);
     column->setContentsMargins(0, 1, 0, 0);

@@ -257,17 +257,28 @@ TEST_F(WindowFixture, OpensOnTheStoredSectionAndAStrayValueOpensGeneralWithoutWr
 TEST_F(WindowFixture, TheSidebarCantBeCollapsedAndThePageColumnStaysWithin400And600)
 {
     open();
-    window->resize(1400, 600);
     window->show();
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     QSplitter *splitter = window->splitter();
     EXPECT_FALSE(splitter->isCollapsible(0));
     EXPECT_FALSE(splitter->isCollapsible(1));
-    splitter->setSizes({0, 1400});
+    splitter->setSizes({0, window->width()});
     test::drainEvents();
     EXPECT_GT(splitter->sizes()[0], 0);
-    EXPECT_LE(splitter->widget(1)->width(), SettingsSplitView::detailMaximumWidth);
     EXPECT_EQ(splitter->widget(1)->minimumWidth(), SettingsSplitView::detailMinimumWidth);
+
+    // A window as wide as a tiled screen: the detail side takes the width,
+    // and the page's column in it stays within 600, centred.
+    splitter->setSizes({SettingsSplitView::sidebarWidth, window->width() - SettingsSplitView::sidebarWidth});
+    const int sidebarBefore = splitter->sizes()[0];
+    window->resize(1400, 600);
+    test::drainEvents();
+    EXPECT_EQ(splitter->sizes()[0], sidebarBefore) << "the sidebar keeps its width";
+    EXPECT_GT(splitter->widget(1)->width(), 1000);
+    QWidget *page = window->currentPage();
+    EXPECT_LE(page->width(), SettingsSplitView::detailMaximumWidth);
+    const int centre = page->mapTo(splitter->widget(1), page->rect().center()).x();
+    EXPECT_NEAR(centre, splitter->widget(1)->width() / 2, 12);
     window->close();
 }
 
