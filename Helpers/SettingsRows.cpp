@@ -18,7 +18,13 @@ int steppedValue(int value, int step)
     return value + step;
 }
 
-KeyToggle::KeyToggle(const Key<bool> &key, const QString &label, QWidget *parent) : QCheckBox(label, parent), m_key(key)
+QString literalButtonText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+KeyToggle::KeyToggle(const Key<bool> &key, const QString &label, QWidget *parent)
+    : QCheckBox(literalButtonText(label), parent), m_key(key)
 {
     setObjectName(key.name());
     setChecked(m_key.get());

@@ -14,6 +14,10 @@ int steppedValue(int value, int step);
 
 // A settings row's toggle bound to a Bool key: a click writes the key at
 // once, and a change of the key from anywhere shows.
+// A text as a button shows it: an "&" stays an "&" rather than becoming the
+// underline of a keyboard shortcut.
+QString literalButtonText(QString text);
+
 class KeyToggle : public QCheckBox {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "BetterDisplaySupport/BetterDisplayStatusView.h"
 #include "BetterDisplaySupport/BetterDisplaySupport.h"
+#include "Helpers/SettingsRows.h"
 #include "LunarSupport/LunarStatusView.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/SettingsViews.h"
@@ -304,7 +305,8 @@ void EventModeForm::showBetterDisplayWarning()
     m_warning->setAttribute(Qt::WA_DeleteOnClose);
     m_warning->setTextFormat(Qt::RichText);
     m_warning->setText(inlineMarkdownToHtml(betterDisplayWarningText()));
-    QPushButton *restart = m_warning->addButton(text("Apply & Restart BetterDisplay"), QMessageBox::AcceptRole);
+    QPushButton *restart
+        = m_warning->addButton(literalButtonText(text("Apply & Restart BetterDisplay")), QMessageBox::AcceptRole);
     restart->setObjectName(QStringLiteral("applyAndRestart"));
     m_warning->addButton(text("I'll do it myself"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("myself"));
     connect(restart, &QPushButton::clicked, this, [this] {

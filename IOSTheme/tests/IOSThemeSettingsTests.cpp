@@ -21,8 +21,9 @@ struct IOSSettingsTest : ::testing::Test {
 
 QCheckBox *toggle(QWidget &page, const QString &label)
 {
+    // As shown: a doubled "&" reads as one.
     for (auto *box : page.findChildren<QCheckBox *>())
-        if (box->text() == label)
+        if (QString(box->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == label)
             return box;
     return nullptr;
 }

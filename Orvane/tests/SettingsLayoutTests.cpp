@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,14 @@ bool textIsCut(const QWidget *w)
     return false;
 }
 
+// A button's text with a lone "&": drawn as an underlined shortcut, the "&"
+// itself gone ("Click & Drag" reads "Click _Drag").
+bool showsAMnemonic(const QWidget *w)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(w);
+    return button && !QKeySequence::mnemonic(button->text()).isEmpty();
+}
+
 using Placed = std::vector<std::pair<const QWidget *, QRect>>;
 
 // Two controls in one place, neither inside the other.
@@ -128,6 +137,8 @@ struct PageLayout {
                           .arg(visibleWidth));
             if (textIsCut(w))
                 fault(QStringLiteral("%1 has its text cut (%2 px wide)").arg(describe(w)).arg(w->width()));
+            if (showsAMnemonic(w))
+                fault(QStringLiteral("%1 shows its \"&\" as a shortcut's underline").arg(describe(w)));
             controls.emplace_back(w, r);
         }
         reportOverlaps(controls, fault);
@@ -155,6 +166,8 @@ void checkWholePage(QWidget *page, const QString &name, std::vector<std::string>
                       .arg(w->height()));
         if (textIsCut(w))
             fault(QStringLiteral("%1 has its text cut (%2 px wide)").arg(describe(w)).arg(w->width()));
+        if (showsAMnemonic(w))
+            fault(QStringLiteral("%1 shows its \"&\" as a shortcut's underline").arg(describe(w)));
         controls.emplace_back(w, r);
     }
     reportOverlaps(controls, fault);
