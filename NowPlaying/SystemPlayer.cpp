@@ -132,7 +132,7 @@ private:
 SystemPlayerOptions withDefaults(SystemPlayerOptions options)
 {
     if (options.socketPath.isEmpty())
-        options.socketPath = ServiceListener::socketPath(runtimeFolder(), XPCService::serviceName);
+        options.socketPath = ServiceListener::socketPath(runtimeFolder(), XPCService::socketName);
     if (!options.startHelper)
         options.startHelper = [] { return ServiceStarter::shared().start(SystemPlayer::helperExecutable); };
     if (!options.clock)

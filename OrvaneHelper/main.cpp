@@ -30,7 +30,7 @@ int main(int argc, char **argv)
     QObject::connect(&bus, &SessionBus::connected, &framework, &MprisMediaRemote::followBus);
     const MediaRemote remote(framework);
     ServiceDelegate delegate(remote);
-    ServiceListener listener(XPCService::serviceName, ServiceDelegate::limits());
+    ServiceListener listener(XPCService::socketName, ServiceDelegate::limits());
     remote.registerForNotifications();
     QObject::connect(&listener, &ServiceListener::newConnection, &delegate, &ServiceDelegate::shouldAcceptNewConnection);
     switch (listener.listen()) {

@@ -76,7 +76,7 @@ void ChangeToModel(benchmark::State &state)
 
     ServiceStarter starter(QStringLiteral(ORVANE_HELPER_FOLDER));
     SystemPlayerOptions options;
-    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::serviceName);
+    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::socketName);
     options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
     Keys::nowPlayingUseScriptingBridge().set(false);
     OneScreenSurroundings surroundings;

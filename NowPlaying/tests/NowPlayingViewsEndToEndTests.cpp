@@ -44,7 +44,7 @@ TEST(NotchViewEndToEnd, MpvWithCoverArtOpensTheRowWithTitleAndArtworkAndPlayPaus
 
     ServiceStarter starter(QStringLiteral(ORVANE_HELPER_FOLDER));
     SystemPlayerOptions options;
-    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::serviceName);
+    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::socketName);
     options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
     options.backoff = {std::chrono::milliseconds(50), std::chrono::milliseconds(400), 100};
     MprisMediaRemote remote(bus.connection());

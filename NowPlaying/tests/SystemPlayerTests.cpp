@@ -30,7 +30,7 @@ namespace {
 // the test sends.
 struct HelperStandIn {
     explicit HelperStandIn(const QString &folder)
-        : listener(XPCService::serviceName, {.frames = {XPCService::maxRequestSize, XPCService::maxMessageSize}}, folder)
+        : listener(XPCService::socketName, {.frames = {XPCService::maxRequestSize, XPCService::maxMessageSize}}, folder)
     {
         QObject::connect(&listener, &ServiceListener::newConnection, [this](ServiceConnection *c) {
             connections.emplace_back(c);
@@ -199,7 +199,7 @@ TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKil
 
     ServiceStarter starter(QStringLiteral(ORVANE_HELPER_FOLDER));
     SystemPlayerOptions options;
-    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::serviceName);
+    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::socketName);
     options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
     options.backoff = {std::chrono::milliseconds(50), std::chrono::milliseconds(400), 100};
 

@@ -32,7 +32,7 @@ struct HelperConnectionTest : ::testing::Test {
     // Small, so that an app that stops reading fills it quickly.
     static constexpr qint64 queueCap = 256 * 1024;
     ServiceDelegate delegate{remote, queueCap};
-    ServiceListener listener{XPCService::serviceName, ServiceDelegate::limits(), runtime.path() + "/Orvane", clock};
+    ServiceListener listener{XPCService::socketName, ServiceDelegate::limits(), runtime.path() + "/Orvane", clock};
 
     void SetUp() override
     {

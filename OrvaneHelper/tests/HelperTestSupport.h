@@ -98,7 +98,7 @@ public:
     qint64 pid() const { return m_process.processId(); }
     QString folder() const { return m_runtime.path() + QStringLiteral("/Orvane"); }
     QString runtimeDir() const { return m_runtime.path(); }
-    QString socketPath() const { return ServiceListener::socketPath(folder(), XPCService::serviceName); }
+    QString socketPath() const { return ServiceListener::socketPath(folder(), XPCService::socketName); }
 
 private:
     QTemporaryDir m_runtime;
