@@ -30,6 +30,7 @@ BundleIdSheet::BundleIdSheet(QWidget *parent)
       m_add(new QPushButton(text("Add"), this))
 {
     setObjectName(QStringLiteral("bundleIdSheet"));
+    setWindowTitle(QStringLiteral("Orvane"));
     setWindowModality(Qt::WindowModal);
     auto *column = new QVBoxLayout(this);
     m_field->setPlaceholderText(text("Bundle ID"));

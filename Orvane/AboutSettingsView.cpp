@@ -123,6 +123,7 @@ void AboutSettingsView::toggleFeedback()
     auto *layout = new QVBoxLayout(m_feedback);
     QWidget *form = feedbackForm()();
     layout->addWidget(form);
+    m_feedback->setWindowTitle(form->windowTitle().isEmpty() ? text("Send Feedback") : form->windowTitle());
     // The form closes itself by closing its window: the sheet.
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     m_feedback->open();

@@ -225,7 +225,9 @@ void SettingsSplitView::pushPage(QWidget *page, const QString &title)
 void SettingsSplitView::showTop()
 {
     m_stack->setCurrentIndex(m_stack->count() - 1);
-    setWindowTitle(m_titles.back());
+    // A page without a title of its own (Style) still names the window: an
+    // empty title would show as the program's file name.
+    setWindowTitle(m_titles.back().isEmpty() ? mainString("Orvane Settings") : m_titles.back());
     m_back->setVisible(depth() > 1);
     m_subtitle->setText(currentPage()->property("subtitle").toString());
     refreshToolbar();

@@ -176,6 +176,7 @@ UpdaterViewModel::Present UpdaterViewModel::dialogs()
         auto *box = new QMessageBox;
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setObjectName(QStringLiteral("updateCheck"));
+        box->setWindowTitle(QStringLiteral("Orvane"));
         switch (outcome.result) {
         case UpdateCheck::available: {
             box->setIcon(QMessageBox::Information);

@@ -245,7 +245,7 @@ TEST_F(WindowFixture, OpensOnTheStoredSectionAndAStrayValueOpensGeneralWithoutWr
     open(); // reopens where it was left
     EXPECT_EQ(window->selection(), SettingsSection::audio);
     window->select(SettingsSection::style);
-    EXPECT_EQ(window->windowTitle(), QString());
+    EXPECT_EQ(window->windowTitle(), "Orvane Settings") << "the page has no title; the window still has one";
     // The style page is the theme picker with its settings.
     auto *themes = window->currentPage()->findChild<ThemesSettingsView *>();
     ASSERT_NE(themes, nullptr);
