@@ -213,6 +213,10 @@ DoneOnboardingView::DoneOnboardingView(QWidget *parent) : QWidget(parent)
     auto *mastodon = profileLink(text("Follow on Mastodon"), configuredURL(ORVANE_MASTODON_PROFILE_URL), links);
     mastodon->setObjectName(QStringLiteral("followOnMastodon"));
     links->addRow(mastodon);
+    // A build without profile addresses shows no empty box for them: the
+    // settings section stands alone in the middle.
+    const bool anyLink = !x->isHidden() || !mastodon->isHidden();
+    links->setVisible(anyLink);
     grid->addWidget(links, 0, 0, Qt::AlignTop);
 
     auto *settings = new FormSection;
@@ -222,7 +226,10 @@ DoneOnboardingView::DoneOnboardingView(QWidget *parent) : QWidget(parent)
     connect(m_explore, &QPushButton::clicked, this, [] { AppActions::openSettings(); });
     settings->addRow(m_explore);
     settings->addRow(new LaunchAtLoginToggle);
-    grid->addWidget(settings, 0, 1, Qt::AlignTop);
+    if (anyLink)
+        grid->addWidget(settings, 0, 1, Qt::AlignTop);
+    else
+        grid->addWidget(settings, 0, 0, 1, 2, Qt::AlignTop | Qt::AlignHCenter);
     stack->addLayout(grid);
 }
 

@@ -155,6 +155,7 @@ TEST_F(OnboardingTest, TheClosingPageOpensTheSettingsAndKeepsItsLinksToTheBuilds
     // The default build sets no profile address, so neither link shows.
     EXPECT_TRUE(done.findChild<QPushButton *>("followOnX")->isHidden());
     EXPECT_TRUE(done.findChild<QPushButton *>("followOnMastodon")->isHidden());
+    EXPECT_TRUE(done.findChild<QWidget *>("profileLinks")->isHidden()) << "no empty box where they would be";
     for (const char *address : {"", "not a url", "ftp://example.org/x", "https://"})
         EXPECT_FALSE(configuredURL(address)) << address;
     EXPECT_EQ(configuredURL("https://mastodon.social/@plovix"), QUrl("https://mastodon.social/@plovix"));
