@@ -351,7 +351,9 @@ AccessibilityPermissionView::AccessibilityPermissionView(PermissionsManager &per
 {
     setObjectName(QStringLiteral("AccessibilityPermissionView"));
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(20, 20, 20, 10);
+    // The bottom leaves room for onboarding's Next button, which sits in the
+    // bottom-trailing corner over the page.
+    stack->setContentsMargins(20, 6, 20, 44);
     auto *title = new QLabel(text("Event Controller Mode"), this);
     title->setObjectName(QStringLiteral("title"));
     QFont big = title->font();

@@ -9,6 +9,7 @@
 #include "Orvane/SettingsSplitView.h"
 #include "Orvane/StyleSettingsView.h"
 #include "OrvaneCore/CoreSettings.h"
+#include "OrvaneCore/SettingsViews.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 #include "TestSupport/TestSupport.h"
@@ -171,6 +172,15 @@ void checkWholePage(QWidget *page, const QString &name, std::vector<std::string>
         controls.emplace_back(w, r);
     }
     reportOverlaps(controls, fault);
+    // Nor does a control outside a section's frame reach into it.
+    for (const FormSection *section : page->findChildren<FormSection *>()) {
+        if (!section->isVisible())
+            continue;
+        const QRect frame(section->mapTo(page, QPoint(0, 0)), section->size());
+        for (const auto &[control, r] : controls)
+            if (!section->isAncestorOf(control) && frame.intersects(r))
+                fault(QStringLiteral("%1 reaches into the frame of section %2").arg(describe(control), section->objectName()));
+    }
 }
 
 struct SettingsLayout : ::testing::Test {
