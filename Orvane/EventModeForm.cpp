@@ -169,6 +169,16 @@ QWidget *EventModeForm::makeHeader()
     return header;
 }
 
+QPalette selectedRowPalette(QPalette palette)
+{
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const QColor light = palette.color(QPalette::HighlightedText), dark = palette.color(QPalette::WindowText);
+    const QColor ink = contrastRatio(light, highlight) >= contrastRatio(dark, highlight) ? light : dark;
+    palette.setColor(QPalette::WindowText, ink);
+    palette.setColor(QPalette::PlaceholderText, readableOn(palette.color(QPalette::PlaceholderText), ink, {highlight}));
+    return palette;
+}
+
 QWidget *EventModeForm::makeRow(EventMode mode)
 {
     auto *row = new QWidget;
@@ -324,6 +334,10 @@ void EventModeForm::redraw()
         m_sync->setChecked(isSynced());
         m_list->setCurrentRow(int(mode));
     }
+    // The selected row's texts in the colour that reads on the selection.
+    for (int i = 0; i < m_list->count(); ++i)
+        if (QWidget *row = m_list->itemWidget(m_list->item(i)))
+            row->setPalette(i == int(mode) ? selectedRowPalette(m_list->palette()) : QPalette());
     // With both, no segment matches and the picker can't be used.
     m_segments->setExclusive(false);
     for (QAbstractButton *b : m_segments->buttons())

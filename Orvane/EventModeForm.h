@@ -5,6 +5,7 @@
 #include "Orvane/PageParts.h"
 #include "OrvaneCore/PermissionsManager.h"
 
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -54,6 +55,10 @@ struct BetterDisplayActions {
 // section below. Its only output is the two source keys (and BetterDisplay's
 // settings, kept in step when BetterDisplay is taken up or given up, also
 // when the keys change elsewhere while the form shows).
+// The palette of the selected mode's row: its name and explanation in the
+// colours that read at 4.5 : 1 on the selection's colour.
+QPalette selectedRowPalette(QPalette palette);
+
 class EventModeForm : public QWidget {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "Orvane/QuitPath.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
+#include "OrvaneCore/SettingsViews.h"
 #include "Platform/SessionBus/SessionBus.h"
 #include "Platform/Settings/SettingsDomain.h"
 #include "Platform/SingleInstance/SingleInstance.h"
@@ -132,6 +133,7 @@ int main(int argc, char **argv)
     if (!sharedMemoryChosen)
         qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setApplicationName(QStringLiteral("orvane"));
+    orvane::keepSecondaryTextReadable(app);
     QApplication::setApplicationVersion(orvane::Bundle::main().shortVersion().value_or(QString()));
     // A tray app: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

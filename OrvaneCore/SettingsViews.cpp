@@ -3,6 +3,7 @@
 #include "Platform/Symbols/SymbolCatalogue.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +13,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include <vector>
 
@@ -46,6 +50,86 @@ QLabel *captionLabel(const QString &caption, QWidget *parent)
     label->setFont(font);
     label->setForegroundRole(QPalette::PlaceholderText); // the palette's secondary text
     return label;
+}
+
+namespace {
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &colour, const QColor &text, std::initializer_list<QColor> grounds)
+{
+    const auto reads = [&](const QColor &c) {
+        return std::all_of(grounds.begin(), grounds.end(), [&](const QColor &g) { return contrastRatio(c, g) >= 4.5; });
+    };
+    // The colour as it shows: a translucent one over the first ground.
+    QColor shown = colour.toRgb();
+    if (shown.alphaF() < 1.0 && grounds.size() > 0) {
+        const QColor g = grounds.begin()->toRgb();
+        const double a = shown.alphaF();
+        shown = QColor::fromRgbF(float(shown.redF() * a + g.redF() * (1 - a)),
+                                 float(shown.greenF() * a + g.greenF() * (1 - a)),
+                                 float(shown.blueF() * a + g.blueF() * (1 - a)));
+    }
+    const QColor t = text.toRgb();
+    for (int step = 0; step <= 20; ++step) {
+        const double k = step / 20.0;
+        const QColor c = QColor::fromRgbF(float(shown.redF() + (t.redF() - shown.redF()) * k),
+                                          float(shown.greenF() + (t.greenF() - shown.greenF()) * k),
+                                          float(shown.blueF() + (t.blueF() - shown.blueF()) * k));
+        if (reads(c))
+            return c;
+    }
+    return t;
+}
+
+QPalette withReadableSecondaryText(QPalette palette)
+{
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor secondary
+            = readableOn(palette.color(group, QPalette::PlaceholderText), palette.color(group, QPalette::WindowText),
+                         {palette.color(group, QPalette::Window), palette.color(group, QPalette::Base)});
+        palette.setColor(group, QPalette::PlaceholderText, secondary);
+    }
+    return palette;
+}
+
+namespace {
+class SecondaryTextKeeper : public QObject {
+public:
+    using QObject::QObject;
+    static void apply()
+    {
+        const QPalette now = QApplication::palette();
+        const QPalette readable = withReadableSecondaryText(now);
+        if (readable != now)
+            QApplication::setPalette(readable);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            apply();
+        return false;
+    }
+};
+} // namespace
+
+void keepSecondaryTextReadable(QApplication &app)
+{
+    app.installEventFilter(new SecondaryTextKeeper(&app));
+    SecondaryTextKeeper::apply();
 }
 
 QWidget *withCaption(QWidget *control, const QString &caption, QWidget *parent)

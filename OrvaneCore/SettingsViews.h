@@ -4,11 +4,15 @@
 #include "OrvaneCore/HUDEnvironment.h"
 #include "Platform/Settings/Key.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QFrame>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 class QAbstractButton;
 class QLabel;
@@ -40,6 +44,19 @@ Binding<T> keyBinding(const Key<T> &key)
 QWidget *withCaption(QWidget *control, const QString &caption, QWidget *parent = nullptr);
 // The caption text on its own, in the caption style.
 QLabel *captionLabel(const QString &caption, QWidget *parent = nullptr);
+
+// The contrast ratio of two colours (1 to 21), as text legibility guidelines
+// measure it.
+double contrastRatio(const QColor &a, const QColor &b);
+// The colour nearest to `colour` along the way to the text colour that reads
+// at 4.5 : 1 on every one of `grounds`.
+QColor readableOn(const QColor &colour, const QColor &text, std::initializer_list<QColor> grounds);
+// The palette with its secondary text (captions, explanations) made to read
+// at 4.5 : 1 on its window and base colours, in every colour group.
+QPalette withReadableSecondaryText(QPalette palette);
+// Keeps the application's palette so, now and whenever the desktop's theme
+// changes it.
+void keepSecondaryTextReadable(QApplication &app);
 
 // A 1-point outline in the faint (quaternary) shade of textColor around rect,
 // with the given corner radius; the border of the notch view and previews.

@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include <QStyle>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -382,4 +384,16 @@ TEST_F(EventModeTest, ScreenshotOfTheNoticePopover)
                         popover.palette().color(QPalette::Window)));
     EXPECT_TRUE(savePNG(*notice.button(), QSize(24, 24), 2.0, QDir(dir).filePath("accessibility-notice-icon.png"),
                         popover.palette().color(QPalette::Window)));
+}
+
+// The selected mode's explanation reads on the selection's colour (dark grey
+// on saturated blue did not).
+TEST(EventModeRows, TheSelectedRowsTextsReadOnTheSelection)
+{
+    const QPalette standard = withReadableSecondaryText(QApplication::style()->standardPalette());
+    const QPalette selected = selectedRowPalette(standard);
+    const QColor highlight = standard.color(QPalette::Highlight);
+    EXPECT_GE(contrastRatio(selected.color(QPalette::WindowText), highlight), 4.5);
+    EXPECT_GE(contrastRatio(selected.color(QPalette::PlaceholderText), highlight), 4.5);
+    EXPECT_LT(contrastRatio(standard.color(QPalette::PlaceholderText), highlight), 4.5) << "as it was";
 }

@@ -19,6 +19,9 @@
 #include <QSlider>
 #include <QTest>
 
+#include <QApplication>
+#include <QStyle>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -541,4 +544,28 @@ TEST(SettingsViewHelpers, CaptionsBordersAndTheTintedGround)
     ground.render(&shot);
     EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
     EXPECT_EQ(shot.pixel(30, 30), QColor(Qt::red).rgba());
+}
+
+// Captions and explanations read at 4.5 : 1 on the window and on fields, in a
+// light and in a dark palette, whatever grey the style picked for them.
+TEST(SettingsViewHelpers, SecondaryTextReadsOnWindowAndBase)
+{
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::white), 1.0, 0.01);
+    QPalette light = QApplication::style()->standardPalette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x60, 0x60, 0x60));
+    for (const auto &[name, palette] : {std::pair{"light", light}, std::pair{"dark", dark}}) {
+        SCOPED_TRACE(name);
+        const QPalette readable = withReadableSecondaryText(palette);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (QPalette::ColorRole ground : {QPalette::Window, QPalette::Base})
+                EXPECT_GE(contrastRatio(readable.color(group, QPalette::PlaceholderText), readable.color(group, ground)),
+                          4.5);
+        // Still secondary: not the main text's colour where a grey reads.
+        EXPECT_NE(readable.color(QPalette::PlaceholderText).rgb(), readable.color(QPalette::WindowText).rgb());
+    }
 }
