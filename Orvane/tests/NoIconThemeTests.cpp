@@ -51,8 +51,9 @@ QString describe(const QAbstractButton *button)
 }
 
 // The push and tool buttons a user sees in root that show neither a picture
-// that paints nor words. Check boxes and radio buttons draw their own mark.
-QStringList blankButtons(QWidget &root)
+// that paints nor words, one a line. Check boxes and radio buttons draw their
+// own mark, and so does the style for a tool button's arrow.
+std::string blankButtons(QWidget &root)
 {
     QStringList blank;
     for (QAbstractButton *b : root.findChildren<QAbstractButton *>()) {
@@ -61,11 +62,13 @@ QStringList blankButtons(QWidget &root)
         if (!b->isVisibleTo(&root))
             continue;
         const bool words = !b->text().trimmed().isEmpty();
-        const bool picture = !b->icon().isNull() && inkPixels(b->icon()) > 0;
+        const auto *tool = qobject_cast<QToolButton *>(b);
+        const bool arrow = tool && tool->arrowType() != Qt::NoArrow;
+        const bool picture = arrow || (!b->icon().isNull() && inkPixels(b->icon()) > 0);
         if (!words && !picture)
             blank << describe(b);
     }
-    return blank;
+    return blank.join(QLatin1Char('\n')).toStdString();
 }
 
 struct NoIconTheme : ::testing::Test {
@@ -91,7 +94,7 @@ TEST_F(NoIconTheme, EverySettingsPageAndSidebarRowShowsPicturesOrWords)
         const auto section = *settingsSectionFromRaw(raw);
         window.select(section);
         test::drainEvents();
-        EXPECT_EQ(blankButtons(window), QStringList()) << title(section).toStdString();
+        EXPECT_EQ(blankButtons(window), "") << title(section).toStdString();
 
         // The tile is the section's symbol, not a letter standing in.
         const QIcon symbol = SymbolCatalogue::shared().image(iconSymbol(section));
@@ -107,7 +110,7 @@ TEST_F(NoIconTheme, EverySettingsPageAndSidebarRowShowsPicturesOrWords)
         window.select(SettingsSection::nowPlaying);
         window.push(destination);
         test::drainEvents();
-        EXPECT_EQ(blankButtons(window), QStringList()) << int(destination);
+        EXPECT_EQ(blankButtons(window), "") << int(destination);
         window.back();
     }
 }
@@ -135,7 +138,7 @@ TEST_F(NoIconTheme, TheWelcomePageShowsTheAppsIconAndEveryPageItsButtons)
     EXPECT_GE(picture.width(), 128);
     EXPECT_GT(inkPixels(QIcon(icon->pixmap())), 0);
     while (true) {
-        EXPECT_EQ(blankButtons(view), QStringList()) << name(view.progress()).toStdString();
+        EXPECT_EQ(blankButtons(view), "") << name(view.progress()).toStdString();
         if (!view.nextButton()->isVisibleTo(&view))
             break;
         EXPECT_FALSE(view.nextButton()->icon().isNull()) << "the arrow after the title";
@@ -153,7 +156,8 @@ TEST_F(NoIconTheme, TheFeedbackFormsAttachmentsButtonShowsItsSymbol)
     FeedbackView view{composer, LogStore::Folders{dir.path() + "/logs", dir.path() + "/bug-reports"}};
     view.show();
     test::drainEvents();
-    EXPECT_EQ(blankButtons(view), QStringList());
+    EXPECT_EQ(blankButtons(view), "");
+    EXPECT_GT(inkPixels(view.attachmentsButton()->icon()), 0) << "the info symbol, not words standing in";
 }
 
 // The real app's first launch on an X server of the test's own, with the
