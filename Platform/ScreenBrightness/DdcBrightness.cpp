@@ -128,11 +128,12 @@ void DdcBrightness::rescan()
         if (s.displayID && !s.builtIn)
             screens.push_back({*s.displayID, s.name, std::nullopt, std::nullopt});
     if (screens.empty()) {
-        const bool hadDisplays = !m_displays.empty();
+        const bool reachChanges = !m_displays.empty() || m_obstacle;
         m_displays.clear();
         m_obstacle.reset(); // no monitor to reach
+        followI2cDevices({});
         ++m_scansDone;
-        if (hadDisplays)
+        if (reachChanges)
             m_reach.send({});
         return;
     }

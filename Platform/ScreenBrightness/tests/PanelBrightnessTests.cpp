@@ -166,8 +166,11 @@ TEST_F(PanelBrightnessOnTestBed, WithoutLogindOnlyAWritableFileLetsThePanelChang
         QFile::setPermissions(file,
                               c.writable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
                                          : QFile::ReadOwner | QFile::ReadOther);
-        if (!c.writable && QFileInfo(file).isWritable())
-            GTEST_SKIP() << "runs with the power to write any file (root)";
+        if (!c.writable && QFileInfo(file).isWritable()) {
+            // Root may write any file: the case can't be made here.
+            RecordProperty("untested", c.what);
+            continue;
+        }
         PanelBrightness panel(screens, c.logind ? bus.connection() : noBus);
         EXPECT_EQ(panel.canChange(builtIn), c.canChange) << c.what;
         EXPECT_EQ(panel.obstacles(),
