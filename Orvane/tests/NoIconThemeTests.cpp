@@ -9,6 +9,7 @@
 
 #include "Async/tests/ManualClock.h"
 #include "NowPlaying/AppList.h"
+#include "Orvane/AcknowledgementsWindow.h"
 #include "Orvane/FeedbackView.h"
 #include "Orvane/Onboarding.h"
 #include "Orvane/SettingsSidebar.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -113,6 +115,17 @@ TEST_F(NoIconTheme, EverySettingsPageAndSidebarRowShowsPicturesOrWords)
         EXPECT_EQ(blankButtons(window), "") << int(destination);
         window.back();
     }
+}
+
+TEST_F(NoIconTheme, TheAcknowledgementsLinksAndLicenceButtonsShowTheirSymbols)
+{
+    QPointer<AcknowledgementsWindow> window = AcknowledgementsWindow::show();
+    ASSERT_TRUE(window);
+    test::drainEvents();
+    EXPECT_FALSE(window->findChildren<QToolButton *>().isEmpty()) << "each package's link and licence button";
+    EXPECT_EQ(blankButtons(*window), "");
+    window->close();
+    test::drainEvents();
 }
 
 TEST_F(NoIconTheme, TheAppListsAddAndRemoveShowPlusAndMinus)
