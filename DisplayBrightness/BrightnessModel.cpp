@@ -100,6 +100,36 @@ Subscription BrightnessModel::listenToMediaKeys()
     });
 }
 
+Subscription BrightnessModel::listenToMediaKeysWhileChangeable()
+{
+    struct Keys {
+        Subscription events;
+        bool leftToDesktop = false;
+    };
+    QPointer<BrightnessModel> weak(this);
+    auto keys = std::make_shared<Keys>();
+    const auto follow = [weak, keys] {
+        if (!weak)
+            return;
+        if (weak->displayToChange()) {
+            keys->leftToDesktop = false;
+            if (!keys->events.isActive())
+                keys->events = weak->listenToMediaKeys();
+            return;
+        }
+        keys->events.cancel();
+        if (!std::exchange(keys->leftToDesktop, true))
+            weak->logger().notice(
+                QStringLiteral("No display's brightness can change; the brightness keys stay with the desktop"));
+    };
+    follow();
+    Subscription reach = m_brightness.reachChanges().subscribe([follow](std::monostate) { follow(); });
+    return Subscription([keys, reach = std::make_shared<Subscription>(std::move(reach))] {
+        reach->cancel();
+        keys->events.cancel();
+    });
+}
+
 void BrightnessModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
 {
     const bool pressed = event.pressed.value_or(false);
@@ -195,7 +225,7 @@ void BrightnessModel::switchTo(const ExternalSourceSupport &source)
     // The old source stops before the new one starts: no event is handled twice.
     if (source == ExternalSourceSupport::orvane()) {
         m_eventTask.cancel();
-        m_eventTask = listenToMediaKeys();
+        m_eventTask = listenToMediaKeysWhileChangeable();
     } else if (source == ExternalSourceSupport::system()) {
         m_eventTask.cancel();
         m_eventTask = listenToSystemChanges();

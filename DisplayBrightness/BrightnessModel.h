@@ -31,7 +31,8 @@ struct BrightnessServices {
 // model acts on a key; the others hide their HUD. The value shown is always
 // what the display (or the outside app) reported last: a read that fails
 // keeps the last good one. Main thread only; every task it starts holds it
-// weakly and ends with it.
+// weakly and ends with it. While no display's brightness can change, the
+// keys are not asked for: they stay with the desktop until one can.
 class BrightnessModel : public QObject, public HUDInfoProtocol, public Loggable<BrightnessModel> {
     Q_OBJECT
 public:
@@ -81,6 +82,9 @@ public:
     // The tasks; each runs until its subscription is dropped.
     [[nodiscard]] Subscription observeEventSettings();
     [[nodiscard]] Subscription listenToMediaKeys();
+    // listenToMediaKeys() while some screen's display can change, following
+    // the brightness layer's reach.
+    [[nodiscard]] Subscription listenToMediaKeysWhileChangeable();
     [[nodiscard]] Subscription listenToSystemChanges();
     // Every level change of display, as the brightness layer announces it,
     // from whichever thread; the newest changeBufferLimit wait for the main

@@ -153,7 +153,10 @@ QWidget *FeedbackView::makeButtonRow()
     auto *attachFiles = new QPushButton(tr("Attach Files"));
     attachFiles->setAutoDefault(false);
     connect(attachFiles, &QPushButton::clicked, this, &FeedbackView::pickFiles);
-    m_info = new QPushButton(SymbolCatalogue::shared().image(QStringLiteral("info")), QString());
+    const QIcon info = SymbolCatalogue::shared().image(QStringLiteral("info"));
+    // A picture, or where none can be drawn, words.
+    m_info = new QPushButton(info, info.isNull() ? tr("Attached Files") : QString());
+    m_info->setToolTip(tr("Attached Files"));
     m_info->setFlat(true);
     m_info->setAutoDefault(false);
     connect(m_info, &QPushButton::clicked, this, &FeedbackView::showAttachments);

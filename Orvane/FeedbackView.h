@@ -52,6 +52,8 @@ public:
     QCheckBox *attachLogToggle() const { return m_attachLog; }
     QComboBox *logTypePicker() const { return m_logType; }
     QPlainTextEdit *issueField() const { return m_issue; }
+    // The attachments button, showing the "info" symbol.
+    QPushButton *attachmentsButton() const { return m_info; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *createMailButton() const { return m_createMail; }
     QLabel *generatingLabel() const { return m_generating; }

@@ -1,5 +1,6 @@
 #include "Orvane/Onboarding.h"
 
+#include "Orvane/AppIcon.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/GeneralSettingsView.h"
 #include "Orvane/PageParts.h"
@@ -137,9 +138,7 @@ TitleOnboardingView::TitleOnboardingView(QWidget *parent) : QWidget(parent)
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(40, 0, 40, 40);
     stack->addStretch();
-    const QIcon icon = QApplication::windowIcon().isNull()
-        ? QIcon::fromTheme(QString::fromLatin1(AppIdentity::appBundleIdentifier))
-        : QApplication::windowIcon();
+    const QIcon icon = appIcon();
     if (!icon.isNull()) {
         auto *image = new QLabel(this);
         image->setObjectName(QStringLiteral("appIcon"));

@@ -1,5 +1,6 @@
 #include "Helpers/Drawing.h"
 #include "Loggable/Logger.h"
+#include "Orvane/AppIcon.h"
 #include "Orvane/IntentsCommandLine.h"
 #include "Orvane/IntentsService.h"
 #include "Orvane/OrvaneApp.h"
@@ -134,6 +135,8 @@ int main(int argc, char **argv)
         qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setApplicationName(QStringLiteral("orvane"));
     orvane::keepSecondaryTextReadable(app);
+    // Every window's icon, the About panel's and the acknowledgements'.
+    QApplication::setWindowIcon(orvane::appIcon());
     QApplication::setApplicationVersion(orvane::Bundle::main().shortVersion().value_or(QString()));
     // A tray app: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -390,3 +390,30 @@ TEST_F(BrightnessModelTest, TheModelStopsListeningWhenItGoes)
     Keys::hideNativeHUDsForBrightness().set(ExternalSourceSupport::orvane());
     EXPECT_FALSE(desk.isRunning());
 }
+
+// Where nothing can change, the brightness keys are left to the desktop; a
+// display that becomes able to change takes them then, and gives them back
+// when it can't any more.
+TEST_F(BrightnessModelTest, TheKeysAreTakenOnlyWhileSomeDisplayCanChange)
+{
+    brightness.setCanChange(1, false);
+    auto model = makeModel();
+    clock.clock.advance(1.0); // the permission is confirmed
+    EXPECT_FALSE(desk.isRunning()) << "no display can change";
+
+    brightness.setCanChange(2, true); // the other screen's, say a monitor that answers now
+    test::drainEvents();
+    ASSERT_TRUE(desk.isRunning());
+    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{brightnessUpKey, brightnessDownKey}));
+    model->handleMediaKey(down(upKey));
+    EXPECT_EQ(takeRequests(), (std::vector<Request>{{2, Request::change, regular}}));
+
+    brightness.setCanChange(2, false);
+    test::drainEvents();
+    EXPECT_FALSE(desk.isRunning()) << "given back";
+
+    Keys::hideNativeHUDsForBrightness().set(ExternalSourceSupport::system());
+    brightness.setCanChange(1, true);
+    test::drainEvents();
+    EXPECT_FALSE(desk.isRunning()) << "the system's source never takes the keys";
+}

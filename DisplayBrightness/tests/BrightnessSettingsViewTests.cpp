@@ -1,6 +1,8 @@
 #include "DisplayBrightness/BrightnessSettingsView.h"
 
 #include "OrvaneCore/SettingsTab.h"
+#include "Platform/ScreenBrightness/tests/InMemoryScreenBrightness.h"
+#include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QCheckBox>
@@ -61,4 +63,44 @@ TEST_F(BrightnessPageTest, TheNoteOpensTheEventModeFormAndChangesNoSetting)
     QTest::mouseClick(page->eventModeLink(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(window.pushed, std::vector<Router>{Router::eventMode});
     EXPECT_EQ(stored(), before);
+}
+
+// While no display can change, the page says why and what would fix it, and
+// the note goes once a display can.
+TEST_F(BrightnessPageTest, WhileNothingCanChangeThePageSaysWhyAndWhatToDo)
+{
+    FakeScreenProvider screens;
+    screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080))});
+    InMemoryScreenBrightness brightness;
+    brightness.addDisplay(1, 0.5f, false);
+    brightness.setObstacles({BrightnessObstacle::noBacklight, BrightnessObstacle::noI2cDevices});
+    BrightnessSettingsView page(nullptr, brightness, screens);
+    QLabel *note = page.unavailableNote();
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(note->text().contains("brightness keys are left to the desktop")) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains("/sys/class/backlight"));
+    EXPECT_TRUE(note->text().contains("sudo modprobe i2c-dev"));
+
+    struct Case {
+        BrightnessObstacle obstacle;
+        const char *fix;
+    } cases[] = {
+        {BrightnessObstacle::backlightNotWritable, "video group"},
+        {BrightnessObstacle::i2cNotPermitted, "i2c group"},
+        {BrightnessObstacle::noDdcLibrary, "libddcutil"},
+        {BrightnessObstacle::monitorsSilent, "turn DDC/CI on"},
+    };
+    for (const Case &c : cases) {
+        brightness.setObstacles({c.obstacle});
+        test::drainEvents();
+        EXPECT_TRUE(note->text().contains(c.fix)) << c.fix << ": " << note->text().toStdString();
+        EXPECT_FALSE(note->text().contains("modprobe")) << "the advice follows the obstacles";
+    }
+
+    brightness.setCanChange(1, true);
+    test::drainEvents();
+    EXPECT_TRUE(note->isHidden());
+    brightness.setCanChange(1, false);
+    test::drainEvents();
+    EXPECT_FALSE(note->isHidden());
 }

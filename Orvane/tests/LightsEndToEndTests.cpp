@@ -2,7 +2,8 @@
 // backlight and a keyboard light, logind (python3-dbusmock) on a private
 // system bus writes them as the real one does, and Orvane, started unchanged
 // on the test script's X server, takes XTest's brightness keys. Another X
-// client watches the HUD and keeps its picture.
+// client watches the HUD and keeps its picture. On a machine with no light
+// at all the brightness keys stay with the desktop.
 #include "EndToEndSupport.h"
 
 #include "Platform/Backlight/tests/LogindMock.h"
@@ -12,13 +13,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -44,17 +48,24 @@ protected:
         if (x.compositorRuns())
             GTEST_SKIP() << "a compositing manager runs on this display; the test script's Xvfb has none";
         bed = std::make_unique<test::SysfsTestBed>();
-        panel = bed->addDevice("backlight", "intel_backlight",
-                               {{"brightness", "800"}, {"max_brightness", QString::number(panelMax)}, {"type", "raw"}});
-        light = bed->addDevice("leds", "tpacpi::kbd_backlight",
-                               {{"brightness", "1"}, {"max_brightness", QString::number(keyboardMax)}});
+        if (withLights) {
+            panel = bed->addDevice("backlight", "intel_backlight",
+                                   {{"brightness", "800"}, {"max_brightness", QString::number(panelMax)}, {"type", "raw"}});
+            light = bed->addDevice("leds", "tpacpi::kbd_backlight",
+                                   {{"brightness", "1"}, {"max_brightness", QString::number(keyboardMax)}});
+        }
         // After the bed: logind writes into the one there when it starts.
         if (QString why = logind.start("c7"); !why.isEmpty())
             GTEST_SKIP() << qPrintable(why);
         x.movePointerTo(0, 0);
     }
 
-    void startApp()
+    // The keys of the tap once it has settled: both kinds of light keys.
+    static bool takesTheLightKeys(const QString &tap)
+    {
+        return tap.contains("brightnessUp") && tap.contains("keyboardBrightnessUp");
+    }
+    void startApp(const std::function<bool(const QString &tap)> &settledOn = takesTheLightKeys)
     {
         QDir().mkpath(home.path() + "/runtime");
         QFile::setPermissions(home.path() + "/runtime",
@@ -72,8 +83,8 @@ protected:
         ASSERT_TRUE(app.waitForStarted(5000));
         // The tap is rebuilt as each model subscribes and as the permission
         // is confirmed, and a key pressed while it is rebuilt goes to the
-        // desktop: ready once it takes both kinds of light keys and has not
-        // been rebuilt for a second.
+        // desktop: ready once it takes the keys asked for and has not been
+        // rebuilt for a second.
         qsizetype rebuilds = 0;
         QElapsedTimer sinceRebuild;
         const auto tapSettled = [&] {
@@ -83,8 +94,7 @@ protected:
                     taps << e.message;
             if (taps.size() != std::exchange(rebuilds, taps.size()))
                 sinceRebuild.start();
-            return !taps.isEmpty() && taps.last().contains("brightnessUp")
-                && taps.last().contains("keyboardBrightnessUp") && sinceRebuild.elapsed() > 1000;
+            return !taps.isEmpty() && settledOn(taps.last()) && sinceRebuild.elapsed() > 1000;
         };
         ASSERT_TRUE(test::waitUntil(tapSettled, 30000)) << app.readAll().toStdString();
     }
@@ -147,6 +157,7 @@ protected:
     // The glyph's square at the pill's left end.
     QImage glyph(const QImage &shot) const { return shot.copy(QRect(origin + QPoint(8, 5), QSize(34, 30))); }
 
+    bool withLights = true;
     const QColor desktop{0x3a, 0x5a, 0x7a};
     test::X11Observer x;
     test::X11TestKeyboard keyboard;
@@ -204,4 +215,33 @@ TEST_F(LightsEndToEnd, BrightnessKeysStepThePanelAndControlTheKeyboardLightEachW
                 dark += g.pixelColor(x0, y).lightness() < fill - 50;
         EXPECT_GT(dark, 20) << "a glyph darker than the light fill";
     }
+}
+
+// A machine where nothing can change the screen's brightness: no backlight
+// in /sys and no I2C devices for DDC/CI. The app leaves the brightness keys
+// to the desktop (another client gets them) and says why.
+class NoBacklightEndToEnd : public LightsEndToEnd {
+protected:
+    void SetUp() override
+    {
+        withLights = false;
+        LightsEndToEnd::SetUp();
+    }
+};
+
+TEST_F(NoBacklightEndToEnd, TheBrightnessKeysStayWithTheDesktop)
+{
+    const QRegularExpression brightnessKey("\\bbrightness(Up|Down)\\b");
+    startApp([&](const QString &tap) { return tap.contains("volumeUp") && !tap.contains(brightnessKey); });
+    EXPECT_TRUE(logged(logs(), "No display's brightness can change; the brightness keys stay with the desktop"));
+
+    // Another client, the focused window, gets the key the app left alone.
+    ASSERT_TRUE(keyboard.openFocusedWindow());
+    keyboard.tap(test::Keysym::brightnessUp);
+    const quint8 code = keyboard.keycode(test::Keysym::brightnessUp);
+    ASSERT_NE(code, 0);
+    const auto keys = keyboard.windowKeys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), test::X11TestKeyboard::WindowKey{true, code}), keys.end())
+        << "the desktop's window did not get brightnessUp";
+    EXPECT_TRUE(x.visibleHUD().isEmpty()) << "no empty bar for a key the app does not take";
 }

@@ -4,9 +4,13 @@
 #include "Platform/Backlight/BacklightLevels.h"
 #include "Platform/ScreenBrightness/RandrEdid.h"
 
+#include <QFileSystemWatcher>
 #include <QThread>
 
+#include <QScopeGuard>
+
 #include <cmath>
+#include <set>
 
 namespace orvane {
 
@@ -19,6 +23,8 @@ struct DdcBrightness::Scan {
     };
     std::vector<Screen> screens;
     QString busProblem;
+    std::optional<BrightnessObstacle> obstacle;
+    I2cDevices i2c;
     int generation = 0;
 };
 
@@ -43,9 +49,12 @@ struct DdcBrightness::Worker {
     Scan scan(std::vector<Scan::Screen> screens)
     {
         open();
-        Scan out{std::move(screens), problem, ++generation};
-        if (!bus)
+        Scan out{std::move(screens), problem, std::nullopt, {}, ++generation};
+        if (!bus) {
+            out.i2c = I2cDevices::scan();
+            out.obstacle = busObstacle(out.i2c);
             return out;
+        }
         std::vector<DdcMonitor> monitors = bus->monitors();
         const QHash<QString, QByteArray> outputEdids = edids ? edids() : QHash<QString, QByteArray>();
         for (Scan::Screen &screen : out.screens) {
@@ -57,10 +66,21 @@ struct DdcBrightness::Worker {
                 monitors.erase(it); // two alike monitors: one screen each
                 break;
             }
+            if (!screen.level || screen.level->max <= 0)
+                out.obstacle = BrightnessObstacle::monitorsSilent;
         }
         return out;
     }
 };
+
+BrightnessObstacle DdcBrightness::busObstacle(const I2cDevices &devices)
+{
+    if (devices.present.isEmpty())
+        return BrightnessObstacle::noI2cDevices;
+    if (devices.usable.isEmpty())
+        return BrightnessObstacle::i2cNotPermitted;
+    return BrightnessObstacle::noDdcLibrary;
+}
 
 DdcBrightness::EdidSource DdcBrightness::defaultEdidSource()
 {
@@ -108,8 +128,13 @@ void DdcBrightness::rescan()
         if (s.displayID && !s.builtIn)
             screens.push_back({*s.displayID, s.name, std::nullopt, std::nullopt});
     if (screens.empty()) {
+        const bool reachChanges = !m_displays.empty() || m_obstacle;
         m_displays.clear();
+        m_obstacle.reset(); // no monitor to reach
+        followI2cDevices({});
         ++m_scansDone;
+        if (reachChanges)
+            m_reach.send({});
         return;
     }
     post([this, worker = m_worker, screens = std::move(screens)]() mutable {
@@ -122,7 +147,20 @@ void DdcBrightness::scanned(const Scan &scan)
 {
     ++m_scansDone;
     m_generation = scan.generation;
+    std::set<DisplayID> before;
+    for (const auto &[display, d] : m_displays)
+        before.insert(display);
     m_displays.clear();
+    const auto obstacleBefore = std::exchange(m_obstacle, scan.obstacle);
+    // Said once the new displays are in.
+    auto announceReach = qScopeGuard([this, before, obstacleBefore] {
+        std::set<DisplayID> after;
+        for (const auto &[display, d] : m_displays)
+            after.insert(display);
+        if (after != before || m_obstacle != obstacleBefore)
+            m_reach.send({});
+    });
+    followI2cDevices(scan.i2c);
     if (!scan.busProblem.isEmpty()) {
         if (!std::exchange(m_loggedBusProblem, true))
             logger().notice(QStringLiteral("External monitors' brightness cannot change: %1").arg(scan.busProblem));
@@ -138,6 +176,36 @@ void DdcBrightness::scanned(const Scan &scan)
     if (!m_displays.empty() && !std::exchange(m_loggedSilentMonitors, true))
         logger().info(QStringLiteral("Monitors do not report changes made with their own buttons; the level shown is "
                                      "the one last read or set here"));
+}
+
+void DdcBrightness::followI2cDevices(const I2cDevices &seen)
+{
+    m_i2cSeen = seen;
+    const bool missing
+        = m_obstacle == BrightnessObstacle::noI2cDevices || m_obstacle == BrightnessObstacle::i2cNotPermitted;
+    if (!missing) {
+        delete std::exchange(m_devices, nullptr);
+        return;
+    }
+    if (m_devices)
+        return;
+    m_devices = new QFileSystemWatcher({QStringLiteral("/dev")}, this);
+    connect(m_devices, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (I2cDevices::scan() == m_i2cSeen)
+            return;
+        // The bus opens anew on the worker, then the screens are matched.
+        post([worker = m_worker] {
+            worker->bus.reset();
+            worker->problem.clear();
+        });
+        m_loggedBusProblem = false;
+        rescan();
+    });
+}
+
+QList<BrightnessObstacle> DdcBrightness::obstacles() const
+{
+    return m_obstacle ? QList<BrightnessObstacle>{*m_obstacle} : QList<BrightnessObstacle>{};
 }
 
 bool DdcBrightness::canChange(DisplayID display) const
@@ -216,6 +284,8 @@ void DdcBrightness::written(DisplayID display, bool ok, std::optional<DdcLevel> 
         logger().notice(QStringLiteral("A monitor did not take its new brightness over DDC/CI"));
     if (!level || level->max <= 0) {
         m_displays.erase(it); // no answer any more: it can't change
+        m_obstacle = BrightnessObstacle::monitorsSilent;
+        m_reach.send({});
         return;
     }
     it->second.level = *level;

@@ -2,6 +2,7 @@
 
 #include "Loggable/Loggable.h"
 #include "Platform/ScreenBrightness/DdcBus.h"
+#include "Platform/ScreenBrightness/I2cDevices.h"
 #include "Platform/ScreenBrightness/ScreenBrightness.h"
 
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+class QFileSystemWatcher;
 class QThread;
 
 namespace orvane {
@@ -28,7 +30,9 @@ namespace orvane {
 // permission for /dev/i2c-*) or its monitor does not answer; each of these is
 // logged once. Monitors report nothing when their own buttons change them,
 // which is logged once too, and nothing polls them. Screens are matched
-// again whenever one comes or goes.
+// again whenever one comes or goes, and when I2C devices that were missing
+// or not ours appear or change hands in /dev (the module loaded, a udev
+// rule applied).
 class DdcBrightness final : public QObject, public ScreenBrightness, public Loggable<DdcBrightness> {
     Q_OBJECT
 public:
@@ -46,6 +50,8 @@ public:
     bool setBrightness(DisplayID display, float level) override;
     bool changeBrightness(DisplayID display, float delta) override;
     Stream<BrightnessChange> changes() const override { return m_changes.stream(); }
+    QList<BrightnessObstacle> obstacles() const override;
+    Stream<std::monostate> reachChanges() const override { return m_reach.stream(); }
 
     // Matches the screens to monitors again; the result comes later.
     void rescan();
@@ -53,6 +59,9 @@ public:
     int scansDone() const { return m_scansDone; }
 
     static EdidSource defaultEdidSource();
+    // What keeps a bus that would not open from monitors, by the I2C devices
+    // there are.
+    static BrightnessObstacle busObstacle(const I2cDevices &devices);
 
     struct Worker;
     struct Scan;
@@ -63,6 +72,8 @@ private:
     void written(DisplayID display, bool ok, std::optional<DdcLevel> level);
     void announce(DisplayID display, const DdcLevel &level);
     void post(std::function<void()> job);
+    // Watches /dev while I2C devices are what is missing.
+    void followI2cDevices(const I2cDevices &seen);
 
     struct Display {
         int monitor = 0;
@@ -78,6 +89,10 @@ private:
     bool m_loggedSilentMonitors = false;
     QHash<DisplayID, bool> m_loggedSilent;
     Channel<BrightnessChange> m_changes;
+    Channel<std::monostate> m_reach;
+    std::optional<BrightnessObstacle> m_obstacle;
+    QFileSystemWatcher *m_devices = nullptr;
+    I2cDevices m_i2cSeen;
 
     // Levels waiting to be written, shared with the worker.
     std::mutex m_pendingMutex;

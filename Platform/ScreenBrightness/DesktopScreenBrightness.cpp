@@ -51,6 +51,24 @@ Stream<BrightnessChange> DesktopScreenBrightness::changes() const
     return merge(streams);
 }
 
+QList<BrightnessObstacle> DesktopScreenBrightness::obstacles() const
+{
+    QList<BrightnessObstacle> all;
+    for (ScreenBrightness *b : {m_panel.get(), m_monitors.get()})
+        if (b)
+            all += b->obstacles();
+    return all;
+}
+
+Stream<std::monostate> DesktopScreenBrightness::reachChanges() const
+{
+    std::vector<Stream<std::monostate>> streams;
+    for (ScreenBrightness *b : {m_panel.get(), m_monitors.get()})
+        if (b)
+            streams.push_back(b->reachChanges());
+    return merge(streams);
+}
+
 namespace {
 constinit ProcessWide<ScreenBrightness> g_shared([]() -> ScreenBrightness * {
     // Lives until the process ends, past the application object.

@@ -17,6 +17,8 @@ public:
     bool setBrightness(DisplayID display, float level) override;
     bool changeBrightness(DisplayID display, float delta) override;
     Stream<BrightnessChange> changes() const override;
+    QList<BrightnessObstacle> obstacles() const override;
+    Stream<std::monostate> reachChanges() const override;
 
 private:
     ScreenBrightness *backendFor(DisplayID display) const;

@@ -2,9 +2,22 @@
 
 #include "Platform/Backlight/BacklightLevels.h"
 
+#include <QDBusConnectionInterface>
+
 #include <cmath>
 
 namespace orvane {
+
+namespace {
+// logind sets the brightness for the active session's user.
+bool logindOffered(const QDBusConnection &bus)
+{
+    const QString logind = QStringLiteral("org.freedesktop.login1");
+    QDBusConnectionInterface *names = bus.isConnected() ? bus.interface() : nullptr;
+    return names
+        && (names->isServiceRegistered(logind).value() || names->activatableServiceNames().value().contains(logind));
+}
+} // namespace
 
 PanelBrightness::PanelBrightness(ScreenProvider &screens, QDBusConnection bus, QObject *parent)
     : QObject(parent), m_screens(screens)
@@ -12,6 +25,14 @@ PanelBrightness::PanelBrightness(ScreenProvider &screens, QDBusConnection bus, Q
     const auto device = BacklightDevice::panel();
     if (!device) {
         logger().info(QStringLiteral("No backlight device; the panel's brightness cannot change"));
+        m_obstacle = BrightnessObstacle::noBacklight;
+        return;
+    }
+    if (!device->isWritable() && !logindOffered(bus)) {
+        logger().notice(QStringLiteral("The panel's brightness cannot change: no logind on the system bus, and %1 is "
+                                       "not writable")
+                            .arg(device->path() + QStringLiteral("/brightness")));
+        m_obstacle = BrightnessObstacle::backlightNotWritable;
         return;
     }
     m_backlight = std::make_unique<SysfsBacklight>(*device, std::move(bus));
@@ -22,6 +43,11 @@ PanelBrightness::PanelBrightness(ScreenProvider &screens, QDBusConnection bus, Q
         if (const auto display = panelDisplay())
             m_changes.send({*display, float(BacklightLevels::fraction(raw, m_backlight->maxBrightness()))});
     });
+}
+
+QList<BrightnessObstacle> PanelBrightness::obstacles() const
+{
+    return m_obstacle ? QList<BrightnessObstacle>{*m_obstacle} : QList<BrightnessObstacle>{};
 }
 
 std::optional<DisplayID> PanelBrightness::panelDisplay() const

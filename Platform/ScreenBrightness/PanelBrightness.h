@@ -13,7 +13,9 @@ namespace orvane {
 // The machine's own panel: the backlight device desktops choose in
 // /sys/class/backlight (see SysfsBacklight for how it is read, written and
 // followed). The panel lights the screen the screen layer marks as built in,
-// or, where none is, the primary screen.
+// or, where none is, the primary screen. It can't change where there is no
+// backlight, or where neither logind (no service on the system bus) nor the
+// file's permissions let this user set it.
 class PanelBrightness final : public QObject, public ScreenBrightness, public Loggable<PanelBrightness> {
     Q_OBJECT
 public:
@@ -27,6 +29,7 @@ public:
     bool setBrightness(DisplayID display, float level) override;
     bool changeBrightness(DisplayID display, float delta) override;
     Stream<BrightnessChange> changes() const override { return m_changes.stream(); }
+    QList<BrightnessObstacle> obstacles() const override;
 
     // The display the panel lights; none without screens.
     std::optional<DisplayID> panelDisplay() const;
@@ -34,6 +37,7 @@ public:
 
 private:
     ScreenProvider &m_screens;
+    std::optional<BrightnessObstacle> m_obstacle;
     std::unique_ptr<SysfsBacklight> m_backlight;
     Subscription m_backlightChanges;
     Channel<BrightnessChange> m_changes;

@@ -2,11 +2,19 @@
 
 #include "Async/ProcessWide.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QSet>
+#include <QSvgRenderer>
+
+static void registerSymbolPictures()
+{
+    Q_INIT_RESOURCE(symbols);
+}
 
 namespace orvane {
 
@@ -50,6 +58,16 @@ const QHash<QString, QStringList> &themeNames()
         {"gobackward.15", {"media-seek-backward-symbolic", "media-seek-backward"}},
         {"goforward.15", {"media-seek-forward-symbolic", "media-seek-forward"}},
         {"multiply", {"window-close-symbolic", "window-close"}},
+        // Buttons and labels of the windows.
+        {"xmark.circle.fill", {"window-close-symbolic", "edit-clear-symbolic", "window-close"}},
+        {"arrow.right", {"go-next-symbolic", "go-next"}},
+        {"arrow.up.forward.circle", {"go-jump-symbolic", "go-jump"}},
+        {"arrow.up.forward.app", {"go-jump-symbolic", "go-jump"}},
+        {"safari", {"web-browser-symbolic", "web-browser"}},
+        {"info.circle", {"dialog-information-symbolic", "help-about-symbolic", "dialog-information"}},
+        {"command", {"preferences-desktop-keyboard-shortcuts-symbolic", "preferences-desktop-keyboard"}},
+        {"accessibility", {"preferences-desktop-accessibility-symbolic", "preferences-desktop-accessibility"}},
+        {"playpause", {"media-playback-start-symbolic", "media-playback-start"}},
     };
     return table;
 }
@@ -60,12 +78,51 @@ QHash<QString, Symbols::Drawing> &drawings()
     return table;
 }
 
+const QString picturesFolder = QStringLiteral(":/Orvane/symbols/");
+
+// Our own pictures compiled in, by symbol name: the fixed table a name must
+// be in before it becomes a resource path.
+const QSet<QString> &pictures()
+{
+    static const QSet<QString> names = [] {
+        registerSymbolPictures();
+        QSet<QString> out;
+        for (const QString &file : QDir(picturesFolder).entryList({QStringLiteral("*.svg")}, QDir::Files))
+            out.insert(file.chopped(4));
+        return out;
+    }();
+    return names;
+}
+
+// The picture in color, fitted into rect keeping its shape; it is drawn in
+// black and takes the color as a mask.
+void paintPicture(QPainter &painter, const QRectF &rect, const QColor &color, const QString &name)
+{
+    QSvgRenderer svg(picturesFolder + name + QStringLiteral(".svg"));
+    if (!svg.isValid() || rect.isEmpty())
+        return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage image((rect.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QSizeF fitted = svg.defaultSize().scaled(image.size(), Qt::KeepAspectRatio);
+        svg.render(&p,
+                   QRectF(QPointF((image.width() - fitted.width()) / 2, (image.height() - fitted.height()) / 2), fitted));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), color);
+    }
+    image.setDevicePixelRatio(ratio);
+    painter.drawImage(rect.topLeft(), image);
+}
+
 constinit ProcessWide<const SymbolCatalogue> g_shared([]() -> const SymbolCatalogue * {
     static const IconThemeSymbolCatalogue desktop;
     return &desktop;
 });
 
-// Paints a symbol by name: our drawing, or nothing.
+// Paints a symbol by name: our drawing, else our picture, else nothing.
 class DrawnEngine final : public QIconEngine {
 public:
     explicit DrawnEngine(QString name) : m_name(std::move(name)) {}
@@ -73,7 +130,7 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
         const auto it = drawings().constFind(m_name);
-        if (it == drawings().constEnd())
+        if (it == drawings().constEnd() && !pictures().contains(m_name))
             return;
         QColor color = Qt::black;
         if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -81,7 +138,10 @@ public:
                                                      QPalette::WindowText);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        (*it)(*painter, QRectF(rect), color);
+        if (it != drawings().constEnd())
+            (*it)(*painter, QRectF(rect), color);
+        else
+            paintPicture(*painter, QRectF(rect), color, m_name);
         painter->restore();
     }
 
@@ -136,6 +196,11 @@ bool Symbols::hasDrawing(const QString &symbolName)
     return drawings().contains(symbolName);
 }
 
+bool Symbols::hasPicture(const QString &symbolName)
+{
+    return pictures().contains(symbolName);
+}
+
 QIcon Symbols::drawnIcon(const QString &symbolName)
 {
     return QIcon(new DrawnEngine(symbolName));
@@ -146,7 +211,7 @@ QIcon IconThemeSymbolCatalogue::image(const QString &symbolName) const
     for (const QString &name : Symbols::iconThemeNames(symbolName))
         if (QIcon::hasThemeIcon(name))
             return QIcon::fromTheme(name);
-    if (Symbols::hasDrawing(symbolName))
+    if (Symbols::hasDrawing(symbolName) || Symbols::hasPicture(symbolName))
         return Symbols::drawnIcon(symbolName);
     return {};
 }

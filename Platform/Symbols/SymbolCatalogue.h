@@ -35,11 +35,15 @@ using Drawing = std::function<void(QPainter &painter, const QRectF &rect, const 
 // A symbol we paint ourselves when the icon theme has none of its names.
 void registerDrawing(const QString &symbolName, Drawing drawing);
 bool hasDrawing(const QString &symbolName);
-// An icon that paints the drawing in the palette's text colour.
+// A picture of our own, compiled in, for the symbols the windows show: what
+// stands in when neither the icon theme nor a drawing has the symbol.
+bool hasPicture(const QString &symbolName);
+// An icon that paints the drawing (else the picture) in the palette's text
+// colour.
 QIcon drawnIcon(const QString &symbolName);
 } // namespace Symbols
 
-// The desktop's icon theme, then our own drawings.
+// The desktop's icon theme, then our own drawings, then our own pictures.
 class IconThemeSymbolCatalogue final : public SymbolCatalogue {
 public:
     QIcon image(const QString &symbolName) const override;

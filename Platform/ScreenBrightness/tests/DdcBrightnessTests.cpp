@@ -157,6 +157,49 @@ TEST_F(DdcBrightnessWithMonitors, AScreenThatComesIsMatchedThen)
     EXPECT_EQ(ddc->brightness(hdmi), 0.7f);
 }
 
+// What stands in the way is known, and when a monitor comes or goes the
+// model hears that the displays that can change are others now.
+TEST_F(DdcBrightnessWithMonitors, ObstaclesAndReachFollowTheScans)
+{
+    state->monitors[0].answers = false; // the one on DP-2
+    auto ddc = make();
+    EXPECT_EQ(ddc->obstacles(), QList<BrightnessObstacle>{BrightnessObstacle::monitorsSilent});
+
+    screens.setScreens({screen(panelScreen, "eDP-1", true)});
+    auto alone = make();
+    EXPECT_TRUE(alone->obstacles().isEmpty()) << "no external monitor, nothing in the way";
+    Recorder<std::monostate> reach;
+    Subscription following = reach.subscribe(alone->reachChanges());
+    screens.setScreens({screen(panelScreen, "eDP-1", true), screen(hdmi, "HDMI-1")});
+    screens.sendChange({hdmi, DisplayChange::add});
+    ASSERT_TRUE(waitUntil([&] { return alone->scansDone() == 2; }, 3000));
+    EXPECT_TRUE(alone->canChange(hdmi));
+    EXPECT_EQ(reach.values.size(), 1u);
+    screens.setScreens({screen(panelScreen, "eDP-1", true)});
+    screens.sendChange({hdmi, DisplayChange::remove});
+    ASSERT_TRUE(waitUntil([&] { return alone->scansDone() == 3; }, 3000));
+    EXPECT_EQ(reach.values.size(), 2u);
+
+    state->problem = "no I2C devices";
+    screens.setScreens({screen(hdmi, "HDMI-1")});
+    auto closed = make();
+    EXPECT_EQ(closed->obstacles().size(), 1) << "the bus would not open: why, by the I2C devices there are";
+}
+
+TEST(DdcBrightness, ABusThatWouldNotOpenIsBlamedOnTheI2cDevicesThereAre)
+{
+    struct Case {
+        I2cDevices devices;
+        BrightnessObstacle obstacle;
+    } cases[] = {
+        {{}, BrightnessObstacle::noI2cDevices},
+        {{{"/dev/i2c-3", "/dev/i2c-4"}, {}}, BrightnessObstacle::i2cNotPermitted},
+        {{{"/dev/i2c-3", "/dev/i2c-4"}, {"/dev/i2c-4"}}, BrightnessObstacle::noDdcLibrary},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DdcBrightness::busObstacle(c.devices), c.obstacle) << c.devices.present.join(",").toStdString();
+}
+
 TEST(LibddcutilBus, I2cDevicesMustExistAndBeUsable)
 {
     EXPECT_TRUE(LibddcutilBus::i2cProblem({}, {}).contains("i2c-dev"));

@@ -23,6 +23,18 @@ void InMemoryScreenBrightness::removeDisplay(DisplayID display)
     m_displays.erase(display);
 }
 
+void InMemoryScreenBrightness::setObstacles(QList<BrightnessObstacle> obstacles)
+{
+    m_obstacles = std::move(obstacles);
+    m_reach.send({});
+}
+
+void InMemoryScreenBrightness::setCanChange(DisplayID display, bool canChange)
+{
+    m_displays[display].canChange = canChange;
+    m_reach.send({});
+}
+
 void InMemoryScreenBrightness::setReadable(DisplayID display, bool readable)
 {
     m_displays[display].readable = readable;

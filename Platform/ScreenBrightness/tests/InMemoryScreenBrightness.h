@@ -29,12 +29,18 @@ public:
     // A change made elsewhere, announced as the system would.
     void changeElsewhere(DisplayID display, float level);
     const std::vector<Request> &requests() const { return m_requests; }
+    // What obstacles() says; each call announces a change of reach, as does
+    // setCanChange().
+    void setObstacles(QList<BrightnessObstacle> obstacles);
+    void setCanChange(DisplayID display, bool canChange);
 
     bool canChange(DisplayID display) const override;
     std::optional<float> brightness(DisplayID display) const override;
     bool setBrightness(DisplayID display, float level) override;
     bool changeBrightness(DisplayID display, float delta) override;
     Stream<BrightnessChange> changes() const override { return m_changes.stream(); }
+    QList<BrightnessObstacle> obstacles() const override { return m_obstacles; }
+    Stream<std::monostate> reachChanges() const override { return m_reach.stream(); }
 
 private:
     struct Display {
@@ -47,6 +53,8 @@ private:
     std::map<DisplayID, Display> m_displays;
     std::vector<Request> m_requests;
     Channel<BrightnessChange> m_changes;
+    QList<BrightnessObstacle> m_obstacles;
+    Channel<std::monostate> m_reach;
 };
 
 } // namespace orvane

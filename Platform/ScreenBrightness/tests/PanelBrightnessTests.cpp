@@ -7,6 +7,9 @@
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -140,4 +143,39 @@ TEST_F(PanelBrightnessOnTestBed, WithoutABacklightNothingCanChange)
     EXPECT_FALSE(panel.canChange(builtIn));
     EXPECT_EQ(panel.brightness(builtIn), std::nullopt);
     EXPECT_FALSE(panel.changeBrightness(builtIn, 0.1f));
+    EXPECT_EQ(panel.obstacles(), QList<BrightnessObstacle>{BrightnessObstacle::noBacklight});
+}
+
+// Without logind only a brightness file this user may write lets the panel
+// change; with logind it always can.
+TEST_F(PanelBrightnessOnTestBed, WithoutLogindOnlyAWritableFileLetsThePanelChange)
+{
+    const QDBusConnection noBus(QStringLiteral("no system bus"));
+    struct Case {
+        const char *what;
+        bool logind;
+        bool writable;
+        bool canChange;
+    } cases[] = {
+        {"logind, a file only root writes", true, false, true},
+        {"no logind, a writable file", false, true, true},
+        {"no logind, a file only root writes", false, false, false},
+    };
+    for (const Case &c : cases) {
+        const QString file = QStringLiteral("/sys/class/backlight/intel_backlight/brightness");
+        QFile::setPermissions(file,
+                              c.writable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                         : QFile::ReadOwner | QFile::ReadOther);
+        if (!c.writable && QFileInfo(file).isWritable()) {
+            // Root may write any file: the case can't be made here.
+            RecordProperty("untested", c.what);
+            continue;
+        }
+        PanelBrightness panel(screens, c.logind ? bus.connection() : noBus);
+        EXPECT_EQ(panel.canChange(builtIn), c.canChange) << c.what;
+        EXPECT_EQ(panel.obstacles(),
+                  c.canChange ? QList<BrightnessObstacle>{}
+                              : QList<BrightnessObstacle>{BrightnessObstacle::backlightNotWritable})
+            << c.what;
+    }
 }

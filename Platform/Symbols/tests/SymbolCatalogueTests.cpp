@@ -3,8 +3,10 @@
 #include "Platform/Symbols/tests/NamedSymbolCatalogue.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,4 +97,70 @@ TEST(SymbolCatalogue, TestsSeeNamesOnly)
     EXPECT_EQ(named.requested, QStringList({"headphones", "sun.min"}));
     SymbolCatalogue::setShared(nullptr);
     EXPECT_NE(&SymbolCatalogue::shared(), &named);
+}
+
+// The symbols the windows show (sidebar tiles, buttons, links) are never
+// missing: without an icon theme our own pictures stand in, painted in the
+// palette's text colour; the theme's icon still comes first.
+TEST(SymbolCatalogue, WithoutAThemeTheWindowsSymbolsAreOurPictures)
+{
+    IconThemeFixture noTheme({});
+    const IconThemeSymbolCatalogue catalogue;
+    const char *shown[] = {
+        "gear",
+        "speaker.wave.3",
+        "keyboard",
+        "music.note",
+        "paintpalette",
+        "display",
+        "gearshape.2",
+        "info",
+        "info.circle",
+        "plus",
+        "minus",
+        "trash",
+        "play",
+        "playpause",
+        "xmark.circle.fill",
+        "arrow.right",
+        "arrow.up.forward.circle",
+        "arrow.up.forward.app",
+        "safari",
+        "command",
+        "accessibility",
+        "hand.raised.fill",
+        "photo.on.rectangle.angled",
+        "dock.arrow.down.rectangle",
+        "sun.min",
+        "light.min",
+    };
+    // (sun.max and light.max: another test here draws them its own way.)
+    const QColor ink = QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    for (const char *name : shown) {
+        const QIcon icon = catalogue.image(name);
+        ASSERT_FALSE(icon.isNull()) << name;
+        const QImage img = icon.pixmap(QSize(24, 24)).toImage();
+        int inked = 0, inInk = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                inked += c.alpha() == 255;
+                inInk += c.alpha() == 255 && c.rgb() == ink.rgb();
+            }
+        EXPECT_GT(inked, 10) << name << ": a picture, not an empty square";
+        EXPECT_LT(inked, 24 * 24 * 3 / 4) << name << ": a shape, not a filled square";
+        EXPECT_EQ(inInk, inked) << name << ": in the palette's text colour";
+    }
+    // Pictures are found by their symbol's name only.
+    for (const char *notAName : {"", "../symbols/plus", ":/Orvane/symbols/plus.svg", "plus.svg", "Plus"})
+        EXPECT_FALSE(Symbols::hasPicture(notAName)) << notAName;
+}
+
+TEST(SymbolCatalogue, TheDesktopsThemeComesBeforeOurPictures)
+{
+    IconThemeFixture theme({"list-add", "go-next"});
+    const IconThemeSymbolCatalogue catalogue;
+    EXPECT_EQ(catalogue.image("plus").name(), "list-add");
+    EXPECT_EQ(catalogue.image("arrow.right").name(), "go-next");
+    EXPECT_EQ(catalogue.image("minus").name(), "minus") << "the theme lacks it: our picture";
 }
