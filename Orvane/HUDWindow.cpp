@@ -4,6 +4,7 @@
 #include "Orvane/AppDelegate.h"
 #include "Orvane/WindowManagerView.h"
 #include "Platform/WindowShape/InputShape.h"
+#include "Platform/WindowShape/OnScreenDisplayRole.h"
 
 #include <QBackingStore>
 #include <QMouseEvent>
@@ -221,7 +222,9 @@ bool HUDWindow::event(QEvent *event)
     if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
         m_shaped.reset();
     if (event->type() == QEvent::WinIdChange) {
-        // A new native window starts taking the pointer everywhere.
+        // A new native window starts as a normal window of Qt's making, taking
+        // the pointer everywhere.
+        setOnScreenDisplayRole(windowHandle());
         m_appliedInputShape.reset();
         applyInputShape();
         if (windowHandle())
