@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -69,6 +70,24 @@ bool paintWallpaper(xcb_connection_t *c, xcb_screen_t *screen, const QColor &col
     return bool(test::Reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)));
 }
 
+// Pixels of an area other than the wallpaper's, and where they lie.
+struct Changed {
+    int pixels = 0;
+    QRect within;
+};
+Changed changedIn(const QImage &img, const QRegion &area)
+{
+    Changed out;
+    for (const QRect &r : area)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (img.pixelColor(x, y) != wallpaper) {
+                    out.within |= QRect(x, y, 1, 1);
+                    ++out.pixels;
+                }
+    return out;
+}
+
 class CompositorEndToEnd : public ::testing::TestWithParam<Compositor> {
 protected:
     void SetUp() override
@@ -76,6 +95,10 @@ protected:
         const Compositor &compositor = GetParam();
         if (QStandardPaths::findExecutable(compositor.program).isEmpty())
             GTEST_SKIP() << compositor.program.toStdString() << " is not installed (scripts/setup.sh installs it)";
+        // Minimal images (Docker's Debian) leave out /usr/share/doc.
+        if (!compositor.sampleConfiguration.isEmpty() && !QFile::exists(compositor.sampleConfiguration))
+            GTEST_SKIP() << "no " << compositor.sampleConfiguration.toStdString()
+                         << ": this system installs packages without their documentation";
         ASSERT_FALSE(m_x.display().isEmpty()) << "Xvfb did not start";
         ASSERT_TRUE(m_bus.isRunning()) << "dbus-daemon did not start";
         ASSERT_TRUE(test::PrivatePulseServer::canRun()) << "pulseaudio cannot run here";
@@ -88,7 +111,6 @@ protected:
         m_wallpaper = xcb_connect(nullptr, nullptr);
         ASSERT_TRUE(paintWallpaper(m_wallpaper, observer->screen(), wallpaper));
         ASSERT_NO_FATAL_FAILURE(startCompositor(compositor));
-        ASSERT_NO_FATAL_FAILURE(startApp());
     }
     void TearDown() override
     {
@@ -134,14 +156,15 @@ protected:
             << compositor.name << " does not composite: " << m_compositor.readAll().toStdString();
     }
 
-    void startApp()
+    // On a settings file past the onboarding window, which would stand on
+    // the wallpaper too.
+    void startApp(const QByteArray &settings = R"({"hasLaunchedBefore":true})")
     {
         QDir().mkpath(m_home.path() + "/runtime");
-        // Past the onboarding window, which would stand on the wallpaper too.
         QDir().mkpath(m_home.path() + "/config/Orvane");
-        QFile settings(m_home.path() + "/config/Orvane/com.plovix.Orvane.json");
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly) && settings.write(R"({"hasLaunchedBefore":true})") > 0);
-        settings.close();
+        QFile file(m_home.path() + "/config/Orvane/com.plovix.Orvane.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size());
+        file.close();
         QFile::setPermissions(m_home.path() + "/runtime",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         auto env = QProcessEnvironment::systemEnvironment();
@@ -167,10 +190,56 @@ protected:
             m_app, [&] { return test::logged(logs, "Listening to keyboard keys"); }, 10000));
     }
 
+    // A volume key, and the screen once it stands still and ready says the
+    // HUD has come; the picture is saved under name.
+    QImage pressAndLook(const QString &name, const std::function<bool(const QImage &)> &ready)
+    {
+        keyboard->press(test::Keysym::volumeUp);
+        keyboard->release(test::Keysym::volumeUp);
+        if (!test::waitUntil([&] { return !observer->visibleHUD().isEmpty(); }, 5000)) {
+            ADD_FAILURE() << "no HUD window maps";
+            return {};
+        }
+        const auto [shot, settled] = observer->stillPicture(screen(), ready, 5000);
+        m_picture = outDir() + "/" + name + "-under-" + GetParam().name + ".png";
+        EXPECT_TRUE(shot.save(m_picture));
+        if (!settled)
+            ADD_FAILURE() << "the HUD did not come to rest; the last picture is " << m_picture.toStdString();
+        return settled ? shot : QImage();
+    }
+    // Nothing but the wallpaper outside the HUD's own area on the picture.
+    void expectWallpaperOutside(const QImage &shot, const QRect &own) const
+    {
+        const Changed outside = changedIn(shot, QRegion(screen()) - own);
+        EXPECT_EQ(outside.pixels, 0) << "pixels other than the wallpaper's outside the HUD and its own shadow, within "
+                                     << outside.within.x() << "," << outside.within.y() << " " << outside.within.width()
+                                     << "×" << outside.within.height() << "; picture: " << m_picture.toStdString();
+    }
+    // Once the HUD went, the wallpaper where it was.
+    void expectGoneFrom(const QRect &own) const
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return observer->visibleHUD().isEmpty(); }, 8000));
+        const auto [after, clear] = observer->stillPicture(
+            own, [&](const QImage &img) { return changedIn(img, img.rect()).pixels == 0; }, 3000);
+        EXPECT_TRUE(clear) << "where the HUD was: " << changedIn(after, after.rect()).pixels
+                           << " pixels other than the wallpaper's";
+    }
+    QRect screen() const
+    {
+        return QRect(0, 0, observer->screen()->width_in_pixels, observer->screen()->height_in_pixels);
+    }
+    static QString outDir()
+    {
+        const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::current().absoluteFilePath("test-output"));
+        QDir().mkpath(dir);
+        return dir;
+    }
+
     std::unique_ptr<test::X11Observer> observer;
     std::unique_ptr<test::X11TestKeyboard> keyboard;
 
 private:
+    QString m_picture;
     test::PrivateXServer m_x;
     test::PrivateBus m_bus;
     test::PrivatePulseServer m_pulse;
@@ -187,54 +256,33 @@ private:
 // tall as from the notch to the pill.
 TEST_P(CompositorEndToEnd, AVolumeKeyShowsThePillAndItsOwnShadowOnTheWallpaperAlone)
 {
-    keyboard->press(test::Keysym::volumeUp);
-    keyboard->release(test::Keysym::volumeUp);
-    ASSERT_TRUE(test::waitUntil([&] { return !observer->visibleHUD().isEmpty(); }, 5000)) << "a HUD window maps";
-
-    const QRect screen(0, 0, observer->screen()->width_in_pixels, observer->screen()->height_in_pixels);
-    const QRect pill(screen.width() / 2 - 100, screen.height() - 10 - 40, 200, 40);
-    const QRect ownShadow = pill.adjusted(-30, -30, 30, 30) & screen;
-    // Settled: the fill light, 56 % of the way.
-    const auto [shot, settled] = observer->stillPicture(
-        screen, [&](const QImage &img) { return img.pixelColor(pill.topLeft() + QPoint(70, 20)).lightness() > 180; }, 5000);
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    const QRect pill(screen().width() / 2 - 100, screen().height() - 10 - 40, 200, 40);
+    const QRect own = pill.adjusted(-30, -30, 30, 30) & screen();
+    // Settled: the fill light.
+    const QImage shot = pressAndLook("volume-hud", [&](const QImage &img) {
+        return img.pixelColor(pill.topLeft() + QPoint(70, 20)).lightness() > 180;
+    });
     ASSERT_FALSE(shot.isNull());
-    const QString outDir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::current().absoluteFilePath("test-output"));
-    QDir().mkpath(outDir);
-    const QString file = outDir + "/volume-hud-under-" + GetParam().name + ".png";
-    EXPECT_TRUE(shot.save(file));
-    ASSERT_TRUE(settled) << "a still pill with a light fill; the last picture is " << file.toStdString();
-
-    // Pixels of the area other than the wallpaper's, with where they lie.
-    struct Changed {
-        int pixels = 0;
-        QRect within;
-    };
-    const auto changedIn = [](const QImage &img, const QRegion &area) {
-        Changed out;
-        for (const QRect &r : area)
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    if (img.pixelColor(x, y) != wallpaper) {
-                        out.within |= QRect(x, y, 1, 1);
-                        ++out.pixels;
-                    }
-        return out;
-    };
-    const Changed outside = changedIn(shot, QRegion(screen) - ownShadow);
-    EXPECT_EQ(outside.pixels, 0) << "pixels other than the wallpaper's outside the pill and its shadow, within "
-                                 << outside.within.x() << "," << outside.within.y() << " " << outside.within.width()
-                                 << "×" << outside.within.height() << "; picture: " << file.toStdString();
+    expectWallpaperOutside(shot, own);
     EXPECT_NE(shot.pixelColor(pill.center()), wallpaper) << "the pill";
-    EXPECT_GT(changedIn(shot, QRegion(ownShadow) - pill).pixels, 0) << "its own shadow, drawn while composited";
+    EXPECT_GT(changedIn(shot, QRegion(own) - pill).pixels, 0) << "its own shadow, drawn while composited";
+    expectGoneFrom(own);
+}
 
-    // And it goes, leaving the wallpaper everywhere.
-    ASSERT_TRUE(test::waitUntil([&] { return observer->visibleHUD().isEmpty(); }, 8000));
-    const auto [after, clear] = observer->stillPicture(
-        ownShadow, [&](const QImage &img) { return changedIn(img, img.rect()).pixels == 0; }, 3000);
-    if (!clear)
-        after.save(outDir + "/volume-hud-gone-under-" + GetParam().name + ".png");
-    EXPECT_TRUE(clear) << "the pill's place after it went: " << changedIn(after, after.rect()).pixels
-                       << " pixels other than the wallpaper's";
+// The Notch theme: the virtual notch grows into a black panel (220 × 47 with
+// its ears) at the top centre, with its own soft edge, 20 px at most; no
+// rectangular compositor shadow around it.
+TEST_P(CompositorEndToEnd, WithTheNotchThemeTheOpenPanelAndItsOwnEdgeOnTheWallpaperAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(startApp(R"({"hasLaunchedBefore":true,"theme":"{\"all\":{\"_0\":\"notch\"}}"})"));
+    const QRect panel(screen().width() / 2 - 110, 0, 220, 47);
+    const QRect own = panel.adjusted(-30, 0, 30, 30);
+    const QImage shot = pressAndLook(
+        "notch-hud", [&](const QImage &img) { return img.pixelColor(panel.center().x(), 6) == QColor(Qt::black); });
+    ASSERT_FALSE(shot.isNull());
+    expectWallpaperOutside(shot, own);
+    expectGoneFrom(own);
 }
 
 INSTANTIATE_TEST_SUITE_P(, CompositorEndToEnd,
