@@ -266,6 +266,11 @@ TEST_P(CompositorEndToEnd, AVolumeKeyShowsThePillAndItsOwnShadowOnTheWallpaperAl
     ASSERT_FALSE(shot.isNull());
     expectWallpaperOutside(shot, own);
     EXPECT_NE(shot.pixelColor(pill.center()), wallpaper) << "the pill";
+    // While composited the window shows all it covers: the pill with room
+    // around it for its shadow, its stretch and its transition, no more.
+    const QRect window = observer->visibleHUD().boundingRect();
+    EXPECT_TRUE(window.contains(pill) && window.width() <= 200 + 2 * 64 && window.height() <= 40 + 2 * 64)
+        << window.width() << "×" << window.height() << " at " << window.x() << "," << window.y();
     EXPECT_GT(changedIn(shot, QRegion(own) - pill).pixels, 0) << "its own shadow, drawn while composited";
     expectGoneFrom(own);
 }
