@@ -146,11 +146,6 @@ QRegion NotchPanelView::inputShape() const
 QRect NotchPanelView::drawExtent() const
 {
     const double d = shadowReach;
-    // At rest with nothing drawn (the closed virtual notch, 0 wide), the
-    // panel needs no room: a window need not reach up to it from a HUD at the
-    // other end of the screen.
-    if (!isAnimating() && visibleShape(true).isEmpty())
-        return {};
     const NotchPanelLayout l = targetLayout();
     const QRectF target = l.mask.adjusted(0, -10, 0, 0);
     const QRectF now = outline().boundingRect();

@@ -118,6 +118,9 @@ protected:
             const auto entries = FileLogSink::readEntries(m_home.path() + "/state/Orvane/logs");
             for (qsizetype i = std::max<qsizetype>(0, entries.size() - 30); i < entries.size(); ++i)
                 std::printf("app: %s\n", qPrintable(entries[i].message));
+            QFile output(m_home.path() + "/output.txt");
+            if (output.open(QIODevice::ReadOnly))
+                std::printf("app said: %s\n", output.readAll().right(3000).constData());
             std::printf("compositor: %s\n", m_compositor.readAll().right(2000).constData());
         }
         for (QProcess *p : {&m_app, &m_compositor})
@@ -266,9 +269,9 @@ TEST_P(CompositorEndToEnd, AVolumeKeyShowsThePillAndItsOwnShadowOnTheWallpaperAl
     ASSERT_FALSE(shot.isNull());
     expectWallpaperOutside(shot, own);
     EXPECT_NE(shot.pixelColor(pill.center()), wallpaper) << "the pill";
-    // While composited the window shows all it covers: the pill with room
-    // around it for its shadow, its stretch and its transition, no more.
-    const QRect window = observer->visibleHUD().boundingRect();
+    // The window covers the pill with room around it for its shadow, its
+    // stretch and its transition, no more.
+    const QRect window = observer->visibleHUDFrame();
     EXPECT_TRUE(window.contains(pill) && window.width() <= 200 + 2 * 64 && window.height() <= 40 + 2 * 64)
         << window.width() << "×" << window.height() << " at " << window.x() << "," << window.y();
     EXPECT_GT(changedIn(shot, QRegion(own) - pill).pixels, 0) << "its own shadow, drawn while composited";

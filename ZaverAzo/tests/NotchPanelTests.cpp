@@ -263,31 +263,3 @@ TEST_F(PanelFixture, TheOutlineFollowsAContentSizeThatMovesAndSpringsToOneThatJu
     clock.advance(3.0);
     EXPECT_EQ(outlineWidth(), maskWidth(210));
 }
-
-// The closed virtual notch draws nothing and needs no room, so a window that
-// holds it and a HUD at the screen's bottom covers that HUD alone; opening,
-// the panel has its room from the first frame until it closes again.
-TEST_F(PanelFixture, AClosedPanelDrawingNothingNeedsNoRoom)
-{
-    auto panel = makePanel();
-    NotchPanelView view(*panel, nullptr, clock);
-    view.resize(800, 340);
-    clock.advance(3.0);
-    ASSERT_FALSE(view.isAnimating());
-    ASSERT_TRUE(view.visibleShape(true).isEmpty()) << "the closed virtual notch is 0 wide";
-    EXPECT_TRUE(view.drawExtent().isEmpty());
-
-    panel->setShow(true);
-    view.setContentSize(QSizeF(300, 70));
-    const QRect opening = view.drawExtent();
-    EXPECT_TRUE(opening.contains(panel->layout(800, QSizeF(300, 70)).mask.toAlignedRect())) << "from the first frame";
-    clock.advance(3.0);
-    EXPECT_FALSE(view.drawExtent().isEmpty()) << "open";
-    EXPECT_TRUE(view.drawExtent().contains(view.visibleShape(true).boundingRect()));
-
-    panel->setShow(false);
-    view.setContentSize(QSizeF());
-    EXPECT_FALSE(view.drawExtent().isEmpty()) << "while it shrinks";
-    clock.advance(3.0);
-    EXPECT_TRUE(view.drawExtent().isEmpty()) << "closed again";
-}
