@@ -131,7 +131,13 @@ QRegion NotchTheme::drawnShape(bool withShadow) const
         return {};
     const NotchLayout l = currentLayout();
     const QTransform m = transitionTransform(l.rowRect, m_presence.effect(t), m_presence.progress(t));
-    return QRegion(m.mapRect(l.rowRect).toAlignedRect()) & rect();
+    // The glyph, the bar and the number, not the row around them: the row is
+    // as wide as the panel it stands in, whose rounded bottom corners would
+    // show square without a compositor.
+    QRegion shape = QRegion(m.mapRect(l.glyphRect).toAlignedRect()) + QRegion(m.mapRect(l.barRect).toAlignedRect());
+    if (l.showsLabel)
+        shape += QRegion(m.mapRect(l.labelRect).toAlignedRect());
+    return shape & rect();
 }
 
 QRegion NotchTheme::hitShape() const

@@ -4,11 +4,15 @@
 #include "Orvane/AppDelegate.h"
 #include "Orvane/WindowManagerView.h"
 #include "Platform/WindowShape/InputShape.h"
+#include "Platform/WindowShape/OnScreenDisplayRole.h"
 
 #include <QBackingStore>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWindow>
+
+#include <algorithm>
+#include <iterator>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -151,14 +155,26 @@ QRegion HUDWindow::shapedUnion(const std::function<QRegion(const HUDView &)> &sh
     return out & QRegion(rect());
 }
 
-// The window covers what the visible views may draw, within the screen; with
-// none visible it stays as it is. Its views move against it, so they keep
-// their places on the screen.
+// The window covers what the visible views that draw something may draw,
+// within the screen: a view that draws nothing now (the closed virtual notch)
+// would stretch it across the screen to a HUD at the other edge. While none
+// draws yet, it covers what they all may draw, so that it stands in place
+// for their first frame; with none visible it stays as it is. Its views move
+// against it, so they keep their places on the screen.
 void HUDWindow::fitToViews()
 {
-    QRect extent;
-    for (const HUDView *v : shapedViews(true))
-        extent |= drawExtentOf(*v).translated(v->mapTo(this, QPoint(0, 0)) + offset());
+    const bool withShadow = m_compositing.isActive();
+    const auto extentOf = [this](const std::vector<HUDView *> &views) {
+        QRect extent;
+        for (const HUDView *v : views)
+            extent |= drawExtentOf(*v).translated(v->mapTo(this, QPoint(0, 0)) + offset());
+        return extent;
+    };
+    const std::vector<HUDView *> visible = shapedViews(true);
+    std::vector<HUDView *> drawing;
+    std::copy_if(visible.begin(), visible.end(), std::back_inserter(drawing),
+                 [&](const HUDView *v) { return !visibleShapeOf(*v, withShadow).isEmpty(); });
+    QRect extent = extentOf(drawing.empty() ? visible : drawing);
     extent &= QRect(QPoint(0, 0), m_screenFrame.size());
     if (extent.isEmpty() || extent == m_extent)
         return;
@@ -221,7 +237,9 @@ bool HUDWindow::event(QEvent *event)
     if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
         m_shaped.reset();
     if (event->type() == QEvent::WinIdChange) {
-        // A new native window starts taking the pointer everywhere.
+        // A new native window starts as a normal window of Qt's making, taking
+        // the pointer everywhere.
+        setOnScreenDisplayRole(windowHandle());
         m_appliedInputShape.reset();
         applyInputShape();
         if (windowHandle())

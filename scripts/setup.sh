@@ -18,6 +18,8 @@ PACKAGES=(
   libxcb-damage0-dev pasystray volumeicon-alsa
   # real services the tests start, and a display for machines without one
   xvfb xauth dbus-daemon dbus-bin pulseaudio pulseaudio-utils xdotool x11-utils x11-xserver-utils
+  # the compositing managers the HUD windows are tested under
+  xcompmgr picom
   # system services (logind, UPower, the screen saver) mocked on a private bus
   python3-dbusmock
   # the intents flood of the key road bench (bench/flood-intents.py)

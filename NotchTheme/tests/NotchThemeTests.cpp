@@ -162,6 +162,31 @@ TEST_F(NotchViewTest, EveryKindWithProbes)
     EXPECT_TRUE(sheet.save(ORVANE_TEST_OUTPUT "/notch-theme.png"));
 }
 
+// Without a compositing manager the window shows what the row says it
+// draws, black where it paints nothing: the glyph, the bar and the number,
+// never the row's corners, which lie outside the notch panel's rounded ones.
+TEST_F(NotchViewTest, ItsShapeIsTheGlyphTheBarAndTheNumber)
+{
+    for (bool label : {false, true}) {
+        Keys::notchThemeShowPercentageLabel().set(label);
+        NotchTheme view(nullptr, clock);
+        view.resize(area);
+        HUDEnvironment env;
+        env.showWindow = true;
+        env.hudValue = 0.5f;
+        view.setEnvironment(env);
+        clock.advance(2.0);
+        const NotchLayout l = view.currentLayout();
+        const QRegion shape = view.drawnShape(false);
+        for (const QRectF &part : {l.glyphRect, l.barRect, label ? l.labelRect : l.barRect})
+            EXPECT_TRUE((QRegion(part.toAlignedRect()) - shape).isEmpty()) << "label " << label;
+        const QRect row = l.rowRect.toAlignedRect();
+        for (const QPoint &corner : {row.topLeft(), row.topRight(), row.bottomLeft(), row.bottomRight()})
+            EXPECT_FALSE(shape.contains(corner)) << "label " << label << " at " << corner.x() << "," << corner.y();
+        EXPECT_EQ(view.drawnShape(true), QRegion(view.drawExtent())) << "with its soft edges while composited";
+    }
+}
+
 TEST_F(NotchViewTest, TheLabelShowsAtOnceAndNeverConvertsWhatIsNoNumber)
 {
     NotchTheme view(nullptr, clock);

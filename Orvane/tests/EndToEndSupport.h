@@ -37,16 +37,13 @@ public:
     // The shape of the first viewable override-redirect window that covers
     // the screen's width (a HUD window), in root coordinates; empty when
     // none shows.
-    QRegion visibleHUD() const
+    QRegion visibleHUD() const { return visibleShape(visibleHUDWindow()); }
+    // That window's frame in root coordinates; empty when none shows.
+    QRect visibleHUDFrame() const
     {
-        Reply tree(xcb_query_tree_reply(c, xcb_query_tree(c, screen()->root), nullptr));
-        if (!tree)
-            return {};
-        const xcb_window_t *children = xcb_query_tree_children(tree.p);
-        for (int i = 0; i < xcb_query_tree_children_length(tree.p); ++i)
-            if (const QRegion shape = visibleShape(children[i]); !shape.isEmpty())
-                return shape;
-        return {};
+        const xcb_window_t w = visibleHUDWindow();
+        Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+        return w != XCB_NONE && geometry ? QRect(geometry->x, geometry->y, geometry->width, geometry->height) : QRect();
     }
 
     bool shaped(xcb_window_t w) const
@@ -102,8 +99,21 @@ public:
     }
 
 private:
+    xcb_window_t visibleHUDWindow() const
+    {
+        Reply tree(xcb_query_tree_reply(c, xcb_query_tree(c, screen()->root), nullptr));
+        if (!tree)
+            return XCB_NONE;
+        const xcb_window_t *children = xcb_query_tree_children(tree.p);
+        for (int i = 0; i < xcb_query_tree_children_length(tree.p); ++i)
+            if (!visibleShape(children[i]).isEmpty())
+                return children[i];
+        return XCB_NONE;
+    }
     QRegion visibleShape(xcb_window_t w) const
     {
+        if (w == XCB_NONE)
+            return {};
         Reply attrs(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
         Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
         if (!attrs || !geometry || !attrs->override_redirect || attrs->map_state != XCB_MAP_STATE_VIEWABLE || !shaped(w))

@@ -184,3 +184,51 @@ TEST(HUDWindowPointer, APointReachesTheViewWhoseInputShapeHoldsItWhateverTheStac
     EXPECT_EQ(back->entries, 1);
     EXPECT_EQ(front->entries, 1);
 }
+
+namespace {
+// A view that may draw within an extent and draws a shape the test sets.
+class ExtentView : public HUDView {
+public:
+    explicit ExtentView(const QRect &extent) : extent(extent) {}
+    void setEnvironment(const HUDEnvironment &) override {}
+    QRegion visibleShape(bool) const override { return shape; }
+    QRect drawExtent() const override { return extent; }
+
+    const QRect extent;
+    QRegion shape;
+};
+} // namespace
+
+// The window covers what its views that draw something may draw: a closed
+// notch at the top that draws nothing does not stretch it to a HUD at the
+// bottom. Before any draws, it covers them all, in place for the first frame.
+TEST(HUDWindowExtent, CoversTheViewsThatDrawSomething)
+{
+    const QRect notch(300, 0, 200, 80), pill(300, 500, 200, 60);
+    const struct {
+        const char *name;
+        bool notchDraws, pillDraws;
+        QRect frame;
+    } cases[] = {
+        {"the pill alone draws", false, true, pill},
+        {"both draw", true, true, notch | pill},
+        {"the notch alone draws", true, false, notch},
+        {"neither draws yet", false, false, notch | pill},
+    };
+    for (const auto &c : cases) {
+        HUDWindow window(QRect(0, 0, 800, 600));
+        auto *top = new ExtentView(notch);
+        auto *bottom = new ExtentView(pill);
+        top->shape = c.notchDraws ? QRegion(notch.adjusted(10, 10, -10, -10)) : QRegion();
+        bottom->shape = c.pillDraws ? QRegion(pill.adjusted(10, 10, -10, -10)) : QRegion();
+        for (ExtentView *view : {top, bottom}) {
+            view->setParent(&window);
+            HUDWindow::markShaped(view);
+            HUDWindow::place(view, QRect(0, 0, 800, 600));
+            view->show();
+        }
+        window.updateShape();
+        EXPECT_EQ(window.geometry(), c.frame) << c.name;
+        EXPECT_EQ(top->pos() + window.offset(), QPoint(0, 0)) << c.name << ": the views keep their place";
+    }
+}

@@ -25,6 +25,7 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace orvane;
 
@@ -76,6 +77,24 @@ public:
             region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
         return region & QRect(0, 0, g->width, g->height);
     }
+    // A 32-bit property's values, as atom names when it holds atoms.
+    QStringList property(xcb_window_t w, const char *name) const
+    {
+        Reply r(xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
+        QStringList out;
+        if (!r || r->format != 32)
+            return out;
+        const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(r.p));
+        for (int i = 0; i < xcb_get_property_value_length(r.p) / 4; ++i) {
+            if (r->type != XCB_ATOM_ATOM) {
+                out << QString::number(values[i]);
+                continue;
+            }
+            Reply n(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, values[i]), nullptr));
+            out << (n ? QString::fromLatin1(xcb_get_atom_name_name(n.p), xcb_get_atom_name_name_length(n.p)) : "?");
+        }
+        return out;
+    }
     // The mapped children of the root, bottom to top.
     std::vector<xcb_window_t> stack() const
     {
@@ -126,12 +145,12 @@ public:
     xcb_connection_t *c;
 
 private:
-    xcb_atom_t compositorSelection() const
+    xcb_atom_t atom(const char *name) const
     {
-        static const char name[] = "_NET_WM_CM_S0";
-        Reply r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
+        Reply r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr));
         return r ? r->atom : XCB_NONE;
     }
+    xcb_atom_t compositorSelection() const { return atom("_NET_WM_CM_S0"); }
 
     xcb_window_t m_compositor = XCB_NONE;
 };
@@ -241,6 +260,30 @@ TEST_F(HUDWindowOnX11, AboveEverythingAndNeverFocused)
     EXPECT_TRUE(test::waitUntil([&] { return x.shape(id, XCB_SHAPE_SK_INPUT).isEmpty(); }));
     x.click(pill.center());
     EXPECT_TRUE(test::waitUntil([&] { return below.presses == 1; }));
+}
+
+// Compositors and taskbars read what the window says it is: an on-screen
+// display (KDE's, else a notification), off the taskbar and the pager, above
+// the rest, drawing its own shadow. Qt writes its own type when it makes the
+// native window; what is read after a show and a hide is the OSD's.
+TEST_F(HUDWindowOnX11, SaysItIsAnOnScreenDisplayThatDrawsItsOwnShadow)
+{
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NO_FATAL_FAILURE(showHUD());
+        EXPECT_EQ(x.property(id, "_NET_WM_WINDOW_TYPE"),
+                  QStringList({"_KDE_NET_WM_WINDOW_TYPE_ON_SCREEN_DISPLAY", "_NET_WM_WINDOW_TYPE_NOTIFICATION"}))
+            << "round " << round;
+        const QStringList state = x.property(id, "_NET_WM_STATE");
+        for (const char *wanted : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
+            EXPECT_TRUE(state.contains(wanted)) << wanted << " in " << state.join(' ').toStdString();
+        EXPECT_EQ(x.property(id, "_COMPTON_SHADOW"), QStringList({"0"})) << "picom: no shadow";
+        EXPECT_EQ(x.property(id, "_GTK_FRAME_EXTENTS"), QStringList({"0", "0", "0", "0"}))
+            << "a client that draws its own frame and shadow";
+
+        components.container(screen)->setVisible(false);
+        time.clock.advance(1.0);
+        ASSERT_TRUE(test::waitUntil([&] { return !x.viewable(id); }));
+    }
 }
 
 // Without a compositing manager the server shows a translucent window's

@@ -117,9 +117,7 @@ protected:
             GTEST_SKIP() << "needs the pulseaudio that scripts/test.sh starts";
         ASSERT_FALSE(m_x.display().isEmpty()) << "Xvfb did not start";
         ASSERT_TRUE(m_bus.isRunning()) << "no dbus-daemon for a session bus of the test's own";
-        m_oldDisplay = qgetenv("DISPLAY");
-        m_displaySet = true;
-        qputenv("DISPLAY", m_x.display().toLocal8Bit());
+        m_display.emplace(m_x.display());
         observer = std::make_unique<test::X11Observer>();
         keyboard = std::make_unique<test::X11TestKeyboard>();
         ASSERT_TRUE(observer->ok() && keyboard->isConnected());
@@ -146,10 +144,7 @@ protected:
         }
         keyboard.reset();
         observer.reset();
-        if (m_displaySet && m_oldDisplay.isNull())
-            qunsetenv("DISPLAY");
-        else if (m_displaySet)
-            qputenv("DISPLAY", m_oldDisplay);
+        m_display.reset();
     }
 
     QString settingsFolder() const { return m_home.path() + "/config/Orvane"; }
@@ -282,8 +277,7 @@ private:
     test::PrivateBus m_bus;
     QTemporaryDir m_home;
     QProcess m_app;
-    QByteArray m_oldDisplay;
-    bool m_displaySet = false;
+    std::optional<test::DisplayScope> m_display;
 };
 
 } // namespace

@@ -153,6 +153,14 @@ TEST(NotchEndToEnd, WithTheNotchThemeAVolumeKeyGrowsTheVirtualNotchAtTheTopCentr
     EXPECT_TRUE(shot.save(outDir + "/notch-open.png"));
     ASSERT_TRUE(settled) << "a still, black panel; the last picture is " << outDir.toStdString() << "/notch-open.png";
     EXPECT_EQ(shot.pixelColor(origin + QPoint(215, 40)), desktop) << "the bottom corners are rounded";
+    // Without a compositor the window shows its whole shape, black where
+    // nothing is drawn: the settled row inside the 200-wide body keeps off its
+    // rounded bottom corners.
+    const QRegion shape = x.visibleHUD();
+    for (const QPoint &corner : {QPoint(10, seen.bottom() - 5), QPoint(209, seen.bottom() - 5)}) {
+        EXPECT_FALSE(shape.contains(panel.topLeft() + corner)) << "a rounded bottom corner at " << corner.x();
+        EXPECT_EQ(shot.pixelColor(origin + corner), desktop) << "a rounded bottom corner at " << corner.x();
+    }
     EXPECT_EQ(shot.pixelColor(origin + QPoint(110, 60)), desktop) << "nothing below the panel";
     // The row's fill: light pixels on the black.
     bool light = false;

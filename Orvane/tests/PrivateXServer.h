@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,29 @@ public:
 private:
     QProcess m_server;
     QString m_display;
+};
+
+// Points $DISPLAY at another X server while it lives, so that the X clients
+// the test makes after it (observers, XTest keyboards, the processes it
+// starts) talk to that server; the old value comes back when it goes.
+class DisplayScope {
+public:
+    explicit DisplayScope(const QString &display) : m_old(qgetenv("DISPLAY"))
+    {
+        qputenv("DISPLAY", display.toLocal8Bit());
+    }
+    ~DisplayScope()
+    {
+        if (m_old.isNull())
+            qunsetenv("DISPLAY");
+        else
+            qputenv("DISPLAY", m_old);
+    }
+    DisplayScope(const DisplayScope &) = delete;
+    DisplayScope &operator=(const DisplayScope &) = delete;
+
+private:
+    QByteArray m_old;
 };
 
 } // namespace orvane::test
