@@ -307,6 +307,7 @@ TEST_F(DesktopDaemonEndToEnd, TheVolumeKeysAreHandedOverAndBack)
     auto app = startApp({});
     ASSERT_TRUE(app->waitUntilListening()) << app->output().toStdString();
     ASSERT_TRUE(logged(*app, "Asked MATE to let go of the media keys")) << app->messages().join('\n').toStdString();
+    ASSERT_TRUE(logged(*app, "Took the media keys the desktop let go of")) << app->messages().join('\n').toStdString();
     EXPECT_EQ(binding("volume-up"), "''");
     EXPECT_EQ(app->messages().filter("The X server refused").join('\n'), "");
     EXPECT_TRUE(storedSetting("desktopKeysHandedOverByOrvane").toString().contains(R"("desktop":"MATE")"));

@@ -183,13 +183,16 @@ struct X11KeySource::Running {
 
     // The desktop's daemon lets go of keys a moment after its settings
     // changed (it hears of the change over D-Bus): while it was just told,
-    // a refusal is tried again for up to a second.
+    // a refusal is tried again for up to two seconds (a loaded machine).
     bool grabAfterHandover(const KeyMap &toGrab, bool told)
     {
         using namespace std::chrono_literals;
-        for (int attempt = 0; told && attempt < 40; ++attempt) {
-            if (grab(toGrab, true))
+        for (int attempt = 0; told && attempt < 80; ++attempt) {
+            if (grab(toGrab, true)) {
+                X11KeySource::logger().notice(
+                    QStringLiteral("Took the media keys the desktop let go of (after %1 ms)").arg(attempt * 25));
                 return true;
+            }
             std::this_thread::sleep_for(25ms);
         }
         return grab(toGrab);
