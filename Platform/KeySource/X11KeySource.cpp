@@ -198,13 +198,14 @@ struct X11KeySource::Running {
         return grab(toGrab);
     }
 
+    // Waits until the server has done what was sent so far.
+    void sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
+
     // Lets go of every key and waits until the server has done so.
     void ungrabAll()
     {
         ungrab(keys);
-        xcb_get_input_focus_reply_t *reply
-            = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-        std::free(reply);
+        sync();
     }
 
     // Ungrabbing a combination we never got is harmless: the server only
@@ -379,18 +380,16 @@ std::optional<KeySourceFailure> X11KeySource::changeWatch(const KeyWatch &watch)
             run.held.erase(keycode);
         }
     }
-    // The round trips above may have read key events off the socket into
-    // xcb's queue, where the reading thread's poll() does not see them.
-    run.reader.wake();
     if (m_handover) {
-        // The server has let go of them: the daemon's grabs succeed.
-        xcb_get_input_focus_reply_t *reply
-            = xcb_get_input_focus_reply(run.connection, xcb_get_input_focus(run.connection), nullptr);
-        std::free(reply);
+        // Once the server has let go of them, the daemon's grabs succeed.
+        run.sync();
         const std::vector<int> kept = taken ? types : m_handedOver;
         m_handover->giveBack(without(taken ? m_handedOver : types, kept), kept);
         m_handedOver = kept;
     }
+    // The round trips above may have read key events off the socket into
+    // xcb's queue, where the reading thread's poll() does not see them.
+    run.reader.wake();
     if (!taken)
         return KeySourceFailure::refused;
     return std::nullopt;
