@@ -197,9 +197,18 @@ Key<QString> DesktopKeyHandover::record()
     return Key<QString>(QStringLiteral("desktopKeysHandedOverByOrvane"), QString());
 }
 
+Desktop DesktopKeyHandover::desktopToTakeKeysFrom(const QProcessEnvironment &environment)
+{
+    const QString session = environment.value(QStringLiteral("XDG_SESSION_TYPE"));
+    const bool wayland = session.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0
+        || (session.isEmpty() && environment.contains(QStringLiteral("WAYLAND_DISPLAY")));
+    return wayland ? Desktop::none : currentDesktop(environment);
+}
+
 DesktopKeyHandover &DesktopKeyHandover::system()
 {
-    static DesktopKeyHandover handover(currentDesktop(), DesktopSettings::system());
+    static DesktopKeyHandover handover(desktopToTakeKeysFrom(QProcessEnvironment::systemEnvironment()),
+                                       DesktopSettings::system());
     return handover;
 }
 

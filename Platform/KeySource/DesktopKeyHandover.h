@@ -44,6 +44,11 @@ public:
     static std::vector<DesktopChange> releases(Desktop desktop, DesktopSettings &settings,
                                                const std::vector<int> &keyTypes);
 
+    // The desktop to take the keys over from: none in a Wayland session,
+    // where X11 grabs see only the keys of X clients' windows and the
+    // desktop must keep its own.
+    static Desktop desktopToTakeKeysFrom(const QProcessEnvironment &environment);
+
     // "desktopKeysHandedOverByOrvane" in the app's domain.
     static Key<QString> record();
     // This session's desktop and its own settings tools.

@@ -133,3 +133,26 @@ TEST_F(DesktopKeyHandoverTest, KeysTakenAgainInTheSameTurnStayWithOrvane)
     EXPECT_EQ(desktop.writes.size(), 4);
     EXPECT_EQ(handover.handedOverFrom(), Desktop::none);
 }
+
+// X11 grabs in a Wayland session see only the keys of X clients' windows:
+// there the desktop keeps its bindings.
+TEST(DesktopKeyHandoverSession, KeysAreTakenOverOnlyInAnX11Session)
+{
+    const struct {
+        const char *sessionType, *waylandDisplay;
+        Desktop desktop;
+    } cases[] = {
+        {"x11", nullptr, Desktop::mate},  {"", nullptr, Desktop::mate},        {"wayland", nullptr, Desktop::none},
+        {"", "wayland-0", Desktop::none}, {"x11", "wayland-0", Desktop::mate},
+    };
+    for (const auto &c : cases) {
+        QProcessEnvironment env;
+        env.insert("XDG_CURRENT_DESKTOP", "MATE");
+        if (*c.sessionType)
+            env.insert("XDG_SESSION_TYPE", c.sessionType);
+        if (c.waylandDisplay)
+            env.insert("WAYLAND_DISPLAY", c.waylandDisplay);
+        EXPECT_EQ(DesktopKeyHandover::desktopToTakeKeysFrom(env), c.desktop)
+            << c.sessionType << " " << (c.waylandDisplay ? c.waylandDisplay : "");
+    }
+}
