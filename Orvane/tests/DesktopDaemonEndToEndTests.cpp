@@ -136,6 +136,8 @@ protected:
         env.insert("HOME", m_session.path());
         env.insert("PULSE_SERVER", pulse.address());
         env.insert("XDG_CURRENT_DESKTOP", "MATE");
+        env.insert("XDG_SESSION_TYPE", "x11");
+        env.remove("WAYLAND_DISPLAY");
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
         env.remove("GSETTINGS_BACKEND");
         env.remove("QT_QPA_PLATFORM");
@@ -223,10 +225,11 @@ protected:
         auto app = std::make_unique<AppUnderTest>(settings);
         app->moveSettingsTo(config());
         const QProcessEnvironment session = sessionEnvironment();
-        for (const QString &name : {"DISPLAY", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "PULSE_SERVER",
-                                    "XDG_CURRENT_DESKTOP", "DBUS_SYSTEM_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "HOME"})
+        for (const QString &name : {"DISPLAY", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "PULSE_SERVER", "XDG_CURRENT_DESKTOP",
+                                    "XDG_SESSION_TYPE", "DBUS_SYSTEM_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "HOME"})
             app->environment.insert(name, session.value(name));
         app->environment.remove("GSETTINGS_BACKEND");
+        app->environment.remove("WAYLAND_DISPLAY");
         EXPECT_TRUE(app->start());
         return app;
     }
