@@ -16,6 +16,8 @@
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
+#include "OrvaneCore/KeyManager.h"
+#include "Platform/KeySource/DesktopKeyHandover.h"
 #include "Platform/RecordStore/LocalRecordStore.h"
 #include "ZaverAzo/NotchHotZone.h"
 
@@ -102,6 +104,11 @@ void AppDelegate::applicationWillTerminate()
 {
     LunarSupport::restoreLunarOSD();
     NativeHUDManager::shared().unhide();
+    // The keys are let go of first, so that the desktop's daemon can take
+    // them again once its bindings are back.
+    if (KeyManager *keys = KeyManager::sharedIfMade())
+        keys->setEnabled(false);
+    DesktopKeyHandover::system().giveBackAll();
 }
 
 void AppDelegate::migrateSettings()

@@ -6,6 +6,7 @@
 #include "LunarSupport/LunarStatusView.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/SettingsViews.h"
+#include "Platform/KeySource/DesktopKeyHandover.h"
 #include "Platform/Symbols/SymbolCatalogue.h"
 
 #include <QButtonGroup>
@@ -66,8 +67,14 @@ KeyboardExtraView::KeyboardExtraView(PermissionsManager &permissions, QWidget *p
       m_manage(new QPushButton(orvane::text("Manage..."), this))
 {
     setObjectName(QStringLiteral("KeyboardExtraView"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    column->addLayout(row);
+    m_handover = new QLabel(this);
+    m_handover->setObjectName(QStringLiteral("handover"));
+    m_handover->setWordWrap(true);
+    column->addWidget(m_handover);
     row->addWidget(m_dot);
     row->addWidget(m_text);
     row->addStretch();
@@ -80,6 +87,20 @@ KeyboardExtraView::KeyboardExtraView(PermissionsManager &permissions, QWidget *p
             m_permissions.checkAccessibility(true);
     });
     m_granted = m_permissions.accessiblityGranted().values().subscribe([this](bool granted) { show(granted); });
+    m_handoverTask = DesktopKeyHandover::record().values().subscribe([this](const QString &) {
+        const QString text = handoverText(DesktopKeyHandover::system().handedOverFrom());
+        m_handover->setText(text);
+        m_handover->setVisible(!text.isEmpty());
+    });
+}
+
+QString KeyboardExtraView::handoverText(Desktop from)
+{
+    if (from == Desktop::none)
+        return {};
+    return orvane::text("The media keys were handed over from %1; they go back to it when Orvane quits or another "
+                        "mode is chosen.")
+        .arg(desktopName(from));
 }
 
 QString KeyboardExtraView::permissionText(bool granted)

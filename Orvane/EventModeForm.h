@@ -4,6 +4,7 @@
 #include "Orvane/EventMode.h"
 #include "Orvane/PageParts.h"
 #include "OrvaneCore/PermissionsManager.h"
+#include "Platform/DesktopSettings/DesktopSettings.h"
 
 #include <QPalette>
 #include <QPointer>
@@ -32,6 +33,9 @@ public:
     QLabel *text() const { return m_text; }
     QPushButton *manageButton() const { return m_manage; }
     static QString permissionText(bool granted);
+    // Which desktop's daemon gave the media keys up to Orvane; empty when none.
+    QLabel *handover() const { return m_handover; }
+    static QString handoverText(Desktop from);
 
 private:
     void show(bool granted);
@@ -40,7 +44,9 @@ private:
     QWidget *m_dot;
     QLabel *m_text;
     QPushButton *m_manage;
+    QLabel *m_handover;
     Subscription m_granted;
+    Subscription m_handoverTask;
 };
 
 // What the form does to BetterDisplay: BetterDisplaySupport's own by default.

@@ -19,7 +19,7 @@ NativeHUDManager::NativeHUDManager(std::unique_ptr<NativeHUDHandler> handler, QO
 
 NativeHUDManager &NativeHUDManager::shared()
 {
-    static auto *manager = new NativeHUDManager(std::make_unique<DesktopOSDHandler>());
+    static auto *manager = new NativeHUDManager(DesktopOSDHandler::system());
     return *manager;
 }
 

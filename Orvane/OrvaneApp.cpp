@@ -13,6 +13,7 @@
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
 #include "Platform/DistributedCenter/DistributedCenter.h"
+#include "Platform/KeySource/DesktopKeyHandover.h"
 #include "Platform/SessionBus/SessionBus.h"
 
 #include <QDBusConnection>
@@ -31,6 +32,9 @@ OrvaneApp::OrvaneApp(QObject *parent)
     runStartupMigrations();
     // Before anything listens to Lunar and hides its OSD again.
     LunarSupport::restoreAfterUncleanExit();
+    // Bindings a run that ended without its quit path still holds from the
+    // desktop go back before the keys are taken again.
+    DesktopKeyHandover::system().giveBackAll();
     Lunar::setSharedDisplayChanges(
         Display::reconfigurations().map([](const DisplayReconfiguration &change) { return change.flags; }));
     logger().notice(QStringLiteral("Orvane %1 (%2) started")

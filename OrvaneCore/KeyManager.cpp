@@ -4,6 +4,7 @@
 #include "OrvaneCore/CoreSettings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
@@ -29,19 +30,34 @@ KeyManager::~KeyManager()
     *m_self = nullptr;
 }
 
+namespace {
+KeyManager *g_shared = nullptr;
+}
+
 KeyManager &KeyManager::shared()
 {
-    static KeyManager *instance = new KeyManager();
+    static KeyManager *instance = g_shared = new KeyManager();
     return *instance;
+}
+
+KeyManager *KeyManager::sharedIfMade()
+{
+    return g_shared;
 }
 
 void KeyManager::setEnabled(bool enabled)
 {
-    m_enabled = enabled;
-    if (enabled)
-        restartTap();
-    else if (m_presslane)
-        m_presslane->stop();
+    const bool wasEnabled = std::exchange(m_enabled, enabled);
+    if (!enabled) {
+        if (m_presslane)
+            m_presslane->stop();
+        return;
+    }
+    // A tap that already takes the keys wanted goes on: a restart would let
+    // them go for a moment, and a key pressed then reach another window.
+    if (wasEnabled && m_presslane && m_presslane->isRunning() && m_presslane->keysToWatch() == wantedKeys())
+        return;
+    restartTap();
 }
 
 MediaKey KeyManager::wantedKeys() const

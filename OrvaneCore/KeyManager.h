@@ -42,6 +42,8 @@ public:
     ~KeyManager() override;
 
     static KeyManager &shared();
+    // The shared one when something has made it, else null.
+    static KeyManager *sharedIfMade();
 
     // Subscribing registers the keys and adds them to the tap (starting it
     // if it isn't running); dropping the subscription removes them again.

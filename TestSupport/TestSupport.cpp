@@ -50,6 +50,9 @@ void initTestEnvironment()
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
     SettingsStore::setDirectory(home.path() + "/config/Orvane");
+    // Nor the desktop's own settings (its media keys, its pop-up): a test
+    // that means a desktop names it itself.
+    qunsetenv("XDG_CURRENT_DESKTOP");
 }
 
 QString TempConfigHome::settingsFile(const QString &domain) const

@@ -28,6 +28,9 @@ PACKAGES=(
   umockdev libumockdev-dev
   # a real MPRIS player for the now-playing tests: mpv with its MPRIS plugin
   mpv mpv-mpris
+  # the desktop's settings tools the app talks to (gsettings), and MATE's daemon with
+  # dconf for the media-key handover and pop-up tests
+  libglib2.0-bin dconf-service dconf-gsettings-backend mate-settings-daemon
   # setpriv: tests started as root start the app without root's file-permission override
   util-linux
   # the feedback mail through the desktop's mail client; a system tray for the tray icon's tests

@@ -7,6 +7,7 @@
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/SettingsViews.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
+#include "Platform/KeySource/DesktopKeyHandover.h"
 #include "Platform/Settings/Key.h"
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 #include "TestSupport/TestSupport.h"
@@ -287,6 +288,23 @@ TEST_F(EventModeTest, ManageAsksAgainWithoutPermissionAndOpensTheSettingsWithIt)
     row.manageButton()->click();
     EXPECT_EQ(trust.prompts(), 1);
     EXPECT_EQ(opener.opened, std::vector<SettingsPane>{SettingsPane::accessibility});
+}
+
+// The keyboard mode says which desktop's daemon gave the media keys up, for
+// as long as it has.
+TEST_F(EventModeTest, TheKeyboardRowSaysWhichDesktopHandedTheKeysOver)
+{
+    KeyboardExtraView row(permissions);
+    EXPECT_TRUE(row.handover()->isHidden());
+    DesktopKeyHandover::record().set(
+        R"({"changes":[{"group":"org.mate.SettingsDaemon.plugins.media-keys","key":"volume-up","now":"''",)"
+        R"("store":"gsettings","was":"'XF86AudioRaiseVolume'"}],"desktop":"MATE"})");
+    EXPECT_FALSE(row.handover()->isHidden());
+    EXPECT_EQ(row.handover()->text(),
+              "The media keys were handed over from MATE; they go back to it when Orvane "
+              "quits or another mode is chosen.");
+    DesktopKeyHandover::record().reset();
+    EXPECT_TRUE(row.handover()->isHidden());
 }
 
 TEST_F(EventModeTest, TheNoticeShowsWhileTheAppHandlesKeysWithoutPermission)

@@ -3,12 +3,14 @@
 #include "Platform/Xcb/Xcb.h"
 #include "Platform/Xcb/XcbKeys.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace orvane {
 
@@ -147,8 +149,9 @@ struct X11KeySource::Running {
     }
 
     // Grabs every key under every modifier set; false when the server
-    // refused any, each refusal logged. What was taken stays taken.
-    bool grab(const KeyMap &toGrab)
+    // refused any, each refusal logged unless quiet. What was taken stays
+    // taken (grabbing it again is harmless).
+    bool grab(const KeyMap &toGrab, bool quiet = false)
     {
         struct Grab {
             xcb_keycode_t keycode;
@@ -166,7 +169,7 @@ struct X11KeySource::Running {
         for (const Grab &grab : grabs)
             if (const auto error = Xcb::check(connection, grab.cookie))
                 refusals[{grab.keycode, Xcb::errorName(*error)}] << QStringLiteral("0x%1").arg(grab.modifiers, 0, 16);
-        for (const auto &[key, modifiers] : refusals) {
+        for (const auto &[key, modifiers] : quiet ? decltype(refusals){} : refusals) {
             const GrabbedKey &grabbed = toGrab.at(key.first);
             X11KeySource::logger().error(
                 QStringLiteral("The X server refused to grab keycode %1 (%2 %3) with modifiers %4: %5")
@@ -176,6 +179,33 @@ struct X11KeySource::Running {
                     .arg(modifiers.join(QStringLiteral(", ")), key.second));
         }
         return refusals.empty();
+    }
+
+    // The desktop's daemon lets go of keys a moment after its settings
+    // changed (it hears of the change over D-Bus): while it was just told,
+    // a refusal is tried again for up to two seconds (a loaded machine).
+    bool grabAfterHandover(const KeyMap &toGrab, bool told)
+    {
+        using namespace std::chrono_literals;
+        for (int attempt = 0; told && attempt < 80; ++attempt) {
+            if (grab(toGrab, true)) {
+                X11KeySource::logger().notice(
+                    QStringLiteral("Took the media keys the desktop let go of (after %1 ms)").arg(attempt * 25));
+                return true;
+            }
+            std::this_thread::sleep_for(25ms);
+        }
+        return grab(toGrab);
+    }
+
+    // Waits until the server has done what was sent so far.
+    void sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
+
+    // Lets go of every key and waits until the server has done so.
+    void ungrabAll()
+    {
+        ungrab(keys);
+        sync();
     }
 
     // Ungrabbing a combination we never got is harmless: the server only
@@ -208,7 +238,23 @@ struct X11KeySource::Running {
     }
 };
 
-X11KeySource::X11KeySource() = default;
+namespace {
+std::vector<int> mediaKeyTypes(const KeyWatch &watch)
+{
+    return (watch.eventMask & TapMask::mediaKeys) ? watch.systemKeyTypes : std::vector<int>{};
+}
+
+std::vector<int> without(const std::vector<int> &from, const std::vector<int> &these)
+{
+    std::vector<int> out;
+    for (int v : from)
+        if (std::find(these.begin(), these.end(), v) == these.end())
+            out.push_back(v);
+    return out;
+}
+} // namespace
+
+X11KeySource::X11KeySource(DesktopKeyHandover *handover) : m_handover(handover) {}
 
 X11KeySource::~X11KeySource()
 {
@@ -271,8 +317,15 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
     xcb_key_symbols_free(syms);
     run->modifierSets = grabModifierSets(run->masks);
     run->keys = std::move(*keys);
-    if (!run->grab(run->keys))
-        return KeySourceFailure::refused; // closing the connection gives back what was taken
+    const std::vector<int> types = mediaKeyTypes(watch);
+    const bool told = m_handover && m_handover->release(types);
+    if (!run->grabAfterHandover(run->keys, told)) {
+        run.reset(); // closing the connection gives back what was taken
+        if (m_handover)
+            m_handover->giveBack(types);
+        return KeySourceFailure::refused;
+    }
+    m_handedOver = types;
 
     // A held key: press, repeats, one release.
     XcbKeys::useDetectableAutoRepeat(run->connection);
@@ -312,9 +365,11 @@ std::optional<KeySourceFailure> X11KeySource::changeWatch(const KeyWatch &watch)
         // Known before they are grabbed, so no first press is dropped.
         run.keys.insert(came.begin(), came.end());
     }
+    const std::vector<int> types = mediaKeyTypes(watch);
+    const bool told = m_handover && m_handover->release(without(types, m_handedOver));
     // All or nothing: a refused change gives back what it took and keeps
     // what it would have let go.
-    const bool taken = run.grab(came);
+    const bool taken = run.grabAfterHandover(came, told);
     const KeyMap &dropped = taken ? left : came;
     run.ungrab(dropped);
     xcb_flush(run.connection);
@@ -324,6 +379,13 @@ std::optional<KeySourceFailure> X11KeySource::changeWatch(const KeyWatch &watch)
             run.keys.erase(keycode);
             run.held.erase(keycode);
         }
+    }
+    if (m_handover) {
+        // Once the server has let go of them, the daemon's grabs succeed.
+        run.sync();
+        const std::vector<int> kept = taken ? types : m_handedOver;
+        m_handover->giveBack(without(taken ? m_handedOver : types, kept), kept);
+        m_handedOver = kept;
     }
     // The round trips above may have read key events off the socket into
     // xcb's queue, where the reading thread's poll() does not see them.
@@ -335,13 +397,18 @@ std::optional<KeySourceFailure> X11KeySource::changeWatch(const KeyWatch &watch)
 
 void X11KeySource::stop()
 {
-    if (auto run = std::exchange(m_running, {}))
+    if (auto run = std::exchange(m_running, {})) {
         run->reader.stop(); // never called from the callback, so never from the thread itself
+        if (m_handover)
+            run->ungrabAll();
+    }
+    if (m_handover && !m_handedOver.empty())
+        m_handover->giveBack(std::exchange(m_handedOver, {}));
 }
 
 KeySource::Factory KeySource::systemFactory()
 {
-    return [] { return std::make_unique<X11KeySource>(); };
+    return [] { return std::make_unique<X11KeySource>(&DesktopKeyHandover::system()); };
 }
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Loggable/Loggable.h"
+#include "Platform/KeySource/DesktopKeyHandover.h"
 #include "Platform/KeySource/KeySource.h"
 
 #include <memory>
@@ -14,9 +15,13 @@ namespace orvane {
 // read on a thread named "Presslane Runloop". XKB's detectable auto-repeat
 // turns a held key into press, repeats, one release. Every grab the server
 // refuses is logged with its key, modifiers and the server's error.
+//
+// With a handover, the desktop's daemon is asked to let go of the media keys
+// before they are grabbed, and gets each one back once it is let go (after
+// the server dropped our grab, so that the daemon's own grab succeeds).
 class X11KeySource final : public KeySource, public Loggable<X11KeySource> {
 public:
-    X11KeySource();
+    explicit X11KeySource(DesktopKeyHandover *handover = nullptr);
     ~X11KeySource() override;
 
     std::optional<KeySourceFailure> start(const KeyWatch &watch, Callback callback) override;
@@ -36,6 +41,8 @@ public:
 private:
     struct Running;
     std::shared_ptr<Running> m_running;
+    DesktopKeyHandover *m_handover;
+    std::vector<int> m_handedOver; // the media key types the desktop was asked for
 };
 
 } // namespace orvane

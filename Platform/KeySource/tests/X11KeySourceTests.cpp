@@ -1,3 +1,4 @@
+#include "Platform/DesktopSettings/tests/MemoryDesktopSettings.h"
 #include "Platform/KeySource/X11KeySource.h"
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
 
@@ -8,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
+#include <thread>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -268,4 +271,40 @@ TEST_F(X11KeySourceOnServer, AStoppedSourceRefusesAChange)
     EXPECT_EQ(source.changeWatch(mediaWatch({0})), KeySourceFailure::refused);
     keyboard.tap(Keysym::volumeUp);
     EXPECT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
+}
+
+// The desktop's daemon lets go of a key a moment after its settings say so:
+// the source waits for that, and gives the binding back once it has let go
+// of the key itself.
+TEST_F(X11KeySourceOnServer, AKeyTheDesktopWasJustAskedForIsTakenOnceItsDaemonLetsGo)
+{
+    test::TempConfigHome home;
+    MemoryDesktopSettings desktop;
+    const QString volumeUpBinding = "gsettings org.mate.SettingsDaemon.plugins.media-keys volume-up";
+    desktop.values[volumeUpBinding] = "'XF86AudioRaiseVolume'";
+    // The daemon: another client holding volume up until 200 ms after its
+    // binding was emptied.
+    std::atomic<bool> told = false, holding = false;
+    std::thread daemon([&] {
+        X11TestKeyboard other;
+        holding = other.grabElsewhere(Keysym::volumeUp);
+        while (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    ASSERT_TRUE(waitUntil([&] { return bool(holding); }, 3000));
+    desktop.beforeWrite = [&] { told = true; };
+    DesktopKeyHandover handover(Desktop::mate, desktop);
+    Received got;
+    X11KeySource source(&handover);
+    EXPECT_EQ(source.start(mediaWatch({0}), got.callback()), std::nullopt);
+    daemon.join();
+    EXPECT_EQ(desktop.values[volumeUpBinding], "''");
+    keyboard.tap(Keysym::volumeUp);
+    ASSERT_TRUE(got.waitFor(2));
+
+    source.stop();
+    test::drainEvents();
+    EXPECT_EQ(desktop.values[volumeUpBinding], "'XF86AudioRaiseVolume'");
+    EXPECT_TRUE(keyboard.grabElsewhere(Keysym::volumeUp)) << "the key was let go of before the daemon got it back";
 }
