@@ -64,7 +64,7 @@ QWidget *KeyboardSettingsView::makeModePicker()
     m_brightnessKeys = new QRadioButton(first);
     m_brightnessKeys->setObjectName(QStringLiteral("brightnessKeys"));
     firstLine->addWidget(m_brightnessKeys);
-    firstLine->addWidget(textWithSymbols(text("Control + Brightness Keys (⌃ + %1)"), QStringLiteral("sun.min"),
+    firstLine->addWidget(textWithSymbols(text("Control + Brightness Keys (Ctrl + %1)"), QStringLiteral("sun.min"),
                                          QStringLiteral("sun.max"), first),
                          1);
     section->addRow(withCaption(first, text("This mode only works when the Keyboard event controller mode is selected.")));

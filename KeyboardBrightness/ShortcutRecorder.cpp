@@ -56,16 +56,17 @@ QString shortcutText(const std::optional<Shortcut> &shortcut)
 {
     if (!shortcut)
         return {};
+    // The modifiers by the names Linux keyboards and desktops give them.
     QString out;
     const int m = shortcut->carbonModifiers;
     if (m & CarbonModifier::control)
-        out += QStringLiteral("⌃");
+        out += QStringLiteral("Ctrl+");
     if (m & CarbonModifier::option)
-        out += QStringLiteral("⌥");
+        out += QStringLiteral("Alt+");
     if (m & CarbonModifier::shift)
-        out += QStringLiteral("⇧");
+        out += QStringLiteral("Shift+");
     if (m & CarbonModifier::command)
-        out += QStringLiteral("⌘");
+        out += QStringLiteral("Super+");
     const auto keysym = ShortcutCodes::keysym(shortcut->carbonKeyCode);
     return out + (keysym ? keyFace(*keysym) : QStringLiteral("?"));
 }

@@ -58,7 +58,7 @@ NowPlayingRevealWhenSettingsView::NowPlayingRevealWhenSettingsView(QWidget *pare
               text("Note: this only works when the Orvane settings window is not active"));
     addToggle(notch, text("On Menubar Item Click"), Keys::nowPlayingShowOnMenubarItemClick(),
               text("When the Menubar Item is visible, clicking on it will reveal the Now Playing HUD. The default menu "
-                   "can be accessed by Right- or ⌥-clicking the item."));
+                   "can be accessed by Right- or Alt-clicking the item."));
     addSection(notch);
     addStretch();
 

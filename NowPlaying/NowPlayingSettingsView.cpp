@@ -214,7 +214,7 @@ FormSection *NowPlayingSettingsView::makeKeyboardBehavior()
     m_notice->setObjectName(QStringLiteral("accessibilityNotice"));
     auto *row = new QHBoxLayout(m_notice);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *note = captionLabel(text("This option only works when accessibility permission has been granted."));
+    auto *note = captionLabel(text("This option only works while Orvane holds the media keys."));
     QFont bold = note->font();
     bold.setBold(true);
     note->setFont(bold);

@@ -126,7 +126,7 @@ NoticeToolbarContent::NoticeToolbarContent(std::function<void()> openEventMode, 
     m_button->setObjectName(QStringLiteral("accessibilityNotice"));
     m_button->setAutoRaise(true);
     m_button->setIconSize(QSize(18, 18));
-    m_button->setToolTip(text("No Accessibility Permission"));
+    m_button->setToolTip(text("The Media Keys Could Not Be Taken"));
     connect(m_button, &QToolButton::clicked, this, &NoticeToolbarContent::togglePopover);
     layout->addWidget(m_button);
     m_granted = m_permissions.accessiblityGranted().changes().subscribe([this](bool) { redraw(); });
@@ -167,14 +167,14 @@ QFrame *NoticeToolbarContent::makePopover()
     frame->setObjectName(QStringLiteral("noticePopover"));
     frame->setFrameShape(QFrame::StyledPanel);
     auto *column = new QVBoxLayout(frame);
-    column->addWidget(FormSection::titled(text("No Accessibility Permission"), frame));
+    column->addWidget(FormSection::titled(text("The Media Keys Could Not Be Taken"), frame));
     auto *features = FormSection::titled(noticeHeader(storedSources()), frame);
     features->setObjectName(QStringLiteral("features"));
     auto *change = popoverButton(text("Change Event Mode"), QStringLiteral("command"), QColor(0x00, 0xc7, 0xbe), frame);
     change->setObjectName(QStringLiteral("changeEventMode"));
     connect(change, &QPushButton::clicked, this, &NoticeToolbarContent::changeEventMode);
     features->addRow(change);
-    auto *grant = popoverButton(text("Grant Accessibility Permission"), QStringLiteral("accessibility"),
+    auto *grant = popoverButton(text("Take the Media Keys Again"), QStringLiteral("accessibility"),
                                 QColor(0x00, 0x7a, 0xff), frame);
     grant->setObjectName(QStringLiteral("grantAccessibilityPermission"));
     connect(grant, &QPushButton::clicked, this, &NoticeToolbarContent::grantAccessibilityPermission);
@@ -215,7 +215,7 @@ void NoticeToolbarContent::explain()
 {
     if (m_explanation)
         return;
-    m_explanation = new QMessageBox(QMessageBox::Information, text("No Accessibility Permission"),
+    m_explanation = new QMessageBox(QMessageBox::Information, text("The Media Keys Could Not Be Taken"),
                                     accessibilityRefusalReason(), QMessageBox::Ok, this);
     m_explanation->setObjectName(QStringLiteral("refusalExplanation"));
     m_explanation->setAttribute(Qt::WA_DeleteOnClose);

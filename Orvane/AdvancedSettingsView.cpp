@@ -77,7 +77,7 @@ AdvancedSettingsView::AdvancedSettingsView(EditModeFollower::SetEditMode setEdit
     form->addSection(new ControlsSettingsView(QStringLiteral("volume.1"), QStringLiteral("volume.3")));
     form->addRow(withCaption(m_toggles.add(Keys::reverseSwipeDirection(), text("Reverse Swipe Direction"), this),
                              text("When enabled, swiping on system HUDs will follow the reverse of the option set in "
-                                  "System Settings")));
+                                  "your desktop's touchpad settings")));
     form->addSection(static_cast<FormSection *>(makeInsetGroup()));
     form->addStretch();
 
@@ -122,8 +122,8 @@ QWidget *AdvancedSettingsView::makeInsetGroup()
     connect(m_down, &QToolButton::clicked, this, [this] { stepInset(-1); });
     line->addLayout(stepper);
     group->addRow(row);
-    group->addRow(withCaption(m_toggles.add(Keys::ignoreDock(), text("Ignore Dock"), this),
-                              text("If enabled, HUDs might overlap the dock")));
+    group->addRow(withCaption(m_toggles.add(Keys::ignoreDock(), text("Ignore Panels"), this),
+                              text("If enabled, HUDs might overlap the desktop's panels and docks")));
     return group;
 }
 

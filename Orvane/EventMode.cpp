@@ -37,9 +37,9 @@ QString explanation(EventMode mode)
     case EventMode::system:
         return QCoreApplication::translate(
             "Orvane",
-            "macOS notifies Orvane when something has changed. This method does not require accessibility "
-            "permission, but loses a few theme-related features. Choose this option if you use the touchbar "
-            "sliders for volume and brightness.");
+            "The desktop handles the keys and Orvane follows the changes it makes (the sound server's volume, "
+            "the backlight). This method does not need Orvane to grab the keys, but loses a few theme-related "
+            "features. Choose this option if another program must keep the media keys.");
     case EventMode::lunar:
         return QCoreApplication::translate(
             "Orvane",

@@ -105,8 +105,10 @@ QString KeyboardExtraView::handoverText(Desktop from)
 
 QString KeyboardExtraView::permissionText(bool granted)
 {
-    return granted ? orvane::text("Accessibility Permission has been granted")
-                   : orvane::text("Accessibility Permission has not been granted");
+    // Linux asks no permission: the media keys are Orvane's once its grabs
+    // succeed, and another program holding one makes them fail.
+    return granted ? orvane::text("Orvane holds the media keys")
+                   : orvane::text("The media keys could not be taken: another program holds them");
 }
 
 void KeyboardExtraView::show(bool granted)

@@ -88,8 +88,9 @@ GeneralSettingsView::GeneralSettingsView(LoginItems &items, SettingsOpener &open
     auto *form = new SettingsForm;
     auto *first = new FormSection;
     first->addRow(m_launchAtLogin);
-    first->addRow(withCaption(m_toggles.add(Keys::showMenuBarIcon(), text("Show Menubar Icon"), this),
-                              text("You can always access the settings by launching the app from Launchpad/Finder.")));
+    first->addRow(
+        withCaption(m_toggles.add(Keys::showMenuBarIcon(), text("Show Menubar Icon"), this),
+                    text("You can always open the settings by starting Orvane again from the applications menu.")));
     form->addSection(first);
 
     // The toolbar keeps the holder; the button in it comes and goes.
@@ -177,8 +178,12 @@ QWidget *GeneralSettingsView::makeFocusFilters(SettingsOpener &opener)
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto *how = markdownLabel(text("Go to System Settings &rarr; Focus &rarr; *your focus* &rarr; add filter &rarr; "
-                                   "Orvane and select which HUDs to show when a focus is enabled."),
+    // Linux has no Focus settings: a desktop's do-not-disturb hook, a script
+    // or a key binding sets the filter from the command line or over D-Bus.
+    auto *how = markdownLabel(text("Run `orvane --focus-filter volume=off,now-playing=off` (or call "
+                                   "`PerformFocusFilter` on the D-Bus service `com.plovix.Orvane`) from your "
+                                   "desktop's do-not-disturb hook, a script or a key binding to select which HUDs "
+                                   "show; unnamed switches stay on."),
                               row);
     how->setForegroundRole(QPalette::PlaceholderText);
     QFont small = how->font();

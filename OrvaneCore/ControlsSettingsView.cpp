@@ -63,9 +63,9 @@ QString mainString(const char *english)
 
 QStringList ControlsSettingsView::optionTexts()
 {
-    return {coreString("⌥ + %1 opens the appropriate settings"), coreString("⌥ + ⇧ + %1 makes more granular changes"),
-            coreString("⇧ + %1 makes a sound (Volume only)"), coreString("⇧ + ⌘ + %1 will min/max"),
-            coreString("⌃ + %1 + any of the above commands applies to keyboard brightness.")};
+    return {coreString("Alt + %1 opens the appropriate settings"), coreString("Alt + ⇧ + %1 makes more granular changes"),
+            coreString("⇧ + %1 makes a sound (Volume only)"), coreString("⇧ + Super + %1 will min/max"),
+            coreString("Ctrl + %1 + any of the above commands applies to keyboard brightness.")};
 }
 
 ControlsSettingsView::ControlsSettingsView(const QString &minIcon, const QString &maxIcon, QWidget *parent)

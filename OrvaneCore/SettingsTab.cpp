@@ -169,8 +169,9 @@ void SettingsTab::redraw()
     m_sync->setChecked(synced);
     const Alignment shown = synced ? Keys::syncedDisplayPosition().get() : m_displayPosition.get();
     m_position->setCurrentIndex(m_position->findData(shown.rawValue()));
-    m_touchBar->setVisible(SettingsTabRules::showsTouchBarRow(m_kind, Keys::hideNativeHUDsForAudio().get(),
-                                                              Keys::hideNativeHUDsForBrightness().get()));
+    // No Linux machine has a Touch Bar: the row is never shown (its setting
+    // keeps its value).
+    m_touchBar->setVisible(false);
     m_touchBar->setChecked(Keys::showHUDOnTouchbarScrubbing().get());
     const double duration = Keys::systemHUDVisibilityDuration().get();
     m_duration->display(SettingsTabRules::durationPosition(duration), SettingsTabRules::hideAfterLabel(duration));

@@ -70,7 +70,7 @@ TEST_F(KeyboardPageTest, TheRecordersWriteTheShortcutsStoredFormAndClearIt)
     EXPECT_EQ(defaults.persistentValue("increaseKeyboardBrightness"),
               QJsonValue(R"({"carbonKeyCode":40,"carbonModifiers":6144})"));
     test::drainEvents();
-    EXPECT_EQ(increase->text(), "⌃⌥K");
+    EXPECT_EQ(increase->text(), "Ctrl+Alt+K");
 
     increase->startRecording();
     increase->take(0xff1b, Qt::Key_Escape, Qt::NoModifier); // cancelled: kept
@@ -85,6 +85,6 @@ TEST(ShortcutRecorder, KeysToStoredForms)
     EXPECT_EQ(shortcutFromKey(keysymK, Qt::MetaModifier | Qt::ShiftModifier), (Shortcut{40, 0x100 | 0x200}));
     EXPECT_EQ(shortcutFromKey(keysymK, Qt::NoModifier), std::nullopt);
     EXPECT_EQ(shortcutFromKey(0xffe3, Qt::ControlModifier), std::nullopt); // Control_L itself
-    EXPECT_EQ(shortcutText(Shortcut{40, 0x1000 | 0x100}), "⌃⌘K");
+    EXPECT_EQ(shortcutText(Shortcut{40, 0x1000 | 0x100}), "Ctrl+Super+K");
     EXPECT_EQ(shortcutText(std::nullopt), QString());
 }

@@ -225,7 +225,7 @@ TEST_F(PagesTest, TheTwoRevealRecordersEditOneShortcut)
     page.recorders()[0]->startRecording();
     page.recorders()[0]->take(keysymK, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     test::drainEvents();
-    EXPECT_EQ(reveal.recorder()->text(), "⌃⌥K");
+    EXPECT_EQ(reveal.recorder()->text(), "Ctrl+Alt+K");
     reveal.recorder()->startRecording();
     reveal.recorder()->take(0xff08, Qt::Key_Backspace, Qt::NoModifier);
     test::drainEvents();

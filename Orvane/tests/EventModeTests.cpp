@@ -186,7 +186,7 @@ TEST_F(EventModeTest, TheFormShowsTheChosenModeItsSectionAndThePickerState)
     ASSERT_EQ(form.extraSection()->objectName(), "keyboardSection");
     auto *row = form.extraSection()->findChild<KeyboardExtraView *>();
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->text()->text(), "Accessibility Permission has not been granted");
+    EXPECT_EQ(row->text()->text(), "The media keys could not be taken: another program holds them");
     EXPECT_TRUE(form.extraSection()->findChild<QCheckBox *>("extendedKeyboardSupport")->isChecked());
 
     form.segment(AppliesTo::audio)->click();
@@ -284,7 +284,7 @@ TEST_F(EventModeTest, ManageAsksAgainWithoutPermissionAndOpensTheSettingsWithIt)
     EXPECT_TRUE(opener.opened.empty());
     trust.setTrusted(true);
     clock.advance(0.1);
-    EXPECT_EQ(row.text()->text(), "Accessibility Permission has been granted");
+    EXPECT_EQ(row.text()->text(), "Orvane holds the media keys");
     row.manageButton()->click();
     EXPECT_EQ(trust.prompts(), 1);
     EXPECT_EQ(opener.opened, std::vector<SettingsPane>{SettingsPane::accessibility});

@@ -260,7 +260,7 @@ TEST_F(SettingsKitTest, ControlsOptionRowsShowTheCallersIconsAndTheSunOnTheLastR
     EXPECT_EQ(popover->findChildren<QLabel *>("volume.3").size(), 4);
     EXPECT_EQ(popover->findChildren<QLabel *>("sun.min").size(), 1);
     EXPECT_EQ(popover->findChildren<QLabel *>("sun.max").size(), 1);
-    EXPECT_EQ(ControlsSettingsView::optionTexts().first(), "⌥ + %1 opens the appropriate settings");
+    EXPECT_EQ(ControlsSettingsView::optionTexts().first(), "Alt + %1 opens the appropriate settings");
 }
 
 TEST_F(SettingsKitTest, StrayStoredValuesAreDrawnAtTheNearerEndAndNeverWrittenBack)
@@ -402,14 +402,16 @@ TEST_F(TabFixture, TheHUDSwitchDisablesEverythingButItselfAndTheWindowCanDisable
     EXPECT_TRUE(own->isEnabledTo(tab.get()));
 }
 
-TEST_F(TabFixture, TheTouchBarRowFollowsTheSourceSettingWithoutAReopen)
+// Linux has no Touch Bar: the row stays hidden whichever source handles the
+// page's events, and its setting keeps its value.
+TEST_F(TabFixture, TheTouchBarRowIsNeverShown)
 {
     make(BarHUDKind::volume);
     EXPECT_FALSE(tab->touchBarRow()->isVisibleTo(tab.get()));
     Keys::hideNativeHUDsForAudio().set(ExternalSourceSupport::lunar());
     test::drainEvents();
-    EXPECT_TRUE(tab->touchBarRow()->isVisibleTo(tab.get()));
-    EXPECT_EQ(tab->touchBarRow()->text(), "Show When Using Touchbar Sliders");
+    EXPECT_FALSE(tab->touchBarRow()->isVisibleTo(tab.get()));
+    EXPECT_TRUE(Keys::showHUDOnTouchbarScrubbing().get());
 }
 
 TEST_F(TabFixture, TheDurationSliderMovesInTenthsAndRedrawsWhenAnotherProcessWrites)
