@@ -1,6 +1,7 @@
 #include "Helpers/Drawing.h"
 #include "Loggable/Logger.h"
 #include "Orvane/AppIcon.h"
+#include "Orvane/CommandLine.h"
 #include "Orvane/IntentsCommandLine.h"
 #include "Orvane/IntentsService.h"
 #include "Orvane/OrvaneApp.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -57,6 +59,25 @@ int runIntent(int argc, char **argv, const orvane::IntentsCommandLine::Parsed &p
         return 2;
     }
     return orvane::IntentsCommandLine::run(*parsed.call, QDBusConnection::sessionBus(), out, err);
+}
+
+// Why there is no display to show the app on; empty when there is one. Qt
+// would abort with advice about reinstalling instead.
+QString displayProblem()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
+        return {};
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+            ? QStringLiteral("no display to show on: DISPLAY is not set (start Orvane in a desktop session, or "
+                             "see scripts/run.sh)")
+            : QString();
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool reached = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return reached ? QString() : QStringLiteral("cannot reach the X display \"%1\"").arg(display);
 }
 
 // `orvane --quit`: asks the running app to quit and waits until it has.
@@ -105,10 +126,25 @@ int main(int argc, char **argv)
         mallopt(M_ARENA_MAX, 1);
 #endif
     orvane::AppIdentity::setBundleIdentifier(QString::fromLatin1(orvane::AppIdentity::appBundleIdentifier));
-    if (arguments(argc, argv) == QStringList{QStringLiteral("--quit")})
-        return quitRunningApp();
-    if (const auto intent = orvane::IntentsCommandLine::parse(arguments(argc, argv)))
-        return runIntent(argc, argv, *intent);
+    // Answered without a display and without the running app, where they can be.
+    using Kind = orvane::CommandLineRequest::Kind;
+    const orvane::CommandLineRequest request = orvane::CommandLine::parse(arguments(argc, argv));
+    switch (request.kind) {
+    case Kind::usageError:
+        std::fprintf(stderr, "orvane: %s\n\n%s", qPrintable(request.error), qPrintable(orvane::CommandLine::usage()));
+        return 2;
+    case Kind::help: std::fputs(qPrintable(orvane::CommandLine::usage()), stdout); return 0;
+    case Kind::version:
+        std::printf("orvane %s\n", qPrintable(orvane::Bundle::main().shortVersion().value_or(QString())));
+        return 0;
+    case Kind::quit: return quitRunningApp();
+    case Kind::intent:
+        if (const auto intent = orvane::IntentsCommandLine::parse(request.intent))
+            return runIntent(argc, argv, *intent);
+        return 2;
+    case Kind::launch:
+    case Kind::settings: break;
+    }
 
     // A second launch hands its request to the running app and leaves,
     // before it ever connects to the display.
@@ -121,6 +157,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "orvane: another instance holds %s but does not answer\n", qPrintable(instance.lockPath()));
         return 1;
     case orvane::SingleInstance::Claim::refused: return refuseToStart(instance);
+    }
+    if (const QString why = displayProblem(); !why.isEmpty()) {
+        std::fprintf(stderr, "orvane: %s\n", qPrintable(why));
+        return 1;
     }
 
     // A HUD frame repaints what the frame before it sent; from shared memory
@@ -167,10 +207,12 @@ int main(int argc, char **argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&quitPath] { quitPath.run(); });
     QMetaObject::invokeMethod(
         delegate,
-        [delegate, &orvaneApp] {
+        [delegate, &orvaneApp, openSettings = request.kind == Kind::settings] {
             delegate->applicationDidFinishLaunching();
             // Once the windows exist, so that they hear a session locked already.
             orvaneApp.followScreenLock();
+            if (openSettings)
+                orvane::AppActions::openSettings();
         },
         Qt::QueuedConnection);
     return app.exec();

@@ -215,3 +215,51 @@ TEST_F(AppLaunch, SilentConnectionsAreCappedAndALaterLaunchStillGetsIn)
     EXPECT_TRUE(waitForLine(running, "Another launch asked to reopen"));
     quit(running);
 }
+
+// The command line answers without a display (and without a running app)
+// where it can: help and version, a clear usage error, and one line when
+// there is no display to start on.
+TEST_F(AppLaunch, TheCommandLineWithoutADisplay)
+{
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString out; // starts the standard output
+        QString err; // starts the standard error
+        QString alsoInErr; // and is in it
+    } cases[] = {
+        {{"--version"}, 0, "orvane 3.7.0\n", "", ""},
+        {{"-v"}, 0, "orvane 3.7.0\n", "", ""},
+        {{"--help"}, 0, "Usage: orvane [options]\n", "", ""},
+        {{"-h"}, 0, "Usage: orvane [options]\n", "", ""},
+        {{"--bogus"}, 2, "", "orvane: Unknown option 'bogus'.\n", "Usage: orvane [options]"},
+        {{"stray"}, 2, "", "orvane: Unexpected argument 'stray'.\n", "--quit"},
+        {{"--quit", "--settings"}, 2, "", "orvane: Give one option at a time.\n", "Usage:"},
+        {{"--intent", "no-such-intent=1"}, 2, "", "orvane: ", ""},
+        {{}, 1, "", "orvane: no display to show on: DISPLAY is not set", ""},
+        {{"--settings"}, 1, "", "orvane: no display to show on: DISPLAY is not set", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess cli;
+        auto env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        env.insert("XDG_CONFIG_HOME", config());
+        env.insert("XDG_STATE_HOME", state());
+        env.insert("XDG_RUNTIME_DIR", runtime());
+        cli.setProcessEnvironment(env);
+        cli.start(ORVANE_EXECUTABLE, c.arguments);
+        ASSERT_TRUE(cli.waitForFinished(15000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << "no abort";
+        EXPECT_EQ(cli.exitCode(), c.exitCode) << err.toStdString();
+        // (Qt says no empty text starts with an empty one.)
+        EXPECT_TRUE(c.out.isEmpty() ? out.isEmpty() : out.startsWith(c.out)) << out.toStdString();
+        EXPECT_TRUE(c.err.isEmpty() ? err.isEmpty() : err.startsWith(c.err)) << err.toStdString();
+        EXPECT_TRUE(c.alsoInErr.isEmpty() || err.contains(c.alsoInErr)) << err.toStdString();
+        if (c.exitCode == 1)
+            EXPECT_EQ(err.count('\n'), 1) << "one line: " << err.toStdString();
+    }
+}

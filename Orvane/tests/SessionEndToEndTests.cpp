@@ -87,11 +87,11 @@ protected:
     QString config() const { return m_home.path() + "/config/Orvane"; }
     QString runtime() const { return m_home.path() + "/runtime"; }
 
-    QProcess &start()
+    QProcess &start(const QStringList &arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
-        process->start(ORVANE_EXECUTABLE, {});
+        process->start(ORVANE_EXECUTABLE, arguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         m_processes.push_back(std::move(process));
         return *m_processes.back();
@@ -347,6 +347,19 @@ TEST_F(SessionEndToEnd, TheCommandLineQuitsTheRunningApp)
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(running.exitCode(), 0);
     EXPECT_TRUE(messagesOf(pid).contains("Another launch asked to quit"));
+}
+
+// `orvane --settings` starts the app with its settings window open (in an
+// app that runs, it opens the window as a second launch does).
+TEST_F(SessionEndToEnd, TheSettingsOptionOpensTheSettingsWindow)
+{
+    writeDomain("com.plovix.Orvane", {{"settingsTabSelection", 1}, {"hasLaunchedBefore", true}});
+    auto visibleSettings = [this] { return visibleWindows({"--name", "^Audio$"}); };
+    QProcess &running = start({"--settings"});
+    ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitWhileRunning(running, [&] { return visibleSettings().size() == 1; })) << "opened at the start";
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(10000));
 }
 
 // The settings window puts the HUD of its section into edit mode: opened on
