@@ -157,7 +157,9 @@ TEST(NotchEndToEnd, WithTheNotchThemeAVolumeKeyGrowsTheVirtualNotchAtTheTopCentr
     // nothing is drawn: the settled row inside the 200-wide body keeps off its
     // rounded bottom corners.
     const QRegion shape = x.visibleHUD();
-    for (const QPoint &corner : {QPoint(10, seen.bottom() - 5), QPoint(209, seen.bottom() - 5)}) {
+    // Deep in each corner (its radius is 8): a pixel off either way is still
+    // clear of the curve.
+    for (const QPoint &corner : {QPoint(10, seen.bottom() - 1), QPoint(209, seen.bottom() - 1)}) {
         EXPECT_FALSE(shape.contains(panel.topLeft() + corner)) << "a rounded bottom corner at " << corner.x();
         EXPECT_EQ(shot.pixelColor(origin + corner), desktop) << "a rounded bottom corner at " << corner.x();
     }
