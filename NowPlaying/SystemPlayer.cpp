@@ -35,8 +35,9 @@ bool playsTheSame(const NowPlayingItem &a, const NowPlayingItem &b)
 }
 
 // How long a null that opens a new connection waits for the item: a helper
-// just started may not have read its players yet.
-constexpr Duration firstNullWait = std::chrono::seconds(1);
+// just started may not have read its players yet, and on a busy machine
+// that takes a few seconds.
+constexpr Duration firstNullWait = std::chrono::seconds(5);
 
 // One subscriber's link to the helper: the connection, kept up, and a
 // decoder of its own that takes one message at a time, in order.

@@ -165,7 +165,12 @@ TEST(SystemPlayer, AReconnectKeepsTheIdOfTheTrackThatPlaysOn)
         for (const QByteArray &message : c.afterReconnect)
             helper->connections[1]->send(message);
         test::waitUntil([&] { return seen.values.size() == 1 + c.expectedIds.size(); }, 2000);
-        clock.advance(1.0); // past the wait of a null first
+        clock.advance(4.9);
+        if (c.afterReconnect.size() == 1 && c.afterReconnect[0] == "null") {
+            test::drainEvents();
+            EXPECT_EQ(seen.values.size(), 1u) << "a null first is held for five seconds";
+        }
+        clock.advance(0.1); // past the wait of a null first
         test::waitUntil([&] { return seen.values.size() == 1 + c.expectedIds.size(); }, 200);
         std::vector<qint64> ids;
         for (size_t i = 1; i < seen.values.size(); ++i)
