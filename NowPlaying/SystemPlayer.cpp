@@ -28,10 +28,13 @@ Decode rememberingDecoder()
 }
 
 // The same track playing in the same app, whatever id the helper gave it.
-bool playsTheSame(const NowPlayingItem &a, const NowPlayingItem &b)
+// A helper just started may send the item before it knows the player's app:
+// an unknown app matches.
+bool playsTheSame(const NowPlayingItem &fresh, const NowPlayingItem &known)
 {
     const auto app = [](const NowPlayingItem &i) { return i.client ? std::optional(i.client->id) : std::nullopt; };
-    return a.title == b.title && a.artist == b.artist && a.album == b.album && app(a) == app(b) && a.duration == b.duration;
+    return fresh.title == known.title && fresh.artist == known.artist && fresh.album == known.album
+        && (!fresh.client || app(fresh) == app(known)) && fresh.duration == known.duration;
 }
 
 // How long a null that opens a new connection waits for the item: a helper

@@ -121,13 +121,14 @@ TEST(SystemPlayer, AnUnchangedCoverIsDecodedOnce)
 // so the model sees no new track and reveals nothing.
 TEST(SystemPlayer, AReconnectKeepsTheIdOfTheTrackThatPlaysOn)
 {
-    const auto song = [](qint64 id, const QString &title, double duration = 200) {
+    const auto song = [](qint64 id, const QString &title, double duration = 200, bool appKnown = true) {
         NowPlayingItem item = NowPlayingItem::make(id, true);
         item.title = title;
         item.artist = "Artist";
         item.album = "Album";
         item.duration = duration;
-        item.client = NowPlayingClient("mpv");
+        if (appKnown)
+            item.client = NowPlayingClient("mpv");
         return encodeNowPlayingItem(item).json;
     };
     const struct {
@@ -136,6 +137,7 @@ TEST(SystemPlayer, AReconnectKeepsTheIdOfTheTrackThatPlaysOn)
         std::vector<qint64> expectedIds; // 0: none
     } cases[] = {
         {"same track", {song(99, "Song"), song(99, "Song")}, {7, 7}},
+        {"same track, its app not known yet", {song(99, "Song", 200, false), song(99, "Song")}, {7, 7}},
         {"a null first waits for the item", {"null", song(99, "Song")}, {7}},
         {"another track", {song(98, "Other"), song(99, "Song")}, {98, 99}},
         {"another length", {song(99, "Song", 201)}, {99}},

@@ -273,7 +273,8 @@ TEST_F(FaultsEndToEnd, TheIntentsAreOfferedAgainOnARestartedSessionBus)
 
 // mpv plays over MPRIS while the helper that follows it is killed five
 // times: each time the app starts it again, connects, and the playing item
-// comes back to it.
+// comes back to it, without showing now playing for a track that did not
+// change.
 TEST_F(FaultsEndToEnd, TheHelperKilledAgainAndAgainWhileAPlayerPlays)
 {
     if (!test::MpvPlayer::isAvailable())
@@ -303,6 +304,9 @@ TEST_F(FaultsEndToEnd, TheHelperKilledAgainAndAgainWhileAPlayerPlays)
         return std::make_pair(pid, item);
     };
     ASSERT_TRUE(app->waitFor([&] { return helper().second; }, 15000)) << "mpv's item reaches the app";
+    // A new helper's first item is the same track, not a change: nothing pops up.
+    const QRegularExpression shown("^Now playing is shown");
+    const qsizetype shownBefore = app->count(shown);
     for (int round = 1; round <= 5; ++round) {
         SCOPED_TRACE(round);
         const qint64 killed = helper().first;
@@ -314,6 +318,7 @@ TEST_F(FaultsEndToEnd, TheHelperKilledAgainAndAgainWhileAPlayerPlays)
             return pid != killed && item && app->count(connected) > connections;
         })) << "a new helper, connected, and the item again";
     }
+    EXPECT_EQ(app->count(shown), shownBefore) << "a helper's restart showed now playing";
     EXPECT_TRUE(mpv.isRunning());
     expectStillWorks();
 }
