@@ -102,6 +102,16 @@ bool showsAMnemonic(const QWidget *w)
     return button && !QKeySequence::mnemonic(button->text()).isEmpty();
 }
 
+// Its text shows whole and as written.
+template <class Fault>
+void checkText(const QWidget *w, const Fault &fault)
+{
+    if (textIsCut(w))
+        fault(QStringLiteral("%1 has its text cut (%2 px wide)").arg(describe(w)).arg(w->width()));
+    if (showsAMnemonic(w))
+        fault(QStringLiteral("%1 shows its \"&\" as a shortcut's underline").arg(describe(w)));
+}
+
 using Placed = std::vector<std::pair<const QWidget *, QRect>>;
 
 // Two controls in one place, neither inside the other.
@@ -136,10 +146,7 @@ struct PageLayout {
                           .arg(r.left())
                           .arg(r.right())
                           .arg(visibleWidth));
-            if (textIsCut(w))
-                fault(QStringLiteral("%1 has its text cut (%2 px wide)").arg(describe(w)).arg(w->width()));
-            if (showsAMnemonic(w))
-                fault(QStringLiteral("%1 shows its \"&\" as a shortcut's underline").arg(describe(w)));
+            checkText(w, fault);
             controls.emplace_back(w, r);
         }
         reportOverlaps(controls, fault);
@@ -165,10 +172,7 @@ void checkWholePage(QWidget *page, const QString &name, std::vector<std::string>
                       .arg(shown.height())
                       .arg(w->width())
                       .arg(w->height()));
-        if (textIsCut(w))
-            fault(QStringLiteral("%1 has its text cut (%2 px wide)").arg(describe(w)).arg(w->width()));
-        if (showsAMnemonic(w))
-            fault(QStringLiteral("%1 shows its \"&\" as a shortcut's underline").arg(describe(w)));
+        checkText(w, fault);
         controls.emplace_back(w, r);
     }
     reportOverlaps(controls, fault);
