@@ -85,6 +85,8 @@ NowPlayingModel::NowPlayingModel(DisplayID screenID, bool isNotch, NowPlayingSer
       m_services(withDefaults(std::move(services))),
       m_clock(*m_services.clock)
 {
+    if (m_services.preview)
+        return;
     logger().notice(QStringLiteral("Enabling now playing service"));
     liveModels().push_back(m_uuid);
     startLoops();

@@ -41,6 +41,10 @@ struct NowPlayingServices {
     std::function<std::vector<PlayerApp>(bool useScriptingBridge, ScriptingBridgeApp apps)> players;
     // The wall clock the items' timestamps are read against.
     std::function<QDateTime()> now;
+    // A model behind a settings preview: it shows what it is given and runs
+    // none of the loops (players, clicks, keys, shortcuts), so it is not one
+    // of the live models either.
+    bool preview = false;
 };
 
 // The state behind one now-playing HUD: the current item merged from the

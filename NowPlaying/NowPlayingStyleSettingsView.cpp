@@ -3,29 +3,14 @@
 #include "NowPlaying/ClassicSettingsView.h"
 #include "NowPlaying/NotchButtonSettingsView.h"
 #include "NowPlaying/NowPlayingSettingsView.h"
+#include "NowPlaying/NowPlayingStylePreview.h"
 #include "OrvaneCore/ScrollablePicker.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace orvane {
 
 using NowPlayingSettingsRules::text;
-
-QWidget *nowPlayingThemePreviewPlaceholder(NowPlayingTheme theme)
-{
-    auto *label = new QLabel(description(theme));
-    label->setObjectName(QStringLiteral("nowPlayingThemePreviewPlaceholder"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
-    return label;
-}
-
-std::function<QWidget *(NowPlayingTheme)> &NowPlayingStyleSettingsView::previewFactory()
-{
-    static std::function<QWidget *(NowPlayingTheme)> factory = nowPlayingThemePreviewPlaceholder;
-    return factory;
-}
 
 namespace {
 QWidget *styleSettings(NowPlayingTheme theme, bool showSettings)
@@ -51,7 +36,7 @@ QWidget *styleEditor(Binding<NowPlayingTheme> edited, bool showSettings, QWidget
     column->setContentsMargins(0, 0, 0, 0);
     const std::vector<NowPlayingTheme> themes(allNowPlayingThemes.begin(), allNowPlayingThemes.end());
     auto preview = [](const NowPlayingTheme &theme) {
-        QWidget *picture = NowPlayingStyleSettingsView::previewFactory()(theme);
+        QWidget *picture = new NowPlayingStylePreview(theme);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         return picture;
     };

@@ -1,13 +1,18 @@
 // The now-playing settings pages on their keys: the main page's enable and
 // visibility rules, the recorders in step, the reveal-when options, the
 // placement lock, the button bits, the classic options and the style editor.
+#include "Async/tests/ManualClock.h"
 #include "KeyboardBrightness/ShortcutRecorder.h"
 #include "NowPlaying/ClassicSettingsView.h"
 #include "NowPlaying/NotchButtonSettingsView.h"
 #include "NowPlaying/NowPlayingLayoutSettingsView.h"
+#include "NowPlaying/NowPlayingNotchButtonsView.h"
+#include "NowPlaying/NowPlayingNotchView.h"
 #include "NowPlaying/NowPlayingRevealWhenSettingsView.h"
 #include "NowPlaying/NowPlayingSettingsView.h"
+#include "NowPlaying/NowPlayingStylePreview.h"
 #include "NowPlaying/NowPlayingStyleSettingsView.h"
+#include "NowPlaying/NowPlayingView.h"
 #include "NowPlaying/SystemPlayer.h"
 #include "OrvaneCore/DynamicWidthSettingsView.h"
 #include "OrvaneCore/PermissionsManager.h"
@@ -391,6 +396,67 @@ TEST_F(PagesTest, TheStyleEditorShowsTheChosenStylesSettings)
     EXPECT_FALSE(onboarding.findChild<NowPlaying::NotchSettingsView *>());
     EXPECT_TRUE(onboarding.findChild<MusicSourceSection *>());
     EXPECT_FALSE(onboarding.wrapper()->allDisplaysSwitch());
+}
+
+// The picker's preview is the chosen style's real view in edit mode with a
+// made-up track; a change in the editor below shows in it at once; it takes
+// no keys and follows no player, and the track starts over at its end.
+TEST_F(PagesTest, TheStylePreviewIsTheLiveViewOfTheChosenStyle)
+{
+    ManualClockScope clock;
+    const std::size_t liveModels = NowPlayingModel::liveModelIDs().size();
+    const auto previewOf = [](NowPlayingStyleSettingsView &style) {
+        auto *picker = style.findChild<ScrollablePicker *>("nowPlayingStylePicker");
+        return picker ? qobject_cast<NowPlayingStylePreview *>(picker->previewArea()->preview()) : nullptr;
+    };
+
+    // Notch (the default): the row below the notch with the track and its buttons.
+    NowPlayingStyleSettingsView style(true, true);
+    NowPlayingStylePreview *notchPreview = previewOf(style);
+    ASSERT_TRUE(notchPreview);
+    auto *notch = qobject_cast<NowPlayingNotchView *>(notchPreview->view());
+    ASSERT_TRUE(notch);
+    EXPECT_EQ(notch->environment().editModeKind, HUDKind::nowPlaying);
+    EXPECT_TRUE(notch->shouldShow());
+    ASSERT_TRUE(notch->model().nowPlaying());
+    EXPECT_TRUE(notch->model().nowPlaying()->title.has_value());
+    EXPECT_EQ(notch->rowLayout().content, NotchNowPlaying::Content::row);
+    EXPECT_EQ(NowPlayingModel::liveModelIDs().size(), liveModels) << "a preview is not a live model";
+    const double buttons = notch->rowLayout().buttons.width();
+    auto *buttonSettings = style.findChild<NowPlaying::NotchSettingsView *>();
+    ASSERT_TRUE(buttonSettings);
+    buttonSettings->checkboxes().back()->click(); // Forward 15s
+    test::drainEvents();
+    EXPECT_GT(notch->rowLayout().buttons.width(), buttons) << "the preview follows the button settings";
+
+    const double started = *notch->model().elapsedTime();
+    clock.clock.advance(seconds(100));
+    EXPECT_NEAR(*notch->model().elapsedTime(), started + 100, 0.01) << "the track plays on";
+    clock.clock.advance(seconds(40));
+    EXPECT_LT(*notch->model().elapsedTime(), started + 11) << "and starts over at its end";
+
+    // Classic: the panel in edit mode, sized by the scaling sliders.
+    Keys::nowPlayingTheme().set(ThemeDisplayBehavior<NowPlayingTheme>::all(NowPlayingTheme::classic));
+    test::drainEvents();
+    NowPlayingStylePreview *classicPreview = previewOf(style);
+    ASSERT_TRUE(classicPreview);
+    auto *classic = qobject_cast<NowPlayingView *>(classicPreview->view());
+    ASSERT_TRUE(classic);
+    classicPreview->resize(420, 160);
+    EXPECT_TRUE(classic->shouldShow());
+    EXPECT_FALSE(classic->panelLayout().panel.isEmpty());
+    EXPECT_EQ(classicPreview->viewScale(), 1.0) << "at its real size";
+    EXPECT_TRUE(QRectF(classicPreview->rect()).contains(classicPreview->shownRect()));
+    EXPECT_EQ(NowPlayingModel::liveModelIDs().size(), liveModels);
+    const double height = classic->panelLayout().panel.height();
+    auto *classicSettings = style.findChild<ClassicSettingsView *>();
+    ASSERT_TRUE(classicSettings);
+    classicSettings->heightSlider()->setValue(classicSettings->heightSlider()->maximum());
+    test::drainEvents();
+    clock.clock.advance(seconds(1)); // the panel grows on its springs
+    EXPECT_GT(classic->panelLayout().panel.height(), height) << "the preview follows the scaling";
+    EXPECT_LT(classicPreview->viewScale(), 1.0) << "the largest panel is scaled down";
+    EXPECT_TRUE(QRectF(classicPreview->rect()).contains(classicPreview->shownRect())) << "and shown whole";
 }
 
 // Writing another key (a slider being dragged, a checkbox) must not rebuild

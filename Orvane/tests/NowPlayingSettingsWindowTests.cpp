@@ -1,6 +1,7 @@
 // The Now Playing section in the settings window: its page and the pages it
 // pushes, "On Pause" end to end with the real mpv, and the pictures of the
 // pages in docs/screenshots/settings.
+#include "Async/tests/ManualClock.h"
 #include "Helpers/OffscreenRender.h"
 #include "NowPlaying/AppListPages.h"
 #include "NowPlaying/NowPlayingModel.h"
@@ -167,11 +168,15 @@ TEST_F(NowPlayingWindowTest, ScreenshotsOfTheNowPlayingPages)
     if (dir.isEmpty())
         dir = QDir::temp().filePath("orvane-settings-screenshots");
     QApplication::setPalette(QApplication::style()->standardPalette());
+    // The live previews are pictured at rest.
+    ManualClockScope previews;
     Keys::nowPlayingBlacklist().set(
         {NowPlayingClient("org.videolan.VLC", QStringLiteral("org.videolan.VLC")), NowPlayingClient("firefox")});
     auto shoot = [&](QWidget &w, const QSize &size, const char *file) {
         w.resize(size);
         w.show();
+        test::drainEvents();
+        previews.clock.advance(seconds(2));
         test::drainEvents();
         EXPECT_TRUE(savePNG(w, size, 1.0, QDir(dir).filePath(file), w.palette().color(QPalette::Window)));
     };

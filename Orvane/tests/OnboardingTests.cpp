@@ -224,6 +224,8 @@ TEST_F(OnboardingTest, ScreenshotsOfEachStep)
         dir = QDir::temp().filePath("orvane-onboarding-screenshots");
     QDir().mkpath(dir);
     QApplication::setPalette(QApplication::style()->standardPalette());
+    // The live previews are pictured at rest.
+    ManualClockScope previews;
     OnboardingView view(permissions);
     view.show();
     const char *files[] = {"1-welcome.png", "2-event-mode.png", "3-system-huds.png", "4-now-playing.png", "5-all-set.png"};
@@ -233,6 +235,8 @@ TEST_F(OnboardingTest, ScreenshotsOfEachStep)
         view.pages()->finish();
         if (auto *styles = qobject_cast<ThemeOnboardingView *>(view.page()))
             styles->editor()->finish();
+        test::drainEvents();
+        previews.clock.advance(seconds(2));
         test::drainEvents();
         EXPECT_TRUE(savePNG(view, QSize(600, 570), 1.0, QDir(dir).filePath(files[i]), view.palette().color(QPalette::Window)))
             << files[i];

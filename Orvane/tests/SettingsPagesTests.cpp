@@ -357,9 +357,13 @@ TEST_F(PagesTest, ScreenshotsOfTheGeneralAdvancedAboutStyleAndEventModePages)
         dir = QDir::temp().filePath("orvane-settings-screenshots");
     QDir().mkpath(dir);
     QApplication::setPalette(QApplication::style()->standardPalette());
+    // The live previews are pictured at rest.
+    ManualClockScope previews;
     auto shoot = [&](QWidget &window, const char *file) {
         window.resize(720, 620);
         window.show();
+        test::drainEvents();
+        previews.clock.advance(seconds(2));
         test::drainEvents();
         EXPECT_TRUE(savePNG(window, QSize(720, 620), 1.0, QDir(dir).filePath(file), window.palette().color(QPalette::Window)))
             << file;
