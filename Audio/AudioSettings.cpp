@@ -115,10 +115,4 @@ const Key<bool> &showOnNowPlayingShow()
 }
 } // namespace Keys
 
-void turnOffSystemVolumeFeedback()
-{
-    // The domain writes only this key; whatever else the file holds stays.
-    SettingsStore::global().setValue(QStringLiteral("com.apple.sound.beep.feedback"), QJsonValue(0));
-}
-
 } // namespace orvane

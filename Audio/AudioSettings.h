@@ -63,9 +63,4 @@ const Key<bool> &showMuteAsEmpty();
 const Key<bool> &showOnNowPlayingShow();
 } // namespace Keys
 
-// Turns the desktop's own volume feedback sound off: writes 0 for
-// "com.apple.sound.beep.feedback" in the global domain and leaves every other
-// key there as it is.
-void turnOffSystemVolumeFeedback();
-
 } // namespace orvane

@@ -103,11 +103,10 @@ QWidget *AudioSettingsView::makeSoundSection()
     line->setContentsMargins(0, 0, 0, 0);
     m_play = new QCheckBox(text("Play"), row);
     m_play->setObjectName(QStringLiteral("playSoundWhenAudioChanged"));
-    connect(m_play, &QCheckBox::toggled, this, [](bool on) {
-        Keys::playSoundWhenAudioChanged().set(on);
-        if (on)
-            turnOffSystemVolumeFeedback();
-    });
+    // Only Orvane's own sound: the desktop's volume sound comes from its
+    // daemon's key handling, which the media keys are taken from in Orvane's
+    // mode, so there is nothing of the desktop's to turn off.
+    connect(m_play, &QCheckBox::toggled, this, [](bool on) { Keys::playSoundWhenAudioChanged().set(on); });
     line->addWidget(m_play);
     m_sound = new QComboBox(row);
     m_sound->setObjectName(QStringLiteral("audioChangedSound"));

@@ -60,28 +60,6 @@ TEST(AudioSettings, SoundsByRawValueAndTheirFiles)
     }
 }
 
-TEST(AudioSettings, TurningTheSystemFeedbackOffWritesThatOneKey)
-{
-    test::TempConfigHome home;
-    const QString file = home.settingsFile(SettingsStore::globalDomainName);
-    QDir().mkpath(QFileInfo(file).path());
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"AppleLanguages":["en"],"com.apple.sound.beep.feedback":1,"odd":{"$weird":[1,2]}})");
-    f.close();
-    SettingsStore::global().reload();
-
-    turnOffSystemVolumeFeedback();
-
-    QFile again(file);
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    const QJsonObject stored = QJsonDocument::fromJson(again.readAll()).object();
-    EXPECT_EQ(stored.value("com.apple.sound.beep.feedback"), QJsonValue(0));
-    EXPECT_EQ(stored.value("AppleLanguages"), QJsonValue(QJsonArray{"en"}));
-    EXPECT_EQ(stored.value("odd"), QJsonValue(QJsonObject{{"$weird", QJsonArray{1, 2}}}));
-    EXPECT_EQ(stored.size(), 3);
-}
-
 TEST(AudioSettings, OnlyADurationCountsAsTheNowPlayingDuration)
 {
     EXPECT_EQ(durationFromUserInfo(durationUserInfo(seconds(2))), seconds(2));

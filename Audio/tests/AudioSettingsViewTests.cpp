@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -116,18 +117,16 @@ TEST_F(AudioPageTest, ChoosingAFileThenTheTrashButton)
     EXPECT_FALSE(page->fileName()->isVisibleTo(page.get()));
 }
 
-TEST_F(AudioPageTest, TurningPlayOnTurnsTheDesktopsFeedbackOffAndOffWritesNothingThere)
+// Play is Orvane's own sound: on and off write its key and nothing of the
+// desktop's (no global file appears).
+TEST_F(AudioPageTest, PlayWritesOnlyItsOwnKey)
 {
-    SettingsDomain &global = SettingsStore::global();
-    global.setValue("AppleLanguages", QJsonArray{"en"});
-    page->playSwitch()->setChecked(true);
-    EXPECT_EQ(defaults.persistentValue("playSoundWhenAudioChanged"), QJsonValue(true));
-    EXPECT_EQ(global.persistentValue("com.apple.sound.beep.feedback"), QJsonValue(0));
-    EXPECT_EQ(global.persistentValue("AppleLanguages"), QJsonValue(QJsonArray{"en"}));
-
-    global.removeValue("com.apple.sound.beep.feedback");
-    page->playSwitch()->setChecked(false);
-    EXPECT_FALSE(global.persistentValue("com.apple.sound.beep.feedback"));
+    const QString global = home.settingsFile(SettingsStore::globalDomainName);
+    for (bool on : {true, false}) {
+        page->playSwitch()->setChecked(on);
+        EXPECT_EQ(defaults.persistentValue("playSoundWhenAudioChanged"), QJsonValue(on));
+        EXPECT_FALSE(QFile::exists(global)) << on;
+    }
 }
 
 TEST_F(AudioPageTest, TheTogglesWriteTheirKeysAndTheWholePageGreysOutWithTheHUDOff)

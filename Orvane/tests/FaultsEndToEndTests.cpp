@@ -473,6 +473,44 @@ TEST_F(FaultsEndToEnd, OtherWritersAndTheAppKeepEachOthersKeys)
     expectStillWorks();
 }
 
+// The feedback sound, turned on while the app runs (as the Audio page or
+// another writer does): the next volume key plays it on the app's audio
+// server, where before the same key played nothing.
+TEST_F(FaultsEndToEnd, TheFeedbackSoundTurnedOnPlaysOnTheNextVolumeKey)
+{
+    startApp({{"playSoundWhenAudioChanged", false}});
+    // Every playback stream the server opens, as pactl reports it.
+    QProcess events;
+    // Line-buffered: pactl's own output waits for a full buffer on a pipe.
+    events.start("stdbuf", {"-oL", "pactl", "--server=" + pulse.address(), "subscribe"});
+    ASSERT_TRUE(events.waitForStarted());
+    QByteArray seen;
+    const auto streams = [&] {
+        while (events.waitForReadyRead(0))
+            seen += events.readAllStandardOutput();
+        return QString::fromUtf8(seen).count(QRegularExpression("Event 'new' on sink-input"));
+    };
+    ASSERT_EQ(volumeKeyFails(), "");
+    EXPECT_EQ(streams(), 0) << "a sound played with the switch off";
+
+    const QString folder = QFileInfo(app->settingsFile()).absolutePath();
+    QProcess writer;
+    writer.start(SETTINGS_WRITER, {folder, "com.plovix.Orvane", "playSoundWhenAudioChanged", "true"});
+    ASSERT_TRUE(writer.waitForFinished(20000) && writer.exitCode() == 0);
+    EXPECT_TRUE(app->waitFor(
+        [&] {
+            if (!volumeKeyFails().empty())
+                return false;
+            return app->waitFor([&] { return streams() > 0; }, 2000);
+        },
+        15000))
+        << "no sound played on the volume key; the server said:\n"
+        << seen.toStdString();
+    events.kill();
+    events.waitForFinished();
+    EXPECT_TRUE(app->isRunning());
+}
+
 // A flood of intents, each a settings change, while volume keys are pressed:
 // every press still moves the volume, soon.
 TEST_F(FaultsEndToEnd, AnIntentsFloodDelaysNoVolumeKey)
