@@ -72,9 +72,13 @@ void LaunchAtLoginToggle::warn()
     m_warning = new QMessageBox(QMessageBox::Warning, text("Warning"), *m_error, QMessageBox::NoButton, this);
     m_warning->setObjectName(QStringLiteral("launchAtLoginWarning"));
     m_warning->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *open = m_warning->addButton(text("Open System Settings"), QMessageBox::AcceptRole);
-    open->setToolTip(text("Opens the desktop's list of programs started at login, where it has one"));
-    connect(open, &QPushButton::clicked, this, [this] { m_opener.open(SettingsPane::loginItems); });
+    if (m_opener.canOpen(SettingsPane::loginItems)) {
+        QPushButton *open = m_warning->addButton(text("Open System Settings"), QMessageBox::AcceptRole);
+        open->setToolTip(text("Opens the desktop's list of programs started at login"));
+        connect(open, &QPushButton::clicked, this, [this] { m_opener.open(SettingsPane::loginItems); });
+    } else {
+        m_warning->addButton(QMessageBox::Ok);
+    }
     connect(m_warning, &QObject::destroyed, this, [this] { m_error.reset(); });
     m_warning->open();
 }
@@ -192,7 +196,9 @@ QWidget *GeneralSettingsView::makeFocusFilters(SettingsOpener &opener)
     line->addWidget(how, 1, Qt::AlignTop);
     m_openFocus = new QPushButton(text("Open Settings"), row);
     m_openFocus->setObjectName(QStringLiteral("openFocusSettings"));
-    m_openFocus->setToolTip(text("Opens the desktop's do-not-disturb and notification settings, where it has them"));
+    m_openFocus->setToolTip(text("Opens the desktop's do-not-disturb and notification settings"));
+    // A desktop without such settings gets no button that does nothing.
+    m_openFocus->setVisible(opener.canOpen(SettingsPane::focus));
     translucentButton(m_openFocus);
     connect(m_openFocus, &QPushButton::clicked, this, [&opener] { opener.open(SettingsPane::focus); });
     line->addWidget(m_openFocus, 0, Qt::AlignTop);

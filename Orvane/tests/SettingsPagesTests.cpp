@@ -78,6 +78,23 @@ TEST_F(PagesTest, LaunchAtLoginFollowsTheDesktopAndWarnsWithTheReason)
     EXPECT_TRUE(toggle.warning());
 }
 
+// A desktop without the pane a button would open gets no such button: the
+// warning only says what went wrong, the Focus filters only how to set them.
+TEST_F(PagesTest, NoButtonOpensAPaneTheDesktopDoesNotHave)
+{
+    opener.missing = {SettingsPane::loginItems, SettingsPane::focus};
+    items.current = LoginItems::Status::notRegistered;
+    items.error = QStringLiteral("Could not write /x/autostart/app.desktop: Permission denied");
+    LaunchAtLoginToggle toggle(items, opener);
+    toggle.toggle()->click();
+    ASSERT_TRUE(toggle.warning());
+    ASSERT_EQ(toggle.warning()->buttons().size(), 1);
+    EXPECT_NE(toggle.warning()->buttons().at(0)->text(), "Open System Settings");
+    GeneralSettingsView page(items, opener);
+    EXPECT_FALSE(page.openFocusSettings()->isVisibleTo(&page));
+    EXPECT_TRUE(opener.opened.empty());
+}
+
 TEST_F(PagesTest, TheGeneralPageQuitItemScreenChoiceAndFocusButton)
 {
     GeneralSettingsView page(items, opener);
@@ -104,6 +121,7 @@ TEST_F(PagesTest, TheGeneralPageQuitItemScreenChoiceAndFocusButton)
         radio->click();
         EXPECT_EQ(Keys::showOnScreenBehavior().get(), value);
     }
+    EXPECT_TRUE(page.openFocusSettings()->isVisibleTo(&page));
     page.openFocusSettings()->click();
     EXPECT_EQ(opener.opened, std::vector<SettingsPane>{SettingsPane::focus});
     EXPECT_FALSE(page.openFocusSettings()->toolTip().isEmpty()) << "says what it opens";

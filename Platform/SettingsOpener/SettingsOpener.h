@@ -24,6 +24,13 @@ class SettingsOpener {
 public:
     virtual ~SettingsOpener() = default;
     virtual void open(SettingsPane pane) = 0;
+    // Whether the desktop has the pane: a button that would open nothing
+    // is not shown.
+    virtual bool canOpen(SettingsPane pane) const
+    {
+        Q_UNUSED(pane);
+        return true;
+    }
 
     static SettingsOpener &system();
 };
@@ -38,6 +45,7 @@ public:
     // searchPaths: where to look for the tools; empty means PATH.
     explicit DesktopSettingsOpener(QStringList searchPaths = {});
     void open(SettingsPane pane) override;
+    bool canOpen(SettingsPane pane) const override { return command(pane).has_value(); }
 
     struct Command {
         QString program;

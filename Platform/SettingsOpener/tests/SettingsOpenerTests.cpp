@@ -62,7 +62,10 @@ TEST(DesktopSettingsOpener, APaneTheFirstToolLacksFallsToTheNextOrToNone)
     QTemporaryDir dir;
     installTool(dir, "gnome-control-center");
     EXPECT_FALSE(DesktopSettingsOpener({dir.path()}).command(SettingsPane::loginItems));
+    EXPECT_FALSE(DesktopSettingsOpener({dir.path()}).canOpen(SettingsPane::loginItems));
+    EXPECT_TRUE(DesktopSettingsOpener({dir.path()}).canOpen(SettingsPane::sound));
     installTool(dir, "systemsettings");
+    EXPECT_TRUE(DesktopSettingsOpener({dir.path()}).canOpen(SettingsPane::loginItems));
     EXPECT_EQ(DesktopSettingsOpener({dir.path()}).command(SettingsPane::loginItems)->arguments,
               QStringList{"kcm_autostart"});
 }
