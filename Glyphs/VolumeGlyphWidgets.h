@@ -60,12 +60,4 @@ private:
     bool m_bare;
 };
 
-class BareAudioOutputIcon : public AudioOutputIcon {
-    Q_OBJECT
-public:
-    explicit BareAudioOutputIcon(QIcon image, QWidget *parent = nullptr)
-        : AudioOutputIcon(std::move(image), parent, true)
-    {}
-};
-
 } // namespace orvane

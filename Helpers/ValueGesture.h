@@ -60,7 +60,6 @@ public:
     void setDraggable(bool on);
     void setTwoFingerDrag(bool on) { m_twoFingerDrag = on; }
     bool draggable() const { return m_draggable; }
-    bool twoFingerDrag() const { return m_twoFingerDrag; }
     bool isDragging() const { return m_isDragging; }
 
 signals:

@@ -25,10 +25,6 @@ const Spring &panelSpring()
     static const Spring s = Spring::response(0.4, 1.0);
     return s;
 }
-const Spring &cellSpring()
-{
-    return Animation::snappySpring();
-}
 const Spring &textSpring()
 {
     static const Spring s = Spring::response(0.3, 1.0);

@@ -30,8 +30,6 @@ const Spring &panelSpring();
 Transition rowTransition();
 // The play/pause symbol leaves and enters faded and scaled to 0.5.
 Transition swapTransition();
-// The classic panel's cell scale when play state changes.
-const Spring &cellSpring();
 // A title or artist line that changes: the old text fades out as the new one
 // fades in, briefly (response 0.3 s, critically damped).
 const Spring &textSpring();

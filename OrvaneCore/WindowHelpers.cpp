@@ -63,20 +63,6 @@ QRectF animatedFrame(const QRectF &current, const QSizeF &size, std::optional<QP
     return QRectF(QPointF(x, current.y()), size);
 }
 
-void setFrameAnimated(QWidget *window, const QSizeF &size, std::optional<QPointF> origin)
-{
-    if (!window)
-        return;
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    const QRectF p = primary ? QRectF(primary->geometry()) : QRectF();
-    const QRectF current = ScreenGeometry::toBottomLeft(window->geometry(), p);
-    const QRect target = ScreenGeometry::fromBottomLeft(animatedFrame(current, size, origin), p).toRect();
-    auto *animation = new QPropertyAnimation(window, "geometry", window);
-    animation->setDuration(200);
-    animation->setEndValue(target);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 void hideMiniaturizeAndZoomButtons(QWidget *window)
 {
     if (!window)

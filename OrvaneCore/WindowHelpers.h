@@ -32,9 +32,6 @@ void setKeyEquivalent(QAction &action, Qt::Key key);
 // horizontal centre.
 QRectF animatedFrame(const QRectF &current, const QSizeF &size, std::optional<QPointF> origin = std::nullopt);
 
-// Resizes a top-level window with animation, as animatedFrame says.
-void setFrameAnimated(QWidget *window, const QSizeF &size, std::optional<QPointF> origin = std::nullopt);
-
 // Leaves only the close button in the title bar.
 void hideMiniaturizeAndZoomButtons(QWidget *window);
 

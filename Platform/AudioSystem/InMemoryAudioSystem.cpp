@@ -92,11 +92,6 @@ void InMemoryAudioSystem::addDevice(AudioDeviceID id, Device device)
         m_default = id;
 }
 
-void InMemoryAudioSystem::removeDevice(AudioDeviceID id)
-{
-    m_devices.erase(id);
-}
-
 void InMemoryAudioSystem::setDefaultOutputDevice(std::optional<AudioDeviceID> id)
 {
     m_default = id;

@@ -55,7 +55,6 @@ public:
     // Adds or replaces a device; the first one added becomes the default
     // without a notice.
     void addDevice(AudioDeviceID id, Device device);
-    void removeDevice(AudioDeviceID id);
     const Device *device(AudioDeviceID id) const;
     // Makes a device (or none) the default and announces it.
     void setDefaultOutputDevice(std::optional<AudioDeviceID> id);
