@@ -79,7 +79,7 @@ uint32_t QtScreenProvider::activeWindowAtom(xcb_connection_t *c) const
     if (c != m_atomConnection) {
         static const char name[] = "_NET_ACTIVE_WINDOW";
         const auto reply = Xcb::reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
-        m_activeWindowAtom = reply ? reply->atom : XCB_ATOM_NONE;
+        m_activeWindowAtom = reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
         m_atomConnection = c;
     }
     return m_activeWindowAtom;

@@ -14,7 +14,7 @@ namespace {
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
     auto r = Xcb::reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return r ? r->atom : XCB_ATOM_NONE;
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 void replace(xcb_connection_t *c, xcb_window_t w, const char *property, xcb_atom_t type, const std::vector<uint32_t> &values)

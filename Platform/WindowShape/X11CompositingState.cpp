@@ -32,7 +32,7 @@ xcb_window_t rootOf(xcb_connection_t *c, int screen)
     auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (; it.rem && screen > 0; --screen)
         xcb_screen_next(&it);
-    return it.rem ? it.data->root : XCB_WINDOW_NONE;
+    return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 } // namespace
 

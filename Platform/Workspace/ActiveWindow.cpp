@@ -18,7 +18,7 @@ constexpr qint64 largestEnvironment = 1024 * 1024;
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
     auto reply = Xcb::reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The first 32-bit value of a property of the given type.

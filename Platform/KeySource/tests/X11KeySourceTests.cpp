@@ -152,8 +152,9 @@ TEST_F(X11KeySourceOnServer, WatchedKeyIsTakenWhateverTheModifiersAndLocks)
 
 TEST_F(X11KeySourceOnServer, ExtendedKeysArriveAsKeyEventsWithTheirCode)
 {
-    if (!keyboard.keycode(0xFFCB))
+    if (!keyboard.keycode(0xFFCB)) {
         ASSERT_TRUE(keyboard.borrowKeycode(0xFFCB)) << "no spare keycode for F14";
+    }
     Received got;
     X11KeySource source;
     const KeyWatch watch{TapMask::keyDown | TapMask::keyUp, {}, {107}};

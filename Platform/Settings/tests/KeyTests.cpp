@@ -154,8 +154,9 @@ TEST_F(KeyTest, ARangedKeyReadsAStrayStoredNumberAsTheNearerEndAndKeepsWhatWasSt
         EXPECT_FLOAT_EQ(step.get(), float(c.step)) << c.what;
         EXPECT_DOUBLE_EQ(duration.get(), c.duration) << c.what;
         EXPECT_EQ(count.get(), int(c.count)) << c.what;
-        if (std::isfinite(c.stored.toDouble()))
+        if (std::isfinite(c.stored.toDouble())) {
             EXPECT_EQ(domain.persistentValue("duration"), c.stored) << c.what;
+        }
     }
     store("duration", 1e10);
     EXPECT_DOUBLE_EQ(duration.unbounded(), 1e10);
