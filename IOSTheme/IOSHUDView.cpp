@@ -492,7 +492,9 @@ const IOSHUDView::FillPictures *IOSHUDView::fillPictures(const IOSLayout &l, con
         return nullptr;
     }
     // The images of the pair before are painted over when of the same size.
-    FillPictures &pictures = m_fillPictures ? *m_fillPictures : m_fillPictures.emplace();
+    if (!m_fillPictures)
+        m_fillPictures.emplace();
+    FillPictures &pictures = *m_fillPictures;
     const QRect pixels = picturePixels(l, toDevice);
     paintPicture(pictures.empty, pixels, toDevice, l, 0.0);
     paintPicture(pictures.full, pixels, toDevice, l, 1.0);
