@@ -55,8 +55,9 @@ TEST(AudioSettings, SoundsByRawValueAndTheirFiles)
     EXPECT_EQ(soundFileURL(SystemSounds::glass, std::nullopt), QUrl("qrc:/Audio/sounds/Glass.wav"));
     // Every sound but custom is one of our own files, and plays.
     for (SystemSounds s : all) {
-        if (s != SystemSounds::custom)
+        if (s != SystemSounds::custom) {
             EXPECT_TRUE(SoundPlayer::isReadableSound(soundFileURL(s, std::nullopt))) << rawValue(s).toStdString();
+        }
     }
 }
 

@@ -35,8 +35,9 @@ TEST(AudioOutputIcon, RenderedDeviceIconWithAndWithoutTheMuteSlash)
             // Drawn as a template: only the foreground colour.
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x)
-                    if (const QRgb px = img.pixel(x, y); qAlpha(px) == 255)
+                    if (const QRgb px = img.pixel(x, y); qAlpha(px) == 255) {
                         ASSERT_EQ(px, qRgba(255, 255, 255, 255));
+                    }
         }
     }
 }

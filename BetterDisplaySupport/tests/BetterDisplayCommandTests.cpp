@@ -77,10 +77,11 @@ TEST(BetterDisplayCommands, NotificationsToCommands)
         r.seen.clear();
         center.post({BetterDisplaySupport::notificationName(), QString::fromUtf8(c.json)});
         test::drainEvents();
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(r.seen, std::vector<DisplayCommand>{*c.result});
-        else
+        } else {
             EXPECT_TRUE(r.seen.empty());
+        }
     }
     // No object, or another name: nothing.
     r.seen.clear();

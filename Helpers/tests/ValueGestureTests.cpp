@@ -83,8 +83,9 @@ TEST(ValueGesture, ScrollTakesTheDeltaOfThePositionAndDoesNotClamp)
     for (const auto &c : cases) {
         const auto v = scrollValue(c.value, c.delta, c.width, c.alignment, c.reverse);
         ASSERT_EQ(v.has_value(), c.expected.has_value()) << c.name;
-        if (v)
+        if (v) {
             EXPECT_NEAR(*v, *c.expected, 1e-6) << c.name;
+        }
     }
 }
 

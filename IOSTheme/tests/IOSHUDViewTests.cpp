@@ -145,10 +145,11 @@ TEST_F(IOSViewTest, GlyphAndLabelStayUprightAndTheLabelShowsTheNumber)
         // the bottom of an upright pill, at the left of a lying one.
         const QPointF glyph = l.pillToView.map(l.glyphRect.center());
         const QPointF label = l.pillToView.map(l.labelRect.center());
-        if (l.angle != 0)
+        if (l.angle != 0) {
             EXPECT_GT(glyph.y(), label.y()) << positionName(position);
-        else
+        } else {
             EXPECT_LT(glyph.x(), label.x());
+        }
         // The label's text box: light ink over the unfilled track.
         int light = 0;
         const QRectF box = l.pillToView.mapRect(l.labelRect);
@@ -846,10 +847,11 @@ TEST_F(IOSViewTest, FramesFromTheKeptPicturesLookAsTheWholePillPainted)
             }
         });
         EXPECT_LE(frames.worst, 3);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_GT(frames.kept, frames.whole);
-        else
+        } else {
             EXPECT_EQ(frames.kept, 0);
+        }
     }
 }
 

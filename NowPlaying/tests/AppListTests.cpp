@@ -125,8 +125,9 @@ TEST(AppListRules, ADesktopEntryBecomesTheClientOfItsDesktopFileId)
     for (const auto &[path, id] : rows) {
         const auto made = AppListRules::clientForDesktopEntry(path, folders);
         EXPECT_EQ(made ? std::optional<QString>(made->id) : std::nullopt, id) << path.toStdString();
-        if (made)
+        if (made) {
             EXPECT_FALSE(made->pid || made->parentId);
+        }
     }
     const auto fromUrls = AppListRules::clientsForUrls(
         {QUrl::fromLocalFile(local + "/vlc.desktop"), QUrl("https://example.org/app.desktop"),

@@ -259,7 +259,8 @@ TEST_F(AppLaunch, TheCommandLineWithoutADisplay)
         EXPECT_TRUE(c.out.isEmpty() ? out.isEmpty() : out.startsWith(c.out)) << out.toStdString();
         EXPECT_TRUE(c.err.isEmpty() ? err.isEmpty() : err.startsWith(c.err)) << err.toStdString();
         EXPECT_TRUE(c.alsoInErr.isEmpty() || err.contains(c.alsoInErr)) << err.toStdString();
-        if (c.exitCode == 1)
+        if (c.exitCode == 1) {
             EXPECT_EQ(err.count('\n'), 1) << "one line: " << err.toStdString();
+        }
     }
 }

@@ -388,10 +388,11 @@ TEST_F(FaultsEndToEnd, ASettingThatCannotBeWrittenHoldsForTheRunAndTheFileStaysW
                 a.moveSettingsTo(folder);
         });
         const QString settingsFolder = QFileInfo(app->settingsFile()).absolutePath();
-        if (disk)
+        if (disk) {
             ASSERT_TRUE(test::TinyFilesystem::fillFolder(settingsFolder));
-        else
+        } else {
             ASSERT_TRUE(QFile::setPermissions(settingsFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
         const QByteArray before = settingsBytes();
 
         const QDBusMessage reply = intent("EnableAudio", {false});

@@ -132,7 +132,7 @@ protected:
     {
         if (HasFailure()) { // what the app said, to go with the failure
             const auto entries = FileLogSink::readEntries(logs());
-            for (qsizetype i = std::max<qsizetype>(0, entries.size() - 40); i < entries.size(); ++i)
+            for (std::size_t i = entries.size() > 40 ? entries.size() - 40 : 0; i < entries.size(); ++i)
                 std::printf("app: %s\n", qPrintable(entries[i].message));
             std::printf("%s\n", qPrintable(output().right(4000)));
         }
@@ -324,8 +324,9 @@ TEST_F(LoadEndToEnd, AScreenAddedAndRemovedAHundredTimesInABurst)
                 qlonglong(before), qlonglong(after), cycles + 1, logged("Adding new window for Display"),
                 logged("Removing window for Display"));
     // A HUD window of that screen's size holds 2 MB of pixels alone.
-    if (memoryTells)
+    if (memoryTells) {
         EXPECT_LE(after - before, 4 * 1024) << "the windows of the screens gone are let go";
+    }
 
     expectStillWorks();
     expectSettingsKept();
@@ -417,8 +418,9 @@ TEST_F(LoadEndToEnd, FiveThousandVolumeKeysAsFastAsXTestSendsThem)
     const qint64 atEnd = residentKB();
     std::printf("resident: %lld kB after the first 1,000 presses, %lld kB after 5,000\n", qlonglong(afterFirst),
                 qlonglong(atEnd));
-    if (memoryTells)
+    if (memoryTells) {
         EXPECT_LE(atEnd - afterFirst, 8 * 1024) << "the presses' memory is let go";
+    }
 
     expectStillWorks();
     expectSettingsKept();

@@ -109,9 +109,10 @@ TEST(ThemeViews, EveryThemeDrawsEveryKindWhereItSaysItDraws)
                     EXPECT_GT(test::lightestIn(img, drawn), 150) << name << ": a light glyph or fill";
                     const QRect around = view->drawnShape(true).boundingRect().adjusted(-4, -4, 4, 4);
                     for (QPoint corner : {QPoint(0, 0), QPoint(area.width() - 1, 0)})
-                        if (!around.contains(corner))
+                        if (!around.contains(corner)) {
                             EXPECT_EQ(test::pixelAt(img, corner), theme == Theme::notch ? QColor(Qt::black) : desktop)
                                 << name;
+                        }
                 }
             }
         }
