@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a built Debian package: its name, that it holds exactly the files
 # an install lays out (the list, relative to /usr) with the programs
-# executable, and that it declares what the app needs at run time.
+# executable, that it declares what the app needs at run time, runs no
+# maintainer script and that its changelog ends at its version.
 #   check-deb.sh orvane_<version>_<arch>.deb FILE_LIST
 set -euo pipefail
 
@@ -40,6 +41,18 @@ for needed in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6netw
   libpulse0 libpulse-mainloop-glib0 libxcb1 libxcb-keysyms1 xdg-utils qt6-image-formats-plugins; do
   echo "$depends" | grep -qE "(^|, )$needed( |,|$)" || fail "Depends lacks $needed: $depends"
 done
+
+# Installing and removing it runs nothing: the library lives in the app's own
+# folder, so there is no ldconfig to call.
+scripts="$(dpkg-deb --ctrl-tarfile "$deb" | tar -tf - | sed -n 's|^\./||; /^\(pre\|post\)\(inst\|rm\)$\|^triggers$/p' | xargs)"
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
+
+# The changelog's latest entry is this version.
+changelog="$(mktemp)"
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/orvane/changelog.gz | gzip -dc >"$changelog" || true
+latest="$(dpkg-parsechangelog -l "$changelog" -S Version 2>/dev/null || true)"
+rm -f "$changelog"
+[ "$latest" = "$version" ] || fail "the changelog's latest entry is \"$latest\", not $version (add one to packaging/changelog)"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "check-deb: ok ($(basename "$deb"); Depends: $depends)"

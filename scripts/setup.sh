@@ -36,7 +36,7 @@ PACKAGES=(
   # the feedback mail through the desktop's mail client; a system tray for the tray icon's tests
   xdg-utils trayer
   # the Debian package (scripts/package.sh) and the installed desktop entry's check
-  dpkg-dev file desktop-file-utils
+  dpkg-dev file desktop-file-utils lintian man-db groff-base python3-debian
 )
 
 missing=()
