@@ -44,7 +44,7 @@ class SettingsSplitView : public QWidget, public NavigationHost {
     Q_OBJECT
 public:
     // The window's identifier, as the rest of the app knows it.
-    static constexpr const char *identifier = "com_apple_SwiftUI_Settings_window";
+    static constexpr const char *identifier = "OrvaneSettingsWindow";
     static constexpr int detailMinimumWidth = 400;
     static constexpr int detailIdealWidth = 500;
     static constexpr int detailMaximumWidth = 600;

@@ -36,7 +36,7 @@ QRectF animatedFrame(const QRectF &current, const QSizeF &size, std::optional<QP
 void hideMiniaturizeAndZoomButtons(QWidget *window);
 
 // The settings window carries this object name.
-inline constexpr const char *settingsWindowIdentifier = "com_apple_SwiftUI_Settings_window";
+inline constexpr const char *settingsWindowIdentifier = "OrvaneSettingsWindow";
 bool isSettingsWindow(const QWidget *window);
 
 } // namespace orvane

@@ -34,8 +34,7 @@
 using namespace orvane;
 
 namespace {
-const char *const domainNames[] = {SettingsStore::appDomainName, "fyi.lunar.Lunar", "pro.betterdisplay.BetterDisplay",
-                                   SettingsStore::globalDomainName};
+const char *const domainNames[] = {SettingsStore::appDomainName, "fyi.lunar.Lunar", "pro.betterdisplay.BetterDisplay"};
 
 template <class T>
 void decodeAs(const QJsonValue &stored)

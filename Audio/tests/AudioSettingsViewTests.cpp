@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -117,15 +119,16 @@ TEST_F(AudioPageTest, ChoosingAFileThenTheTrashButton)
     EXPECT_FALSE(page->fileName()->isVisibleTo(page.get()));
 }
 
-// Play is Orvane's own sound: on and off write its key and nothing of the
-// desktop's (no global file appears).
+// Play is Orvane's own sound: on and off write its key and no file but
+// Orvane's own settings.
 TEST_F(AudioPageTest, PlayWritesOnlyItsOwnKey)
 {
-    const QString global = home.settingsFile(SettingsStore::globalDomainName);
+    const QDir folder = QFileInfo(home.settingsFile(SettingsStore::appDomainName)).dir();
     for (bool on : {true, false}) {
         page->playSwitch()->setChecked(on);
         EXPECT_EQ(defaults.persistentValue("playSoundWhenAudioChanged"), QJsonValue(on));
-        EXPECT_FALSE(QFile::exists(global)) << on;
+        EXPECT_EQ(folder.entryList({"*.json"}, QDir::Files), QStringList{QString(SettingsStore::appDomainName) + ".json"})
+            << on;
     }
 }
 

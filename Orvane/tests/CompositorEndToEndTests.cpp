@@ -116,7 +116,7 @@ protected:
     {
         if (HasFailure()) {
             const auto entries = FileLogSink::readEntries(m_home.path() + "/state/Orvane/logs");
-            for (qsizetype i = std::max<qsizetype>(0, entries.size() - 30); i < entries.size(); ++i)
+            for (std::size_t i = entries.size() > 30 ? entries.size() - 30 : 0; i < entries.size(); ++i)
                 std::printf("app: %s\n", qPrintable(entries[i].message));
             QFile output(m_home.path() + "/output.txt");
             if (output.open(QIODevice::ReadOnly))

@@ -225,8 +225,8 @@ protected:
         auto app = std::make_unique<AppUnderTest>(settings);
         app->moveSettingsTo(config());
         const QProcessEnvironment session = sessionEnvironment();
-        for (const QString &name : {"DISPLAY", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "PULSE_SERVER", "XDG_CURRENT_DESKTOP",
-                                    "XDG_SESSION_TYPE", "DBUS_SYSTEM_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "HOME"})
+        for (const char *name : {"DISPLAY", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "PULSE_SERVER", "XDG_CURRENT_DESKTOP",
+                                 "XDG_SESSION_TYPE", "DBUS_SYSTEM_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "HOME"})
             app->environment.insert(name, session.value(name));
         app->environment.remove("GSETTINGS_BACKEND");
         app->environment.remove("WAYLAND_DISPLAY");

@@ -226,7 +226,7 @@ TEST_F(WindowFixture, OpensOnTheStoredSectionAndAStrayValueOpensGeneralWithoutWr
 {
     defaults.setValue("settingsTabSelection", 12);
     open();
-    EXPECT_EQ(window->objectName(), "com_apple_SwiftUI_Settings_window");
+    EXPECT_EQ(window->objectName(), "OrvaneSettingsWindow");
     EXPECT_EQ(window->selection(), SettingsSection::general);
     EXPECT_EQ(window->windowTitle(), "General");
     EXPECT_EQ(defaults.persistentValue("settingsTabSelection"), QJsonValue(12));

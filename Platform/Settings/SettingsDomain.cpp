@@ -516,11 +516,6 @@ SettingsDomain &standard()
     return domain(appDomainName);
 }
 
-SettingsDomain &global()
-{
-    return domain(globalDomainName);
-}
-
 } // namespace SettingsStore
 
 } // namespace orvane

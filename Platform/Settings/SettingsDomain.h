@@ -149,7 +149,6 @@ private:
 namespace SettingsStore {
 
 inline constexpr const char *appDomainName = "com.plovix.Orvane";
-inline constexpr const char *globalDomainName = "NSGlobalDomain";
 
 // $XDG_CONFIG_HOME/Orvane, or ~/.config/Orvane.
 QString directory();
@@ -167,7 +166,6 @@ void flushAll();
 
 SettingsDomain &domain(const QString &name);
 SettingsDomain &standard();
-SettingsDomain &global();
 
 // A domain name that is safe as a file name (letters, digits, '.', '-', '_').
 bool isValidDomainName(const QString &name);
