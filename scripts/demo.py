@@ -7,10 +7,12 @@
                          main jobs in turn, and a picture of the screen once
                          what it showed has settled, as FOLDER/<job>.png
 
-A picture is the root window read with xwd (x11-apps), turned into a PNG
+A picture is the root window's pixels read through Xlib, written as a PNG
 here. Each job waits for the screen to be the bare desktop again, does its
 thing, and waits for the screen to change and then to hold still.
 """
+import ctypes
+import ctypes.util
 import math
 import os
 import struct
@@ -23,13 +25,17 @@ from pathlib import Path
 
 ORVANE = Path(__file__).resolve().parent.parent / "build" / "Orvane" / "orvane"
 
-# The jobs, in order: the picture's name, what it shows, and what starts it.
+# The jobs, in order: the picture's name, what it shows, what starts it, and
+# how it holds still: "hover", a HUD at the bottom centre (the default
+# theme's place) that the pointer resting on it keeps up until its picture is
+# taken; "moving", a view whose progress bar moves a few pixels at a time;
+# "still", a window.
 JOBS = [
-    ("volume", "the volume HUD", ["xdotool", "key", "XF86AudioRaiseVolume"]),
-    ("brightness", "the brightness HUD", ["xdotool", "key", "XF86MonBrightnessUp"]),
-    ("keyboard-backlight", "the keyboard-backlight HUD", ["xdotool", "key", "XF86KbdBrightnessUp"]),
-    ("now-playing", "what mpv plays", [str(ORVANE), "--intent", "show-now-playing=6s"]),
-    ("settings", "the settings window", [str(ORVANE), "--settings"]),
+    ("volume", "the volume HUD", ["xdotool", "key", "XF86AudioRaiseVolume"], "hover"),
+    ("brightness", "the brightness HUD", ["xdotool", "key", "XF86MonBrightnessUp"], "hover"),
+    ("keyboard-backlight", "the keyboard-backlight HUD", ["xdotool", "key", "XF86KbdBrightnessUp"], "hover"),
+    ("now-playing", "what mpv plays", [str(ORVANE), "--intent", "show-now-playing=8s"], "moving"),
+    ("settings", "the settings window", [str(ORVANE), "--settings"], "still"),
 ]
 
 
@@ -45,8 +51,72 @@ def png(width, height, rgb):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
 
 
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class Display:
+    """A connection to $DISPLAY through Xlib, for reading the root window's pixels."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XDefaultScreen", "XDisplayWidth", "XDisplayHeight"):
+            getattr(self.x11, name).restype = ctypes.c_int
+        self.x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+        self.x11.XDisplayWidth.argtypes = self.x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XRootWindow.restype = ctypes.c_ulong
+        self.x11.XRootWindow.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise OSError(f"demo: cannot open the X display {os.environ.get('DISPLAY', '(none)')}")
+        screen = self.x11.XDefaultScreen(self.display)
+        self.root = self.x11.XRootWindow(self.display, screen)
+        self.size = self.x11.XDisplayWidth(self.display, screen), self.x11.XDisplayHeight(self.display, screen)
+
+    def root_image(self):
+        """The root window as RGB bytes (ZPixmap, all planes), 24 or 32 bits a pixel."""
+        width, height = self.size
+        image = self.x11.XGetImage(self.display, self.root, 0, 0, width, height, ctypes.c_ulong(-1).value, 2)
+        if not image:
+            raise OSError("demo: the X server gave no picture of the screen")
+        try:
+            i = image.contents
+            if i.bits_per_pixel not in (24, 32) or i.bytes_per_line < width * i.bits_per_pixel // 8:
+                raise ValueError(f"demo: a screen of {i.bits_per_pixel} bits a pixel")
+            pixels = ctypes.string_at(i.data, i.bytes_per_line * height)
+            return to_rgb(pixels, width, height, i.bytes_per_line, i.bits_per_pixel // 8, i.byte_order,
+                          (i.red_mask, i.green_mask, i.blue_mask))
+        finally:
+            self.x11.XDestroyImage(image)
+
+
+def to_rgb(pixels, width, height, bytes_per_line, size, byte_order, masks):
+    """RGB bytes from rows of pixels of size bytes with 8-bit colour masks."""
+    if bytes_per_line != width * size:
+        pixels = b"".join(pixels[y * bytes_per_line:y * bytes_per_line + width * size] for y in range(height))
+    rgb = bytearray(width * height * 3)
+    for channel, mask in enumerate(masks):
+        if mask == 0 or mask.bit_length() % 8 != 0 or mask >> (mask.bit_length() - 8) != 0xFF:
+            raise ValueError(f"demo: a screen with colour mask {mask:#x}")
+        index = (mask.bit_length() - 8) // 8
+        rgb[channel::3] = pixels[(index if byte_order == 0 else size - 1 - index)::size]
+    return bytes(rgb)
+
+
 class Screen:
     """The root window's pixels: width, height and RGB bytes."""
+    display = None
 
     def __init__(self, width, height, rgb):
         self.width, self.height, self.rgb = width, height, rgb
@@ -54,34 +124,20 @@ class Screen:
     def __eq__(self, other):
         return isinstance(other, Screen) and self.rgb == other.rgb
 
-    @staticmethod
-    def grab():
-        dump = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True, timeout=30).stdout
-        return Screen.from_xwd(dump)
+    def differing_pixels(self, other):
+        stride = self.width * 3
+        count = 0
+        for y in range(self.height):
+            row, other_row = self.rgb[y * stride:(y + 1) * stride], other.rgb[y * stride:(y + 1) * stride]
+            if row != other_row:
+                count += sum(row[x:x + 3] != other_row[x:x + 3] for x in range(0, stride, 3))
+        return count
 
     @staticmethod
-    def from_xwd(dump):
-        """The picture of an X window dump in 32-bit TrueColor (Xvfb's depth 24)."""
-        fields = struct.unpack(">25I", dump[:100])
-        header_size, version, image_format = fields[0], fields[1], fields[2]
-        width, height, byte_order, bits_per_pixel, bytes_per_line = fields[4], fields[5], fields[7], fields[11], fields[12]
-        masks, colours = fields[14:17], fields[19]
-        if version != 7 or image_format != 2 or bits_per_pixel != 32:
-            raise ValueError(f"an X window dump this script can't read (version {version}, format {image_format}, "
-                             f"{bits_per_pixel} bits a pixel)")
-        start = header_size + colours * 12
-        pixels = dump[start:start + bytes_per_line * height]
-        if len(pixels) < bytes_per_line * height or bytes_per_line < width * 4:
-            raise ValueError("a cut-short X window dump")
-        if bytes_per_line != width * 4:
-            pixels = b"".join(pixels[y * bytes_per_line:y * bytes_per_line + width * 4] for y in range(height))
-        rgb = bytearray(width * height * 3)
-        for channel, mask in enumerate(masks):
-            if mask == 0 or mask.bit_length() % 8 != 0 or mask >> (mask.bit_length() - 8) != 0xFF:
-                raise ValueError(f"an X window dump with colour mask {mask:#x}")
-            index = (mask.bit_length() - 8) // 8
-            rgb[channel::3] = pixels[(index if byte_order == 0 else 3 - index)::4]
-        return Screen(width, height, bytes(rgb))
+    def grab():
+        if Screen.display is None:
+            Screen.display = Display()
+        return Screen(*Screen.display.size, Screen.display.root_image())
 
     def save(self, path):
         Path(path).write_bytes(png(self.width, self.height, self.rgb))
@@ -97,46 +153,82 @@ def wait_for(what, condition, seconds):
     raise TimeoutError(f"demo: {what} within {seconds} s")
 
 
-def still_picture(what, seconds, unlike=None):
-    """The screen once two pictures in a row are alike (and unlike the one given)."""
-    last = [None]
+def still_picture(what, seconds, unlike=None, frames=2, tolerance=0):
+    """The screen once the last frames pictures in a row differ in at most
+    tolerance pixels one from the next (and the last is unlike the one given)."""
+    recent = []
 
     def still():
         now = Screen.grab()
-        found = now == last[0] and now != unlike
-        last[0] = now
-        return now if found else None
+        if now == unlike:
+            recent.clear()
+            return None
+        recent.append(now)
+        del recent[:-frames]
+        steady = len(recent) == frames and all(
+            a == b or (tolerance and a.differing_pixels(b) <= tolerance) for a, b in zip(recent, recent[1:]))
+        return now if steady else None
 
     return wait_for(what, still, seconds)
+
+
+def move_pointer(x, y):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, timeout=30)
 
 
 def shots(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
-    # The pointer at the left edge: resting on a HUD or the notch would keep it up.
-    subprocess.run(["xdotool", "mousemove", "5", "540"], check=True)
-    bare = still_picture("the desktop did not hold still", 30)
-    for name, shows, command in JOBS:
+    # Out of the way at the left edge: resting on a HUD or the notch keeps it up.
+    aside = (5, 540)
+    move_pointer(*aside)
+    # The bare desktop: the same for longer than anything the app shows by itself.
+    since = [time.monotonic(), None]
+
+    def bare_for_a_while():
+        now = Screen.grab()
+        if now != since[1]:
+            since[:] = [time.monotonic(), now]
+        return now if time.monotonic() - since[0] > 4 else None
+
+    bare = wait_for("the desktop did not hold still", bare_for_a_while, 60)
+    width, height = bare.width, bare.height
+    for name, shows, command, holds in JOBS:
         wait_for(f"the desktop did not come back before {name}", lambda: Screen.grab() == bare, 30)
-        subprocess.run(command, check=True, timeout=30)
-        picture = still_picture(f"{' '.join(command[-2:])} showed nothing still (expected {shows})", 20, unlike=bare)
+        # Once more if nothing shows: a key pressed while the app takes the
+        # keys anew, or a player not yet known, shows nothing.
+        for attempt in range(3):
+            subprocess.run(command, check=True, timeout=30)
+            if holds == "hover":
+                move_pointer(width // 2, height - 30)
+            try:
+                if holds == "moving":
+                    picture = still_picture("", 10, unlike=bare, frames=3, tolerance=400)
+                else:
+                    picture = still_picture("", 10, unlike=bare)
+                break
+            except TimeoutError:
+                if attempt == 2:
+                    raise TimeoutError(f"demo: {' '.join(command[-2:])} showed nothing still (expected {shows})")
+            finally:
+                move_pointer(*aside)
         picture.save(folder / f"{name}.png")
         print(f"demo: {name}.png: {shows}", flush=True)
 
 
 def track(folder):
-    """A 30-second tone with a title and an artist (RIFF INFO), and a cover beside it."""
+    """A ten-minute tone with a title and an artist (RIFF INFO), and a cover beside it."""
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
-    rate = 22050
-    frames = b"".join(
-        struct.pack("<h", int(6000 * math.sin(i * 2 * math.pi * 330 / rate) * (0.6 + 0.4 * math.sin(i * math.pi / rate))))
-        for i in range(rate * 30))
+    # A whole number of the tone's periods a second, so the seconds join up.
+    rate = 11025
+    second = b"".join(
+        struct.pack("<h", int(6000 * math.sin(i * 2 * math.pi * 330 / rate))) for i in range(rate))
     with wave.open(str(folder / "track.wav"), "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(rate)
-        w.writeframes(frames)
+        w.writeframes(second * 600)
 
     def text(kind, value):
         data = value.encode() + b"\x00"

@@ -110,7 +110,7 @@ start_pulseaudio
 xsetroot -solid '#3a5a7a'
 start_part openbox openbox --sm-disable
 start_part trayer trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-  --SetPartialStrut true --expand false --transparent true --alpha 0 --tint 0x203040
+  --SetPartialStrut true --expand false --transparent true --alpha 0 --tint 0xd8dde3
 start_part x11vnc x11vnc -display "$DISPLAY" -localhost -noipv6 -nopw -forever -shared
 vnc_port() { sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$ORVANE_SERVICE_DIR/x11vnc.log" | head -1; }
 vnc_listens() { [ -n "$(vnc_port)" ]; }

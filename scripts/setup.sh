@@ -23,8 +23,9 @@ RUN=(
   xvfb xauth openbox trayer dbus-daemon pulseaudio pulseaudio-utils x11vnc x11-xserver-utils
   # the feedback mail through the desktop's mail client
   xdg-utils
-  # the demo: keys, a mocked backlight, a player with MPRIS, screenshots (xwd)
-  xdotool umockdev mpv mpv-mpris x11-apps python3
+  # the demo: keys, a mocked backlight and keyboard light, a player with MPRIS,
+  # and python3 for its track and screenshots
+  xdotool umockdev mpv mpv-mpris python3
 )
 TEST=(
   clang-format

@@ -381,7 +381,7 @@ TEST(EndToEnd, TheDemoWritesAPictureOfEachJobAndStopsEverything)
 {
     if (const QString why = PrivateDesktopRun::missingProgram(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    for (const char *program : {"umockdev-run", "xdotool", "mpv", "xwd", "python3"})
+    for (const char *program : {"umockdev-run", "xdotool", "mpv", "python3"})
         if (QStandardPaths::findExecutable(program).isEmpty())
             GTEST_SKIP() << "needs " << program << " (scripts/setup.sh installs it)";
     PrivateDesktopRun demo({"--demo"}, true);
