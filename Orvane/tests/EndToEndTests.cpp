@@ -353,7 +353,7 @@ TEST(EndToEnd, WithoutADisplayTheRunCommandServesAPrivateDesktopWithTheTrayIconO
     }
 
     // A VNC server answers on the loopback, and listens nowhere else.
-    EXPECT_EQ(listeningAddresses(port), QStringList{"0100007F"});
+    EXPECT_EQ(listeningAddresses(port).join(' ').toStdString(), "0100007F") << "127.0.0.1 only";
     QTcpSocket vnc;
     vnc.connectToHost("127.0.0.1", quint16(port));
     ASSERT_TRUE(vnc.waitForConnected(5000));
@@ -371,7 +371,7 @@ TEST(EndToEnd, WithoutADisplayTheRunCommandServesAPrivateDesktopWithTheTrayIconO
     EXPECT_EQ(app.run.exitCode(), 130);
     EXPECT_TRUE(test::waitUntil([&] { return app.marked().isEmpty(); }, 10000))
         << app.marked().size() << " processes still run";
-    EXPECT_TRUE(listeningAddresses(port).isEmpty()) << "the VNC server has gone";
+    EXPECT_EQ(listeningAddresses(port).join(' ').toStdString(), "") << "the VNC server has gone";
 }
 
 // The demo, with the test script's display in its environment: it runs on a
