@@ -73,7 +73,7 @@ wait_until() {
 
 # Orvane's log says it has taken the keys (the volume, brightness and
 # keyboard-light keys with --demo) and has not taken them anew for a
-# second: the key grabs are redone as each part of the app subscribes.
+# second: the key grabs are redone as each model subscribes.
 listening() {
   local lines
   lines="$(cat "$XDG_STATE_HOME"/Orvane/logs/*.log 2>/dev/null | grep -F 'Listening to keyboard keys' || true)"
@@ -114,7 +114,7 @@ start_part trayer trayer --edge top --align right --widthtype request --height 3
 start_part x11vnc x11vnc -display "$DISPLAY" -localhost -noipv6 -nopw -forever -shared
 vnc_port() { sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$ORVANE_SERVICE_DIR/x11vnc.log" | head -1; }
 vnc_listens() { [ -n "$(vnc_port)" ]; }
-if ! wait_until 30 vnc_listens; then
+if ! wait_until 60 vnc_listens; then
   echo "run: x11vnc did not start:" >&2
   tail -20 "$ORVANE_SERVICE_DIR/x11vnc.log" >&2
   exit 1
