@@ -14,8 +14,8 @@
 #
 # --hud names an app that draws a HUD window of its own, --app one that does
 # not (only its key → volume road is timed). Without any, Orvane from build/
-# and, when installed, pasystray grabbing the volume keys. Build first:
-#   cmake --build build -j3 --target orvane orvane-hud-road
+# and pasystray grabbing the volume keys. It sets up and builds what it
+# needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,18 +32,20 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--presses N] [--flood] [--hud NAME=COMMAND]... [--app NAME=COMMAND]..." >&2; exit 2 ;;
   esac
 done
+bash scripts/setup.sh bench
+bash scripts/build.sh orvane OrvaneHelper orvane-hud-road
 if [ ${#huds[@]} -eq 0 ] && [ ${#others[@]} -eq 0 ]; then
   huds=("orvane=build/Orvane/orvane")
   if command -v pasystray >/dev/null 2>&1; then
     others=("pasystray=pasystray --key-grabbing --notify=none")
   else
-    echo "bench: pasystray is not installed (scripts/setup.sh installs it); measuring Orvane alone" >&2
+    echo "bench: pasystray is not installed (scripts/setup.sh bench installs it); measuring Orvane alone" >&2
   fi
 fi
 
 harness=build/bench/orvane-hud-road
 if [ ! -x "$harness" ]; then
-  echo "bench: build $harness first (cmake --build build -j3 --target orvane orvane-hud-road)" >&2
+  echo "bench: the build made no $harness" >&2
   exit 1
 fi
 

@@ -19,8 +19,8 @@
 # plugin runs meanwhile, playing or paused; --only: measure one app
 # (orvane, volumeicon-alsa or pasystray). Orvane runs as a user who has
 # finished onboarding and reads now playing through its helper (the MPRIS
-# players), so the helper runs and is measured beside it. Build first:
-#   cmake --build build -j3 --target orvane OrvaneHelper orvane-hud-road
+# players), so the helper runs and is measured beside it. It sets up and
+# builds what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,11 +38,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 case "$player" in none | playing | paused) ;; *) echo "bench: --player is none, playing or paused" >&2; exit 2 ;; esac
+bash scripts/setup.sh bench
+bash scripts/build.sh orvane OrvaneHelper orvane-hud-road
 
 harness=build/bench/orvane-hud-road
 for f in "$harness" build/Orvane/orvane build/libexec/orvane/OrvaneHelper; do
   if [ ! -x "$f" ]; then
-    echo "bench: build $f first (cmake --build build -j3 --target orvane OrvaneHelper orvane-hud-road)" >&2
+    echo "bench: the build made no $f" >&2
     exit 1
   fi
 done

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 formatter=$(command -v clang-format-14 || command -v clang-format || true)
 if [ -z "$formatter" ]; then
-  echo "format: clang-format is not installed (scripts/setup.sh installs it)" >&2
+  echo "format: clang-format is not installed (scripts/setup.sh test installs it)" >&2
   exit 1
 fi
 mapfile -t files < <(git ls-files '*.cpp' '*.h')

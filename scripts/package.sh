@@ -7,7 +7,7 @@
 #   ORVANE_JOBS=N  build jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh package
 
 dir=build-package
 generator=()

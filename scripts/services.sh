@@ -55,8 +55,12 @@ start_xvfb() {
     cat "$ORVANE_SERVICE_DIR/xvfb.log" >&2
     return 1
   fi
+  if [ -n "${DISPLAY:-}" ]; then
+    echo "services: started a virtual X display (Xvfb) of its own on :$n"
+  else
+    echo "services: no display was set; started a virtual X display (Xvfb) on :$n"
+  fi
   export DISPLAY=":$n"
-  echo "services: no display was set; started a virtual X display (Xvfb) on $DISPLAY"
 }
 
 # A private D-Bus session bus. Its socket is a file in the service folder:

@@ -17,7 +17,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   sanitize=(--sanitize)
   shift
 fi
-bash scripts/setup.sh
+bash scripts/setup.sh test
 bash scripts/build.sh "${sanitize[@]}"
 source scripts/services.sh
 ensure_runtime_dir force

@@ -1,19 +1,28 @@
 // The whole road on real services: the README's run command starts Orvane on
 // the test script's X server and pulseaudio, XTest presses the volume-up key,
-// and another X client watches the HUD window come and go.
+// and another X client watches the HUD window come and go. Without a display
+// the run command starts a private desktop served over VNC, and its demo
+// takes a picture of each of the app's main jobs there.
 #include "Loggable/FileLogSink.h"
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include "EndToEndSupport.h"
+#include "PrivateXServer.h"
+#include "TrayObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +79,102 @@ public:
     QTemporaryDir home;
     QProcess run;
 };
+
+// The README's run command on a private desktop of its own: no display in
+// its environment (or, for the demo, the test script's, which it must leave
+// alone), its homes and pictures in the test's folder. Every process it
+// starts inherits a mark in its environment, so that the test can find any
+// it left behind.
+class PrivateDesktopRun {
+public:
+    PrivateDesktopRun(const QStringList &arguments, bool keepDisplay)
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        if (!keepDisplay)
+            env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("ORVANE_RUN_HOME", runHome());
+        env.insert("ORVANE_DEMO_DIR", demoFolder());
+        env.insert("ORVANE_RUN_MARK", mark);
+        run.setProcessEnvironment(env);
+        run.setWorkingDirectory(ORVANE_SOURCE_DIR);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start("bash", QStringList{"scripts/run.sh"} + arguments);
+    }
+    ~PrivateDesktopRun()
+    {
+        if (run.state() != QProcess::NotRunning) {
+            ::kill(pid_t(run.processId()), SIGTERM);
+            run.waitForFinished(30000);
+        }
+        // What a failed test left running goes with it.
+        for (const int pid : marked())
+            ::kill(pid, SIGKILL);
+    }
+    static QString missingProgram()
+    {
+        for (const char *program : {"Xvfb", "openbox", "trayer", "x11vnc", "dbus-daemon", "pulseaudio"})
+            if (QStandardPaths::findExecutable(program).isEmpty())
+                return QString("needs %1 (scripts/setup.sh installs it)").arg(program);
+        return {};
+    }
+
+    QString output()
+    {
+        m_output += QString::fromUtf8(run.readAll());
+        return m_output;
+    }
+    bool waitUntilSaid(const QRegularExpression &line, int timeoutMs)
+    {
+        return test::waitWhileRunning(
+            run, [&] { return line.match(output()).hasMatch(); }, timeoutMs);
+    }
+    // The live processes that carry this run's mark.
+    QList<int> marked() const
+    {
+        QList<int> found;
+        const QByteArray entry = "ORVANE_RUN_MARK=" + mark.toUtf8();
+        for (const QString &name : QDir("/proc").entryList(QDir::Dirs)) {
+            bool number = false;
+            const int pid = name.toInt(&number);
+            QFile environ("/proc/" + name + "/environ");
+            if (number && environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(entry))
+                found << pid;
+        }
+        return found;
+    }
+    QString runHome() const { return folder.path() + "/run-home"; }
+    QString demoFolder() const { return folder.path() + "/demo"; }
+
+    QTemporaryDir folder;
+    const QString mark = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QProcess run;
+
+private:
+    QString m_output;
+};
+
+// The addresses a TCP port listens on, from the kernel's tables: IPv4 ones
+// as 8 hex digits, IPv6 ones as 32, as /proc/net/tcp and tcp6 write them.
+QStringList listeningAddresses(int port)
+{
+    QStringList found;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            // sl local_address rem_address st: listening is state 0A.
+            if (fields.size() < 4 || fields[3] != "0A")
+                continue;
+            const QList<QByteArray> local = fields[1].split(':');
+            if (local.size() == 2 && local[1].toInt(nullptr, 16) == port)
+                found << QString::fromLatin1(local[0]);
+        }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -221,4 +326,79 @@ TEST(EndToEnd, WithTheClassicThemeInTheSettingsFileAVolumeKeyShowsTheClassicPane
     for (const QPoint &outside : {QPoint(100, -3), QPoint(-3, 21), QPoint(203, 21)})
         EXPECT_EQ(shot.pixelColor(origin + outside), desktop) << outside.x() << "," << outside.y();
     EXPECT_TRUE(test::waitUntil([&] { return sinkVolumePercent() == 56; }, 5000)) << "50% + 1/16";
+}
+
+// A clean clone's first run on a machine without a display: a private
+// desktop whose tray holds the app's icon, seen over VNC on the loopback
+// only, with settings and logs in a home of its own; Ctrl-C ends every
+// process it started.
+TEST(EndToEnd, WithoutADisplayTheRunCommandServesAPrivateDesktopWithTheTrayIconOverVNC)
+{
+    if (const QString why = PrivateDesktopRun::missingProgram(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    PrivateDesktopRun app({}, false);
+    ASSERT_TRUE(app.run.waitForStarted(5000));
+    const QRegularExpression said("X display (:\\d+)\\): view it with a VNC viewer at 127\\.0\\.0\\.1:(\\d+)");
+    ASSERT_TRUE(app.waitUntilSaid(said, 240000)) << app.output().toStdString();
+    const auto match = said.match(app.output());
+    const int port = match.captured(2).toInt();
+
+    // The icon docked in the private desktop's tray.
+    {
+        test::DisplayScope display(match.captured(1));
+        test::TrayObserver tray;
+        EXPECT_TRUE(test::waitUntil([&] { return tray.trayRuns(); }, 10000)) << "a tray runs";
+        EXPECT_TRUE(test::waitUntil([&] { return tray.dockedIcon().has_value(); }, 30000))
+            << "the icon docks in the tray; " << app.output().toStdString();
+    }
+
+    // A VNC server answers on the loopback, and listens nowhere else.
+    EXPECT_EQ(listeningAddresses(port).join(' ').toStdString(), "0100007F") << "127.0.0.1 only";
+    QTcpSocket vnc;
+    vnc.connectToHost("127.0.0.1", quint16(port));
+    ASSERT_TRUE(vnc.waitForConnected(5000));
+    ASSERT_TRUE(test::waitUntil([&] { return vnc.waitForReadyRead(100) || vnc.bytesAvailable() >= 12; }, 10000));
+    EXPECT_TRUE(vnc.read(12).startsWith("RFB 003.")) << "the VNC greeting";
+    vnc.close();
+
+    // The app's settings and logs in the run's own home.
+    EXPECT_FALSE(QDir(app.runHome() + "/state/Orvane/logs").entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QFileInfo(app.runHome() + "/config/Orvane").isDir());
+
+    ASSERT_FALSE(app.marked().isEmpty());
+    ::kill(pid_t(app.run.processId()), SIGINT);
+    ASSERT_TRUE(app.run.waitForFinished(60000)) << "Ctrl-C stops the run";
+    EXPECT_EQ(app.run.exitCode(), 130);
+    EXPECT_TRUE(test::waitUntil([&] { return app.marked().isEmpty(); }, 10000))
+        << app.marked().size() << " processes still run";
+    EXPECT_EQ(listeningAddresses(port).join(' ').toStdString(), "") << "the VNC server has gone";
+}
+
+// The demo, with the test script's display in its environment: it runs on a
+// private desktop all the same, writes one picture of the whole screen per
+// job, each unlike the others, and leaves nothing running.
+TEST(EndToEnd, TheDemoWritesAPictureOfEachJobAndStopsEverything)
+{
+    if (const QString why = PrivateDesktopRun::missingProgram(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    for (const char *program : {"umockdev-run", "xdotool", "mpv", "python3"})
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            GTEST_SKIP() << "needs " << program << " (scripts/setup.sh installs it)";
+    PrivateDesktopRun demo({"--demo"}, true);
+    ASSERT_TRUE(demo.run.waitForStarted(5000));
+    ASSERT_TRUE(demo.run.waitForFinished(360000)) << demo.output().toStdString();
+    ASSERT_EQ(demo.run.exitCode(), 0) << demo.output().toStdString();
+    EXPECT_TRUE(demo.output().contains("the demo's screenshots are in " + demo.demoFolder()))
+        << demo.output().toStdString();
+
+    QList<QImage> pictures;
+    for (const char *job : {"volume", "brightness", "keyboard-backlight", "now-playing", "settings"}) {
+        const QString file = demo.demoFolder() + "/" + job + ".png";
+        const QImage picture(file, "PNG");
+        EXPECT_EQ(picture.size(), QSize(1920, 1080)) << file.toStdString();
+        for (const QImage &other : pictures)
+            EXPECT_NE(picture, other) << job << " is a picture of its own";
+        pictures << picture;
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return demo.marked().isEmpty(); }, 10000)) << "every process has ended";
 }
