@@ -2,7 +2,7 @@
 
 #include "MediaBridge/JpegTiff.h"
 
-#include "Platform/MediaRemote/MediaRemoteFramework.h"
+#include "Platform/MediaRemote/MprisPlayerState.h"
 
 #include <QBuffer>
 #include <QImageReader>

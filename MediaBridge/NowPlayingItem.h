@@ -14,10 +14,12 @@
 
 namespace orvane {
 
+struct MprisPlayerState;
+
 // One snapshot of what plays: the track's texts, artwork, timing, modes, the
-// playing app and whether it plays now. Built from the system's now-playing
-// info in the helper (fromInfo) and by the app's own players; the helper
-// sends it to the app as JSON.
+// playing app and whether it plays now. Built from the now-playing MPRIS
+// player's state in the helper (fromPlayer) and by the app's own players;
+// the helper sends it to the app as JSON.
 //
 // Equality compares only id, artworkID, elapsedTime, timestamp, shuffle,
 // repeat and playbackSpeed (floats by plain ==, so NaN equals nothing): the
@@ -55,9 +57,10 @@ struct NowPlayingItem {
     // empty without a picture; repeat starts absent.
     static NowPlayingItem make(qint64 id, bool isPlaying, std::optional<MediaImage> artwork = std::nullopt);
 
-    // From the system's now-playing info (keys of MediaRemoteKey); never
-    // fails. The id hashes title, artist and album with this process's seed.
-    static NowPlayingItem fromInfo(const QVariantMap &info);
+    // From an MPRIS player's state; never fails. The id hashes title,
+    // artist and album with this process's seed; the client is the
+    // player's app. Paused or stopped, the speed is 0.
+    static NowPlayingItem fromPlayer(const MprisPlayerState &player);
 
     // The title without what stands in parentheses and brackets.
     QString shortenedTitle() const;

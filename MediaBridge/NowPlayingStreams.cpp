@@ -1,6 +1,6 @@
-#include "MediaBridge/MediaRemote.h"
+#include "MediaBridge/NowPlayingStreams.h"
 
-#include <deque>
+#include <cmath>
 #include <memory>
 
 namespace orvane {
@@ -10,43 +10,41 @@ constexpr Duration nilDelay = std::chrono::seconds(1);
 constexpr Duration incompleteDelay = std::chrono::milliseconds(500);
 
 using ItemValue = std::optional<NowPlayingItem>;
+using PlayerValue = std::optional<MprisPlayerState>;
 
-// The producer behind one subscriber of playingMediaStream(): it takes the
-// info-change notifications one at a time, in order, each after the
-// queries of the one before have answered.
-class PlayingMediaProducer : public std::enable_shared_from_this<PlayingMediaProducer> {
+// A change of play state starts the position's clock anew: what played
+// until now is added, and the time is now. Else a resume would be measured
+// from the old time and jump ahead by the whole pause.
+void carryTiming(NowPlayingItem &item, bool isPlaying)
+{
+    if (!item.elapsedTime || item.isPlaying == isPlaying)
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (item.isPlaying && item.timestamp) {
+        const double rate = item.playbackSpeed && *item.playbackSpeed > 0 ? *item.playbackSpeed : 1.0;
+        const double played = double(item.timestamp->msecsTo(now)) / 1000.0 * rate;
+        if (std::isfinite(played) && played > 0)
+            *item.elapsedTime += played;
+    }
+    item.timestamp = now;
+}
+
+bool artworkOnTheWay(const MprisPlayerState &player, const NowPlayingItem &item)
+{
+    return player.artworkLoading && !item.artwork && !(item.client && item.client->parentId == artworkExemptParent);
+}
+
+// The producer behind one subscriber of nowPlayingItems().
+class ItemsProducer : public std::enable_shared_from_this<ItemsProducer> {
 public:
-    PlayingMediaProducer(MediaRemote remote, std::function<void(const ItemValue &)> yield)
-        : m_remote(remote), m_yield(std::move(yield))
-    {}
+    ItemsProducer(Clock &clock, Stream<ItemValue>::ValueFn yield) : m_clock(clock), m_yield(std::move(yield)) {}
 
-    void start()
+    void start(const Stream<PlayerValue> &players)
     {
-        std::weak_ptr<PlayingMediaProducer> weak = weak_from_this();
-        m_notifications = m_remote.framework().nowPlayingInfoDidChange().subscribe([weak](const QVariantMap &userInfo) {
-            if (auto self = weak.lock()) {
-                self->m_queue.push_back(userInfo);
-                self->takeNext();
-            }
-        });
-        m_busy = true;
-        // The first element: the current item with its client, as it is.
-        m_remote.currentMedia([weak](ItemValue item) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            if (!item) {
-                self->m_yield(std::nullopt);
-                self->done();
-                return;
-            }
-            self->m_remote.client([weak, item](std::optional<NowPlayingClient> client) mutable {
-                if (auto self = weak.lock()) {
-                    item->client = std::move(client);
-                    self->m_yield(item);
-                    self->done();
-                }
-            });
+        std::weak_ptr<ItemsProducer> weak = weak_from_this();
+        m_players = players.subscribe([weak](const PlayerValue &player) {
+            if (auto self = weak.lock())
+                self->take(player);
         });
     }
 
@@ -56,64 +54,60 @@ private:
         double elapsedTime;
         double duration;
     };
+    // Which player plays and whether it plays, as last announced.
+    struct PlayState {
+        std::optional<QString> player;
+        bool isPlaying = false;
+        bool operator==(const PlayState &) const = default;
+    };
 
-    void done()
+    static PlayState playStateOf(const PlayerValue &player)
     {
-        m_busy = false;
-        takeNext();
+        return player ? PlayState{player->busName, player->isPlaying()} : PlayState{};
     }
 
-    void takeNext()
+    void take(const PlayerValue &player)
     {
-        if (m_busy || m_queue.empty())
-            return;
-        m_busy = true;
-        const QVariantMap userInfo = m_queue.front();
-        m_queue.pop_front();
-        process(userInfo);
-    }
-
-    void deliverAfter(Duration delay, ItemValue value)
-    {
-        std::weak_ptr<PlayingMediaProducer> weak = weak_from_this();
-        m_pending = m_remote.clock().schedule(delay, [weak, value] {
-            if (auto self = weak.lock())
-                self->m_yield(value);
-        });
-    }
-
-    void process(const QVariantMap &userInfo)
-    {
-        m_pending.cancel();
-        const auto client = MediaRemote::clientIn(userInfo);
-        if (!client) {
-            deliverAfter(nilDelay, std::nullopt);
-            done();
+        const PlayState playState = playStateOf(player);
+        if (!m_started) {
+            m_started = true;
+            m_playState = playState;
+            pass(player ? std::optional(NowPlayingItem::fromPlayer(*player)) : std::nullopt);
             return;
         }
-        std::weak_ptr<PlayingMediaProducer> weak = weak_from_this();
-        m_remote.currentMedia([weak, client](ItemValue item) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            if (!item) {
-                self->deliverAfter(nilDelay, std::nullopt);
-                self->done();
-                return;
-            }
-            item->client = client;
-            self->m_remote.metadata([weak, item](std::optional<MediaRemoteContentItem> contentItem) mutable {
-                if (auto self = weak.lock()) {
-                    self->settle(std::move(*item), contentItem);
-                    self->done();
-                }
-            });
-        });
+        if (playState != m_playState) {
+            m_playState = playState;
+            announcePlayState(player, playState.isPlaying);
+        }
+        settle(player);
     }
 
-    // Steps after the queries: timing memory, hold-back, delivery.
-    void settle(NowPlayingItem item, const std::optional<MediaRemoteContentItem> &contentItem)
+    void announcePlayState(const PlayerValue &player, bool isPlaying)
     {
+        if (m_lastSent) {
+            carryTiming(*m_lastSent, isPlaying);
+            m_lastSent->isPlaying = isPlaying;
+            m_yield(m_lastSent);
+            return;
+        }
+        // Nothing went out yet (or nothing plays): the state's own item,
+        // which is not kept as the last one.
+        ItemValue item = player ? std::optional(NowPlayingItem::fromPlayer(*player)) : std::nullopt;
+        if (item) {
+            carryTiming(*item, isPlaying);
+            item->isPlaying = isPlaying;
+        }
+        m_yield(item);
+    }
+
+    void settle(const PlayerValue &player)
+    {
+        m_pending.cancel();
+        if (!player) {
+            passAfter(nilDelay, std::nullopt);
+            return;
+        }
+        NowPlayingItem item = NowPlayingItem::fromPlayer(*player);
         if (!item.duration || !item.elapsedTime) {
             if (m_timing && m_timing->id == item.id) {
                 item.elapsedTime = m_timing->elapsedTime;
@@ -122,45 +116,61 @@ private:
         } else {
             m_timing = Timing{item.id, *item.elapsedTime, *item.duration};
         }
-        if (artworkOnTheWay(item, contentItem))
+        if (artworkOnTheWay(*player, item))
             return;
         if (item.artwork && item.artworkID && item.elapsedTime)
-            m_yield(item);
+            pass(item);
         else
-            deliverAfter(incompleteDelay, item);
+            passAfter(incompleteDelay, item);
     }
 
-    static bool artworkOnTheWay(const NowPlayingItem &item, const std::optional<MediaRemoteContentItem> &contentItem)
+    void passAfter(Duration delay, ItemValue item)
     {
-        return contentItem && contentItem->metadata && !item.artwork && contentItem->metadata->artworkAvailable
-            && !(item.client && item.client->parentId == MediaRemote::artworkExemptBundleIdentifier);
+        std::weak_ptr<ItemsProducer> weak = weak_from_this();
+        m_pending = m_clock.schedule(delay, [weak, item] {
+            if (auto self = weak.lock())
+                self->pass(item);
+        });
     }
 
-    MediaRemote m_remote;
-    std::function<void(const ItemValue &)> m_yield;
-    Subscription m_notifications;
-    std::deque<QVariantMap> m_queue;
-    bool m_busy = false;
+    // Through the artwork rule and the removal of repeats.
+    void pass(const ItemValue &item)
+    {
+        if (!passesArtworkFilter(item) || (m_passed && *m_passed == item))
+            return;
+        m_passed = item;
+        m_lastSent = item;
+        m_yield(item);
+    }
+
+    Clock &m_clock;
+    Stream<ItemValue>::ValueFn m_yield;
+    Subscription m_players;
+    bool m_started = false;
+    PlayState m_playState;
     std::optional<Timing> m_timing;
+    // The last item through the rules, for the removal of repeats.
+    std::optional<ItemValue> m_passed;
+    // The last item the subscriber got, the play state's ones included.
+    ItemValue m_lastSent;
     ScopedTask m_pending;
 };
 } // namespace
 
-Stream<MediaRemote::PlayState> MediaRemote::isPlayingStream() const
+bool passesArtworkFilter(const std::optional<NowPlayingItem> &item)
 {
-    return m_framework->nowPlayingApplicationIsPlayingDidChange().map(&MediaRemote::playStateFrom);
+    if (!item || bool(item->artwork) == item->artworkID.has_value())
+        return true;
+    return item->client && item->client->parentId == artworkExemptParent;
 }
 
-Stream<std::optional<NowPlayingItem>> MediaRemote::playingMediaStream() const
+Stream<std::optional<NowPlayingItem>> nowPlayingItems(Stream<std::optional<MprisPlayerState>> players, Clock &clock)
 {
-    const MediaRemote remote = *this;
-    return Stream<ItemValue>([remote](Stream<ItemValue>::ValueFn onValue, Stream<ItemValue>::FinishFn) {
-               auto producer = std::make_shared<PlayingMediaProducer>(remote, onValue);
-               producer->start();
-               return Subscription([producer]() mutable { producer.reset(); });
-           })
-        .filter(&MediaRemote::passesArtworkFilter)
-        .removeDuplicates();
+    return Stream<ItemValue>([players, &clock](Stream<ItemValue>::ValueFn onValue, Stream<ItemValue>::FinishFn) {
+        auto producer = std::make_shared<ItemsProducer>(clock, std::move(onValue));
+        producer->start(players);
+        return Subscription([producer]() mutable { producer.reset(); });
+    });
 }
 
 } // namespace orvane

@@ -89,7 +89,7 @@ AppList::AppList(Binding<NowPlayingClientSet> data, Services services, QWidget *
 {
     setObjectName(QStringLiteral("AppList"));
     if (!m_services.playing)
-        m_services.playing = [] { return SystemPlayer::createStream(); };
+        m_services.playing = [] { return SystemPlayer::sharedStream(); };
     if (!m_services.clock)
         m_services.clock = &Clock::main();
     if (m_services.applicationFolders.isEmpty())

@@ -92,16 +92,16 @@ AppleMusicHandler::AppleMusicHandler(std::shared_ptr<MusicApplication> app, Cloc
     : m_app(std::move(app)), m_clock(clock), m_now(std::move(now))
 {}
 
-void AppleMusicHandler::send(const MediaRemote::Command &command)
+void AppleMusicHandler::send(const PlayerCommand &command)
 {
     if (!m_app->isRunning())
         return;
     switch (command.kind) {
-    case MediaRemote::Command::Kind::setTime: m_app->setPlayerPosition(command.time); break;
-    case MediaRemote::Command::Kind::repeatMode: m_app->setSongRepeat(songRepeatCode(command.repeat)); break;
-    case MediaRemote::Command::Kind::previousTrack: m_app->previousTrack(); break;
-    case MediaRemote::Command::Kind::nextTrack: m_app->nextTrack(); break;
-    case MediaRemote::Command::Kind::playPause: m_app->playpause(); break;
+    case PlayerCommand::Kind::setTime: m_app->setPlayerPosition(command.time); break;
+    case PlayerCommand::Kind::repeatMode: m_app->setSongRepeat(songRepeatCode(command.repeat)); break;
+    case PlayerCommand::Kind::previousTrack: m_app->previousTrack(); break;
+    case PlayerCommand::Kind::nextTrack: m_app->nextTrack(); break;
+    case PlayerCommand::Kind::playPause: m_app->playpause(); break;
     }
 }
 

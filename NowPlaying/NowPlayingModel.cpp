@@ -211,7 +211,7 @@ void NowPlayingModel::seek(double seconds)
     if (m_nowPlaying && m_nowPlaying->duration && std::isfinite(*m_nowPlaying->duration))
         target = std::min(target, std::max(*m_nowPlaying->duration, 0.0));
     logger().notice(QStringLiteral("Setting time to %1").arg(target, 0, 'f', 6));
-    player->handler->send(MediaRemote::Command::setTime(target));
+    player->handler->send(PlayerCommand::setTime(target));
 }
 
 KeyManager &NowPlayingModel::keys() const
@@ -339,13 +339,13 @@ void NowPlayingModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
     if (!isFirstLiveModel() || !event.pressed)
         return;
     const bool down = *event.pressed;
-    std::optional<MediaRemote::Command> command;
+    std::optional<PlayerCommand> command;
     if (event.key == MediaKey::playPause && down)
-        command = MediaRemote::Command::playPause();
+        command = PlayerCommand::playPause();
     else if ((event.key == MediaKey::previous || event.key == MediaKey::rewind) && !down)
-        command = MediaRemote::Command::previousTrack();
+        command = PlayerCommand::previousTrack();
     else if ((event.key == MediaKey::next || event.key == MediaKey::fastForward) && !down)
-        command = MediaRemote::Command::nextTrack();
+        command = PlayerCommand::nextTrack();
     if (const PlayerApp *player = activePlayer(); command && player)
         player->handler->send(*command);
 }

@@ -140,7 +140,7 @@ void NowPlayingNotchButtonsView::mouseReleaseEvent(QMouseEvent *event)
 void NowPlayingNotchButtonsView::press(NowPlayingModel &model, NotchThemeButton member)
 {
     const PlayerApp *player = model.activePlayer();
-    const auto send = [player](const MediaRemote::Command &command) {
+    const auto send = [player](const PlayerCommand &command) {
         if (player && player->handler)
             player->handler->send(command);
     };
@@ -150,13 +150,13 @@ void NowPlayingNotchButtonsView::press(NowPlayingModel &model, NotchThemeButton 
             return;
         const double time = *position + (member == NotchThemeButton::forward15 ? 15.0 : -15.0);
         logger().notice(QStringLiteral("Setting time to %1").arg(time, 0, 'f', 6));
-        send(MediaRemote::Command::setTime(time));
+        send(PlayerCommand::setTime(time));
     } else if (member == NotchThemeButton::previous) {
-        send(MediaRemote::Command::previousTrack());
+        send(PlayerCommand::previousTrack());
     } else if (member == NotchThemeButton::playPause) {
-        send(MediaRemote::Command::playPause());
+        send(PlayerCommand::playPause());
     } else if (member == NotchThemeButton::next) {
-        send(MediaRemote::Command::nextTrack());
+        send(PlayerCommand::nextTrack());
     }
 }
 

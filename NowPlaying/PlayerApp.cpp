@@ -3,6 +3,7 @@
 #include "NowPlaying/ScriptingBridgeHandlers.h"
 #include "NowPlaying/SystemPlayer.h"
 #include "Platform/MediaRemote/ArtworkLoader.h"
+#include "Platform/MediaRemote/SystemPlayers.h"
 
 namespace orvane {
 
@@ -16,9 +17,9 @@ ArtworkLoader &sharedArtworkLoader()
 
 PlayerApp systemPlayer(const PlayerSources &sources)
 {
-    auto stream = sources.systemStream ? sources.systemStream() : SystemPlayer::createStream();
-    MediaRemoteFramework &framework = sources.mediaRemote ? *sources.mediaRemote : MediaRemoteFramework::shared();
-    return {std::move(stream), std::make_shared<SystemPlayerHandler>(framework), PlayerApp::Source::system};
+    auto stream = sources.systemStream ? sources.systemStream() : SystemPlayer::sharedStream();
+    SystemPlayers &players = sources.systemPlayers ? *sources.systemPlayers : SystemPlayers::shared();
+    return {std::move(stream), std::make_shared<SystemPlayerHandler>(players), PlayerApp::Source::system};
 }
 
 // A stream that reads the player's item through its handler, which the

@@ -2,8 +2,8 @@
 
 #include "Async/Clock.h"
 #include "Async/Stream.h"
-#include "MediaBridge/MediaRemote.h"
 #include "MediaBridge/NowPlayingItem.h"
+#include "MediaBridge/PlayerCommand.h"
 #include "NowPlaying/NowPlayingSettingTypes.h"
 #include "Platform/ScriptablePlayer/ScriptableApplications.h"
 
@@ -17,6 +17,7 @@
 namespace orvane {
 
 class ArtworkLoader;
+class SystemPlayers;
 
 // A player's items: its state after every change; none when nothing plays
 // or it stopped.
@@ -26,7 +27,7 @@ using NowPlayingItemStream = Stream<std::optional<NowPlayingItem>>;
 class MusicHandler {
 public:
     virtual ~MusicHandler() = default;
-    virtual void send(const MediaRemote::Command &command) = 0;
+    virtual void send(const PlayerCommand &command) = 0;
     // The playback position in seconds as the player tells it now; none
     // when it can't.
     virtual std::optional<double> playerPosition() const = 0;
@@ -48,10 +49,10 @@ struct PlayerApp {
 struct PlayerSources {
     // The scripting objects of Music and Spotify.
     std::optional<ScriptableApplications> applications;
-    // The system-wide player's items (SystemPlayer::createStream()).
+    // The system-wide player's items (SystemPlayer::sharedStream()).
     std::function<NowPlayingItemStream()> systemStream;
     // Where the system player's commands go.
-    MediaRemoteFramework *mediaRemote = nullptr;
+    SystemPlayers *systemPlayers = nullptr;
     // Spotify's artwork downloads.
     ArtworkLoader *artwork = nullptr;
     Clock *clock = nullptr;

@@ -12,6 +12,7 @@
 namespace orvane {
 
 class ArtworkLoader;
+class SystemPlayers;
 
 // Runs answer on the clock's next turn, as every read answers; dropping the
 // subscription cancels it.
@@ -30,7 +31,7 @@ public:
 
     AppleMusicHandler(std::shared_ptr<MusicApplication> app, Clock &clock, std::function<QDateTime()> now);
 
-    void send(const MediaRemote::Command &command) override;
+    void send(const PlayerCommand &command) override;
     std::optional<double> playerPosition() const override;
     // The current item, or none; cancelled by dropping the subscription.
     Subscription currentItem(std::function<void(std::optional<NowPlayingItem>)> done) const;
@@ -56,7 +57,7 @@ public:
     SpotifyHandler(std::shared_ptr<SpotifyApplication> app, ArtworkLoader &artwork, Clock &clock,
                    std::function<QDateTime()> now);
 
-    void send(const MediaRemote::Command &command) override;
+    void send(const PlayerCommand &command) override;
     std::optional<double> playerPosition() const override;
     Subscription currentItem(std::function<void(std::optional<NowPlayingItem>)> done) const;
 
@@ -69,16 +70,17 @@ private:
     std::function<QDateTime()> m_now;
 };
 
-// The system-wide player's: commands go straight to the system's
-// now-playing app; its position is never known here.
+// The system-wide player's: commands go straight to the desktop's
+// now-playing player (a negative or NaN time as 0); its position is never
+// known here.
 class SystemPlayerHandler final : public MusicHandler {
 public:
-    explicit SystemPlayerHandler(MediaRemoteFramework &framework) : m_remote(framework) {}
-    void send(const MediaRemote::Command &command) override { m_remote.sendCommand(command); }
+    explicit SystemPlayerHandler(SystemPlayers &players) : m_players(players) {}
+    void send(const PlayerCommand &command) override;
     std::optional<double> playerPosition() const override { return std::nullopt; }
 
 private:
-    MediaRemote m_remote;
+    SystemPlayers &m_players;
 };
 
 } // namespace orvane

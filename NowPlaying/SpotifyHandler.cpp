@@ -52,19 +52,19 @@ SpotifyHandler::SpotifyHandler(std::shared_ptr<SpotifyApplication> app, ArtworkL
     : m_app(std::move(app)), m_artwork(artwork), m_clock(clock), m_now(std::move(now))
 {}
 
-void SpotifyHandler::send(const MediaRemote::Command &command)
+void SpotifyHandler::send(const PlayerCommand &command)
 {
     if (!m_app->isRunning())
         return;
     switch (command.kind) {
-    case MediaRemote::Command::Kind::setTime: m_app->setPlayerPosition(command.time); break;
+    case PlayerCommand::Kind::setTime: m_app->setPlayerPosition(command.time); break;
     // Its dictionary knows only repeating or not.
-    case MediaRemote::Command::Kind::repeatMode:
+    case PlayerCommand::Kind::repeatMode:
         m_app->setRepeating(command.repeat != NowPlayingItem::RepeatMode::disabled);
         break;
-    case MediaRemote::Command::Kind::previousTrack: m_app->previousTrack(); break;
-    case MediaRemote::Command::Kind::nextTrack: m_app->nextTrack(); break;
-    case MediaRemote::Command::Kind::playPause: m_app->playpause(); break;
+    case PlayerCommand::Kind::previousTrack: m_app->previousTrack(); break;
+    case PlayerCommand::Kind::nextTrack: m_app->nextTrack(); break;
+    case PlayerCommand::Kind::playPause: m_app->playpause(); break;
     }
 }
 

@@ -133,6 +133,56 @@ private:
     QThreadPool m_decoder;
 };
 
+// The subscribers of one system-player stream and the one link to the helper
+// that they share: it opens with the first subscriber and closes when the
+// last one leaves. A subscriber that comes while it is open gets the last
+// element first, as a connection of its own would have started with the
+// helper's current item.
+class SharedHelperLink {
+public:
+    explicit SharedHelperLink(SystemPlayerOptions options) : m_options(std::move(options))
+    {
+        m_subscribers.setOnSubscribe([this](const QUuid &id) { welcome(id); });
+        m_subscribers.setOnTermination([this](const QUuid &) {
+            if (m_subscribers.subscriberCount() == 0)
+                close();
+        });
+    }
+    ~SharedHelperLink()
+    {
+        m_subscribers.setOnTermination(nullptr);
+        close();
+    }
+
+    Stream<ItemValue> stream() const { return m_subscribers.stream(); }
+
+private:
+    void welcome(const QUuid &id)
+    {
+        if (!m_link) {
+            m_link = std::make_unique<HelperSubscription>(m_options, [this](const ItemValue &item) {
+                m_last = item;
+                m_subscribers.send(item);
+            });
+            return;
+        }
+        if (m_last)
+            m_subscribers.send(id, *m_last);
+    }
+
+    void close()
+    {
+        m_link.reset();
+        m_last.reset();
+    }
+
+    SystemPlayerOptions m_options;
+    Channel<ItemValue> m_subscribers;
+    std::unique_ptr<HelperSubscription> m_link;
+    // The last element given, once one came.
+    std::optional<ItemValue> m_last;
+};
+
 SystemPlayerOptions withDefaults(SystemPlayerOptions options)
 {
     if (options.socketPath.isEmpty())
@@ -162,11 +212,22 @@ void HelperLink::setReachable(bool reachable)
 
 NowPlayingItemStream SystemPlayer::createStream(SystemPlayerOptions options)
 {
-    options = withDefaults(std::move(options));
-    return NowPlayingItemStream([options](NowPlayingItemStream::ValueFn onValue, NowPlayingItemStream::FinishFn) {
-        auto subscription = std::make_shared<HelperSubscription>(options, std::move(onValue));
-        return Subscription([subscription]() mutable { subscription.reset(); });
+    auto shared = std::make_shared<SharedHelperLink>(withDefaults(std::move(options)));
+    return NowPlayingItemStream([shared](NowPlayingItemStream::ValueFn onValue, NowPlayingItemStream::FinishFn onFinished) {
+        // Each subscription keeps the link, however long the stream lives.
+        auto inner = std::make_shared<Subscription>(shared->stream().subscribe(std::move(onValue), std::move(onFinished)));
+        return Subscription([shared, inner]() mutable {
+            inner->cancel();
+            shared.reset();
+        });
     });
+}
+
+NowPlayingItemStream SystemPlayer::sharedStream()
+{
+    // Made once; lives until the process ends.
+    static const auto *stream = new NowPlayingItemStream(createStream());
+    return *stream;
 }
 
 } // namespace orvane

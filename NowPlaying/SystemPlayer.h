@@ -47,9 +47,11 @@ private:
 namespace SystemPlayer {
 inline const QString helperExecutable = QStringLiteral("OrvaneHelper");
 
-// Each subscriber gets a connection of its own to the helper, subscribes
-// on it with one empty message, and then gets one element per message: the
-// item, or none for null, for an empty or an undecodable message. Messages
+// The subscribers of one stream share a connection to the helper: the first
+// one opens it and subscribes on it with one empty message, and every
+// subscriber then gets one element per message: the item, or none for null,
+// for an empty or an undecodable message; one that comes later gets the last
+// element first. Each stream has a connection of its own. Messages
 // are decoded off the main thread, in order (a large cover takes tens of
 // milliseconds), and handed over on it.
 //
@@ -57,9 +59,14 @@ inline const QString helperExecutable = QStringLiteral("OrvaneHelper");
 // again with backoff when it goes (logged), for as long as the subscription
 // lives; the new connection's first message, the current item, continues
 // the stream, keeping the id the stream gave before when the same track
-// plays on (a null first waits 1 s for the item). Dropping the subscription
-// closes the connection.
+// plays on (a null first waits 5 s for the item). Dropping the last
+// subscription closes the connection.
 NowPlayingItemStream createStream(SystemPlayerOptions options = {});
+
+// The app's one stream of the system player (createStream() with the app's
+// own options, made once): every model that shows it reads this one, so the
+// app holds a single connection to the helper however many screens it has.
+NowPlayingItemStream sharedStream();
 } // namespace SystemPlayer
 
 } // namespace orvane

@@ -5,8 +5,8 @@
 
 namespace orvane {
 
-ServiceDelegate::ServiceDelegate(MediaRemote remote, qint64 maxQueuedBytes, QObject *parent)
-    : QObject(parent), m_remote(remote), m_maxQueuedBytes(maxQueuedBytes)
+ServiceDelegate::ServiceDelegate(Stream<std::optional<NowPlayingItem>> items, qint64 maxQueuedBytes, QObject *parent)
+    : QObject(parent), m_items(std::move(items)), m_maxQueuedBytes(maxQueuedBytes)
 {}
 
 ServiceLimits ServiceDelegate::limits()
@@ -19,7 +19,7 @@ ServiceLimits ServiceDelegate::limits()
 bool ServiceDelegate::shouldAcceptNewConnection(ServiceConnection *connection)
 {
     connection->setMaxQueuedBytes(m_maxQueuedBytes);
-    auto *helperConnection = new HelperConnection(std::unique_ptr<ServiceConnection>(connection), m_remote, this);
+    auto *helperConnection = new HelperConnection(std::unique_ptr<ServiceConnection>(connection), m_items, this);
     ++m_open;
     connect(helperConnection, &HelperConnection::closed, this, [this, helperConnection] {
         --m_open;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Async/Stream.h"
 #include "Loggable/Loggable.h"
-#include "MediaBridge/MediaRemote.h"
+#include "MediaBridge/NowPlayingItem.h"
 #include "MediaBridge/XPCService.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 
@@ -17,8 +18,9 @@ class HelperConnection;
 class ServiceDelegate : public QObject, public Loggable<ServiceDelegate> {
     Q_OBJECT
 public:
-    explicit ServiceDelegate(MediaRemote remote, qint64 maxQueuedBytes = XPCService::maxQueuedBytes,
-                             QObject *parent = nullptr);
+    // items: what each connection sends (nowPlayingItems()).
+    explicit ServiceDelegate(Stream<std::optional<NowPlayingItem>> items,
+                             qint64 maxQueuedBytes = XPCService::maxQueuedBytes, QObject *parent = nullptr);
 
     // What one app may make the helper hold, for its listener: requests of
     // at most XPCService::maxRequestSize each, whole within 5 s of their
@@ -31,7 +33,7 @@ public:
     int openConnections() const { return m_open; }
 
 private:
-    MediaRemote m_remote;
+    Stream<std::optional<NowPlayingItem>> m_items;
     qint64 m_maxQueuedBytes;
     int m_open = 0;
 };

@@ -2,10 +2,10 @@
 // change to each connected app. The app starts it from its own install
 // folder when nobody serves the helper's name.
 #include "Loggable/Loggable.h"
-#include "MediaBridge/MediaRemote.h"
+#include "MediaBridge/NowPlayingStreams.h"
 #include "MediaBridge/XPCService.h"
 #include "OrvaneHelper/ServiceDelegate.h"
-#include "Platform/MediaRemote/MprisMediaRemote.h"
+#include "Platform/MediaRemote/MprisPlayers.h"
 #include "Platform/ServiceConnection/ServiceConnection.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 #include "Platform/SessionBus/SessionBus.h"
@@ -26,12 +26,10 @@ int main(int argc, char **argv)
     AppIdentity::setBundleIdentifier(XPCService::serviceName);
 
     SessionBus &bus = SessionBus::main();
-    MprisMediaRemote framework(bus.connection());
-    QObject::connect(&bus, &SessionBus::connected, &framework, &MprisMediaRemote::followBus);
-    const MediaRemote remote(framework);
-    ServiceDelegate delegate(remote);
+    MprisPlayers players(bus.connection());
+    QObject::connect(&bus, &SessionBus::connected, &players, &MprisPlayers::followBus);
+    ServiceDelegate delegate(nowPlayingItems(players.nowPlaying()));
     ServiceListener listener(XPCService::socketName, ServiceDelegate::limits());
-    remote.registerForNotifications();
     QObject::connect(&listener, &ServiceListener::newConnection, &delegate, &ServiceDelegate::shouldAcceptNewConnection);
     switch (listener.listen()) {
     case ServiceListener::Start::listening: break;

@@ -1,10 +1,9 @@
 // What an MPRIS player sends about itself, as the helper maps it onto an
 // item: Player properties (GetAll, then changes) with any D-Bus value types,
-// a bus name, a desktop entry and the cover's bytes; then the now-playing
-// info, the item, and the item's JSON, which the app must be able to read.
+// a bus name, a desktop entry and the cover's bytes; then the item made
+// of them and the item's JSON, which the app must be able to read.
 #include "FuzzSupport.h"
 
-#include "MediaBridge/MediaRemote.h"
 #include "MediaBridge/NowPlayingItem.h"
 #include "Platform/MediaRemote/MprisPlayerState.h"
 
@@ -120,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)player.artUrl();
     (void)player.trackId();
 
-    (void)MediaRemote::clientFrom(clientObject(player));
-    const NowPlayingItem item = NowPlayingItem::fromInfo(nowPlayingInfo(player));
+    const NowPlayingItem item = NowPlayingItem::fromPlayer(player);
     (void)item.shortenedTitle();
     const EncodedItem encoded = encodeNowPlayingItem(item.withFiniteNumbersOnly());
     if (encoded)

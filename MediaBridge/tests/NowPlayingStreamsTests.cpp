@@ -1,71 +1,76 @@
 #include "Async/tests/ManualClock.h"
-#include "MediaBridge/MediaRemote.h"
-#include "Platform/MediaRemote/tests/FakeMediaRemote.h"
+#include "MediaBridge/NowPlayingStreams.h"
+#include "Platform/MediaRemote/tests/FakeSystemPlayers.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 #include "TestSupport/StreamRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace orvane;
-namespace K = orvane::MediaRemoteKey;
 
 namespace {
-const MediaRemoteClientObject mpv{QString("mpv"), std::nullopt, 100};
-const MediaRemoteClientObject exempt{QString("tab"), MediaRemote::artworkExemptBundleIdentifier, 101};
-
-QByteArray coverPng()
+// mpv playing a 200 s track at 10 s, read now.
+MprisPlayerState track(const QString &title, const QString &status = "Playing")
 {
-    return test::imageBytes(test::testCover());
+    MprisPlayerState player;
+    player.busName = "org.mpris.MediaPlayer2.mpv";
+    player.pid = 100;
+    applyPlayerProperties(
+        player,
+        {{"Metadata",
+          QVariantMap{{"xesam:title", title}, {"xesam:artist", "Artist"}, {"mpris:length", qlonglong(200'000'000)}}},
+         {"PlaybackStatus", status},
+         {"Position", qlonglong(10'000'000)}},
+        QDateTime::currentDateTimeUtc());
+    return player;
 }
 
-QVariantMap track(const QString &title)
+// With artwork, its URL and the position: nothing to wait for.
+MprisPlayerState completeTrack(const QString &title)
 {
-    return {{K::title, title}, {K::artist, "Artist"}, {K::duration, 200.0}, {K::elapsedTime, 10.0}, {K::playbackRate, 1.0}};
-}
-
-// With artwork, its identifier and the elapsed time: nothing to wait for.
-QVariantMap completeTrack(const QString &title)
-{
-    QVariantMap info = track(title);
-    info.insert(K::artworkData, coverPng());
-    info.insert(K::artworkIdentifier, title + "-art");
-    return info;
+    MprisPlayerState player = track(title);
+    player.metadata.insert("mpris:artUrl", title + "-art");
+    player.artwork = test::imageBytes(test::testCover());
+    return player;
 }
 
 struct StreamsTest : ::testing::Test {
     ManualClock clock;
-    FakeMediaRemote fake{clock};
-    MediaRemote remote{fake, clock};
+    FakeSystemPlayers players;
     test::Recorder<std::optional<NowPlayingItem>> items;
     Subscription subscription;
 
-    StreamsTest() { fake.registerForNowPlayingNotifications(); }
-
     void start()
     {
-        subscription = items.subscribe(remote.playingMediaStream());
+        subscription = items.subscribe(nowPlayingItems(players.nowPlaying(), clock));
         clock.runDue();
     }
-    // A change: the service now plays info (none: nothing) for client.
-    void change(std::optional<QVariantMap> info, std::optional<MediaRemoteClientObject> client = mpv,
-                bool artworkAnnounced = false)
+    // A change: the now-playing player is now `player` (none: no player).
+    void change(std::optional<MprisPlayerState> player)
     {
-        fake.info = std::move(info);
-        fake.queue = FakeMediaRemote::queueAnnouncingArtwork(artworkAnnounced);
-        fake.postInfoDidChange(client ? FakeMediaRemote::userInfoFor(*client) : QVariantMap());
+        players.set(std::move(player));
         clock.runDue();
     }
     std::optional<QString> lastTitle() const
     {
         return items.values.empty() || !items.values.back() ? std::nullopt : items.values.back()->title;
     }
+    // Each element as its title (or "nil") and, for items, "+" playing or "-" not.
+    QStringList seen() const
+    {
+        QStringList list;
+        for (const auto &item : items.values)
+            list << (item ? item->title.value_or("") + (item->isPlaying ? "+" : "-") : QString("nil"));
+        return list;
+    }
 };
 } // namespace
 
-TEST_F(StreamsTest, TheFirstElementIsWhatPlaysWithItsClientAtOnce)
+TEST_F(StreamsTest, TheFirstElementIsWhatPlaysWithItsAppAtOnce)
 {
-    fake.info = track("Now");
-    fake.client = mpv;
+    players.current = track("Now");
     start();
     ASSERT_EQ(items.values.size(), 1u);
     ASSERT_TRUE(items.values[0]);
@@ -76,35 +81,35 @@ TEST_F(StreamsTest, TheFirstElementIsWhatPlaysWithItsClientAtOnce)
 TEST_F(StreamsTest, NothingPlayingAtTheStartIsNil)
 {
     start();
-    EXPECT_EQ(items.values, (std::vector<std::optional<NowPlayingItem>>{std::nullopt}));
+    EXPECT_EQ(seen(), QStringList{"nil"});
 }
 
-TEST_F(StreamsTest, NilComesOneSecondAfterTheLastChangeWithoutAClient)
+// The player going is a change of play state (at once, the last item
+// paused) and, a second later, nil, unless another change comes first.
+TEST_F(StreamsTest, NilComesOneSecondAfterThePlayerWentUnlessAnotherChangeComes)
 {
-    fake.info = track("A");
-    fake.client = mpv;
+    players.current = track("A");
     start();
-    change(track("A"), std::nullopt);
+    change(std::nullopt);
+    EXPECT_EQ(seen(), (QStringList{"A+", "A-"}));
     clock.advance(0.999);
-    EXPECT_EQ(items.values.size(), 1u);
+    EXPECT_EQ(items.values.size(), 2u);
     clock.advance(0.001);
-    ASSERT_EQ(items.values.size(), 2u);
-    EXPECT_FALSE(items.values[1]);
+    EXPECT_EQ(seen(), (QStringList{"A+", "A-", "nil"}));
 
-    // A change whose item is gone also turns into nil after a second, unless
-    // another change comes first.
-    change(track("B"));
+    change(track("B")); // at once: nothing was sent since, so B as it is
     clock.advance(0.5);
     change(std::nullopt);
     clock.advance(0.7);
     change(track("C"));
     clock.advance(0.5);
-    EXPECT_EQ(lastTitle(), "C");
-    EXPECT_EQ(items.values.size(), 4u); // nil, then B, then C: the nil in between was cancelled
+    EXPECT_EQ(seen(), (QStringList{"A+", "A-", "nil", "B+", "B+", "B-", "B+", "C+"}))
+        << "the nil between B and C was cancelled";
 }
 
 TEST_F(StreamsTest, IncompleteItemsWaitHalfASecondForTheNextChange)
 {
+    players.current = track("Start");
     start();
     change(track("First"));
     clock.advance(0.3);
@@ -112,47 +117,48 @@ TEST_F(StreamsTest, IncompleteItemsWaitHalfASecondForTheNextChange)
     clock.advance(0.499);
     EXPECT_EQ(items.values.size(), 1u);
     clock.advance(0.001);
-    ASSERT_EQ(items.values.size(), 2u);
-    EXPECT_EQ(lastTitle(), "Second");
+    EXPECT_EQ(seen(), (QStringList{"Start+", "Second+"}));
 }
 
-TEST_F(StreamsTest, ACompleteItemGoesAtOnceAndCancelsTheWaitingOne)
+TEST_F(StreamsTest, ACompleteItemGoesAtOnceAndCancelsTheWaitingOnes)
 {
+    players.current = track("Start");
     start();
-    change(track("Waiting"));
+    change(track("One"));
+    change(track("Two"));
     change(completeTrack("Complete"));
-    ASSERT_EQ(items.values.size(), 2u);
-    EXPECT_EQ(lastTitle(), "Complete");
+    EXPECT_EQ(seen(), (QStringList{"Start+", "Complete+"}));
     clock.advance(2.0);
     EXPECT_EQ(items.values.size(), 2u);
 }
 
 TEST_F(StreamsTest, TimingIsFilledInFromTheLastItemWithTheSameId)
 {
-    start(); // nil: the first element takes no part in the memory
+    players.current = track("Start"); // the first element takes no part in the memory
+    start();
     change(completeTrack("Song"));
-    QVariantMap noDuration = completeTrack("Song");
-    noDuration.remove(K::duration);
-    noDuration[K::artworkIdentifier] = "Song-art-2"; // a change that passes duplicate removal
+    MprisPlayerState noDuration = completeTrack("Song");
+    noDuration.metadata.remove("mpris:length");
+    noDuration.metadata["mpris:artUrl"] = "Song-art-2"; // a change that passes duplicate removal
     change(noDuration);
     ASSERT_EQ(items.values.size(), 3u);
     EXPECT_EQ(items.values[2]->duration, 200.0);
     EXPECT_EQ(items.values[2]->elapsedTime, 10.0);
 
-    // Only the elapsed time missing: both come from the memory.
-    QVariantMap noElapsed = completeTrack("Song");
-    noElapsed.remove(K::elapsedTime);
-    noElapsed[K::duration] = 999.0;
-    change(noElapsed);
-    clock.advance(0.5); // without elapsed time it is incomplete
+    // Only the position missing: both come from the memory.
+    MprisPlayerState noPosition = completeTrack("Song");
+    noPosition.position.reset();
+    noPosition.metadata["mpris:length"] = qlonglong(999'000'000);
+    change(noPosition);
+    clock.advance(0.5); // without a position it is incomplete
     ASSERT_EQ(items.values.size(), 4u);
     EXPECT_EQ(items.values[3]->duration, 200.0);
     EXPECT_EQ(items.values[3]->elapsedTime, 10.0);
     EXPECT_EQ(items.values[3]->artworkID, "Song-art");
 
     // Another track keeps its missing values.
-    QVariantMap other = track("Other");
-    other.remove(K::duration);
+    MprisPlayerState other = track("Other");
+    other.metadata.remove("mpris:length");
     change(other);
     clock.advance(0.5);
     ASSERT_EQ(items.values.size(), 5u);
@@ -161,84 +167,116 @@ TEST_F(StreamsTest, TimingIsFilledInFromTheLastItemWithTheSameId)
     EXPECT_EQ(items.values[4]->elapsedTime, 10.0);
 }
 
-TEST_F(StreamsTest, AnnouncedArtworkHoldsTheItemBackUnlessTheParentIsExempt)
+TEST_F(StreamsTest, ArtworkOnTheWayHoldsTheItemBack)
 {
+    players.current = track("Start");
     start();
     change(track("Waiting"));
-    change(track("Art coming"), mpv, true);
+    MprisPlayerState coming = track("Art coming");
+    coming.metadata.insert("mpris:artUrl", "http://covers/1.png");
+    coming.artworkLoading = true;
+    change(coming);
     clock.advance(5.0);
     EXPECT_EQ(items.values.size(), 1u) << "the held item and the earlier waiting one both stay away";
 
-    // The same announcement from the exempt app's player goes on.
-    change(track("Exempt"), exempt, true);
-    clock.advance(0.5);
-    EXPECT_EQ(lastTitle(), "Exempt");
-
     // The artwork arrives: the item is complete.
-    change(completeTrack("Art coming"), mpv, false);
-    EXPECT_EQ(lastTitle(), "Art coming");
+    coming.artworkLoading = false;
+    coming.artwork = test::imageBytes(test::testCover());
+    change(coming);
+    EXPECT_EQ(seen(), (QStringList{"Start+", "Art coming+"}));
+    EXPECT_EQ(items.values[1]->artworkID, "http://covers/1.png");
 }
 
 TEST_F(StreamsTest, HalfAnArtworkNeverReachesTheConsumerUnlessTheParentIsExempt)
 {
+    players.current = track("Start");
     start();
-    QVariantMap pictureOnly = completeTrack("Picture only");
-    pictureOnly.remove(K::artworkIdentifier);
-    QVariantMap idOnly = completeTrack("Id only");
-    idOnly.remove(K::artworkData);
-    for (const auto &info : {pictureOnly, idOnly}) {
-        change(info);
-        clock.advance(1.0);
-    }
+    MprisPlayerState broken = completeTrack("Broken picture");
+    broken.artwork = QByteArray("not a picture");
+    change(broken);
+    clock.advance(1.0);
     EXPECT_EQ(items.values.size(), 1u);
-    change(idOnly, exempt);
-    clock.advance(0.5);
-    EXPECT_EQ(lastTitle(), "Id only");
+
+    NowPlayingItem half = NowPlayingItem::make(1, true);
+    half.artwork.reset();
+    half.artworkID = "art";
+    half.client = NowPlayingClient("tab");
+    EXPECT_FALSE(passesArtworkFilter(half));
+    half.client->parentId = artworkExemptParent;
+    EXPECT_TRUE(passesArtworkFilter(half));
+    EXPECT_TRUE(passesArtworkFilter(std::nullopt));
 }
 
 TEST_F(StreamsTest, RepeatsUnderTheSevenFieldEqualityPassOnce)
 {
+    players.current = track("Start");
     start();
-    change(completeTrack("Song"));
-    QVariantMap retitled = completeTrack("Song");
-    retitled[K::genre] = "only the genre changed";
-    change(retitled);
+    const MprisPlayerState song = completeTrack("Song");
+    change(song);
+    MprisPlayerState regenred = song;
+    regenred.metadata["xesam:genre"] = "only the genre changed";
+    change(regenred);
     EXPECT_EQ(items.values.size(), 2u);
     // nil, nil reaches the consumer once.
-    change(std::nullopt, std::nullopt);
+    change(std::nullopt);
     clock.advance(1.0);
-    change(std::nullopt, std::nullopt);
+    change(std::nullopt);
     clock.advance(1.0);
-    EXPECT_EQ(items.values.size(), 3u);
-    EXPECT_FALSE(items.values.back());
+    EXPECT_EQ(seen(), (QStringList{"Start+", "Song+", "Song-", "nil"}));
 }
 
-TEST_F(StreamsTest, ChangesAreTakenInOrderOneAtATime)
+// Paused a minute ago at 10 s: on resume the position goes on from 10 s
+// now, not from a minute ago (the app would show 70 s until the next item).
+TEST_F(StreamsTest, APlayStateGoesOutAtOnceWithThePositionCarried)
+{
+    MprisPlayerState paused = completeTrack("Song");
+    applyPlayerProperties(paused, {{"PlaybackStatus", "Paused"}}, QDateTime::currentDateTimeUtc());
+    paused.positionTime = QDateTime::currentDateTimeUtc().addSecs(-60);
+    players.current = paused;
+    start();
+    ASSERT_EQ(seen(), QStringList{"Song-"});
+
+    MprisPlayerState resumed = paused;
+    resumed.playbackStatus = "Playing";
+    resumed.positionTime = QDateTime::currentDateTimeUtc(); // read again with the change
+    change(resumed);
+    ASSERT_GE(items.values.size(), 2u);
+    const NowPlayingItem resumedItem = *items.values[1];
+    EXPECT_TRUE(resumedItem.isPlaying);
+    EXPECT_EQ(resumedItem.elapsedTime, 10.0);
+    ASSERT_TRUE(resumedItem.timestamp);
+    EXPECT_LT(std::abs(resumedItem.timestamp->msecsTo(QDateTime::currentDateTimeUtc())), 5000);
+
+    // Paused again a moment later: what played is carried, the clock stops.
+    ASSERT_EQ(seen(), (QStringList{"Song-", "Song+", "Song+"})) << "the carried item, then the state's own";
+    change(paused);
+    ASSERT_EQ(seen(), (QStringList{"Song-", "Song+", "Song+", "Song-", "Song-"}));
+    const NowPlayingItem &pausedAgain = *items.values[3];
+    EXPECT_FALSE(pausedAgain.isPlaying);
+    EXPECT_GE(*pausedAgain.elapsedTime, 10.0);
+    EXPECT_LT(*pausedAgain.elapsedTime, 15.0);
+    EXPECT_GE(*pausedAgain.timestamp, *resumedItem.timestamp);
+}
+
+TEST_F(StreamsTest, APlayStateBeforeAnyItemSendsTheStatesOwnItem)
 {
     start();
-    // Three changes before the service answers any query: each is read in
-    // turn, and only the complete last one is delivered.
-    fake.queue = FakeMediaRemote::queueAnnouncingArtwork(false);
-    fake.info = track("One");
-    fake.postInfoDidChange(FakeMediaRemote::userInfoFor(mpv));
-    fake.info = track("Two");
-    fake.postInfoDidChange(FakeMediaRemote::userInfoFor(mpv));
-    fake.info = completeTrack("Three");
-    fake.postInfoDidChange(FakeMediaRemote::userInfoFor(mpv));
-    clock.runDue();
-    EXPECT_EQ(fake.infoQueries, 4);
-    clock.advance(1.0);
-    EXPECT_EQ(lastTitle(), "Three");
-    EXPECT_EQ(items.values.size(), 2u);
+    change(track("Asked"));
+    EXPECT_EQ(seen(), (QStringList{"nil", "Asked+"})) << "at once, not after the wait of an incomplete item";
+    // Not kept as the last item: the next play state takes the state's again.
+    change(track("Asked", "Paused"));
+    EXPECT_EQ(seen(), (QStringList{"nil", "Asked+", "Asked-"}));
+    clock.advance(0.5);
+    EXPECT_EQ(seen(), (QStringList{"nil", "Asked+", "Asked-", "Asked-"})) << "then the item itself";
 }
 
 TEST_F(StreamsTest, EachSubscriberHasItsOwnProducerUntilItLetsGo)
 {
+    players.current = track("Start");
     start();
     test::Recorder<std::optional<NowPlayingItem>> second;
     {
-        auto other = second.subscribe(remote.playingMediaStream());
-        clock.runDue();
+        auto other = second.subscribe(nowPlayingItems(players.nowPlaying(), clock));
         change(completeTrack("Both"));
         EXPECT_EQ(lastTitle(), "Both");
         EXPECT_EQ(second.values.size(), 2u);

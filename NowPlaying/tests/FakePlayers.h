@@ -12,16 +12,14 @@ namespace orvane {
 // "nextTrack", "previousTrack", "setTime 12.5", "repeatMode 2".
 class RecordingMusicHandler final : public MusicHandler {
 public:
-    void send(const MediaRemote::Command &command) override
+    void send(const PlayerCommand &command) override
     {
         switch (command.kind) {
-        case MediaRemote::Command::Kind::setTime: commands << "setTime " + QString::number(command.time); break;
-        case MediaRemote::Command::Kind::repeatMode:
-            commands << "repeatMode " + QString::number(int(command.repeat));
-            break;
-        case MediaRemote::Command::Kind::previousTrack: commands << "previousTrack"; break;
-        case MediaRemote::Command::Kind::nextTrack: commands << "nextTrack"; break;
-        case MediaRemote::Command::Kind::playPause: commands << "playPause"; break;
+        case PlayerCommand::Kind::setTime: commands << "setTime " + QString::number(command.time); break;
+        case PlayerCommand::Kind::repeatMode: commands << "repeatMode " + QString::number(int(command.repeat)); break;
+        case PlayerCommand::Kind::previousTrack: commands << "previousTrack"; break;
+        case PlayerCommand::Kind::nextTrack: commands << "nextTrack"; break;
+        case PlayerCommand::Kind::playPause: commands << "playPause"; break;
         }
     }
     std::optional<double> playerPosition() const override { return position; }

@@ -6,7 +6,7 @@
 #include "NowPlaying/NowPlayingNotchView.h"
 #include "NowPlaying/SystemPlayer.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
-#include "Platform/MediaRemote/MprisMediaRemote.h"
+#include "Platform/MediaRemote/MprisPlayers.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 #include "Platform/ServiceConnection/ServiceStarter.h"
@@ -47,7 +47,7 @@ TEST(NotchViewEndToEnd, MpvWithCoverArtOpensTheRowWithTitleAndArtworkAndPlayPaus
     options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::socketName);
     options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
     options.backoff = {std::chrono::milliseconds(50), std::chrono::milliseconds(400), 100};
-    MprisMediaRemote remote(bus.connection());
+    MprisPlayers remote(bus.connection());
 
     Keys::nowPlayingUseScriptingBridge().set(false);
     Keys::nowPlayingShowOnChange().set(MediaChangeBehavior::always);
@@ -58,7 +58,7 @@ TEST(NotchViewEndToEnd, MpvWithCoverArtOpensTheRowWithTitleAndArtworkAndPlayPaus
     parts.services.players = [&](bool useScriptingBridge, ScriptingBridgeApp apps) {
         PlayerSources sources;
         sources.systemStream = [&] { return SystemPlayer::createStream(options); };
-        sources.mediaRemote = &remote;
+        sources.systemPlayers = &remote;
         return players(useScriptingBridge, apps, sources);
     };
     NowPlayingNotchView view(1, parts);

@@ -4,7 +4,7 @@
 #include "NowPlaying/PlayerApp.h"
 #include "NowPlaying/ScriptingBridgeHandlers.h"
 #include "Platform/MediaRemote/ArtworkLoader.h"
-#include "Platform/MediaRemote/tests/FakeMediaRemote.h"
+#include "Platform/MediaRemote/tests/FakeSystemPlayers.h"
 #include "Platform/ScriptablePlayer/tests/FakeScriptableApplications.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
@@ -22,7 +22,7 @@ const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
 struct PlayerSourcesTest : ::testing::Test {
     ManualClock clock;
-    FakeMediaRemote remote{clock};
+    FakeSystemPlayers systemPlayers;
     ArtworkLoader artwork{clock};
     std::shared_ptr<FakeMusicApplication> music = std::make_shared<FakeMusicApplication>();
     std::shared_ptr<FakeSpotifyApplication> spotify = std::make_shared<FakeSpotifyApplication>();
@@ -38,7 +38,7 @@ struct PlayerSourcesTest : ::testing::Test {
             ++systemStreams;
             return NowPlayingItemStream();
         };
-        s.mediaRemote = &remote;
+        s.systemPlayers = &systemPlayers;
         s.artwork = &artwork;
         s.clock = &clock;
         s.now = [] { return now; };
@@ -85,9 +85,8 @@ TEST_F(PlayerSourcesTest, TheListFollowsTheTwoSettings)
 TEST_F(PlayerSourcesTest, TheSystemPlayersCommandsGoToTheSystemAndItKnowsNoPosition)
 {
     const auto list = players(false, ScriptingBridgeApp(), sources());
-    list[0].handler->send(MediaRemote::Command::nextTrack());
-    ASSERT_EQ(remote.calls.size(), 1u);
-    EXPECT_EQ(remote.calls[0], (FakeMediaRemote::Call{"sendCommand", MediaRemoteCommandNumber::nextTrack}));
+    list[0].handler->send(PlayerCommand::nextTrack());
+    EXPECT_EQ(systemPlayers.calls, QStringList{"Next"});
     EXPECT_EQ(list[0].handler->playerPosition(), std::nullopt);
 }
 
@@ -212,10 +211,10 @@ TEST_F(PlayerSourcesTest, MusicWaitsForLateArtworkAndCommandsOnlyWhileItRuns)
     EXPECT_EQ((*result)->artworkID, "0");
     EXPECT_LE(music->trackReads - before, 11);
 
-    handler.send(MediaRemote::Command::repeatMode(NowPlayingItem::RepeatMode::repeatOne));
-    handler.send(MediaRemote::Command::setTime(30));
+    handler.send(PlayerCommand::repeatMode(NowPlayingItem::RepeatMode::repeatOne));
+    handler.send(PlayerCommand::setTime(30));
     music->running = false;
-    handler.send(MediaRemote::Command::playPause());
+    handler.send(PlayerCommand::playPause());
     EXPECT_EQ(music->commands, (QStringList{"setSongRepeat kRp1", "setPlayerPosition 30"}));
     EXPECT_EQ(handler.playerPosition(), std::nullopt);
     result.reset();
@@ -248,9 +247,9 @@ TEST_F(PlayerSourcesTest, SpotifyReadsItsTrackAndDownloadsOnlyWebArtwork)
     EXPECT_TRUE(!(*result)->artwork || !(*result)->artwork->image) << "a file the player names is no artwork";
     EXPECT_EQ((*result)->client, NowPlayingClient(SpotifyHandler::bundleIdentifier));
 
-    handler.send(MediaRemote::Command::repeatMode(NowPlayingItem::RepeatMode::repeatAll));
-    handler.send(MediaRemote::Command::previousTrack());
+    handler.send(PlayerCommand::repeatMode(NowPlayingItem::RepeatMode::repeatAll));
+    handler.send(PlayerCommand::previousTrack());
     spotify->running = false;
-    handler.send(MediaRemote::Command::nextTrack());
+    handler.send(PlayerCommand::nextTrack());
     EXPECT_EQ(spotify->commands, (QStringList{"setRepeating true", "previousTrack"}));
 }

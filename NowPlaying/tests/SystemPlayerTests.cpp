@@ -7,7 +7,7 @@
 #include "NowPlaying/SystemPlayer.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "OrvaneCore/NotificationNames.h"
-#include "Platform/MediaRemote/MprisMediaRemote.h"
+#include "Platform/MediaRemote/MprisPlayers.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
 #include "Platform/ServiceConnection/ServiceConnection.h"
@@ -46,6 +46,15 @@ struct HelperStandIn {
     std::vector<std::vector<QByteArray>> received;
     bool listening = false;
 };
+
+// Options that reach the stand-in and never start a helper.
+SystemPlayerOptions standInOptions(const HelperStandIn &helper)
+{
+    SystemPlayerOptions options;
+    options.socketPath = helper.listener.socketPath();
+    options.startHelper = [] { return false; };
+    return options;
+}
 
 std::optional<QString> titleOf(const std::optional<NowPlayingItem> &item)
 {
@@ -86,6 +95,48 @@ TEST(SystemPlayer, EachStreamSubscribesOnItsOwnConnectionAndWhatDoesNotDecodeIsN
     b.cancel();
     ASSERT_TRUE(test::waitUntil([&] { return !helper.connections[1]->isValid(); })) << "dropping it closes it";
     EXPECT_TRUE(helper.connections[0]->isValid());
+}
+
+// Every model of the app reads the one stream: its subscribers share one
+// connection, a late one starts with what the others saw last, and the
+// connection closes with the last of them.
+TEST(SystemPlayer, TheSubscribersOfOneStreamShareItsConnection)
+{
+    QTemporaryDir runtime;
+    HelperStandIn helper(runtime.path() + "/Orvane");
+    ASSERT_TRUE(helper.listening);
+    const NowPlayingItemStream stream = SystemPlayer::createStream(standInOptions(helper));
+    test::Recorder<std::optional<NowPlayingItem>> first, second, late;
+    auto a = first.subscribe(stream);
+    auto b = second.subscribe(stream);
+    ASSERT_TRUE(test::waitUntil([&] { return helper.received.size() == 1 && !helper.received[0].empty(); }));
+    NowPlayingItem song = NowPlayingItem::make(7, true);
+    song.title = "Song";
+    helper.connections[0]->send(encodeNowPlayingItem(song).json);
+    ASSERT_TRUE(test::waitUntil([&] { return first.values.size() == 1 && second.values.size() == 1; }));
+    EXPECT_EQ(titleOf(second.values[0]), QString("Song"));
+
+    auto c = late.subscribe(stream);
+    ASSERT_EQ(late.values.size(), 1u) << "the newcomer gets the last item at once";
+    EXPECT_EQ(titleOf(late.values[0]), QString("Song"));
+    helper.connections[0]->send("null");
+    ASSERT_TRUE(test::waitUntil([&] { return late.values.size() == 2 && first.values.size() == 2; }));
+    EXPECT_EQ(late.values[1], std::nullopt);
+    test::drainEvents();
+    EXPECT_EQ(helper.connections.size(), 1u) << "no second connection";
+    EXPECT_EQ(helper.received[0], std::vector<QByteArray>{QByteArray()}) << "subscribed once";
+
+    a.cancel();
+    c.cancel();
+    test::drainEvents();
+    EXPECT_TRUE(helper.connections[0]->isValid()) << "open while anyone reads";
+    b.cancel();
+    ASSERT_TRUE(test::waitUntil([&] { return !helper.connections[0]->isValid(); })) << "the last one closes it";
+
+    auto again = first.subscribe(stream);
+    ASSERT_TRUE(test::waitUntil([&] { return helper.received.size() == 2 && !helper.received[1].empty(); }))
+        << "a subscriber after that opens it anew";
+    EXPECT_EQ(first.values.size(), 2u) << "and starts with the helper's item, not an old one";
 }
 
 // The helper sends the cover with every change: the stream decodes it once.
@@ -231,10 +282,10 @@ TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKil
     ASSERT_TRUE(test::waitUntil([&] { return title() == "First Title"; }, 15000)) << mpv.output().toStdString();
     EXPECT_TRUE(starter.runningPid(SystemPlayer::helperExecutable)) << "started on demand";
 
-    MprisMediaRemote remote(bus.connection());
+    MprisPlayers remote(bus.connection());
     ASSERT_TRUE(test::waitUntil([&] { return remote.currentPlayer().has_value(); }));
     shown.clear();
-    remote.sendCommand(MediaRemoteCommandNumber::nextTrack);
+    remote.next();
     ASSERT_TRUE(test::waitUntil([&] { return title() == "Second Title"; }, 10000));
     // (mpv may announce the new track in more than one step, each a reveal.)
     ASSERT_FALSE(shown.empty()) << "a change of track reveals";
@@ -250,6 +301,6 @@ TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKil
         },
         10000))
         << "started again";
-    remote.sendCommand(MediaRemoteCommandNumber::previousTrack);
+    remote.previous();
     EXPECT_TRUE(test::waitUntil([&] { return title() == "First Title"; }, 10000)) << "the next change arrives";
 }

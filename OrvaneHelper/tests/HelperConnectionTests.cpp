@@ -1,9 +1,10 @@
-// The helper's connections on the in-memory now-playing service and the
+// The helper's connections on the desktop's players in memory and the
 // manual clock, over real sockets.
 #include "Async/tests/ManualClock.h"
+#include "MediaBridge/NowPlayingStreams.h"
 #include "OrvaneHelper/ServiceDelegate.h"
 #include "OrvaneHelper/tests/HelperTestSupport.h"
-#include "Platform/MediaRemote/tests/FakeMediaRemote.h"
+#include "Platform/MediaRemote/tests/FakeSystemPlayers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,29 +15,33 @@
 #include <unistd.h>
 
 using namespace orvane;
-namespace K = orvane::MediaRemoteKey;
 
 namespace {
-const MediaRemoteClientObject mpv{QString("mpv"), std::nullopt, 100};
-
-QVariantMap track(const QString &title, double rate = 1.0)
+// mpv playing a 100 s track at 5 s.
+MprisPlayerState track(const QString &title)
 {
-    return {{K::title, title}, {K::duration, 100.0}, {K::elapsedTime, 5.0}, {K::playbackRate, rate}};
+    MprisPlayerState player;
+    player.busName = "org.mpris.MediaPlayer2.mpv";
+    player.pid = 100;
+    applyPlayerProperties(player,
+                          {{"Metadata", QVariantMap{{"xesam:title", title}, {"mpris:length", qlonglong(100'000'000)}}},
+                           {"PlaybackStatus", "Playing"},
+                           {"Position", qlonglong(5'000'000)}},
+                          QDateTime::currentDateTimeUtc());
+    return player;
 }
 
 struct HelperConnectionTest : ::testing::Test {
     ManualClock clock;
-    FakeMediaRemote fake{clock};
-    MediaRemote remote{fake, clock};
+    FakeSystemPlayers players;
     QTemporaryDir runtime;
     // Small, so that an app that stops reading fills it quickly.
     static constexpr qint64 queueCap = 256 * 1024;
-    ServiceDelegate delegate{remote, queueCap};
+    ServiceDelegate delegate{nowPlayingItems(players.nowPlaying(), clock), queueCap};
     ServiceListener listener{XPCService::socketName, ServiceDelegate::limits(), runtime.path() + "/Orvane", clock};
 
     void SetUp() override
     {
-        fake.registerForNowPlayingNotifications();
         QObject::connect(&listener, &ServiceListener::newConnection, &delegate,
                          &ServiceDelegate::shouldAcceptNewConnection);
         ASSERT_EQ(listener.listen(), ServiceListener::Start::listening);
@@ -48,21 +53,14 @@ struct HelperConnectionTest : ::testing::Test {
         EXPECT_TRUE(client->isConnected());
         const int before = delegate.openConnections();
         test::waitUntil([&] { return delegate.openConnections() > before; });
-        clock.runDue(); // the service answers the first queries
         return client;
     }
-    // The service plays info now (none: nothing) and says so.
-    void change(std::optional<QVariantMap> info)
+    // The now-playing player is now `player` (none: no player).
+    void change(std::optional<MprisPlayerState> player)
     {
-        fake.info = std::move(info);
-        fake.postInfoDidChange(fake.info ? FakeMediaRemote::userInfoFor(mpv) : QVariantMap());
+        players.set(std::move(player));
         clock.runDue();
         clock.advance(1.0); // past the waits for incomplete items and nil
-    }
-    void playState(bool isPlaying)
-    {
-        fake.postIsPlayingDidChange({{K::isPlaying, isPlaying}});
-        clock.runDue();
     }
     static bool received(test::HelperClient &client, size_t count)
     {
@@ -73,8 +71,7 @@ struct HelperConnectionTest : ::testing::Test {
 
 TEST_F(HelperConnectionTest, EachClientGetsTheCurrentItemAndEveryChange)
 {
-    fake.info = track("First");
-    fake.client = mpv;
+    players.current = track("First");
     auto a = connect();
     auto b = connect();
     for (auto *client : {a.get(), b.get()}) {
@@ -86,117 +83,32 @@ TEST_F(HelperConnectionTest, EachClientGetsTheCurrentItemAndEveryChange)
     change(track("Second"));
     change(std::nullopt);
     for (auto *client : {a.get(), b.get()}) {
-        ASSERT_TRUE(received(*client, 3));
+        ASSERT_TRUE(received(*client, 4));
         EXPECT_EQ(client->items[1]->title, "Second");
-        EXPECT_FALSE(client->items[2]) << "null when nothing plays";
+        EXPECT_FALSE(client->items[2]->isPlaying) << "the player went: paused at once";
+        EXPECT_FALSE(client->items[3]) << "then null, as nothing plays";
     }
     test::waitUntil([] { return false; }, 100);
-    EXPECT_EQ(a->items.size(), 3u) << "nothing more than the changes";
+    EXPECT_EQ(a->items.size(), 4u) << "nothing more than the changes";
 }
 
-TEST_F(HelperConnectionTest, APauseStaysInForceForItsTrack)
-{
-    fake.info = track("Song");
-    fake.client = mpv;
-    auto client = connect();
-    ASSERT_TRUE(received(*client, 1));
-    EXPECT_TRUE(client->items[0]->isPlaying);
-
-    playState(false);
-    ASSERT_TRUE(received(*client, 2));
-    EXPECT_EQ(client->items[1]->title, "Song");
-    EXPECT_FALSE(client->items[1]->isPlaying);
-
-    // The info still says it plays (rate 1) and changed: the pause holds.
-    QVariantMap moved = track("Song");
-    moved[K::elapsedTime] = 30.0;
-    change(moved);
-    ASSERT_TRUE(received(*client, 3));
-    EXPECT_EQ(client->items[2]->elapsedTime, 30.0);
-    EXPECT_FALSE(client->items[2]->isPlaying);
-
-    // Another track goes out with its own flag.
-    change(track("Next song"));
-    ASSERT_TRUE(received(*client, 4));
-    EXPECT_TRUE(client->items[3]->isPlaying);
-}
-
-// Paused a minute ago at 5 s: on resume the position goes on from 5 s now,
-// not from a minute ago (the app would show 65 s until the next info).
-TEST_F(HelperConnectionTest, AResumeGoesOnFromWhereItPaused)
-{
-    QVariantMap paused = track("Song", 0.0);
-    paused[K::timestamp] = QDateTime::currentDateTimeUtc().addSecs(-60);
-    fake.info = paused;
-    fake.client = mpv;
-    auto client = connect();
-    ASSERT_TRUE(received(*client, 1));
-    ASSERT_FALSE(client->items[0]->isPlaying);
-
-    playState(true);
-    ASSERT_TRUE(received(*client, 2));
-    const NowPlayingItem &resumed = *client->items[1];
-    EXPECT_TRUE(resumed.isPlaying);
-    EXPECT_EQ(resumed.elapsedTime, 5.0);
-    ASSERT_TRUE(resumed.timestamp);
-    EXPECT_LT(std::abs(resumed.timestamp->msecsTo(QDateTime::currentDateTimeUtc())), 5000);
-
-    // Paused again a moment later: what played is carried, the clock stops.
-    playState(false);
-    ASSERT_TRUE(received(*client, 3));
-    const NowPlayingItem &pausedAgain = *client->items[2];
-    EXPECT_FALSE(pausedAgain.isPlaying);
-    EXPECT_GE(*pausedAgain.elapsedTime, 5.0);
-    EXPECT_LT(*pausedAgain.elapsedTime, 10.0);
-    EXPECT_GE(*pausedAgain.timestamp, *resumed.timestamp);
-}
-
-TEST_F(HelperConnectionTest, APlayStateBeforeAnyItemAsksForTheCurrentOne)
-{
-    auto client = connect();
-    ASSERT_TRUE(received(*client, 1));
-    EXPECT_FALSE(client->items[0]);
-
-    fake.info = track("Asked", 0.0);
-    const int queries = fake.infoQueries;
-    playState(true);
-    ASSERT_TRUE(received(*client, 2));
-    EXPECT_EQ(client->items[1]->title, "Asked");
-    EXPECT_TRUE(client->items[1]->isPlaying) << "the play state's flag, not the info's";
-    EXPECT_FALSE(client->items[1]->client) << "the current item has no client";
-    EXPECT_EQ(fake.infoQueries, queries + 1);
-
-    // Not kept as the last item: the next play state asks again.
-    playState(false);
-    ASSERT_TRUE(received(*client, 3));
-    EXPECT_FALSE(client->items[2]->isPlaying);
-    EXPECT_EQ(fake.infoQueries, queries + 2);
-
-    // Nothing plays: null.
-    fake.info.reset();
-    playState(true);
-    ASSERT_TRUE(received(*client, 4));
-    EXPECT_FALSE(client->items[3]);
-}
-
-// The Part would fail the encoding and end the connection for good.
+// A bad number would fail the encoding and end the connection for good.
 TEST_F(HelperConnectionTest, ANonFiniteNumberIsLeftOutAndTheConnectionStays)
 {
+    players.current = track("Start");
     auto client = connect();
     ASSERT_TRUE(received(*client, 1));
-    QVariantMap bad = track("Bad numbers");
-    bad[K::duration] = std::numeric_limits<double>::infinity();
-    bad[K::elapsedTime] = std::nan("");
-    bad[K::playbackRate] = std::nan("");
+    MprisPlayerState bad = track("Bad numbers");
+    bad.position = std::nan("");
+    bad.rate = std::numeric_limits<double>::infinity();
     change(bad);
-    ASSERT_TRUE(received(*client, 2));
-    ASSERT_TRUE(client->items[1]);
-    EXPECT_EQ(client->items[1]->title, "Bad numbers");
-    EXPECT_FALSE(client->items[1]->duration || client->items[1]->elapsedTime || client->items[1]->playbackSpeed);
-    EXPECT_TRUE(client->items[1]->isPlaying);
+    const NowPlayingItem *item = client->waitForItem([](const NowPlayingItem &i) { return i.title == "Bad numbers"; });
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->elapsedTime || item->playbackSpeed);
+    EXPECT_EQ(item->duration, 100.0);
+    EXPECT_TRUE(item->isPlaying);
     change(track("Fine"));
-    ASSERT_TRUE(received(*client, 3));
-    EXPECT_EQ(client->items[2]->title, "Fine");
+    ASSERT_TRUE(client->waitForItem([](const NowPlayingItem &i) { return i.title == "Fine"; }));
     EXPECT_FALSE(client->closed);
 }
 
@@ -204,10 +116,11 @@ TEST_F(HelperConnectionTest, ANonFiniteNumberIsLeftOutAndTheConnectionStays)
 // would not fit one message, and the connection would end over and over.
 TEST_F(HelperConnectionTest, AnOversizedTitleIsCutAndTheConnectionStays)
 {
+    players.current = track("Start");
     auto client = connect();
     ASSERT_TRUE(received(*client, 1));
-    QVariantMap huge = track(QString(34 * 1024 * 1024, QLatin1Char('t')));
-    huge[K::artist] = QString(20 * 1024, QChar(0x00E9)); // two bytes each
+    MprisPlayerState huge = track(QString(34 * 1024 * 1024, QLatin1Char('t')));
+    huge.metadata["xesam:artist"] = QString(20 * 1024, QChar(0x00E9)); // two bytes each
     change(huge);
     ASSERT_TRUE(received(*client, 2));
     ASSERT_TRUE(client->items[1]);
@@ -221,8 +134,7 @@ TEST_F(HelperConnectionTest, AnOversizedTitleIsCutAndTheConnectionStays)
 
 TEST_F(HelperConnectionTest, WhatTheAppSendsIsIgnoredAndAClientThatGoesClosesOnlyItsConnection)
 {
-    fake.info = track("Song");
-    fake.client = mpv;
+    players.current = track("Song");
     auto chatty = connect();
     auto leaving = connect();
     auto quiet = connect();
@@ -259,8 +171,7 @@ TEST_F(HelperConnectionTest, WhatTheAppSendsIsIgnoredAndAClientThatGoesClosesOnl
 // app that reads keeps getting every change.
 TEST_F(HelperConnectionTest, AnAppThatStopsReadingIsDroppedWhenItsQueueIsFull)
 {
-    fake.info = track("Start");
-    fake.client = mpv;
+    players.current = track("Start");
     auto reading = connect();
     ASSERT_TRUE(received(*reading, 1));
 
@@ -275,7 +186,6 @@ TEST_F(HelperConnectionTest, AnAppThatStopsReadingIsDroppedWhenItsQueueIsFull)
     const char subscribe[4] = {0, 0, 0, 0};
     ASSERT_EQ(::write(stalled, subscribe, sizeof(subscribe)), 4);
     ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 2; }));
-    clock.runDue();
 
     // 16 KiB a change: the socket's own buffer and then the cap fill up.
     const QString longTitle(16 * 1024, QLatin1Char('x'));

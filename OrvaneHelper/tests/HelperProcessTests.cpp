@@ -1,8 +1,7 @@
 // OrvaneHelper as a process of its own, following real MPRIS players on a
 // private session bus: our own test player, and mpv with mpv-mpris.
-#include "MediaBridge/MediaRemote.h"
 #include "OrvaneHelper/tests/HelperTestSupport.h"
-#include "Platform/MediaRemote/MprisMediaRemote.h"
+#include "Platform/MediaRemote/MprisPlayers.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 
 #include "TestSupport/DBusMock.h"
@@ -249,18 +248,17 @@ TEST_F(HelperProcessTest, MpvPlayingAGeneratedTrack)
     EXPECT_EQ(playing->client->id, "mpv");
     EXPECT_EQ(playing->client->pid, mpv.pid());
 
-    // Commands through the media-remote layer, from this process, as the app sends them.
-    MprisMediaRemote framework(bus.connection());
-    MediaRemote remote(framework);
-    ASSERT_TRUE(test::waitUntil([&] { return framework.currentPlayer().has_value(); }));
+    // Commands through the players layer, from this process, as the app sends them.
+    MprisPlayers players(bus.connection());
+    ASSERT_TRUE(test::waitUntil([&] { return players.currentPlayer().has_value(); }));
     const size_t beforePause = client.items.size();
-    remote.sendCommand(MediaRemote::Command::playPause());
+    players.playPause();
     const NowPlayingItem *paused = client.waitForItem([](auto &i) { return !i.isPlaying; }, beforePause);
     ASSERT_TRUE(paused);
     EXPECT_EQ(paused->title, "Generated Title");
 
     const auto position = [&]() -> double {
-        QDBusMessage get = QDBusMessage::createMethodCall(*framework.currentPlayer(), "/org/mpris/MediaPlayer2",
+        QDBusMessage get = QDBusMessage::createMethodCall(*players.currentPlayer(), "/org/mpris/MediaPlayer2",
                                                           "org.freedesktop.DBus.Properties", "Get");
         get.setArguments({QString("org.mpris.MediaPlayer2.Player"), QString("Position")});
         const QDBusMessage reply = bus.connection().call(get);
@@ -269,7 +267,7 @@ TEST_F(HelperProcessTest, MpvPlayingAGeneratedTrack)
     // mpv lands near the asked position (within a frame or so of this MP3).
     ASSERT_LT(position(), 2.0);
     const size_t beforeSeek = client.items.size();
-    remote.sendCommand(MediaRemote::Command::setTime(4.5));
+    players.setPosition(4.5);
     ASSERT_TRUE(test::waitUntil([&] { return std::abs(position() - 4.5) < 0.5; }, 5000)) << position();
     const NowPlayingItem *moved
         = client.waitForItem([](auto &i) { return i.elapsedTime && std::abs(*i.elapsedTime - 4.5) < 0.5; }, beforeSeek);

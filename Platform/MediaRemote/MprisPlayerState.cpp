@@ -47,7 +47,7 @@ bool isText(const QVariant &v)
 std::optional<qint64> integerValue(const QVariant &v)
 {
     if (v.metaType().id() != QMetaType::Double)
-        return infoInteger(v);
+        return dbusInteger(v);
     const double d = v.toDouble();
     // Within ±2^63, exclusive, so the cast is defined.
     if (!std::isfinite(d) || std::trunc(d) != d || std::abs(d) >= 9.2233720368547758e18)
@@ -83,16 +83,6 @@ std::optional<QString> oneOf(const QVariant &v, std::initializer_list<const char
     return std::nullopt;
 }
 
-std::optional<qint64> repeatNumber(const std::optional<QString> &loopStatus)
-{
-    if (loopStatus == QLatin1String("None"))
-        return 1;
-    if (loopStatus == QLatin1String("Playlist"))
-        return 2;
-    if (loopStatus == QLatin1String("Track"))
-        return 3;
-    return std::nullopt;
-}
 } // namespace
 
 QVariant plainDBusValue(const QVariant &value)
@@ -131,6 +121,51 @@ std::optional<double> microsecondsToSeconds(const QVariant &value)
     if (!us || *us < 0)
         return std::nullopt;
     return double(*us) / 1e6;
+}
+
+std::optional<qint64> dbusInteger(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar: return v.toLongLong();
+    case QMetaType::ULongLong:
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(v.toULongLong());
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QString> MprisPlayerState::title() const
+{
+    return textValue(metadata.value(QStringLiteral("xesam:title")));
+}
+
+std::optional<QString> MprisPlayerState::artist() const
+{
+    return textValue(metadata.value(QStringLiteral("xesam:artist")));
+}
+
+std::optional<QString> MprisPlayerState::album() const
+{
+    return textValue(metadata.value(QStringLiteral("xesam:album")));
+}
+
+std::optional<QString> MprisPlayerState::genre() const
+{
+    return textValue(metadata.value(QStringLiteral("xesam:genre")));
+}
+
+std::optional<qint64> MprisPlayerState::trackNumber() const
+{
+    const auto track = integerValue(metadata.value(QStringLiteral("xesam:trackNumber")));
+    if (!track || *track < 0)
+        return std::nullopt;
+    return track;
 }
 
 std::optional<QString> MprisPlayerState::artUrl() const
@@ -206,36 +241,6 @@ bool applyPlayerProperties(MprisPlayerState &player, const QVariantMap &properti
     return taken;
 }
 
-QVariantMap nowPlayingInfo(const MprisPlayerState &player)
-{
-    QVariantMap info;
-    const auto put = [&info](const QString &key, const auto &value) {
-        if (value)
-            info.insert(key, QVariant::fromValue(*value));
-    };
-    const QVariantMap &m = player.metadata;
-    put(MediaRemoteKey::title, textValue(m.value(QStringLiteral("xesam:title"))));
-    put(MediaRemoteKey::artist, textValue(m.value(QStringLiteral("xesam:artist"))));
-    put(MediaRemoteKey::album, textValue(m.value(QStringLiteral("xesam:album"))));
-    put(MediaRemoteKey::genre, textValue(m.value(QStringLiteral("xesam:genre"))));
-    if (const auto track = integerValue(m.value(QStringLiteral("xesam:trackNumber"))); track && *track >= 0)
-        info.insert(MediaRemoteKey::trackNumber, *track);
-    put(MediaRemoteKey::duration, player.length());
-    if (player.position) {
-        info.insert(MediaRemoteKey::elapsedTime, *player.position);
-        info.insert(MediaRemoteKey::timestamp, player.positionTime);
-    }
-    info.insert(MediaRemoteKey::playbackRate, player.isPlaying() ? player.rate.value_or(1.0) : 0.0);
-    if (player.shuffle)
-        info.insert(MediaRemoteKey::shuffleMode, qint64(*player.shuffle ? 2 : 1));
-    put(MediaRemoteKey::repeatMode, repeatNumber(player.loopStatus));
-    if (player.artwork) {
-        info.insert(MediaRemoteKey::artworkData, *player.artwork);
-        info.insert(MediaRemoteKey::artworkIdentifier, player.artUrl().value_or(QString()));
-    }
-    return info;
-}
-
 QString clientIdFromBusName(const QString &busName)
 {
     QString id = busName.startsWith(mprisBusPrefix) ? busName.mid(mprisBusPrefix.size()) : busName;
@@ -245,14 +250,10 @@ QString clientIdFromBusName(const QString &busName)
     return id;
 }
 
-MediaRemoteClientObject clientObject(const MprisPlayerState &player)
+QString clientId(const MprisPlayerState &player)
 {
-    MediaRemoteClientObject client;
-    client.bundleIdentifier = player.desktopEntry && !player.desktopEntry->isEmpty()
-        ? *player.desktopEntry
-        : clientIdFromBusName(player.busName);
-    client.processIdentifier = player.pid;
-    return client;
+    return player.desktopEntry && !player.desktopEntry->isEmpty() ? *player.desktopEntry
+                                                                  : clientIdFromBusName(player.busName);
 }
 
 } // namespace orvane

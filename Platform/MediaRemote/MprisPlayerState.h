@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/MediaRemote/MediaRemoteFramework.h"
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -15,6 +13,11 @@ inline const QString mprisBusPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
 inline const QString mprisObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 inline const QString mprisRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 inline const QString mprisPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// The most memory one artwork picture may take once decoded (2048×2048 at
+// 32 bits a pixel). The artwork loader refuses bigger pictures up front and
+// the item's decoder refuses them too, so the two agree on what is artwork.
+inline constexpr int largestArtworkMiB = 16;
 
 // What we know of one MPRIS player on the bus. Every value from the player
 // has been checked on the way in (applyPlayerProperties): numbers are
@@ -39,6 +42,15 @@ struct MprisPlayerState {
     bool artworkLoading = false;
 
     bool isPlaying() const { return playbackStatus == QLatin1String("Playing"); }
+    // The track's texts as a player would show them (a list of texts
+    // joined with ", "); none when absent, of another type, or a list
+    // without a text.
+    std::optional<QString> title() const;
+    std::optional<QString> artist() const;
+    std::optional<QString> album() const;
+    std::optional<QString> genre() const;
+    // xesam:trackNumber when it is a whole number of at least zero.
+    std::optional<qint64> trackNumber() const;
     std::optional<QString> artUrl() const;
     std::optional<QString> trackId() const;
     std::optional<double> length() const;
@@ -52,14 +64,14 @@ struct MprisPlayerState {
 // stamped with `now`. True when anything the item shows changed.
 bool applyPlayerProperties(MprisPlayerState &player, const QVariantMap &properties, const QDateTime &now);
 
-// The now-playing info of a player (keys of MediaRemoteKey). The rate is 0
-// unless it plays, as the item reads pauses from it.
-QVariantMap nowPlayingInfo(const MprisPlayerState &player);
-
-// The client: the player's desktop entry, else its bus name without the
-// MPRIS prefix and an ".instance<n>" suffix.
-MediaRemoteClientObject clientObject(const MprisPlayerState &player);
+// The app that plays: the player's desktop entry, else its bus name without
+// the MPRIS prefix and an ".instance<n>" suffix.
+QString clientId(const MprisPlayerState &player);
 QString clientIdFromBusName(const QString &busName);
+
+// An integer of any D-Bus integer type whose value fits in 64 signed bits.
+// Floats are no integers here.
+std::optional<qint64> dbusInteger(const QVariant &value);
 
 // Microseconds as D-Bus carries them (any integer type, or a double) to
 // seconds; none when not a finite number of at least zero.

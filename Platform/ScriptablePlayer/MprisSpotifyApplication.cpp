@@ -68,7 +68,8 @@ void MprisSpotifyApplication::onNameOwnerChanged(const QString &name, const QStr
     }
     m_owner.clear();
     ++m_generation;
-    m_state = MprisPlayerState{m_busName};
+    m_state = MprisPlayerState();
+    m_state.busName = m_busName;
     post();
 }
 
@@ -76,7 +77,8 @@ void MprisSpotifyApplication::follow(const QString &owner)
 {
     m_owner = owner;
     ++m_generation;
-    m_state = MprisPlayerState{m_busName};
+    m_state = MprisPlayerState();
+    m_state.busName = m_busName;
     readAll();
 }
 
@@ -154,15 +156,11 @@ std::optional<SpotifyTrack> MprisSpotifyApplication::currentTrack() const
 {
     if (!isRunning() || m_state.metadata.isEmpty())
         return std::nullopt;
-    const QVariantMap info = nowPlayingInfo(m_state);
-    const auto text = [&info](const QString &key) -> std::optional<QString> {
-        return info.contains(key) ? std::optional(info.value(key).toString()) : std::nullopt;
-    };
     SpotifyTrack track;
     track.id = m_state.trackId();
-    track.name = text(MediaRemoteKey::title);
-    track.artist = text(MediaRemoteKey::artist);
-    track.album = text(MediaRemoteKey::album);
+    track.name = m_state.title();
+    track.artist = m_state.artist();
+    track.album = m_state.album();
     if (const auto length = m_state.length())
         track.duration = std::llround(*length * 1000.0);
     track.artworkUrl = m_state.artUrl();

@@ -1,4 +1,5 @@
 #include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/MediaRemote/tests/TestPlayers.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
@@ -10,21 +11,17 @@
 #include <limits>
 
 using namespace orvane;
-namespace K = orvane::MediaRemoteKey;
 
 namespace {
 const QDateTime readAt = QDateTime::currentDateTimeUtc();
 
 MprisPlayerState playerWith(const QVariantMap &properties)
 {
-    MprisPlayerState player;
-    player.busName = "org.mpris.MediaPlayer2.test";
-    applyPlayerProperties(player, properties, readAt);
-    return player;
+    return test::playerState(properties, readAt);
 }
 } // namespace
 
-TEST(MprisPlayerState, MetadataAndPropertiesBecomeTheNowPlayingInfo)
+TEST(MprisPlayerState, MetadataAndPropertiesAreTakenIn)
 {
     const QVariantMap metadata = {{"xesam:title", "Title"},
                                   {"xesam:artist", QStringList{"A", "B"}},
@@ -40,35 +37,25 @@ TEST(MprisPlayerState, MetadataAndPropertiesBecomeTheNowPlayingInfo)
                                           {"Shuffle", true},
                                           {"LoopStatus", "Track"},
                                           {"Position", qlonglong(12'250'000)}});
-    QVariantMap info = nowPlayingInfo(player);
-    EXPECT_EQ(info.value(K::title), "Title");
-    EXPECT_EQ(info.value(K::artist), "A, B");
-    EXPECT_EQ(info.value(K::album), "Album");
-    EXPECT_EQ(info.value(K::genre), "Rock");
-    EXPECT_EQ(info.value(K::trackNumber), qint64(4));
-    EXPECT_EQ(info.value(K::duration), 200.5);
-    EXPECT_EQ(info.value(K::elapsedTime), 12.25);
-    EXPECT_EQ(info.value(K::timestamp), readAt);
-    EXPECT_EQ(info.value(K::playbackRate), 1.5);
-    EXPECT_EQ(info.value(K::shuffleMode), qint64(2));
-    EXPECT_EQ(info.value(K::repeatMode), qint64(3));
-    EXPECT_FALSE(info.contains(K::artworkData)) << "not loaded yet";
-    EXPECT_FALSE(info.contains(K::artworkIdentifier));
+    EXPECT_EQ(player.title(), "Title");
+    EXPECT_EQ(player.artist(), "A, B");
+    EXPECT_EQ(player.album(), "Album");
+    EXPECT_EQ(player.genre(), "Rock");
+    EXPECT_EQ(player.trackNumber(), 4);
+    EXPECT_EQ(player.length(), 200.5);
+    EXPECT_EQ(player.position, 12.25);
+    EXPECT_EQ(player.positionTime, readAt);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.rate, 1.5);
+    EXPECT_EQ(player.shuffle, true);
+    EXPECT_EQ(player.loopStatus, "Track");
+    EXPECT_EQ(player.artUrl(), "file:///cover.png");
     EXPECT_EQ(player.trackId(), "/track/1");
 
-    player.artwork = QByteArray("picture");
-    info = nowPlayingInfo(player);
-    EXPECT_EQ(info.value(K::artworkData), QByteArray("picture"));
-    EXPECT_EQ(info.value(K::artworkIdentifier), "file:///cover.png");
-
-    // Paused: the rate reads 0, as the item takes pauses from it.
     applyPlayerProperties(player, {{"PlaybackStatus", "Paused"}, {"Shuffle", false}, {"LoopStatus", "None"}}, readAt);
-    info = nowPlayingInfo(player);
-    EXPECT_EQ(info.value(K::playbackRate), 0.0);
-    EXPECT_EQ(info.value(K::shuffleMode), qint64(1));
-    EXPECT_EQ(info.value(K::repeatMode), qint64(1));
-    applyPlayerProperties(player, {{"LoopStatus", "Playlist"}}, readAt);
-    EXPECT_EQ(nowPlayingInfo(player).value(K::repeatMode), qint64(2));
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.shuffle, false);
+    EXPECT_EQ(player.loopStatus, "None");
 }
 
 // Whatever a player sends, only finite numbers in range and the right types
@@ -103,11 +90,10 @@ TEST(MprisPlayerState, BadValuesFromAPlayerAreLeftOut)
                                                           {"xesam:artist", QVariantList{1, "A", ""}},
                                                           {"xesam:trackNumber", -3},
                                                           {"mpris:trackid", "no-slash"}}}});
-    const QVariantMap info = nowPlayingInfo(odd);
-    EXPECT_FALSE(info.contains(K::duration));
-    EXPECT_FALSE(info.contains(K::title));
-    EXPECT_EQ(info.value(K::artist), "A");
-    EXPECT_FALSE(info.contains(K::trackNumber));
+    EXPECT_FALSE(odd.length());
+    EXPECT_FALSE(odd.title());
+    EXPECT_EQ(odd.artist(), "A");
+    EXPECT_FALSE(odd.trackNumber());
     EXPECT_FALSE(odd.trackId());
     EXPECT_EQ(microsecondsToSeconds(1.5e6), 1.5);
     EXPECT_EQ(microsecondsToSeconds(QVariant::fromValue(quint32(3'000'000))), 3.0);
@@ -119,9 +105,11 @@ TEST(MprisPlayerState, TheClientIsTheDesktopEntryElseTheBusName)
     MprisPlayerState player;
     player.busName = "org.mpris.MediaPlayer2.vlc.instance4711";
     player.pid = 4711;
-    EXPECT_EQ(clientObject(player), (MediaRemoteClientObject{QString("vlc"), std::nullopt, 4711}));
+    EXPECT_EQ(clientId(player), "vlc");
+    player.desktopEntry = "";
+    EXPECT_EQ(clientId(player), "vlc");
     player.desktopEntry = "org.videolan.VLC";
-    EXPECT_EQ(clientObject(player).bundleIdentifier, "org.videolan.VLC");
+    EXPECT_EQ(clientId(player), "org.videolan.VLC");
     EXPECT_EQ(clientIdFromBusName("org.mpris.MediaPlayer2.mpv"), "mpv");
     EXPECT_EQ(clientIdFromBusName("org.mpris.MediaPlayer2.chromium.instance12"), "chromium");
     EXPECT_EQ(clientIdFromBusName("org.mpris.MediaPlayer2.spotify"), "spotify");

@@ -51,6 +51,14 @@ QByteArray textFrame(const char *id, const QString &text)
 
 } // namespace
 
+MprisPlayerState playerState(const QVariantMap &properties, const QDateTime &readAt)
+{
+    MprisPlayerState player;
+    player.busName = "org.mpris.MediaPlayer2.test";
+    applyPlayerProperties(player, properties, readAt);
+    return player;
+}
+
 QByteArray imageBytes(const QImage &image, const char *format)
 {
     QByteArray bytes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/MediaRemote/MprisPlayerState.h"
+
 #include <QDBusConnection>
 #include <QImage>
 #include <QProcess>
@@ -8,6 +10,10 @@
 #include <QVariantMap>
 
 namespace orvane::test {
+
+// The state of a player named org.mpris.MediaPlayer2.test that sent
+// these Player properties, read at readAt.
+MprisPlayerState playerState(const QVariantMap &properties, const QDateTime &readAt);
 
 // Our own MPRIS player (orvane-test-mpris-player) on a bus, driven through its
 // control object. Stopped when it goes.

@@ -1,4 +1,4 @@
-#include "Platform/MediaRemote/MprisMediaRemote.h"
+#include "Platform/MediaRemote/MprisPlayers.h"
 #include "Platform/MediaRemote/tests/TestPlayers.h"
 
 #include "TestSupport/DBusMock.h"
@@ -13,7 +13,6 @@
 #include <cmath>
 
 using namespace orvane;
-namespace K = orvane::MediaRemoteKey;
 
 namespace {
 QVariantMap song(const QString &title, const QString &artUrl = QString())
@@ -30,97 +29,78 @@ QVariantMap song(const QString &title, const QString &artUrl = QString())
 
 struct MprisTest : ::testing::Test {
     test::PrivateBus bus;
-    std::unique_ptr<MprisMediaRemote> remote;
-    std::vector<QVariantMap> infoChanges, playStateChanges;
-    Subscription infoSub, playSub;
+    std::unique_ptr<MprisPlayers> remote;
+    // Every state the now-playing stream gave, the current one first.
+    std::vector<std::optional<MprisPlayerState>> states;
+    Subscription statesSub;
 
     void SetUp() override
     {
         if (!bus.isRunning())
             GTEST_SKIP() << "no dbus-daemon";
-        remote = std::make_unique<MprisMediaRemote>(bus.connection());
-        remote->registerForNowPlayingNotifications();
-        infoSub = remote->nowPlayingInfoDidChange().subscribe([this](const QVariantMap &u) { infoChanges.push_back(u); });
-        playSub = remote->nowPlayingApplicationIsPlayingDidChange().subscribe(
-            [this](const QVariantMap &u) { playStateChanges.push_back(u); });
+        remote = std::make_unique<MprisPlayers>(bus.connection());
+        statesSub
+            = remote->nowPlaying().subscribe([this](const std::optional<MprisPlayerState> &s) { states.push_back(s); });
     }
 
-    std::optional<QVariantMap> info()
+    // What plays now, as the stream last said.
+    std::optional<MprisPlayerState> state() const { return states.empty() ? std::nullopt : states.back(); }
+    bool stateIs(const std::function<bool(const MprisPlayerState &)> &test)
     {
-        std::optional<std::optional<QVariantMap>> answer;
-        remote->getNowPlayingInfo([&](std::optional<QVariantMap> i) { answer = i; });
-        EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
-        return answer.value_or(std::nullopt);
-    }
-    std::optional<MediaRemoteClientObject> client()
-    {
-        std::optional<std::optional<MediaRemoteClientObject>> answer;
-        remote->getNowPlayingClient([&](auto c) { answer = c; });
-        EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
-        return answer.value_or(std::nullopt);
-    }
-    bool artworkAnnounced()
-    {
-        std::optional<std::optional<MediaRemotePlaybackQueue>> answer;
-        remote->requestNowPlayingPlaybackQueue([&](auto q) { answer = q; });
-        EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
-        return *answer && (*answer)->contentItems && (*(*answer)->contentItems)[0].metadata->artworkAvailable;
+        return test::waitUntil([&] { return state() && test(*state()); });
     }
     bool titleIs(const QString &title)
     {
-        return test::waitUntil([&] {
-            const auto i = info();
-            return i && i->value(K::title) == title;
-        });
+        return stateIs([&](const MprisPlayerState &s) { return s.title() == title; });
     }
     bool currentIs(const test::TestMprisPlayer &player)
     {
         return test::waitUntil([&] { return remote->currentPlayer() == player.busName(); });
     }
-    // The player is the now-playing app because it plays (not merely
+    // The player is the now-playing one because it plays (not merely
     // because it changed last, which another player's start could undo).
     bool playingIs(const test::TestMprisPlayer &player)
     {
-        return test::waitUntil([&] {
-            std::optional<bool> playing;
-            remote->getNowPlayingApplicationIsPlaying([&](bool p) { playing = p; });
-            test::waitUntil([&] { return playing.has_value(); });
-            return remote->currentPlayer() == player.busName() && playing == true;
-        });
+        return stateIs([&](const MprisPlayerState &s) { return s.busName == player.busName() && s.isPlaying(); });
     }
 };
 } // namespace
 
-TEST_F(MprisTest, APlayerIsFollowedWithItsClientAndItsPosition)
+TEST_F(MprisTest, APlayerIsFollowedWithItsAppAndItsPosition)
 {
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_FALSE(states[0]) << "no player yet";
     test::TestMprisPlayer player(bus.address(), "orvanetest", "org.orvane.TestPlayer");
     ASSERT_TRUE(player.isRunning());
     ASSERT_TRUE(player.setMetadata(song("First"), 3'000'000));
     ASSERT_TRUE(player.setPlaybackStatus("Playing"));
     ASSERT_TRUE(currentIs(player));
+    ASSERT_TRUE(playingIs(player));
     ASSERT_TRUE(titleIs("First"));
-    const QVariantMap now = *info();
-    EXPECT_EQ(now.value(K::artist), "Artist");
-    EXPECT_EQ(now.value(K::duration), 180.0);
-    EXPECT_EQ(now.value(K::elapsedTime), 3.0);
-    EXPECT_LT(std::abs(now.value(K::timestamp).toDateTime().msecsTo(QDateTime::currentDateTimeUtc())), 5000);
-    EXPECT_EQ(now.value(K::playbackRate), 1.0);
-    EXPECT_EQ(client(), (MediaRemoteClientObject{QString("org.orvane.TestPlayer"), std::nullopt, qint32(player.pid())}));
-    ASSERT_FALSE(infoChanges.empty());
-    EXPECT_EQ(infoChanges.back().value(K::client).value<MediaRemoteClientObject>().bundleIdentifier,
-              "org.orvane.TestPlayer");
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return !playStateChanges.empty() && playStateChanges.back().value(K::isPlaying).toBool(); }));
+    const MprisPlayerState now = *state();
+    EXPECT_EQ(now.artist(), "Artist");
+    EXPECT_EQ(now.length(), 180.0);
+    EXPECT_EQ(now.position, 3.0);
+    EXPECT_LT(std::abs(now.positionTime.msecsTo(QDateTime::currentDateTimeUtc())), 5000);
+    EXPECT_EQ(now.rate.value_or(1.0), 1.0);
+    EXPECT_EQ(clientId(now), "org.orvane.TestPlayer");
+    EXPECT_EQ(now.pid, qint32(player.pid()));
 
-    // Seeked is followed; a pause reads as rate 0 and is announced.
+    // Seeked is followed; a pause is published.
     ASSERT_TRUE(player.emitSeeked(42'000'000));
-    ASSERT_TRUE(test::waitUntil([&] { return info()->value(K::elapsedTime) == 42.0; }));
-    const size_t playStates = playStateChanges.size();
+    ASSERT_TRUE(stateIs([](const MprisPlayerState &s) { return s.position == 42.0; }));
     ASSERT_TRUE(player.setPlaybackStatus("Paused"));
-    ASSERT_TRUE(test::waitUntil([&] { return info()->value(K::playbackRate) == 0.0; }));
-    ASSERT_TRUE(test::waitUntil([&] { return playStateChanges.size() == playStates + 1; }));
-    EXPECT_FALSE(playStateChanges.back().value(K::isPlaying).toBool());
-    EXPECT_TRUE(playStateChanges.back().value(K::lastPlayingTimestamp).canConvert<double>());
+    ASSERT_TRUE(stateIs([](const MprisPlayerState &s) { return !s.isPlaying(); }));
+
+    // A late subscriber starts with the state as it is.
+    std::optional<std::optional<MprisPlayerState>> first;
+    auto late = remote->nowPlaying().subscribe([&](const auto &s) {
+        if (!first)
+            first = s;
+    });
+    ASSERT_TRUE(first && *first);
+    EXPECT_EQ((*first)->title(), "First");
+    EXPECT_FALSE((*first)->isPlaying());
 }
 
 TEST_F(MprisTest, TheNowPlayingAppIsTheLastToStartPlayingElseTheLastToChange)
@@ -135,7 +115,7 @@ TEST_F(MprisTest, TheNowPlayingAppIsTheLastToStartPlayingElseTheLastToChange)
     EXPECT_EQ(remote->currentPlayer(), a.busName()) << "a change does not take over from a playing app";
     b.setPlaybackStatus("Playing");
     ASSERT_TRUE(playingIs(b));
-    EXPECT_EQ(client()->bundleIdentifier, "b") << "no desktop entry: the bus name's last part";
+    EXPECT_EQ(clientId(*state()), "b") << "no desktop entry: the bus name's last part";
     b.setPlaybackStatus("Paused");
     ASSERT_TRUE(playingIs(a)) << "the one still playing";
     a.setPlaybackStatus("Paused");
@@ -149,8 +129,7 @@ TEST_F(MprisTest, TheNowPlayingAppIsTheLastToStartPlayingElseTheLastToChange)
     ASSERT_TRUE(titleIs("A"));
     a.stop();
     ASSERT_TRUE(test::waitUntil([&] { return !remote->currentPlayer(); }));
-    EXPECT_EQ(info(), std::nullopt);
-    EXPECT_FALSE(infoChanges.back().contains(K::client));
+    EXPECT_FALSE(state()) << "no player: none";
 }
 
 TEST_F(MprisTest, CommandsGoToTheNowPlayingPlayer)
@@ -161,16 +140,15 @@ TEST_F(MprisTest, CommandsGoToTheNowPlayingPlayer)
     player.setPlaybackStatus("Playing");
     ASSERT_TRUE(playingIs(player));
     const QString track = "/org/orvane/track/" + QString::number(qHash(QString("Target")));
-    remote->sendCommand(MediaRemoteCommandNumber::nextTrack);
-    remote->sendCommand(MediaRemoteCommandNumber::previousTrack);
-    remote->setElapsedTime(5.5);
-    remote->setElapsedTime(1e300); // clamped to the track's length
-    remote->setElapsedTime(std::nan("")); // ignored
-    remote->setRepeatMode(MediaRemoteRepeatNumber::one);
-    remote->setRepeatMode(MediaRemoteRepeatNumber::none);
-    remote->setRepeatMode(7); // no repeat number
-    remote->sendCommand(99); // no command number
-    remote->sendCommand(MediaRemoteCommandNumber::playPause);
+    remote->next();
+    remote->previous();
+    remote->setPosition(5.5);
+    remote->setPosition(1e300); // clamped to the track's length
+    remote->setPosition(std::nan("")); // ignored
+    remote->setLoopStatus("Track");
+    remote->setLoopStatus("None");
+    remote->setLoopStatus("Forever"); // no loop status
+    remote->playPause();
     const QStringList expected = {"Next",
                                   "Previous",
                                   "SetPosition " + track + " 5500000",
@@ -182,8 +160,8 @@ TEST_F(MprisTest, CommandsGoToTheNowPlayingPlayer)
     EXPECT_EQ(player.calls(), expected);
     EXPECT_TRUE(other.calls().isEmpty());
     // The player moved and paused, and the service saw it.
-    ASSERT_TRUE(test::waitUntil([&] { return info()->value(K::playbackRate) == 0.0; }));
-    EXPECT_EQ(info()->value(K::elapsedTime), 180.0);
+    ASSERT_TRUE(stateIs([](const MprisPlayerState &s) { return !s.isPlaying(); }));
+    EXPECT_EQ(state()->position, 180.0);
 }
 
 TEST_F(MprisTest, ANonFiniteRateFromAPlayerIsLeftOut)
@@ -194,11 +172,11 @@ TEST_F(MprisTest, ANonFiniteRateFromAPlayerIsLeftOut)
     ASSERT_TRUE(titleIs("N"));
     ASSERT_TRUE(player.setRate(std::nan("")));
     ASSERT_TRUE(player.setRate(0.5));
-    ASSERT_TRUE(test::waitUntil([&] { return info()->value(K::playbackRate) == 0.5; }));
+    ASSERT_TRUE(stateIs([](const MprisPlayerState &s) { return s.rate == 0.5; }));
     ASSERT_TRUE(player.setRate(std::numeric_limits<double>::infinity()));
     ASSERT_TRUE(player.setMetadata(song("After")));
     ASSERT_TRUE(titleIs("After"));
-    EXPECT_EQ(info()->value(K::playbackRate), 0.5);
+    EXPECT_EQ(state()->rate, 0.5);
 }
 
 TEST_F(MprisTest, ArtworkIsAnnouncedWhileOnTheWayThenCarried)
@@ -212,21 +190,21 @@ TEST_F(MprisTest, ArtworkIsAnnouncedWhileOnTheWayThenCarried)
     player.setMetadata(song("Pictured", QUrl::fromLocalFile(coverPath).toString()));
     player.setPlaybackStatus("Playing");
     ASSERT_TRUE(titleIs("Pictured"));
-    ASSERT_TRUE(test::waitUntil([&] { return info()->contains(K::artworkData); }));
-    EXPECT_EQ(info()->value(K::artworkIdentifier), QUrl::fromLocalFile(coverPath).toString());
-    EXPECT_FALSE(artworkAnnounced());
+    ASSERT_TRUE(stateIs([](const MprisPlayerState &s) { return s.artwork.has_value(); }));
+    EXPECT_EQ(QImage::fromData(*state()->artwork).pixelColor(8, 8), QColor(Qt::yellow));
+    EXPECT_FALSE(state()->artworkLoading);
 
     // A server that never answers: the artwork stays announced, not carried.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     player.setMetadata(song("Waiting", QString("http://127.0.0.1:%1/c.png").arg(silent.serverPort())));
     ASSERT_TRUE(titleIs("Waiting"));
-    EXPECT_TRUE(artworkAnnounced());
-    EXPECT_FALSE(info()->contains(K::artworkData));
+    EXPECT_TRUE(state()->artworkLoading);
+    EXPECT_FALSE(state()->artwork);
 
     // Another scheme: no artwork and nothing announced.
     player.setMetadata(song("Inline", "data:image/png;base64,AAAA"));
     ASSERT_TRUE(titleIs("Inline"));
-    EXPECT_FALSE(artworkAnnounced());
-    EXPECT_FALSE(info()->contains(K::artworkData));
+    EXPECT_FALSE(state()->artworkLoading);
+    EXPECT_FALSE(state()->artwork);
 }

@@ -1,6 +1,5 @@
-#include "Platform/MediaRemote/MprisMediaRemote.h"
+#include "Platform/MediaRemote/MprisPlayers.h"
 
-#include "Async/MainThread.h"
 #include "Async/ProcessWide.h"
 #include "Platform/SessionBus/SessionBus.h"
 
@@ -9,18 +8,19 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QPointer>
 
 #include <cmath>
 
 namespace orvane {
 
 namespace {
-constinit ProcessWide<MediaRemoteFramework> g_shared([]() -> MediaRemoteFramework * {
+constinit ProcessWide<SystemPlayers> g_shared([]() -> SystemPlayers * {
     // Lives until the process ends.
     static auto *sessionPlayers = [] {
         SessionBus &bus = SessionBus::main();
-        auto *players = new MprisMediaRemote(bus.connection());
-        QObject::connect(&bus, &SessionBus::connected, players, &MprisMediaRemote::followBus);
+        auto *players = new MprisPlayers(bus.connection());
+        QObject::connect(&bus, &SessionBus::connected, players, &MprisPlayers::followBus);
         players->setLoadsArtwork(false);
         return players;
     }();
@@ -30,8 +30,6 @@ constinit ProcessWide<MediaRemoteFramework> g_shared([]() -> MediaRemoteFramewor
 const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-// The reference date of the notifications' timestamps: 2001-01-01 UTC.
-const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 // Positions in microseconds must fit in 64 bits.
 constexpr double largestPosition = 9.0e12;
 
@@ -49,44 +47,30 @@ QDBusMessage busCall(const QString &method, const QVariantList &arguments)
     return m;
 }
 
-std::optional<int> commandMethodIndex(int command)
+bool isLoopStatus(const QString &loopStatus)
 {
-    switch (command) {
-    case MediaRemoteCommandNumber::playPause: return 0;
-    case MediaRemoteCommandNumber::nextTrack: return 1;
-    case MediaRemoteCommandNumber::previousTrack: return 2;
-    default: return std::nullopt;
-    }
-}
-
-std::optional<QString> loopStatusFor(int repeatNumber)
-{
-    switch (repeatNumber) {
-    case MediaRemoteRepeatNumber::one: return QStringLiteral("Track");
-    case MediaRemoteRepeatNumber::all: return QStringLiteral("Playlist");
-    case MediaRemoteRepeatNumber::none: return QStringLiteral("None");
-    default: return std::nullopt;
-    }
+    return loopStatus == QLatin1String("None") || loopStatus == QLatin1String("Track")
+        || loopStatus == QLatin1String("Playlist");
 }
 } // namespace
 
-MediaRemoteFramework &MediaRemoteFramework::shared()
+SystemPlayers &SystemPlayers::shared()
 {
     return g_shared.get();
 }
 
-void MediaRemoteFramework::setShared(MediaRemoteFramework *framework)
+void SystemPlayers::setShared(SystemPlayers *players)
 {
-    g_shared.install(framework);
+    g_shared.install(players);
 }
 
-MprisMediaRemote::MprisMediaRemote(QDBusConnection bus, Clock &clock, ArtworkLimits artworkLimits, QObject *parent)
+MprisPlayers::MprisPlayers(QDBusConnection bus, Clock &clock, ArtworkLimits artworkLimits, QObject *parent)
     : QObject(parent), m_bus(std::move(bus)), m_clock(clock), m_artwork(clock, artworkLimits)
 {
     follow();
 }
 
-void MprisMediaRemote::followBus(QDBusConnection bus)
+void MprisPlayers::followBus(QDBusConnection bus)
 {
     // The players of a bus that went away went with it.
     while (!m_players.empty())
@@ -95,7 +79,7 @@ void MprisMediaRemote::followBus(QDBusConnection bus)
     follow();
 }
 
-void MprisMediaRemote::follow()
+void MprisPlayers::follow()
 {
     if (!m_bus.isConnected()) {
         logger().error(QStringLiteral("No session bus: nothing is playing"));
@@ -119,20 +103,17 @@ void MprisMediaRemote::follow()
     });
 }
 
-MprisMediaRemote::~MprisMediaRemote() = default;
+MprisPlayers::~MprisPlayers() = default;
 
-void MprisMediaRemote::registerForNowPlayingNotifications()
+Stream<std::optional<MprisPlayerState>> MprisPlayers::nowPlaying() const
 {
-    m_registered = true;
+    const QPointer<const MprisPlayers> self(this);
+    return Stream<std::optional<MprisPlayerState>>::currentThenChanges(
+        [self] { return self ? self->currentState() : std::nullopt; }, m_changes.stream());
 }
 
-void MprisMediaRemote::unregisterForNowPlayingNotifications()
-{
-    m_registered = false;
-}
-
-void MprisMediaRemote::callPlayer(const QString &name, const QDBusMessage &call,
-                                  std::function<void(Player &, const QDBusMessage &)> onReply)
+void MprisPlayers::callPlayer(const QString &name, const QDBusMessage &call,
+                              std::function<void(Player &, const QDBusMessage &)> onReply)
 {
     const quint64 generation = m_players.at(name).generation;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
@@ -144,7 +125,7 @@ void MprisMediaRemote::callPlayer(const QString &name, const QDBusMessage &call,
     });
 }
 
-void MprisMediaRemote::addPlayer(const QString &name, const QString &owner)
+void MprisPlayers::addPlayer(const QString &name, const QString &owner)
 {
     Player &player = m_players[name];
     player.state.busName = name;
@@ -183,7 +164,7 @@ void MprisMediaRemote::addPlayer(const QString &name, const QString &owner)
                });
 }
 
-void MprisMediaRemote::readDone(Player &player)
+void MprisPlayers::readDone(Player &player)
 {
     if (--player.readsLeft > 0)
         return;
@@ -198,13 +179,13 @@ void MprisMediaRemote::readDone(Player &player)
     reselect(player.state.busName);
 }
 
-void MprisMediaRemote::removePlayer(const QString &name)
+void MprisPlayers::removePlayer(const QString &name)
 {
     if (m_players.erase(name) && m_current == name)
         reselect(QString());
 }
 
-void MprisMediaRemote::onNameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner)
+void MprisPlayers::onNameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner)
 {
     if (!name.startsWith(mprisBusPrefix))
         return;
@@ -214,7 +195,7 @@ void MprisMediaRemote::onNameOwnerChanged(const QString &name, const QString &ol
         addPlayer(name, newOwner);
 }
 
-void MprisMediaRemote::onPropertiesChanged(const QDBusMessage &message)
+void MprisPlayers::onPropertiesChanged(const QDBusMessage &message)
 {
     const QVariantList args = message.arguments();
     if (args.size() < 2 || args.at(0).toString() != mprisPlayerInterface)
@@ -246,7 +227,7 @@ void MprisMediaRemote::onPropertiesChanged(const QDBusMessage &message)
     }
 }
 
-void MprisMediaRemote::onSeeked(const QDBusMessage &message)
+void MprisPlayers::onSeeked(const QDBusMessage &message)
 {
     if (message.arguments().isEmpty())
         return;
@@ -256,7 +237,7 @@ void MprisMediaRemote::onSeeked(const QDBusMessage &message)
             apply(player, {{QStringLiteral("Position"), message.arguments().constFirst()}}, arrival);
 }
 
-void MprisMediaRemote::apply(Player &player, const QVariantMap &properties, quint64 arrival)
+void MprisPlayers::apply(Player &player, const QVariantMap &properties, quint64 arrival)
 {
     const bool wasPlaying = player.state.isPlaying();
     if (!applyPlayerProperties(player.state, properties, QDateTime::currentDateTimeUtc()))
@@ -270,7 +251,7 @@ void MprisMediaRemote::apply(Player &player, const QVariantMap &properties, quin
     reselect(player.state.busName);
 }
 
-void MprisMediaRemote::followArtwork(Player &player)
+void MprisPlayers::followArtwork(Player &player)
 {
     const QString url = m_loadsArtwork ? player.state.artUrl().value_or(QString()) : QString();
     if (url == player.artworkUrl)
@@ -290,11 +271,11 @@ void MprisMediaRemote::followArtwork(Player &player)
         it->second.state.artwork = std::move(bytes);
         it->second.state.artworkLoading = false;
         if (m_current == name)
-            postInfo();
+            publish();
     });
 }
 
-std::optional<QString> MprisMediaRemote::pick() const
+std::optional<QString> MprisPlayers::pick() const
 {
     const Player *best = nullptr;
     for (const auto &[name, p] : m_players) {
@@ -315,23 +296,19 @@ std::optional<QString> MprisMediaRemote::pick() const
     return best ? std::optional(best->state.busName) : std::nullopt;
 }
 
-void MprisMediaRemote::reselect(const QString &changed)
+void MprisPlayers::reselect(const QString &changed)
 {
     const auto next = pick();
     if (next != m_current) {
         m_current = next;
-        postInfo();
-        postPlayState();
+        publish();
         return;
     }
-    if (m_current && changed == *m_current) {
-        postInfo();
-        if (current()->state.isPlaying() != m_announcedPlaying)
-            postPlayState();
-    }
+    if (m_current && changed == *m_current)
+        publish();
 }
 
-const MprisMediaRemote::Player *MprisMediaRemote::current() const
+const MprisPlayers::Player *MprisPlayers::current() const
 {
     if (!m_current)
         return nullptr;
@@ -339,46 +316,44 @@ const MprisMediaRemote::Player *MprisMediaRemote::current() const
     return it == m_players.end() ? nullptr : &it->second;
 }
 
-void MprisMediaRemote::postInfo()
-{
-    if (!m_registered)
-        return;
-    QVariantMap userInfo;
-    if (const Player *p = current())
-        userInfo.insert(MediaRemoteKey::client, QVariant::fromValue(clientObject(p->state)));
-    m_infoChanges.send(userInfo);
-}
-
-void MprisMediaRemote::postPlayState()
+std::optional<MprisPlayerState> MprisPlayers::currentState() const
 {
     const Player *p = current();
-    m_announcedPlaying = p && p->state.isPlaying();
-    if (!m_registered)
-        return;
-    QVariantMap userInfo;
-    if (p)
-        userInfo.insert(MediaRemoteKey::client, QVariant::fromValue(clientObject(p->state)));
-    userInfo.insert(MediaRemoteKey::isPlaying, m_announcedPlaying);
-    userInfo.insert(MediaRemoteKey::lastPlayingTimestamp,
-                    double(referenceDate.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0);
-    m_playStateChanges.send(userInfo);
+    return p ? std::optional(p->state) : std::nullopt;
 }
 
-QDBusMessage MprisMediaRemote::playerCall(const QString &method) const
+void MprisPlayers::publish()
+{
+    m_changes.send(currentState());
+}
+
+QDBusMessage MprisPlayers::playerCall(const QString &method) const
 {
     return QDBusMessage::createMethodCall(*m_current, mprisObjectPath, mprisPlayerInterface, method);
 }
 
-void MprisMediaRemote::sendCommand(int command)
+void MprisPlayers::sendToCurrent(const QString &method)
 {
-    static const QString methods[] = {QStringLiteral("PlayPause"), QStringLiteral("Next"), QStringLiteral("Previous")};
-    const auto index = commandMethodIndex(command);
-    if (!index || !current())
-        return;
-    m_bus.send(playerCall(methods[*index]));
+    if (current())
+        m_bus.send(playerCall(method));
 }
 
-void MprisMediaRemote::setElapsedTime(double seconds)
+void MprisPlayers::playPause()
+{
+    sendToCurrent(QStringLiteral("PlayPause"));
+}
+
+void MprisPlayers::next()
+{
+    sendToCurrent(QStringLiteral("Next"));
+}
+
+void MprisPlayers::previous()
+{
+    sendToCurrent(QStringLiteral("Previous"));
+}
+
+void MprisPlayers::setPosition(double seconds)
 {
     const Player *p = current();
     if (!p || !std::isfinite(seconds))
@@ -398,48 +373,13 @@ void MprisMediaRemote::setElapsedTime(double seconds)
     m_bus.send(call);
 }
 
-void MprisMediaRemote::setRepeatMode(int repeatNumber)
+void MprisPlayers::setLoopStatus(const QString &loopStatus)
 {
-    const auto loop = loopStatusFor(repeatNumber);
-    if (!loop || !current())
+    if (!isLoopStatus(loopStatus) || !current())
         return;
-    m_bus.send(
-        propertiesCall(*m_current, QStringLiteral("Set"),
-                       {mprisPlayerInterface, QStringLiteral("LoopStatus"), QVariant::fromValue(QDBusVariant(*loop))}));
-}
-
-void MprisMediaRemote::getNowPlayingInfo(std::function<void(std::optional<QVariantMap>)> completion)
-{
-    std::optional<QVariantMap> info;
-    if (const Player *p = current())
-        info = nowPlayingInfo(p->state);
-    runOnMain(this, [completion, info] { completion(info); });
-}
-
-void MprisMediaRemote::getNowPlayingClient(std::function<void(std::optional<MediaRemoteClientObject>)> completion)
-{
-    std::optional<MediaRemoteClientObject> client;
-    if (const Player *p = current())
-        client = clientObject(p->state);
-    runOnMain(this, [completion, client] { completion(client); });
-}
-
-void MprisMediaRemote::getNowPlayingApplicationIsPlaying(std::function<void(bool)> completion)
-{
-    const Player *p = current();
-    const bool playing = p && p->state.isPlaying();
-    runOnMain(this, [completion, playing] { completion(playing); });
-}
-
-void MprisMediaRemote::requestNowPlayingPlaybackQueue(std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion)
-{
-    std::optional<MediaRemotePlaybackQueue> queue;
-    if (const Player *p = current()) {
-        MediaRemoteContentItem item;
-        item.metadata = MediaRemoteContentItem::Metadata{p->state.artworkLoading};
-        queue = MediaRemotePlaybackQueue{std::vector<MediaRemoteContentItem>{item}};
-    }
-    runOnMain(this, [completion, queue] { completion(queue); });
+    m_bus.send(propertiesCall(
+        *m_current, QStringLiteral("Set"),
+        {mprisPlayerInterface, QStringLiteral("LoopStatus"), QVariant::fromValue(QDBusVariant(loopStatus))}));
 }
 
 } // namespace orvane

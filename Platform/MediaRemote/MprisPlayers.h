@@ -4,8 +4,8 @@
 #include "Async/Stream.h"
 #include "Loggable/Loggable.h"
 #include "Platform/MediaRemote/ArtworkLoader.h"
-#include "Platform/MediaRemote/MediaRemoteFramework.h"
 #include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/MediaRemote/SystemPlayers.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -16,37 +16,30 @@ class QDBusMessage;
 
 namespace orvane {
 
-// The system's now-playing service made of the MPRIS players on the session
-// bus. It follows every org.mpris.MediaPlayer2.* name, reads each player's
-// properties and their changes, and takes as the now-playing app the player
+// The desktop's players made of the MPRIS players on the session bus. It
+// follows every org.mpris.MediaPlayer2.* name, reads each player's
+// properties and their changes, and takes as the now-playing player the one
 // that most recently started playing, else the one that changed last. Its
 // position is read whenever the item changes (and taken from Seeked), so
-// elapsed time and timestamp belong together. Artwork comes from
-// mpris:artUrl through the ArtworkLoader; while it is on the way the queue
+// the position and its time belong together. Artwork comes from
+// mpris:artUrl through the ArtworkLoader; while it is on the way the state
 // says so. Commands go to the now-playing player.
 //
-// Players are followed from construction, so commands and queries work
-// without registering; notifications are posted only while registered.
-class MprisMediaRemote : public QObject, public MediaRemoteFramework, public Loggable<MprisMediaRemote> {
+// Players are followed from construction.
+class MprisPlayers : public QObject, public SystemPlayers, public Loggable<MprisPlayers> {
     Q_OBJECT
 public:
-    explicit MprisMediaRemote(QDBusConnection bus = QDBusConnection::sessionBus(), Clock &clock = Clock::main(),
-                              ArtworkLimits artworkLimits = ArtworkLimits(), QObject *parent = nullptr);
-    ~MprisMediaRemote() override;
+    explicit MprisPlayers(QDBusConnection bus = QDBusConnection::sessionBus(), Clock &clock = Clock::main(),
+                          ArtworkLimits artworkLimits = ArtworkLimits(), QObject *parent = nullptr);
+    ~MprisPlayers() override;
 
-    void registerForNowPlayingNotifications() override;
-    void unregisterForNowPlayingNotifications() override;
-    Stream<QVariantMap> nowPlayingInfoDidChange() const override { return m_infoChanges.stream(); }
-    Stream<QVariantMap> nowPlayingApplicationIsPlayingDidChange() const override { return m_playStateChanges.stream(); }
+    Stream<std::optional<MprisPlayerState>> nowPlaying() const override;
 
-    void sendCommand(int command) override;
-    void setElapsedTime(double seconds) override;
-    void setRepeatMode(int repeatNumber) override;
-
-    void getNowPlayingInfo(std::function<void(std::optional<QVariantMap>)> completion) override;
-    void getNowPlayingClient(std::function<void(std::optional<MediaRemoteClientObject>)> completion) override;
-    void getNowPlayingApplicationIsPlaying(std::function<void(bool)> completion) override;
-    void requestNowPlayingPlaybackQueue(std::function<void(std::optional<MediaRemotePlaybackQueue>)> completion) override;
+    void playPause() override;
+    void next() override;
+    void previous() override;
+    void setPosition(double seconds) override;
+    void setLoopStatus(const QString &loopStatus) override;
 
     // Off where only commands go through it (the app's shared one): the
     // helper fetches each cover and sends it with the item, so the app
@@ -90,8 +83,9 @@ private:
     void reselect(const QString &changed);
     std::optional<QString> pick() const;
     const Player *current() const;
-    void postInfo();
-    void postPlayState();
+    std::optional<MprisPlayerState> currentState() const;
+    void publish();
+    void sendToCurrent(const QString &method);
     QDBusMessage playerCall(const QString &method) const;
 
     QDBusConnection m_bus;
@@ -101,12 +95,8 @@ private:
     std::optional<QString> m_current;
     quint64 m_sequence = 0;
     quint64 m_generations = 0;
-    bool m_registered = false;
     bool m_loadsArtwork = true;
-    // The play state last posted (or due while unregistered).
-    bool m_announcedPlaying = false;
-    Channel<QVariantMap> m_infoChanges;
-    Channel<QVariantMap> m_playStateChanges;
+    Channel<std::optional<MprisPlayerState>> m_changes;
 };
 
 } // namespace orvane
