@@ -8,7 +8,9 @@ namespace orvane {
 AudioHUD::AudioHUD(DisplayID screenID, bool isNotch, ContentFactory content, AudioModel::Services services,
                    FocusFilterManager &focusFilter, QObject *parent)
     : BarHUDOf(screenID, isNotch, std::move(services), focusFilter,
-               {BarHUDKind::volume, Keys::audioDisplayPosition(), &FocusFilterManager::showVolume}, parent)
+               {BarHUDKind::volume, Keys::audioDisplayPosition(), &FocusFilterManager::showVolume,
+                [](AudioModel &model, float level) { model.setVolume(level); }},
+               parent)
 {
     makeContent(content);
 }

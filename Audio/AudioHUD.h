@@ -27,7 +27,6 @@ public:
     ~AudioHUD() override;
 
 protected:
-    void drag(AudioModel &model, float level) override { model.setVolume(level); }
     AudioHUDExtras extras(const AudioModel &model) const override;
     void extrasChanged(const AudioHUDExtras *previous, const AudioHUDExtras &extras) override;
     void write(HUDEnvironment &environment, const AudioHUDExtras &extras) const override;

@@ -47,6 +47,8 @@ public:
         BarHUDKind kind;
         const Key<Alignment> &position;
         Published<bool> FocusFilterManager::*focusSwitch;
+        // The theme's drag to a level.
+        void (*drag)(Model &model, float level);
     };
 
     ~BarHUDOf() override
@@ -69,7 +71,7 @@ public:
         if (m_model)
             return *m_model;
         m_model = std::make_unique<Model>(m_screenID, m_isNotch, m_services);
-        m_callbacks = BarHUDCallbacks::of<Model>(m_model.get(), [this](Model &m, float level) { drag(m, level); });
+        m_callbacks = BarHUDCallbacks::of<Model>(m_model.get(), m_kind.drag);
         QObject::connect(m_model.get(), &Model::changed, this, [this] { refresh(); });
         observe(m_kind.position.changes());
         observe((m_focusFilter.*m_kind.focusSwitch).changes());
@@ -111,8 +113,6 @@ protected:
             m_content = content(environments());
     }
 
-    // The theme's drag to level.
-    virtual void drag(Model &model, float level) = 0;
     virtual Extras extras(const Model &) const { return {}; }
     // A change of the extras (from previous, none before the first), before
     // the environment is built from them.

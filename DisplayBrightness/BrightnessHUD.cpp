@@ -8,7 +8,9 @@ namespace orvane {
 BrightnessHUD::BrightnessHUD(DisplayID screenID, bool isNotch, ContentFactory content,
                              BrightnessModel::Services services, FocusFilterManager &focusFilter, QObject *parent)
     : BarHUDOf(screenID, isNotch, std::move(services), focusFilter,
-               {BarHUDKind::brightness, Keys::brightnessDisplayPosition(), &FocusFilterManager::showBrightness}, parent)
+               {BarHUDKind::brightness, Keys::brightnessDisplayPosition(), &FocusFilterManager::showBrightness,
+                [](BrightnessModel &model, float level) { model.dragTo(level); }},
+               parent)
 {
     makeContent(content);
 }

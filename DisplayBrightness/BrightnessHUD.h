@@ -18,7 +18,6 @@ public:
                   FocusFilterManager &focusFilter = FocusFilterManager::shared(), QObject *parent = nullptr);
 
 protected:
-    void drag(BrightnessModel &model, float level) override { model.dragTo(level); }
     std::optional<QString> extras(const BrightnessModel &model) const override { return model.customImage(); }
     void extrasChanged(const std::optional<QString> *previous, const std::optional<QString> &customImage) override;
     void write(HUDEnvironment &environment, const std::optional<QString> &) const override

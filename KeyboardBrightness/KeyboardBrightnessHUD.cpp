@@ -12,7 +12,7 @@ KeyboardBrightnessHUD::KeyboardBrightnessHUD(DisplayID screenID, bool isNotch, C
                                              QObject *parent)
     : BarHUDOf(screenID, isNotch, std::move(services), focusFilter,
                {BarHUDKind::keyboardBrightness, Keys::keyboardBrightnessDisplayPosition(),
-                &FocusFilterManager::showKeyboardBrightness},
+                &FocusFilterManager::showKeyboardBrightness, &KeyboardBrightnessHUD::dragTo},
                parent)
 {
     makeContent(content);

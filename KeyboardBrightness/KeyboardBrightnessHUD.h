@@ -17,9 +17,6 @@ public:
 
     // The drag setter the theme is handed.
     static void dragTo(KeyboardBacklightModel &model, float level);
-
-protected:
-    void drag(KeyboardBacklightModel &model, float level) override { dragTo(model, level); }
 };
 
 } // namespace orvane
