@@ -18,7 +18,9 @@ KeyboardBacklightModel::KeyboardBacklightModel(DisplayID screenID, bool isNotch,
       m_clock(m_services.clock ? *m_services.clock : Clock::main())
 {
     logger().info(QStringLiteral("Enabling keyboard brightness service"));
-    setValue(m_client ? m_client->brightness() : 0.5f);
+    setValue(0.5f);
+    if (m_client)
+        setValue(m_client->brightness());
     m_modeTask = observeMode();
 }
 
