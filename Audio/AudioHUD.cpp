@@ -7,89 +7,47 @@ namespace orvane {
 
 AudioHUD::AudioHUD(DisplayID screenID, bool isNotch, ContentFactory content, AudioModel::Services services,
                    FocusFilterManager &focusFilter, QObject *parent)
-    : QObject(parent), m_screenID(screenID), m_isNotch(isNotch), m_services(std::move(services)), m_focusFilter(focusFilter)
+    : BarHUDOf(screenID, isNotch, std::move(services), focusFilter,
+               {BarHUDKind::volume, Keys::audioDisplayPosition(), &FocusFilterManager::showVolume,
+                [](AudioModel &model, float level) { model.setVolume(level); }},
+               parent)
 {
-    if (content)
-        m_content = content(environments());
+    makeContent(content);
 }
 
 AudioHUD::~AudioHUD()
 {
-    // The content goes first: it may still hold the environment's callbacks.
-    delete m_content;
+    m_followSetting.cancel();
     m_nowPlayingFollow.cancel();
-    m_observers.clear();
 }
 
-AudioModel &AudioHUD::model()
+void AudioHUD::modelMade()
 {
-    if (m_model)
-        return *m_model;
-    m_model = std::make_unique<AudioModel>(m_screenID, m_isNotch, m_services);
-    m_callbacks = BarHUDCallbacks::of<AudioModel>(m_model.get(), [](AudioModel &m, float v) { m.setVolume(v); });
-    connect(m_model.get(), &AudioModel::changed, this, &AudioHUD::refresh);
-    auto refreshOnChange = [this](const auto &) { refresh(); };
-    m_observers.push_back(Keys::audioDisplayPosition().changes().subscribe(refreshOnChange));
-    m_observers.push_back(Keys::showMuteAsEmpty().changes().subscribe(refreshOnChange));
-    m_observers.push_back(m_focusFilter.showVolume.changes().subscribe(refreshOnChange));
-    m_observers.push_back(
-        Keys::showOnNowPlayingShow().values().subscribe([this](bool follow) { followNowPlaying(follow); }));
-    return *m_model;
+    observe(Keys::showMuteAsEmpty().changes());
+    m_followSetting = Keys::showOnNowPlayingShow().values().subscribe([this](bool follow) { followNowPlaying(follow); });
 }
 
-void AudioHUD::setParentEnvironment(const HUDEnvironment &environment)
+AudioHUDExtras AudioHUD::extras(const AudioModel &model) const
 {
-    m_publisher.setWindow(environment);
-    refresh();
+    return {model.disabled(), model.deviceSystemImage(), Keys::showMuteAsEmpty().get()};
 }
 
-AudioHUD::Inputs AudioHUD::inputs() const
+void AudioHUD::extrasChanged(const AudioHUDExtras *previous, const AudioHUDExtras &extras)
 {
-    const AudioModel &m = *m_model;
-    return {{m.value(), m.visible(), m.overshoot(), Keys::audioDisplayPosition().get(), m_focusFilter.showVolume.get()},
-            m.disabled(),
-            m.deviceSystemImage(),
-            Keys::showMuteAsEmpty().get()};
-}
-
-const HUDEnvironment &AudioHUD::environment()
-{
-    model();
-    if (!m_publisher.published())
-        refresh();
-    return m_publisher.current();
-}
-
-HUDEnvironment AudioHUD::build(const HUDEnvironment &window, const Inputs &in) const
-{
-    HUDEnvironment env = barHUDEnvironment(window, BarHUDKind::volume, in.bar, m_callbacks);
-    env.hudValue = in.disabled && in.showMuteAsEmpty ? 0.0f : in.bar.value;
-    env.hudValueDisabled = in.disabled;
-    env.altImage = m_altImage;
-    return env;
-}
-
-Stream<HUDEnvironment> AudioHUD::environments()
-{
-    return m_publisher.stream(this, [this]() -> const HUDEnvironment & { return environment(); });
-}
-
-// Builds the environment when what it is made of changed, and only then
-// publishes it.
-void AudioHUD::refresh()
-{
-    if (!m_model)
+    if (previous && previous->deviceImage == extras.deviceImage)
         return;
-    const Inputs in = inputs();
-    const auto &published = m_publisher.published();
-    if (!published || published->deviceImage != in.deviceImage) {
-        m_altImage.reset();
-        if (in.deviceImage)
-            if (const QIcon icon = in.deviceImage->icon(); !icon.isNull())
-                m_altImage = icon;
-    }
-    if (m_publisher.update(in))
-        emit environmentChanged();
+    m_altImage.reset();
+    if (extras.deviceImage)
+        if (const QIcon icon = extras.deviceImage->icon(); !icon.isNull())
+            m_altImage = icon;
+}
+
+void AudioHUD::write(HUDEnvironment &environment, const AudioHUDExtras &extras) const
+{
+    if (extras.disabled && extras.showMuteAsEmpty)
+        environment.hudValue = 0.0f;
+    environment.hudValueDisabled = extras.disabled;
+    environment.altImage = m_altImage;
 }
 
 void AudioHUD::followNowPlaying(bool follow)
@@ -103,8 +61,8 @@ void AudioHUD::followNowPlaying(bool follow)
                              .subscribe([this](const Notification &n) {
                                  const auto duration
                                      = durationFromUserInfo(n.userInfo.value(QStringLiteral("duration")));
-                                 if (duration && m_model)
-                                     m_model->show(*duration);
+                                 if (duration && existingModel())
+                                     existingModel()->show(*duration);
                              });
 }
 

@@ -1,8 +1,7 @@
 #include "Audio/AudioModel.h"
 
 #include "Audio/AudioSettings.h"
-#include "BetterDisplaySupport/BetterDisplayLevelSource.h"
-#include "LunarSupport/LunarLevelSource.h"
+#include "BarHUD/OutsideLevelApps.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/NotificationNames.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
@@ -19,32 +18,33 @@ namespace orvane {
 namespace {
 // The modifier bits that do not depend on the keyboard (the upper half of the flags).
 constexpr quint64 deviceIndependentFlagsMask = 0xFFFF0000;
-constexpr quint64 shift = ModifierFlags::shift, option = ModifierFlags::option, command = ModifierFlags::command;
+
+// Shift alone inverts the feedback sound of the press.
+bool playsSound(std::optional<ModifierFlags> modifiers)
+{
+    const bool sound = Keys::playSoundWhenAudioChanged().get();
+    const bool shiftAlone = modifiers && (modifiers->rawValue & deviceIndependentFlagsMask) == ModifierFlags::shift;
+    return shiftAlone ? !sound : sound;
+}
 
 bool namesApp(const ExternalSourceSupport &source)
 {
     return source.name == ExternalSourceSupport::orvane().name;
 }
-
-const ExternalLevelSources &sharedOutsideApps()
-{
-    static const ExternalLevelSources apps{&LunarLevelSource::shared(), &BetterDisplayLevelSource::shared()};
-    return apps;
-}
 } // namespace
 
 AudioModel::AudioModel(DisplayID screenID, bool isNotch, Services services)
-    : HUDInfoProtocol(screenID, isNotch, services.clock ? *services.clock : Clock::main()),
+    : BarHUDModel(screenID, isNotch, services, Announce::oncePerPress),
       m_services(std::move(services)),
       m_client(m_services.audio ? m_services.audio : &AudioSystem::shared()),
       m_clock(m_services.clock ? *m_services.clock : Clock::main()),
-      m_outsideApps(m_services.outsideApps ? *m_services.outsideApps : sharedOutsideApps(),
+      m_outsideApps(m_services.outsideApps ? *m_services.outsideApps : outsideLevelApps(),
                     ExternalLevelSwitch::SystemChanges::alongside)
 {
     if (!m_services.pairedDevices)
         m_services.pairedDevices = &Device::pairedDevices;
     if (const auto d = device()) {
-        m_value = m_client->volume(*d).value_or(0);
+        setValue(m_client->volume(*d).value_or(0));
         m_disabled = m_client->mute(*d).value_or(false);
         m_deviceSystemImage = outputDeviceSystemImage(*m_client, *d, m_services.pairedDevices);
     }
@@ -58,62 +58,15 @@ AudioModel::~AudioModel()
     m_deviceChangeTask.cancel();
 }
 
-void AudioModel::setValue(float value)
-{
-    if (!std::isfinite(value))
-        return;
-    m_value = value;
-    announce();
-}
-
-void AudioModel::setVisible(bool visible)
-{
-    m_visible = visible;
-    announce();
-}
-
 void AudioModel::setDisabled(bool disabled)
 {
     m_disabled = disabled;
     announce();
 }
 
-void AudioModel::setOvershoot(bool overshoot)
-{
-    m_overshoot = overshoot;
-    announce();
-}
-
-void AudioModel::announce()
-{
-    if (m_batchDepth > 0)
-        m_changedInBatch = true;
-    else
-        emit changed();
-}
-
-AudioModel::Batch::Batch(AudioModel &model) : m_model(model)
-{
-    ++m_model.m_batchDepth;
-}
-
-AudioModel::Batch::~Batch()
-{
-    if (--m_model.m_batchDepth > 0)
-        return;
-    m_model.m_client->sendWrites();
-    if (std::exchange(m_model.m_changedInBatch, false))
-        emit m_model.changed();
-}
-
 void AudioModel::postVolumeDidChange()
 {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(volumeDidChange));
-}
-
-Duration AudioModel::hudDuration() const
-{
-    return seconds(Keys::systemHUDVisibilityDuration().get());
 }
 
 bool AudioModel::showsOnTouchbarScrubbing() const
@@ -131,61 +84,32 @@ void AudioModel::readDevice(AudioDeviceID d)
 
 Subscription AudioModel::listenToMediaKeys()
 {
-    KeyManager &keys = m_services.keys ? *m_services.keys : KeyManager::shared();
-    QPointer<AudioModel> weak(this);
-    return keys.coalescedEvents(mediaKeys()).subscribe([weak](const KeyManager::MediaKeyEvent &event) {
-        if (weak)
-            weak->handleMediaKey(event);
-    });
+    return listenTo(keys().coalescedEvents(mediaKeys()));
 }
 
-void AudioModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
+void AudioModel::stepLevel(const KeyManager::MediaKeyEvent &press, float step)
 {
-    // The HUD hears of the press once, after its write has left.
-    const Batch batch(*this);
-    const bool pressed = event.pressed.value_or(false);
-    if (!pressed)
-        m_soundSettingsOpenedThisHold = false;
-    if (!isPreferredScreen()) {
-        setOvershoot(false);
-        show(Duration::zero());
-        return;
-    }
-    if (!pressed) {
-        setOvershoot(false);
-        show(hudDuration());
-        return;
-    }
-    std::optional<ModifierFlags> modifiers = event.modifiers;
-    if (modifiers)
-        modifiers->rawValue &= deviceIndependentFlagsMask;
-    const auto step = stepSize(modifiers);
-    if (!step)
-        return;
-
-    hideTask.cancel();
-    setVisible(true);
-    if (step->playSound)
+    if (playsSound(press.modifiers))
         playSoundNow();
     if (const auto d = device())
         readDevice(*d);
 
-    const int presses = std::max(1, event.presses);
-    if (event.key == MediaKey::volumeUp) {
-        const float before = levelBeforeLastPress(step->step, presses);
+    const int presses = std::max(1, press.presses);
+    if (press.key == MediaKey::volumeUp) {
+        const float before = levelBeforeLastPress(step, presses);
         setOvershoot(before == 1.0f);
-        setVolume(before + step->step);
-    } else if (event.key == MediaKey::volumeDown) {
-        const float before = levelBeforeLastPress(-step->step, presses);
+        setVolume(before + step);
+    } else if (press.key == MediaKey::volumeDown) {
+        const float before = levelBeforeLastPress(-step, presses);
         setOvershoot(before == 0.0f);
-        setVolume(before - step->step);
-        if (!(m_value > 0)) {
+        setVolume(before - step);
+        if (!(value() > 0)) {
             setDisabled(true);
             if (const auto d = device())
                 m_client->setMute(*d, true);
             postVolumeDidChange();
         }
-    } else if (event.key == MediaKey::mute) {
+    } else if (press.key == MediaKey::mute) {
         // Each press toggles: an even number of them leaves it as it was.
         if (presses % 2 == 0)
             return;
@@ -201,31 +125,12 @@ void AudioModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
 // without a device the level stays. The last press is then taken as usual.
 float AudioModel::levelBeforeLastPress(float step, int presses) const
 {
-    float level = m_value;
+    float level = value();
     if (!device())
         return level;
     for (int i = 1; i < presses; ++i)
         level = std::clamp(level + step, 0.0f, 1.0f);
     return level;
-}
-
-std::optional<AudioModel::Step> AudioModel::stepSize(std::optional<ModifierFlags> modifiers)
-{
-    const bool sound = Keys::playSoundWhenAudioChanged().get();
-    const float regular = Keys::regularStepSize().get();
-    if (!modifiers)
-        return Step{regular, sound};
-    switch (modifiers->rawValue) {
-    case option:
-        // Auto-repeat would open the pane again and again.
-        if (!std::exchange(m_soundSettingsOpenedThisHold, true))
-            (m_services.settingsOpener ? *m_services.settingsOpener : SettingsOpener::system()).open(SettingsPane::sound);
-        return std::nullopt;
-    case shift | command: return Step{1.0f, sound};
-    case shift | option: return Step{Keys::granularStepSize().get(), sound};
-    case shift: return Step{regular, !sound};
-    default: return Step{regular, sound};
-    }
 }
 
 void AudioModel::setVolume(float volume)

@@ -1,10 +1,8 @@
 #include "DisplayBrightness/BrightnessModel.h"
 
 #include "Async/NewestBuffer.h"
-#include "BetterDisplaySupport/BetterDisplayLevelSource.h"
-#include "LunarSupport/LunarLevelSource.h"
+#include "BarHUD/OutsideLevelApps.h"
 #include "OrvaneCore/CoreSettings.h"
-#include "OrvaneCore/LightKeyStep.h"
 
 #include <QPointer>
 
@@ -14,19 +12,11 @@
 
 namespace orvane {
 
-namespace {
-const ExternalLevelSources &sharedOutsideApps()
-{
-    static const ExternalLevelSources apps{&LunarLevelSource::shared(), &BetterDisplayLevelSource::shared()};
-    return apps;
-}
-} // namespace
-
 BrightnessModel::BrightnessModel(DisplayID screenID, bool isNotch, Services services)
-    : HUDInfoProtocol(screenID, isNotch, services.clock ? *services.clock : Clock::main()),
+    : BarHUDModel(screenID, isNotch, services, Announce::everyChange),
       m_services(std::move(services)),
       m_brightness(m_services.brightness ? *m_services.brightness : ScreenBrightness::shared()),
-      m_outsideApps(m_services.outsideApps ? *m_services.outsideApps : sharedOutsideApps(),
+      m_outsideApps(m_services.outsideApps ? *m_services.outsideApps : outsideLevelApps(),
                     ExternalLevelSwitch::SystemChanges::whileNotRunning)
 {
     readBrightness(screenID);
@@ -39,37 +29,12 @@ BrightnessModel::~BrightnessModel()
     m_eventTask.cancel();
 }
 
-void BrightnessModel::setValue(float value)
-{
-    if (!std::isfinite(value))
-        return;
-    m_value = value;
-    emit changed();
-}
-
-void BrightnessModel::setVisible(bool visible)
-{
-    m_visible = visible;
-    emit changed();
-}
-
-void BrightnessModel::setOvershoot(bool overshoot)
-{
-    m_overshoot = overshoot;
-    emit changed();
-}
-
 void BrightnessModel::setCustomImage(std::optional<QString> name)
 {
     if (m_customImage == name)
         return;
     m_customImage = std::move(name);
-    emit changed();
-}
-
-Duration BrightnessModel::hudDuration() const
-{
-    return seconds(Keys::systemHUDVisibilityDuration().get());
+    announce();
 }
 
 void BrightnessModel::readBrightness(DisplayID display)
@@ -92,12 +57,7 @@ void BrightnessModel::readBrightness(DisplayID display)
 
 Subscription BrightnessModel::listenToMediaKeys()
 {
-    KeyManager &keys = m_services.keys ? *m_services.keys : KeyManager::shared();
-    QPointer<BrightnessModel> weak(this);
-    return keys.events(mediaKeys()).subscribe([weak](const KeyManager::MediaKeyEvent &event) {
-        if (weak)
-            weak->handleMediaKey(event);
-    });
+    return listenTo(keys().events(mediaKeys()));
 }
 
 Subscription BrightnessModel::listenToMediaKeysWhileChangeable()
@@ -130,38 +90,19 @@ Subscription BrightnessModel::listenToMediaKeysWhileChangeable()
     });
 }
 
-void BrightnessModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
+// The overshoot compares the level shown before this press.
+void BrightnessModel::stepLevel(const KeyManager::MediaKeyEvent &press, float step)
 {
-    const bool pressed = event.pressed.value_or(false);
-    if (!pressed)
-        m_displaySettingsOpenedThisHold = false;
-    if (!isPreferredScreen()) {
-        setOvershoot(false);
-        show(Duration::zero());
-        return;
-    }
-    if (!pressed) {
-        setOvershoot(false);
-        show(hudDuration());
-        return;
-    }
     const auto display = displayToChange();
     if (!display)
         return;
-    const auto step = stepSize(event.modifiers);
-    if (!step)
-        return;
-
-    hideTask.cancel();
-    setVisible(true);
-    // The overshoot compares the level from before this press.
-    if (event.key == MediaKey::brightnessUp) {
-        m_brightness.changeBrightness(*display, *step);
-        if (m_value == 1.0f)
+    if (press.key == MediaKey::brightnessUp) {
+        m_brightness.changeBrightness(*display, step);
+        if (value() == 1.0f)
             setOvershoot(true);
-    } else if (event.key == MediaKey::brightnessDown) {
-        m_brightness.changeBrightness(*display, -*step);
-        if (m_value <= 0)
+    } else if (press.key == MediaKey::brightnessDown) {
+        m_brightness.changeBrightness(*display, -step);
+        if (value() <= 0)
             setOvershoot(true);
     }
     readBrightness(*display);
@@ -178,19 +119,9 @@ std::optional<DisplayID> BrightnessModel::displayToChange() const
     return std::nullopt;
 }
 
-std::optional<float> BrightnessModel::stepSize(std::optional<ModifierFlags> modifiers)
+float BrightnessModel::stepToTheEnd() const
 {
-    switch (lightKeyStep(modifiers)) {
-    case LightKeyStep::regular: return Keys::regularStepSize().get();
-    case LightKeyStep::toTheEnd: return std::numeric_limits<float>::infinity();
-    case LightKeyStep::granular: return Keys::granularStepSize().get();
-    case LightKeyStep::openSettings:
-        // Auto-repeat would open the pane again and again.
-        if (!std::exchange(m_displaySettingsOpenedThisHold, true))
-            (m_services.settingsOpener ? *m_services.settingsOpener : SettingsOpener::system()).open(SettingsPane::displays);
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return std::numeric_limits<float>::infinity();
 }
 
 void BrightnessModel::dragTo(float level)
@@ -198,7 +129,7 @@ void BrightnessModel::dragTo(float level)
     if (!std::isfinite(level) || m_valueFromOutsideApp || !m_brightness.canChange(screenID()))
         return;
     // The layer takes a change, as the key does; it clamps.
-    m_brightness.changeBrightness(screenID(), level - m_value);
+    m_brightness.changeBrightness(screenID(), level - value());
     readBrightness(screenID());
 }
 

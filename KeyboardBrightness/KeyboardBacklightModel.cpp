@@ -3,7 +3,6 @@
 #include "KeyboardBrightness/HoldToRepeat.h"
 #include "KeyboardBrightness/KeyboardBrightnessSettings.h"
 #include "OrvaneCore/CoreSettings.h"
-#include "OrvaneCore/LightKeyStep.h"
 
 #include <QPointer>
 
@@ -13,14 +12,15 @@
 namespace orvane {
 
 KeyboardBacklightModel::KeyboardBacklightModel(DisplayID screenID, bool isNotch, Services services)
-    : HUDInfoProtocol(screenID, isNotch, services.clock ? *services.clock : Clock::main()),
+    : BarHUDModel(screenID, isNotch, services, Announce::everyChange),
       m_services(std::move(services)),
       m_client(m_services.backlight ? *m_services.backlight : KeyboardBacklight::shared()),
       m_clock(m_services.clock ? *m_services.clock : Clock::main())
 {
     logger().info(QStringLiteral("Enabling keyboard brightness service"));
+    setValue(0.5f);
     if (m_client)
-        m_value = m_client->brightness();
+        setValue(m_client->brightness());
     m_modeTask = observeMode();
 }
 
@@ -31,77 +31,24 @@ KeyboardBacklightModel::~KeyboardBacklightModel()
     m_listenerTask.cancel();
 }
 
-void KeyboardBacklightModel::setValue(float value)
+void KeyboardBacklightModel::stepLevel(const KeyManager::MediaKeyEvent &press, float step)
 {
-    if (!std::isfinite(value))
-        return;
-    m_value = value;
-    emit changed();
-}
-
-void KeyboardBacklightModel::setVisible(bool visible)
-{
-    m_visible = visible;
-    emit changed();
-}
-
-void KeyboardBacklightModel::setOvershoot(bool overshoot)
-{
-    m_overshoot = overshoot;
-    emit changed();
-}
-
-void KeyboardBacklightModel::handleKey(const KeyManager::MediaKeyEvent &event)
-{
-    const bool pressed = event.pressed.value_or(false);
-    if (!pressed)
-        m_keyboardSettingsOpenedThisHold = false;
-    if (!isPreferredScreen()) {
-        setOvershoot(false);
-        show(Duration::zero());
-        return;
-    }
-    if (!pressed) {
-        setOvershoot(false);
-        show(seconds(Keys::systemHUDVisibilityDuration().get()));
-        return;
-    }
-    const auto step = stepSize(event.modifiers);
-    if (!step)
-        return;
-    hideTask.cancel();
-    setVisible(true);
     if (!m_client)
         return;
     const float current = std::clamp(m_client->brightness(), 0.0f, 1.0f);
     float delta = 0;
-    if (event.key == MediaKey::keyboardBrightnessDown) {
+    if (press.key == MediaKey::keyboardBrightnessDown) {
         setOvershoot(current == 0.0f);
-        delta = -*step;
-    } else if (event.key == MediaKey::keyboardBrightnessUp) {
+        delta = -step;
+    } else if (press.key == MediaKey::keyboardBrightnessUp) {
         setOvershoot(current == 1.0f);
-        delta = *step;
+        delta = step;
     } else {
         return;
     }
     // The level the keyboard takes: at least one of its few steps away.
     if (const auto level = m_client->step(delta))
         setValue(*level);
-}
-
-std::optional<float> KeyboardBacklightModel::stepSize(std::optional<ModifierFlags> modifiers)
-{
-    switch (lightKeyStep(modifiers)) {
-    case LightKeyStep::regular: return Keys::regularStepSize().get();
-    case LightKeyStep::toTheEnd: return 1.0f;
-    case LightKeyStep::granular: return Keys::granularStepSize().get();
-    case LightKeyStep::openSettings:
-        // Auto-repeat would open the pane again and again.
-        if (!std::exchange(m_keyboardSettingsOpenedThisHold, true))
-            (m_services.settingsOpener ? *m_services.settingsOpener : SettingsOpener::system()).open(SettingsPane::keyboard);
-        return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 // ---- Inputs ----
@@ -126,12 +73,7 @@ Subscription KeyboardBacklightModel::observeMode()
 
 Subscription KeyboardBacklightModel::listenToMediaKeys()
 {
-    KeyManager &keys = m_services.keys ? *m_services.keys : KeyManager::shared();
-    QPointer<KeyboardBacklightModel> weak(this);
-    return keys.events(mediaKeys()).subscribe([weak](const KeyManager::MediaKeyEvent &event) {
-        if (weak)
-            weak->handleKey(event);
-    });
+    return listenTo(keys().events(mediaKeys()));
 }
 
 Subscription KeyboardBacklightModel::listenToShortcuts()

@@ -1,27 +1,20 @@
 #pragma once
 
+#include "BarHUD/BarHUDModel.h"
 #include "Loggable/Loggable.h"
-#include "OrvaneCore/Hideable.h"
-#include "OrvaneCore/KeyManager.h"
 #include "Platform/KeyboardBacklight/KeyboardBacklight.h"
-#include "Platform/SettingsOpener/SettingsOpener.h"
 #include "Platform/Shortcuts/ShortcutService.h"
-
-#include <QObject>
 
 #include <optional>
 
 namespace orvane {
 
 // What the model talks to; what is left unset is the app's shared one.
-struct KeyboardBacklightServices {
+struct KeyboardBacklightServices : BarHUDServices {
     // Unset: the machine's backlight, which may be none. Set (to nullptr
     // too) for a test's.
     std::optional<KeyboardBacklight *> backlight;
-    KeyManager *keys = nullptr;
     ShortcutService *shortcuts = nullptr;
-    SettingsOpener *settingsOpener = nullptr;
-    Clock *clock = nullptr;
 };
 
 // The keyboard-backlight source of one HUD window. Its input is the
@@ -34,7 +27,7 @@ struct KeyboardBacklightServices {
 // shows on the keyboard, and the value shown is the level the keyboard
 // takes. Without a backlight the keys still show and hide the HUD. Main
 // thread only; every task it starts holds it weakly and ends with it.
-class KeyboardBacklightModel : public QObject, public HUDInfoProtocol, public Loggable<KeyboardBacklightModel> {
+class KeyboardBacklightModel : public BarHUDModel, public Loggable<KeyboardBacklightModel> {
     Q_OBJECT
 public:
     static QString identifier() { return QStringLiteral("KeyboardBrightness"); }
@@ -46,43 +39,27 @@ public:
     KeyboardBacklightModel(DisplayID screenID, bool isNotch, Services services = {});
     ~KeyboardBacklightModel() override;
 
-    // Observable state; changed() follows every change.
-    float value() const override { return m_value; }
-    // Stores the shown level only (the backlight is untouched); not-finite
-    // levels are refused.
-    void setValue(float value) override;
-    bool visible() const override { return m_visible; }
-    void setVisible(bool visible) override;
-    bool overshoot() const { return m_overshoot; }
-
     // The backlight; none on a machine without one.
     KeyboardBacklight *client() const { return m_client; }
 
-    void handleKey(const KeyManager::MediaKeyEvent &event);
-    // The key's step; none when the press only opens the keyboard settings.
-    std::optional<float> stepSize(std::optional<ModifierFlags> modifiers);
+    void handleKey(const KeyManager::MediaKeyEvent &event) { handleMediaKey(event); }
 
     // The tasks; each runs until its subscription is dropped.
     [[nodiscard]] Subscription observeMode();
     [[nodiscard]] Subscription listenToMediaKeys();
     [[nodiscard]] Subscription listenToShortcuts();
 
-signals:
-    void changed();
+protected:
+    SettingsPane settingsPane() const override { return SettingsPane::keyboard; }
+    float stepToTheEnd() const override { return 1.0f; }
+    void stepLevel(const KeyManager::MediaKeyEvent &press, float step) override;
 
 private:
-    void setOvershoot(bool overshoot);
     Subscription listenToShortcut(const QString &name, MediaKey key);
 
     Services m_services;
     KeyboardBacklight *m_client;
     Clock &m_clock;
-
-    float m_value = 0.5f;
-    bool m_visible = false;
-    bool m_overshoot = false;
-    // Option + a backlight key opens the keyboard settings once per hold.
-    bool m_keyboardSettingsOpenedThisHold = false;
 
     Subscription m_modeTask;
     Subscription m_listenerTask;

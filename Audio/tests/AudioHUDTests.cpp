@@ -6,22 +6,9 @@ using namespace orvane;
 using test::AudioModelTest;
 
 namespace {
-class AudioHUDTest : public AudioModelTest {
+class AudioHUDTest : public test::WithContainer<AudioModelTest, AudioHUD> {
 protected:
-    // A container whose content only records what it is handed.
-    std::unique_ptr<AudioHUD> makeHUD(DisplayID screen = 1)
-    {
-        return std::make_unique<AudioHUD>(
-            screen, false,
-            [this](Stream<HUDEnvironment> env) {
-                contentSubscription = seen.subscribe(env);
-                return new QObject;
-            },
-            services(), focus);
-    }
-    FocusFilterManager focus;
-    test::Recorder<HUDEnvironment> seen;
-    Subscription contentSubscription;
+    std::unique_ptr<AudioHUD> makeHUD(DisplayID screen = 1) { return makeContainer(screen, services()); }
 };
 } // namespace
 
@@ -37,21 +24,6 @@ TEST_F(AudioHUDTest, MutedOutputIsShownByTheSettingWhileTheRealValueStaysAvailab
         EXPECT_TRUE(env.hudValueDisabled);
         EXPECT_EQ(env.hudKind, BarHUDKind::volume);
         EXPECT_EQ(seen.values.back().hudValue, env.hudValue); // the content got it first thing
-    }
-}
-
-TEST_F(AudioHUDTest, EditModeOnlyWhileTheVolumeHUDIsPositioned)
-{
-    auto hud = makeHUD();
-    const std::vector<std::pair<std::optional<HUDKind>, bool>> cases = {
-        {std::nullopt, false}, {HUDKind::brightness, false}, {HUDKind::keyboardBrightness, false}, {HUDKind::volume, true}};
-    for (const auto &[kind, editMode] : cases) {
-        HUDEnvironment window;
-        window.editModeKind = kind;
-        window.screenID = 1;
-        hud->setParentEnvironment(window);
-        EXPECT_EQ(seen.values.back().editMode, editMode);
-        EXPECT_EQ(seen.values.back().screenID, 1u); // the window's own entries pass through
     }
 }
 
@@ -79,20 +51,6 @@ TEST_F(AudioHUDTest, TheBindingMovesTheShownValueAndSetHUDValueMovesTheDevice)
     EXPECT_FALSE(seen.values.back().hudIsVisible);
     env.hudIsVisibleBinding.set(true);
     EXPECT_TRUE(hud->model().visible());
-}
-
-TEST_F(AudioHUDTest, SettingsAndFocusChangesArePublishedOnceEach)
-{
-    auto hud = makeHUD();
-    const size_t before = seen.values.size();
-    Keys::audioDisplayPosition().set(Alignment::topTrailing());
-    ASSERT_EQ(seen.values.size(), before + 1);
-    EXPECT_EQ(seen.values.back().displayAlignment, Alignment::topTrailing());
-    focus.showVolume = false;
-    ASSERT_EQ(seen.values.size(), before + 2);
-    EXPECT_FALSE(seen.values.back().focusVisibility);
-    hud->model().setValue(hud->model().value()); // nothing changed: nothing published
-    EXPECT_EQ(seen.values.size(), before + 2);
 }
 
 // The Focus filter hides the HUD only: the model never asks it, the keys

@@ -1,40 +1,27 @@
 #pragma once
 
-#include "Async/tests/ManualClock.h"
 #include "Audio/AudioModel.h"
 #include "Audio/AudioSettings.h"
+#include "BarHUD/tests/BarHUDFixture.h"
 #include "BetterDisplaySupport/BetterDisplayLevelSource.h"
 #include "LunarSupport/LunarLevelSource.h"
-#include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/NotificationNames.h"
-#include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
-#include "Platform/KeySource/tests/FakeKeySource.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
-#include "Platform/Screens/tests/FakeScreenProvider.h"
-#include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 #include "Platform/SoundPlayer/tests/RecordingSoundPlayer.h"
-#include "TestSupport/StreamRecorder.h"
-#include "TestSupport/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 namespace orvane::test {
 
-// Two screens (1 the active one, 2 beside it), one output device (7) at
-// half volume with a balance of 0.3, a fake keyboard behind a key manager,
-// Lunar and BetterDisplay as channels, sounds recorded, time on a manual
-// clock, and "volumeDidChange" counted.
-class AudioModelTest : public ::testing::Test {
+// The shared stage with one output device (7) at half volume with a balance
+// of 0.3, Lunar and BetterDisplay as channels, sounds recorded, and
+// "volumeDidChange" counted.
+class AudioModelTest : public BarHUDTest {
 protected:
     static constexpr AudioDeviceID speakers = 7;
     static constexpr int soundUp = 0, soundDown = 1, muteKey = 7; // media key types
 
     AudioModelTest()
     {
-        screens.setScreens({FakeScreenProvider::makeScreen(1, QRectF(0, 0, 1920, 1080), true),
-                            FakeScreenProvider::makeScreen(2, QRectF(1920, 0, 1920, 1080))});
-        screens.setMain(1);
         InMemoryAudioSystem::Device d;
         d.volume = 0.5f;
         d.balance = 0.3f;
@@ -50,13 +37,10 @@ protected:
 
     AudioModel::Services services()
     {
-        AudioModel::Services s;
+        auto s = barServices<AudioModel::Services>();
         s.audio = &audio;
-        s.keys = &keyManager;
-        s.settingsOpener = &opener;
         s.outsideApps = &outsideApps;
         s.pairedDevices = [] { return std::vector<Device>{}; };
-        s.clock = &clock.clock;
         return s;
     }
     std::unique_ptr<AudioModel> makeModel(DisplayID screen = 1)
@@ -64,23 +48,8 @@ protected:
         return std::make_unique<AudioModel>(screen, false, services());
     }
 
-    static KeyManager::MediaKeyEvent down(MediaKey key, std::optional<quint64> modifiers = std::nullopt)
-    {
-        return {key, true, modifiers ? std::optional<ModifierFlags>(ModifierFlags{*modifiers}) : std::nullopt};
-    }
-    static KeyManager::MediaKeyEvent up(MediaKey key) { return {key, false, std::nullopt}; }
-
-    TempConfigHome home;
-    ManualClockScope clock;
-    FakeScreenProvider screens;
-    ScreenProviderScope screenScope{screens};
     InMemoryAudioSystem audio;
     RecordingSoundPlayer sounds;
-    FakeSettingsOpener opener;
-    FakeAccessibilityTrust trust{true};
-    PermissionsManager permissions{trust, opener, clock.clock};
-    FakeKeyDesk desk;
-    KeyManager keyManager{permissions, desk.factory(), clock.clock};
     Channel<LunarCommand> lunar;
     Channel<BetterDisplaySupport::DisplayCommand> betterDisplay;
     LunarLevelSource lunarApp{[this] { return lunar.stream(); }};

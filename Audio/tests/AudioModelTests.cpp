@@ -55,36 +55,6 @@ TEST_F(AudioModelTest, StartsFromTheDeviceAndStepsByTheExactModifierSet)
     }
 }
 
-TEST_F(AudioModelTest, OptionOpensTheSoundSettingsOncePerHoldAndChangesNothing)
-{
-    auto model = makeModel();
-    for (int repeat = 0; repeat < 4; ++repeat)
-        model->handleMediaKey(down(MediaKey::volumeUp, option));
-    EXPECT_EQ(opener.opened, std::vector<SettingsPane>{SettingsPane::sound});
-    EXPECT_EQ(audio.volume(speakers), 0.5f);
-    EXPECT_TRUE(audio.writes().empty());
-    EXPECT_FALSE(model->visible());
-    EXPECT_EQ(volumeDidChangeCount, 0);
-
-    model->handleMediaKey(up(MediaKey::volumeUp));
-    model->handleMediaKey(down(MediaKey::mute, option));
-    EXPECT_EQ(opener.opened.size(), 2u);
-}
-
-TEST_F(AudioModelTest, KeyDownShowsWithoutATimerAndReleaseHidesAfterTheVisibilityDuration)
-{
-    auto model = makeModel();
-    model->handleMediaKey(down(MediaKey::volumeUp));
-    clock.clock.advance(30.0);
-    EXPECT_TRUE(model->visible());
-    model->handleMediaKey(up(MediaKey::volumeUp));
-    EXPECT_FALSE(model->overshoot());
-    clock.clock.advance(1.29);
-    EXPECT_TRUE(model->visible());
-    clock.clock.advance(0.02);
-    EXPECT_FALSE(model->visible());
-}
-
 TEST_F(AudioModelTest, EndsOfTheRangeOvershootClampAndMute)
 {
     auto model = makeModel();
@@ -189,19 +159,6 @@ TEST_F(AudioModelTest, NumbersThatAreNotFiniteReachNeitherDeviceNorModel)
     EXPECT_TRUE(audio.writes().empty());
     EXPECT_EQ(volumeDidChangeCount, 0);
     EXPECT_EQ(model->value(), 0.5f);
-}
-
-TEST_F(AudioModelTest, OnlyThePreferredScreensModelChangesTheVolume)
-{
-    auto active = makeModel(1);
-    auto other = makeModel(2);
-    other->show(seconds(5));
-    active->handleMediaKey(down(MediaKey::volumeUp));
-    other->handleMediaKey(down(MediaKey::volumeUp));
-    EXPECT_FLOAT_EQ(*audio.volume(speakers), 0.5625f); // once, not twice
-    EXPECT_TRUE(active->visible());
-    EXPECT_FALSE(other->visible());
-    EXPECT_FALSE(other->hideTask.isPending());
 }
 
 TEST_F(AudioModelTest, TheSourceSettingDecidesWhatTheModelListensTo)

@@ -10,27 +10,14 @@ using namespace orvane;
 using test::BrightnessModelTest;
 
 namespace {
-class BrightnessHUDTest : public BrightnessModelTest {
+class BrightnessHUDTest : public test::WithContainer<BrightnessModelTest, BrightnessHUD> {
 protected:
-    // A container whose content only records what it is handed.
-    std::unique_ptr<BrightnessHUD> makeHUD(DisplayID screen = 1)
-    {
-        return std::make_unique<BrightnessHUD>(
-            screen, false,
-            [this](Stream<HUDEnvironment> env) {
-                contentSubscription = seen.subscribe(env);
-                return new QObject;
-            },
-            services(), focus);
-    }
+    std::unique_ptr<BrightnessHUD> makeHUD(DisplayID screen = 1) { return makeContainer(screen, services()); }
     void useBetterDisplay()
     {
         workspace.start(BetterDisplaySupport::bundleIdentifier());
         Keys::hideNativeHUDsForBrightness().set(ExternalSourceSupport::betterDisplay());
     }
-    FocusFilterManager focus;
-    test::Recorder<HUDEnvironment> seen;
-    Subscription contentSubscription;
 };
 } // namespace
 
@@ -58,21 +45,6 @@ TEST_F(BrightnessHUDTest, TheEntriesAreTheModelsAndTheBrightnessSettings)
     EXPECT_TRUE(seen.values.back().overshoot);
     EXPECT_TRUE(seen.values.back().hudIsVisible);
     EXPECT_EQ(seen.values.back().hudValue, 1.0f);
-}
-
-TEST_F(BrightnessHUDTest, EditModeOnlyWhileTheBrightnessHUDIsPositioned)
-{
-    auto hud = makeHUD();
-    const std::vector<std::pair<std::optional<HUDKind>, bool>> cases = {
-        {std::nullopt, false}, {HUDKind::volume, false}, {HUDKind::keyboardBrightness, false}, {HUDKind::brightness, true}};
-    for (const auto &[kind, editMode] : cases) {
-        HUDEnvironment window;
-        window.editModeKind = kind;
-        window.screenID = 1;
-        hud->setParentEnvironment(window);
-        EXPECT_EQ(seen.values.back().editMode, editMode);
-        EXPECT_EQ(seen.values.back().screenID, 1u) << "the window's own entries pass through";
-    }
 }
 
 TEST_F(BrightnessHUDTest, TheBindingMovesTheShownValueAndSetHUDValueTheDisplay)

@@ -54,42 +54,19 @@ TEST_F(BrightnessModelTest, AKeyChangesTheDisplayByTheStepItsExactModifierSetCho
     }
 }
 
-TEST_F(BrightnessModelTest, OptionOpensTheDisplaySettingsOncePerHoldAndChangesNothing)
-{
-    auto model = makeModel();
-    for (int repeat = 0; repeat < 3; ++repeat)
-        model->handleMediaKey(down(upKey, option));
-    EXPECT_EQ(opener.opened, std::vector<SettingsPane>{SettingsPane::displays});
-    EXPECT_TRUE(takeRequests().empty());
-    EXPECT_FALSE(model->visible());
-
-    // The release that follows shows the HUD for the hide delay.
-    model->handleMediaKey(up(upKey));
-    EXPECT_TRUE(model->visible());
-    clock.clock.advance(1.31);
-    EXPECT_FALSE(model->visible());
-    model->handleMediaKey(down(downKey, option));
-    EXPECT_EQ(opener.opened.size(), 2u);
-}
-
-TEST_F(BrightnessModelTest, APressShowsWithoutATimerAndTheReleaseClearsTheOvershootAndHides)
+// Only the release clears the overshoot: a press in the middle of the range
+// leaves it as it was.
+TEST_F(BrightnessModelTest, APressInTheMiddleOfTheRangeLeavesTheOvershootAsItWas)
 {
     brightness.changeElsewhere(1, 1.0f);
     auto model = makeModel();
     model->handleMediaKey(down(upKey));
     EXPECT_TRUE(model->overshoot());
-    clock.clock.advance(30.0);
-    EXPECT_TRUE(model->visible());
-    // A press in the middle of the range leaves the overshoot as it was.
     brightness.changeElsewhere(1, 0.5f);
     model->handleMediaKey(down(downKey));
     EXPECT_TRUE(model->overshoot());
     model->handleMediaKey(up(downKey));
     EXPECT_FALSE(model->overshoot());
-    clock.clock.advance(1.29);
-    EXPECT_TRUE(model->visible());
-    clock.clock.advance(0.02);
-    EXPECT_FALSE(model->visible());
 }
 
 TEST_F(BrightnessModelTest, AScreenThatCannotChangeStepsTheFirstDisplayThatCan)
@@ -111,19 +88,6 @@ TEST_F(BrightnessModelTest, AScreenThatCannotChangeStepsTheFirstDisplayThatCan)
     EXPECT_FALSE(model->visible());
     model->handleMediaKey(up(upKey));
     EXPECT_TRUE(model->visible());
-}
-
-TEST_F(BrightnessModelTest, OnlyThePreferredScreensModelActsTheOthersHideAtOnce)
-{
-    auto active = makeModel(1);
-    auto other = makeModel(2);
-    other->show(seconds(5));
-    for (auto *model : {active.get(), other.get()})
-        model->handleMediaKey(down(upKey));
-    EXPECT_EQ(takeRequests().size(), 1u) << "once, not twice";
-    EXPECT_TRUE(active->visible());
-    EXPECT_FALSE(other->visible());
-    EXPECT_FALSE(other->hideTask.isPending());
 }
 
 // The source setting decides what the model follows; only one source at a

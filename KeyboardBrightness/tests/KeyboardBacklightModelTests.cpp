@@ -53,36 +53,6 @@ TEST_F(KeyboardBacklightTest, AKeyStepsTheBacklightByItsExactModifierSet)
     }
 }
 
-TEST_F(KeyboardBacklightTest, OptionOpensTheKeyboardSettingsAndTheReleaseShowsTheHUD)
-{
-    auto model = makeModel();
-    for (int repeat = 0; repeat < 3; ++repeat)
-        model->handleKey(down(upKey, option));
-    EXPECT_EQ(opener.opened, std::vector<SettingsPane>{SettingsPane::keyboard});
-    EXPECT_TRUE(light.writes().empty());
-    EXPECT_FALSE(model->visible());
-    model->handleKey(up(upKey));
-    EXPECT_TRUE(model->visible());
-    clock.clock.advance(1.29);
-    EXPECT_TRUE(model->visible());
-    clock.clock.advance(0.02);
-    EXPECT_FALSE(model->visible());
-}
-
-TEST_F(KeyboardBacklightTest, TheReleaseClearsTheOvershootAndStartsTheHideTimer)
-{
-    InMemoryKeyboardBacklight full(3, 3);
-    auto model = makeModel(1, &full);
-    model->handleKey(down(upKey));
-    EXPECT_TRUE(model->overshoot());
-    clock.clock.advance(30.0);
-    EXPECT_TRUE(model->visible()) << "no timer while the key is down";
-    model->handleKey({upKey, std::nullopt, std::nullopt}); // a tap that can't tell: a release
-    EXPECT_FALSE(model->overshoot());
-    clock.clock.advance(1.31);
-    EXPECT_FALSE(model->visible());
-}
-
 TEST_F(KeyboardBacklightTest, WithoutABacklightKeysStillShowAndHideTheHUD)
 {
     auto model = makeModel(1, nullptr);
@@ -94,20 +64,6 @@ TEST_F(KeyboardBacklightTest, WithoutABacklightKeysStillShowAndHideTheHUD)
     model->handleKey(up(upKey));
     clock.clock.advance(1.31);
     EXPECT_FALSE(model->visible());
-}
-
-TEST_F(KeyboardBacklightTest, OnlyThePreferredScreensModelChangesTheBacklight)
-{
-    auto active = makeModel(1);
-    auto other = makeModel(2);
-    other->show(seconds(5));
-    for (auto *model : {active.get(), other.get()})
-        model->handleKey(down(upKey));
-    EXPECT_EQ(light.writes(), std::vector<int>{36}) << "once, not twice";
-    EXPECT_TRUE(active->visible());
-    EXPECT_FALSE(other->visible());
-    other->handleKey(up(upKey));
-    EXPECT_FALSE(other->visible());
 }
 
 TEST_F(KeyboardBacklightTest, TheModeChoosesKeysOrShortcutsAndAStoredNumberOtherThanZeroOrOneIsTheDefault)

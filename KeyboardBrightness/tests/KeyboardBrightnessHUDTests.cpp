@@ -8,22 +8,12 @@ using namespace orvane;
 using test::KeyboardBacklightTest;
 
 namespace {
-class KeyboardBrightnessHUDTest : public KeyboardBacklightTest {
+class KeyboardBrightnessHUDTest : public test::WithContainer<KeyboardBacklightTest, KeyboardBrightnessHUD> {
 protected:
-    // A container whose content only records what it is handed.
     std::unique_ptr<KeyboardBrightnessHUD> makeHUD(KeyboardBacklight *backlight)
     {
-        return std::make_unique<KeyboardBrightnessHUD>(
-            1, false,
-            [this](Stream<HUDEnvironment> env) {
-                contentSubscription = seen.subscribe(env);
-                return new QObject;
-            },
-            services(backlight), focus);
+        return makeContainer(1, services(backlight));
     }
-    FocusFilterManager focus;
-    test::Recorder<HUDEnvironment> seen;
-    Subscription contentSubscription;
 };
 } // namespace
 
@@ -63,32 +53,4 @@ TEST_F(KeyboardBrightnessHUDTest, TheBindingMovesTheShownValueOnly)
     EXPECT_TRUE(light.writes().empty());
     EXPECT_FALSE(seen.values.back().altImage) << "themes draw their own keyboard glyph";
     EXPECT_FALSE(seen.values.back().hudValueDisabled);
-}
-
-TEST_F(KeyboardBrightnessHUDTest, EditModeFocusPositionAndHideTimeout)
-{
-    auto hud = makeHUD(&light);
-    const std::vector<std::pair<std::optional<HUDKind>, bool>> cases = {
-        {std::nullopt, false}, {HUDKind::brightness, false}, {HUDKind::volume, false}, {HUDKind::keyboardBrightness, true}};
-    for (const auto &[kind, editMode] : cases) {
-        HUDEnvironment window;
-        window.editModeKind = kind;
-        hud->setParentEnvironment(window);
-        EXPECT_EQ(seen.values.back().editMode, editMode);
-        EXPECT_EQ(seen.values.back().hudKind, BarHUDKind::keyboardBrightness);
-    }
-    focus.showKeyboardBrightness = false;
-    EXPECT_FALSE(seen.values.back().focusVisibility);
-    Keys::keyboardBrightnessDisplayPosition().set(Alignment::top());
-    EXPECT_EQ(seen.values.back().displayAlignment, Alignment::top());
-
-    const HUDEnvironment env = hud->environment();
-    env.setHUDHideTimeout(seconds(2));
-    EXPECT_TRUE(seen.values.back().hudIsVisible);
-    clock.clock.advance(1.9);
-    hud->model().handleKey(down(MediaKey::keyboardBrightnessUp)); // a key first: no timer while it is down
-    clock.clock.advance(1.0);
-    EXPECT_TRUE(seen.values.back().hudIsVisible);
-    env.setHUDHideTimeout(Duration::zero());
-    EXPECT_FALSE(seen.values.back().hudIsVisible);
 }
