@@ -17,9 +17,7 @@
 namespace orvane {
 
 namespace {
-// The modifier bits that do not depend on the keyboard (the upper half of the flags).
-constexpr quint64 deviceIndependentFlagsMask = 0xFFFF0000;
-constexpr quint64 shift = ModifierFlags::shift, option = ModifierFlags::option, command = ModifierFlags::command;
+constexpr quint8 shift = KeyModifiers::shift, alt = KeyModifiers::alt, super = KeyModifiers::super;
 
 bool namesApp(const ExternalSourceSupport &source)
 {
@@ -156,10 +154,7 @@ void AudioModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
         show(hudDuration());
         return;
     }
-    std::optional<ModifierFlags> modifiers = event.modifiers;
-    if (modifiers)
-        modifiers->rawValue &= deviceIndependentFlagsMask;
-    const auto step = stepSize(modifiers);
+    const auto step = stepSize(event.modifiers);
     if (!step)
         return;
 
@@ -209,20 +204,20 @@ float AudioModel::levelBeforeLastPress(float step, int presses) const
     return level;
 }
 
-std::optional<AudioModel::Step> AudioModel::stepSize(std::optional<ModifierFlags> modifiers)
+std::optional<AudioModel::Step> AudioModel::stepSize(std::optional<KeyModifiers> modifiers)
 {
     const bool sound = Keys::playSoundWhenAudioChanged().get();
     const float regular = Keys::regularStepSize().get();
     if (!modifiers)
         return Step{regular, sound};
     switch (modifiers->rawValue) {
-    case option:
+    case alt:
         // Auto-repeat would open the pane again and again.
         if (!std::exchange(m_soundSettingsOpenedThisHold, true))
             (m_services.settingsOpener ? *m_services.settingsOpener : SettingsOpener::system()).open(SettingsPane::sound);
         return std::nullopt;
-    case shift | command: return Step{1.0f, sound};
-    case shift | option: return Step{Keys::granularStepSize().get(), sound};
+    case shift | super: return Step{1.0f, sound};
+    case shift | alt: return Step{Keys::granularStepSize().get(), sound};
     case shift: return Step{regular, !sound};
     default: return Step{regular, sound};
     }

@@ -67,7 +67,7 @@ public:
     void setVolume(float volume);
     void handleMediaKey(const KeyManager::MediaKeyEvent &event);
     // None when the press only opens the sound settings.
-    std::optional<Step> stepSize(std::optional<ModifierFlags> modifiers);
+    std::optional<Step> stepSize(std::optional<KeyModifiers> modifiers);
 
     // The tasks; each runs until its subscription is dropped.
     [[nodiscard]] Subscription listenToMediaKeys();

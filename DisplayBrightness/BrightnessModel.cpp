@@ -178,7 +178,7 @@ std::optional<DisplayID> BrightnessModel::displayToChange() const
     return std::nullopt;
 }
 
-std::optional<float> BrightnessModel::stepSize(std::optional<ModifierFlags> modifiers)
+std::optional<float> BrightnessModel::stepSize(std::optional<KeyModifiers> modifiers)
 {
     switch (lightKeyStep(modifiers)) {
     case LightKeyStep::regular: return Keys::regularStepSize().get();

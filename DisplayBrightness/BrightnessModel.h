@@ -71,7 +71,7 @@ public:
     void handleMediaKey(const KeyManager::MediaKeyEvent &event);
     // The key's step: +infinity goes to the end; none when the press only
     // opens the display settings.
-    std::optional<float> stepSize(std::optional<ModifierFlags> modifiers);
+    std::optional<float> stepSize(std::optional<KeyModifiers> modifiers);
     // A theme's drag to level: this screen's display changes by the
     // difference to the value shown, which is then read back. Ignored when
     // the value is an outside app's (its level would be applied as a change

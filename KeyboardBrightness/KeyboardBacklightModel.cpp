@@ -89,7 +89,7 @@ void KeyboardBacklightModel::handleKey(const KeyManager::MediaKeyEvent &event)
         setValue(*level);
 }
 
-std::optional<float> KeyboardBacklightModel::stepSize(std::optional<ModifierFlags> modifiers)
+std::optional<float> KeyboardBacklightModel::stepSize(std::optional<KeyModifiers> modifiers)
 {
     switch (lightKeyStep(modifiers)) {
     case LightKeyStep::regular: return Keys::regularStepSize().get();

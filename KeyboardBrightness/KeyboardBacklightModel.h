@@ -60,7 +60,7 @@ public:
 
     void handleKey(const KeyManager::MediaKeyEvent &event);
     // The key's step; none when the press only opens the keyboard settings.
-    std::optional<float> stepSize(std::optional<ModifierFlags> modifiers);
+    std::optional<float> stepSize(std::optional<KeyModifiers> modifiers);
 
     // The tasks; each runs until its subscription is dropped.
     [[nodiscard]] Subscription observeMode();

@@ -28,7 +28,7 @@ namespace orvane::test {
 class AudioModelTest : public ::testing::Test {
 protected:
     static constexpr AudioDeviceID speakers = 7;
-    static constexpr int soundUp = 0, soundDown = 1, muteKey = 7; // media key types
+    static constexpr MediaKey soundUp = MediaKey::volumeUp, soundDown = MediaKey::volumeDown, muteKey = MediaKey::mute;
 
     AudioModelTest()
     {
@@ -64,9 +64,9 @@ protected:
         return std::make_unique<AudioModel>(screen, false, services());
     }
 
-    static KeyManager::MediaKeyEvent down(MediaKey key, std::optional<quint64> modifiers = std::nullopt)
+    static KeyManager::MediaKeyEvent down(MediaKey key, std::optional<quint8> modifiers = std::nullopt)
     {
-        return {key, true, modifiers ? std::optional<ModifierFlags>(ModifierFlags{*modifiers}) : std::nullopt};
+        return {key, true, modifiers ? std::optional<KeyModifiers>(KeyModifiers{*modifiers}) : std::nullopt};
     }
     static KeyManager::MediaKeyEvent up(MediaKey key) { return {key, false, std::nullopt}; }
 

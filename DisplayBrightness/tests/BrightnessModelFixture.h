@@ -26,7 +26,7 @@ namespace orvane::test {
 // workspace in memory keeps, and time on a manual clock.
 class BrightnessModelTest : public ::testing::Test {
 protected:
-    static constexpr int brightnessUpKey = 2, brightnessDownKey = 3; // media key types
+    static constexpr MediaKey brightnessUpKey = MediaKey::brightnessUp, brightnessDownKey = MediaKey::brightnessDown;
     using Request = InMemoryScreenBrightness::Request;
 
     BrightnessModelTest()
@@ -53,9 +53,9 @@ protected:
         return std::make_unique<BrightnessModel>(screen, false, services());
     }
 
-    static KeyManager::MediaKeyEvent down(MediaKey key, std::optional<quint64> modifiers = std::nullopt)
+    static KeyManager::MediaKeyEvent down(MediaKey key, std::optional<quint8> modifiers = std::nullopt)
     {
-        return {key, true, modifiers ? std::optional<ModifierFlags>(ModifierFlags{*modifiers}) : std::nullopt};
+        return {key, true, modifiers ? std::optional<KeyModifiers>(KeyModifiers{*modifiers}) : std::nullopt};
     }
     static KeyManager::MediaKeyEvent up(MediaKey key) { return {key, false, std::nullopt}; }
 

@@ -22,7 +22,7 @@ namespace orvane::test {
 // (repeat delay 500 ms, interval 30 ms) and time on a manual clock.
 class KeyboardBacklightTest : public ::testing::Test {
 protected:
-    static constexpr int brightnessUpKey = 2, keyboardUpKey = 21; // media key types
+    static constexpr MediaKey brightnessUpKey = MediaKey::brightnessUp, keyboardUpKey = MediaKey::keyboardBrightnessUp;
     const QString raise = QString::fromLatin1(ShortcutName::increaseKeyboardBrightness);
     const QString lower = QString::fromLatin1(ShortcutName::decreaseKeyboardBrightness);
 
@@ -50,9 +50,9 @@ protected:
         return std::make_unique<KeyboardBacklightModel>(screen, false, services(backlight));
     }
 
-    static KeyManager::MediaKeyEvent down(MediaKey key, std::optional<quint64> modifiers = std::nullopt)
+    static KeyManager::MediaKeyEvent down(MediaKey key, std::optional<quint8> modifiers = std::nullopt)
     {
-        return {key, true, modifiers ? std::optional<ModifierFlags>(ModifierFlags{*modifiers}) : std::nullopt};
+        return {key, true, modifiers ? std::optional<KeyModifiers>(KeyModifiers{*modifiers}) : std::nullopt};
     }
     static KeyManager::MediaKeyEvent up(MediaKey key) { return {key, false, std::nullopt}; }
 
