@@ -16,14 +16,11 @@
 namespace orvane {
 
 namespace {
-// The modifier bits that do not depend on the keyboard (the upper half of the flags).
-constexpr quint64 deviceIndependentFlagsMask = 0xFFFF0000;
-
 // Shift alone inverts the feedback sound of the press.
-bool playsSound(std::optional<ModifierFlags> modifiers)
+bool playsSound(std::optional<KeyModifiers> modifiers)
 {
     const bool sound = Keys::playSoundWhenAudioChanged().get();
-    const bool shiftAlone = modifiers && (modifiers->rawValue & deviceIndependentFlagsMask) == ModifierFlags::shift;
+    const bool shiftAlone = modifiers && modifiers->rawValue == KeyModifiers::shift;
     return shiftAlone ? !sound : sound;
 }
 

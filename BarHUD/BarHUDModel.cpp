@@ -108,7 +108,7 @@ void BarHUDModel::handleMediaKey(const KeyManager::MediaKeyEvent &event)
     stepLevel(event, *step);
 }
 
-std::optional<float> BarHUDModel::stepSize(std::optional<ModifierFlags> modifiers)
+std::optional<float> BarHUDModel::stepSize(std::optional<KeyModifiers> modifiers)
 {
     switch (lightKeyStep(modifiers)) {
     case LightKeyStep::regular: return Keys::regularStepSize().get();

@@ -69,7 +69,7 @@ public:
     void handleMediaKey(const KeyManager::MediaKeyEvent &event);
     // The key's step under its exact modifier set; none when the press only
     // opens the kind's settings.
-    std::optional<float> stepSize(std::optional<ModifierFlags> modifiers);
+    std::optional<float> stepSize(std::optional<KeyModifiers> modifiers);
 
 signals:
     void changed();

@@ -12,18 +12,35 @@
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
+#include "OrvaneCore/KeyManager.h"
 #include "Platform/DistributedCenter/DistributedCenter.h"
 #include "Platform/KeySource/DesktopKeyHandover.h"
+#include "Platform/KeySource/X11KeySource.h"
 #include "Platform/SessionBus/SessionBus.h"
 
 #include <QDBusConnection>
 
 namespace orvane {
 
+namespace {
+// Where the media keys come from: the X server's key grabs, after the
+// desktop's own daemon was asked to let go of them.
+MediaKeySource::Factory mediaKeySource()
+{
+    return [] { return std::make_unique<X11KeySource>(&DesktopKeyHandover::system()); };
+}
+
+// The keys' backend is chosen before the delegate makes the windows whose
+// models subscribe to the keys.
+std::unique_ptr<AppDelegate> makeDelegate()
+{
+    KeyManager::setSharedSource(mediaKeySource());
+    return std::make_unique<AppDelegate>();
+}
+} // namespace
+
 OrvaneApp::OrvaneApp(QObject *parent)
-    : QObject(parent),
-      m_delegate(std::make_unique<AppDelegate>()),
-      m_settings(std::make_unique<SettingsScene>(*m_delegate))
+    : QObject(parent), m_delegate(makeDelegate()), m_settings(std::make_unique<SettingsScene>(*m_delegate))
 {
     AppActions::setSettingsOpener([settings = m_settings.get()] { settings->open(); });
     // Made now so that its automatic checks run from launch.

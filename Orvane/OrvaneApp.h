@@ -11,8 +11,8 @@
 
 namespace orvane {
 
-// The app itself: created once in main, before any window. It makes the app
-// delegate, runs the start-up settings migrations, gives Lunar back an OSD
+// The app itself: created once in main, before any window. It chooses where
+// the media keys come from, makes the app delegate, runs the start-up settings migrations, gives Lunar back an OSD
 // that a run which ended without its quit path left hidden, and hands the
 // display changes to Lunar's connection; the delegate's launch follows once
 // the event loop runs, and then the session's lock state is followed.

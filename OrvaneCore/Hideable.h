@@ -2,8 +2,8 @@
 
 #include "Async/Clock.h"
 #include "OrvaneCore/HUDModelTypes.h"
+#include "Platform/KeySource/MediaKey.h"
 #include "Platform/Screens/ScreenProvider.h"
-#include "Presslane/MediaKey.h"
 
 #include <concepts>
 #include <memory>

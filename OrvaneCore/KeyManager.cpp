@@ -8,12 +8,7 @@
 
 namespace orvane {
 
-namespace {
-constexpr quint64 reportedModifiers
-    = ModifierFlags::shift | ModifierFlags::control | ModifierFlags::option | ModifierFlags::command; // 0x1E0000
-}
-
-KeyManager::KeyManager(PermissionsManager &permissions, KeySource::Factory sourceFactory, Clock &clock)
+KeyManager::KeyManager(PermissionsManager &permissions, MediaKeySource::Factory sourceFactory, Clock &clock)
     : m_permissions(permissions),
       m_sourceFactory(std::move(sourceFactory)),
       m_clock(clock),
@@ -32,11 +27,22 @@ KeyManager::~KeyManager()
 
 namespace {
 KeyManager *g_shared = nullptr;
+
+MediaKeySource::Factory &sharedSource()
+{
+    static MediaKeySource::Factory factory;
+    return factory;
+}
+} // namespace
+
+void KeyManager::setSharedSource(MediaKeySource::Factory sourceFactory)
+{
+    sharedSource() = std::move(sourceFactory);
 }
 
 KeyManager &KeyManager::shared()
 {
-    static KeyManager *instance = g_shared = new KeyManager();
+    static KeyManager *instance = g_shared = new KeyManager(PermissionsManager::shared(), sharedSource());
     return *instance;
 }
 
@@ -133,29 +139,23 @@ Stream<KeyManager::MediaKeyEvent> KeyManager::subscribe(MediaKey keys, bool coal
         });
 }
 
-void KeyManager::handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::optional<ModifierFlags> modifiers)
+void KeyManager::handle(const MediaKeySource::Event &event)
 {
-    MediaKey key = mediaKey;
-    if (modifiers) {
-        const quint64 flags = modifiers->rawValue;
-        modifiers = ModifierFlags{flags & reportedModifiers};
-        if (flags & ModifierFlags::control) {
-            if (key == MediaKey::brightnessUp || key == MediaKey::brightnessDown) {
-                key = key == MediaKey::brightnessUp ? MediaKey::keyboardBrightnessUp : MediaKey::keyboardBrightnessDown;
-                modifiers = ModifierFlags{flags & (reportedModifiers & ~ModifierFlags::control)};
-            }
-        }
+    MediaKey key = event.key;
+    std::optional<KeyModifiers> modifiers = event.modifiers;
+    const bool displayKey = key == MediaKey::brightnessUp || key == MediaKey::brightnessDown;
+    if (modifiers && modifiers->contains(KeyModifiers::control) && displayKey) {
+        key = key == MediaKey::brightnessUp ? MediaKey::keyboardBrightnessUp : MediaKey::keyboardBrightnessDown;
+        modifiers->rawValue &= ~KeyModifiers::control;
     }
-    if (event) {
-        if (event->keyPressed && !event->keyRepeat) {
-            m_pressedAs[mediaKey.rawValue] = key;
-        } else if (const auto held = m_pressedAs.find(mediaKey.rawValue); held != m_pressedAs.end()) {
-            key = held->second;
-            if (!event->keyPressed)
-                m_pressedAs.erase(held);
-        }
+    if (event.pressed && !event.repeat) {
+        m_pressedAs[event.key.rawValue] = key;
+    } else if (const auto held = m_pressedAs.find(event.key.rawValue); held != m_pressedAs.end()) {
+        key = held->second;
+        if (!event.pressed)
+            m_pressedAs.erase(held);
     }
-    const MediaKeyEvent out{key, event ? std::optional<bool>(event->keyPressed) : std::nullopt, modifiers};
+    const MediaKeyEvent out{key, event.pressed, modifiers};
     deliver(out, false);
     const bool coalescingWanted
         = std::any_of(m_registeredConnections.begin(), m_registeredConnections.end(),
@@ -205,9 +205,9 @@ void KeyManager::deliverQueued()
         deliver(e, true);
 }
 
-void KeyManager::tapDidFail(EventTapError error)
+void KeyManager::tapDidFail()
 {
-    logger().error("Media keys stay with the desktop: " + description(error));
+    logger().error("Media keys stay with the desktop: " + Presslane::failureText());
     m_permissions.reportInterceptFailure();
 }
 

@@ -26,9 +26,8 @@ public:
     struct MediaKeyEvent {
         MediaKey key;
         std::optional<bool> pressed;
-        // Shift, Control, Option and Command only; no Control when it made a
-        // backlight key.
-        std::optional<ModifierFlags> modifiers;
+        // No Control when it made a backlight key.
+        std::optional<KeyModifiers> modifiers;
         // How many key-downs this one stands for: on a coalescing stream,
         // key-downs of one key with the same modifiers that waited in the
         // queue one after another (a held key's repeats while the main
@@ -38,9 +37,12 @@ public:
     };
 
     explicit KeyManager(PermissionsManager &permissions = PermissionsManager::shared(),
-                        KeySource::Factory sourceFactory = KeySource::systemFactory(), Clock &clock = Clock::main());
+                        MediaKeySource::Factory sourceFactory = {}, Clock &clock = Clock::main());
     ~KeyManager() override;
 
+    // Where the shared one takes the keys from: the app chooses the backend
+    // before anything subscribes. Without one, no key is taken.
+    static void setSharedSource(MediaKeySource::Factory sourceFactory);
     static KeyManager &shared();
     // The shared one when something has made it, else null.
     static KeyManager *sharedIfMade();
@@ -57,10 +59,10 @@ public:
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-    void handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::optional<ModifierFlags> modifiers) override;
+    void handle(const MediaKeySource::Event &event) override;
     void handingOver() override { m_handingOver = true; }
     void handedOverAll() override;
-    void tapDidFail(EventTapError error) override;
+    void tapDidFail() override;
 
 private:
     struct Connection {
@@ -79,7 +81,7 @@ private:
     void deliverQueued();
 
     PermissionsManager &m_permissions;
-    KeySource::Factory m_sourceFactory;
+    MediaKeySource::Factory m_sourceFactory;
     Clock &m_clock;
     std::unique_ptr<Presslane> m_presslane;
     Subscription m_accessibilityChecker;

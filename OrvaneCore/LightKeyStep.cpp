@@ -3,19 +3,17 @@
 namespace orvane {
 
 namespace {
-// The modifier bits that do not depend on the keyboard (the upper half of the flags).
-constexpr quint64 deviceIndependentFlagsMask = 0xFFFF0000;
-constexpr quint64 shift = ModifierFlags::shift, option = ModifierFlags::option, command = ModifierFlags::command;
+constexpr quint8 shift = KeyModifiers::shift, alt = KeyModifiers::alt, super = KeyModifiers::super;
 } // namespace
 
-LightKeyStep lightKeyStep(std::optional<ModifierFlags> modifiers)
+LightKeyStep lightKeyStep(std::optional<KeyModifiers> modifiers)
 {
     if (!modifiers)
         return LightKeyStep::regular;
-    switch (modifiers->rawValue & deviceIndependentFlagsMask) {
-    case shift | command: return LightKeyStep::toTheEnd;
-    case shift | option: return LightKeyStep::granular;
-    case option: return LightKeyStep::openSettings;
+    switch (modifiers->rawValue) {
+    case shift | super: return LightKeyStep::toTheEnd;
+    case shift | alt: return LightKeyStep::granular;
+    case alt: return LightKeyStep::openSettings;
     default: return LightKeyStep::regular;
     }
 }

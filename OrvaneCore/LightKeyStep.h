@@ -1,23 +1,22 @@
 #pragma once
 
-#include "Presslane/MediaKey.h"
+#include "Platform/KeySource/MediaKey.h"
 
 #include <optional>
 
 namespace orvane {
 
 // What a display-brightness or keyboard-backlight key press does under its
-// modifiers. Only the device-independent flags count (the low bits are
-// dropped), and only exact sets: none given, the regular step;
-// Shift+Command, to the end of the range; Shift+Option, the granular step;
-// Option alone, the settings pane opens and nothing changes; any other set
-// (Shift alone, Command alone, Shift+Option+Command, ...), the regular step.
+// modifiers. Only exact sets count: none given, the regular step;
+// Shift+Super, to the end of the range; Shift+Alt, the granular step; Alt
+// alone, the settings pane opens and nothing changes; any other set (Shift
+// alone, Super alone, Shift+Alt+Super, ...), the regular step.
 enum class LightKeyStep {
     regular,
     toTheEnd,
     granular,
     openSettings
 };
-LightKeyStep lightKeyStep(std::optional<ModifierFlags> modifiers);
+LightKeyStep lightKeyStep(std::optional<KeyModifiers> modifiers);
 
 } // namespace orvane

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Platform/KeySource/KeySource.h"
-#include "Presslane/MediaKey.h"
+#include "Platform/KeySource/MediaKeySource.h"
 
 #include <atomic>
 #include <memory>
@@ -9,19 +8,26 @@
 
 namespace orvane {
 
+// Which transitions of a watched key are reported; both are swallowed.
+enum class KeyPressMode {
+    keyDown,
+    keyUp,
+    keyDownAndUp
+};
+
 // The client of the tap. Called on the main thread only.
 class PresslaneDelegate {
 public:
     virtual ~PresslaneDelegate() = default;
-    virtual void handle(MediaKey mediaKey, std::optional<KeyEvent> event, std::optional<ModifierFlags> modifiers) = 0;
+    virtual void handle(const MediaKeySource::Event &event) = 0;
     // The key events that waited for the main thread come in one go:
     // handingOver(), handle() for each, then handedOverAll() once nothing
     // more is waiting, so a client that gathers a run of them can act at the
     // end of the run without another turn of the event loop.
     virtual void handingOver() {}
     virtual void handedOverAll() {}
-    // The tap could not be made, so no key is being taken.
-    virtual void tapDidFail(EventTapError error) {}
+    // The source would not take the keys, so no key is being taken.
+    virtual void tapDidFail() {}
 
     // Lets the tap's queued hand-overs see whether the delegate still exists.
     std::weak_ptr<void> lifetime() const { return m_lifetime; }
@@ -30,36 +36,18 @@ private:
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 
-// Decoding of the keys a source reports, on the source's thread.
-namespace TapDecoding {
-// The system key table: key type to media key.
-std::optional<MediaKey> systemKey(int keyType);
-// The extended key table: 144 and 113 (F15) brightness up, 145 and 107
-// (F14) brightness down.
-std::optional<MediaKey> extendedKey(int keyCode);
-// A media key's data word: key type in bits 16-31, state byte 0x0A down /
-// 0x0B up, bit 0 set on auto-repeat. decode() reads one back.
-qint64 dataWord(int keyType, bool pressed, bool repeat);
-KeyEvent decode(qint64 data1);
-// The event of a media key a source reported; its keyFlags are the low half
-// of the key's data word.
-KeyEvent mediaKeyEvent(int keyType, bool pressed, bool repeat);
-// The event of an extended key: no flags, never a repeat.
-KeyEvent extendedKeyEvent(int keyCode, bool pressed);
-// Media keys always; key down and up with extended support.
-quint64 eventMask(bool extendedKeyboardSupport);
-} // namespace TapDecoding
-
 class PresslaneInternals;
 
 // Intercepts the media keys in keysToWatch, swallows them (both transitions,
 // whatever the mode) and reports the transitions the mode asks for to the
-// delegate on the main thread. Made, started once, stopped, dropped; the
-// keys it watches may change while it runs.
+// delegate on the main thread. With extended keyboard support it also takes
+// the function keys that stand for the display brightness keys. Made,
+// started once, stopped, dropped; the keys it watches may change while it
+// runs.
 class Presslane {
 public:
     Presslane(PresslaneDelegate *delegate, KeyPressMode keyPressMode, MediaKey keysToWatch,
-              bool extendedKeyboardSupport, KeySource::Factory sourceFactory = KeySource::systemFactory());
+              bool extendedKeyboardSupport, MediaKeySource::Factory sourceFactory);
     ~Presslane();
     Presslane(const Presslane &) = delete;
     Presslane &operator=(const Presslane &) = delete;
@@ -78,17 +66,19 @@ public:
 
     KeyPressMode keyPressMode() const { return m_keyPressMode; }
     MediaKey keysToWatch() const { return m_keysToWatch; }
-    bool interceptMediaKeys() const { return m_interceptMediaKeys; }
+
+    // What a refused source is reported as, on standard output and to the
+    // delegate's log.
+    static QString failureText();
 
 private:
-    void reportFailure(EventTapError error);
+    void reportFailure();
 
     PresslaneDelegate *m_delegate;
     std::weak_ptr<void> m_delegateLifetime;
     std::unique_ptr<PresslaneInternals> m_internals;
     const KeyPressMode m_keyPressMode;
     MediaKey m_keysToWatch;
-    bool m_interceptMediaKeys = false;
 };
 
 } // namespace orvane

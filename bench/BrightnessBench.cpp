@@ -17,7 +17,7 @@ static void BrightnessKeyToWriteAndEnvironment(benchmark::State &state)
     InMemoryScreenBrightness brightness;
     brightness.addDisplay(1, 0.5f);
     bench::KeyRoad road;
-    road.keyTypes = {2, 3}; // brightness up, down
+    road.pressedKeys = {MediaKey::brightnessUp, MediaKey::brightnessDown};
     BrightnessServices services;
     services.brightness = &brightness;
     services.keys = &road.keys();

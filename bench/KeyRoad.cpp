@@ -38,7 +38,7 @@ std::optional<double> KeyRoad::pressOnce(const Press &press, bool up, float leve
     const float target = up ? level + step : level - step;
     if (press.settle)
         press.settle();
-    const int key = up ? keyTypes.up : keyTypes.down;
+    const MediaKey key = up ? pressedKeys.up : pressedKeys.down;
     m_sinceKey.start();
     m_desk.sendMediaKey(key, true);
     std::optional<double> elapsed;

@@ -30,10 +30,10 @@ public:
     // audio: the system the volume models talk to.
     explicit KeyRoad(AudioSystem &audio);
 
-    // The media key types pressed to go up and down (volume by default).
-    struct KeyTypes {
-        int up = 0, down = 1;
-    } keyTypes;
+    // The media keys pressed to go up and down (volume by default).
+    struct PressedKeys {
+        MediaKey up = MediaKey::volumeUp, down = MediaKey::volumeDown;
+    } pressedKeys;
     KeyManager &keys() { return m_keys; }
 
     // What one press is measured by.

@@ -18,7 +18,7 @@ namespace orvane::test {
 class AudioModelTest : public BarHUDTest {
 protected:
     static constexpr AudioDeviceID speakers = 7;
-    static constexpr int soundUp = 0, soundDown = 1, muteKey = 7; // media key types
+    static constexpr MediaKey soundUp = MediaKey::volumeUp, soundDown = MediaKey::volumeDown, muteKey = MediaKey::mute;
 
     AudioModelTest()
     {

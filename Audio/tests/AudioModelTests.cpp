@@ -10,15 +10,15 @@ using test::AudioModelTest;
 using W = InMemoryAudioSystem::Write;
 
 namespace {
-constexpr quint64 shift = ModifierFlags::shift, option = ModifierFlags::option, command = ModifierFlags::command,
-                  control = ModifierFlags::control, capsLock = ModifierFlags::capsLock;
+constexpr quint8 shift = KeyModifiers::shift, alt = KeyModifiers::alt, super = KeyModifiers::super,
+                 control = KeyModifiers::control;
 } // namespace
 
 TEST_F(AudioModelTest, StartsFromTheDeviceAndStepsByTheExactModifierSet)
 {
     struct Case {
         const char *what;
-        std::optional<quint64> modifiers;
+        std::optional<quint8> modifiers;
         bool soundSetting;
         float from;
         MediaKey key;
@@ -30,15 +30,13 @@ TEST_F(AudioModelTest, StartsFromTheDeviceAndStepsByTheExactModifierSet)
         {"no flags at all", std::nullopt, false, 0.5f, MediaKey::volumeUp, 0.5f + regular, false},
         {"no modifier", 0, false, 0.5f, MediaKey::volumeDown, 0.5f - regular, false},
         {"sound on", 0, true, 0.5f, MediaKey::volumeUp, 0.5f + regular, true},
-        {"Shift + Option: fine", shift | option, false, 0.5f, MediaKey::volumeUp, 0.5f + fine, false},
-        {"Shift + Option + Control: regular", shift | option | control, false, 0.5f, MediaKey::volumeUp, 0.5f + regular,
-         false},
-        {"Shift + Command: all the way up", shift | command, false, 0.2f, MediaKey::volumeUp, 1.0f, false},
-        {"Shift + Command: all the way down", shift | command, false, 0.7f, MediaKey::volumeDown, 0.0f, false},
+        {"Shift + Alt: fine", shift | alt, false, 0.5f, MediaKey::volumeUp, 0.5f + fine, false},
+        {"Shift + Alt + Control: regular", shift | alt | control, false, 0.5f, MediaKey::volumeUp, 0.5f + regular, false},
+        {"Shift + Super: all the way up", shift | super, false, 0.2f, MediaKey::volumeUp, 1.0f, false},
+        {"Shift + Super: all the way down", shift | super, false, 0.7f, MediaKey::volumeDown, 0.0f, false},
         {"Shift inverts the sound (off)", shift, false, 0.5f, MediaKey::volumeUp, 0.5f + regular, true},
         {"Shift inverts the sound (on)", shift, true, 0.5f, MediaKey::volumeUp, 0.5f + regular, false},
         {"Control alone", control, false, 0.5f, MediaKey::volumeUp, 0.5f + regular, false},
-        {"Shift + Caps Lock", shift | capsLock, false, 0.5f, MediaKey::volumeUp, 0.5f + regular, false},
     };
     for (const auto &c : cases) {
         Keys::playSoundWhenAudioChanged().set(c.soundSetting);
@@ -111,13 +109,13 @@ TEST_F(AudioModelTest, AnAmplifiedOutputIsFullAndNeverLoweredByVolumeUp)
         const char *what;
         float from;
         MediaKey key;
-        std::optional<quint64> modifiers;
+        std::optional<quint8> modifiers;
         float level; // the device's own level afterwards
         bool overshoot;
     };
     const std::vector<Case> cases = {
         {"up from 150 %", 1.5f, MediaKey::volumeUp, std::nullopt, 1.5f, true},
-        {"Shift + Command up from 150 %", 1.5f, MediaKey::volumeUp, shift | command, 1.5f, true},
+        {"Shift + Super up from 150 %", 1.5f, MediaKey::volumeUp, shift | super, 1.5f, true},
         {"down from 150 %", 1.5f, MediaKey::volumeDown, std::nullopt, 1.0f - 1.0f / 16, false},
         {"up from full", 1.0f, MediaKey::volumeUp, std::nullopt, 1.0f, true},
         {"up to full", 0.97f, MediaKey::volumeUp, std::nullopt, 1.0f, false},
@@ -440,6 +438,6 @@ TEST_F(AudioModelTest, SettingsThatKeepTheKeyListenerKeepTheKeysTaken)
     Keys::listenToExternalChanges().set(false);
     Keys::hideNativeHUDsForAudio().set({"Somebody"}); // nobody we know: the keys as well
     EXPECT_EQ(desk.startCount(), starts);
-    EXPECT_TRUE(desk.givenBackKeyTypes().empty());
+    EXPECT_TRUE(desk.givenBack().empty());
     EXPECT_EQ(desk.sendMediaKey(soundUp, true), FakeKeyDesk::Outcome::swallowed);
 }

@@ -43,9 +43,9 @@ protected:
         return s;
     }
 
-    static KeyManager::MediaKeyEvent down(MediaKey key, std::optional<quint64> modifiers = std::nullopt)
+    static KeyManager::MediaKeyEvent down(MediaKey key, std::optional<quint8> modifiers = std::nullopt)
     {
-        return {key, true, modifiers ? std::optional<ModifierFlags>(ModifierFlags{*modifiers}) : std::nullopt};
+        return {key, true, modifiers ? std::optional<KeyModifiers>(KeyModifiers{*modifiers}) : std::nullopt};
     }
     static KeyManager::MediaKeyEvent up(MediaKey key) { return {key, false, std::nullopt}; }
 

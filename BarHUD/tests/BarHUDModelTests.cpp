@@ -5,8 +5,8 @@ using namespace orvane;
 #include <limits>
 
 namespace {
-constexpr quint64 shift = ModifierFlags::shift, option = ModifierFlags::option, command = ModifierFlags::command,
-                  control = ModifierFlags::control, capsLock = ModifierFlags::capsLock;
+constexpr quint8 shift = KeyModifiers::shift, alt = KeyModifiers::alt, super = KeyModifiers::super,
+                 control = KeyModifiers::control;
 
 // The rules every bar-HUD model shares, run over each kind.
 template <class Kind>
@@ -36,7 +36,7 @@ TYPED_TEST(BarHUDModelTest, OptionOpensTheKindsSettingsOncePerHoldAndChangesNoth
 {
     auto model = this->makeModel();
     for (int repeat = 0; repeat < 4; ++repeat)
-        model->handleMediaKey(this->down(TypeParam::upKey, option));
+        model->handleMediaKey(this->down(TypeParam::upKey, alt));
     EXPECT_EQ(this->opener.opened, std::vector<SettingsPane>{TypeParam::pane});
     EXPECT_TRUE(this->deviceUntouched());
     EXPECT_FALSE(model->visible());
@@ -46,7 +46,7 @@ TYPED_TEST(BarHUDModelTest, OptionOpensTheKindsSettingsOncePerHoldAndChangesNoth
     EXPECT_TRUE(model->visible());
     this->clock.clock.advance(1.31);
     EXPECT_FALSE(model->visible());
-    model->handleMediaKey(this->down(TypeParam::otherKey, option));
+    model->handleMediaKey(this->down(TypeParam::otherKey, alt));
     EXPECT_EQ(this->opener.opened.size(), 2u);
 }
 
@@ -74,19 +74,17 @@ TYPED_TEST(BarHUDModelTest, TheExactModifierSetChoosesTheStep)
         toTheEnd,
         none
     };
-    const std::vector<std::pair<std::optional<quint64>, Step>> cases = {
+    const std::vector<std::pair<std::optional<quint8>, Step>> cases = {
         {std::nullopt, Step::regular},
         {0, Step::regular},
-        {shift | option, Step::granular},
-        {shift | option | 0x20, Step::granular}, // a device-dependent bit
-        {shift | command, Step::toTheEnd},
-        {option, Step::none},
+        {shift | alt, Step::granular},
+        {shift | super, Step::toTheEnd},
+        {alt, Step::none},
         {shift, Step::regular},
-        {command, Step::regular},
+        {super, Step::regular},
         {control, Step::regular},
-        {shift | option | command, Step::regular},
-        {shift | option | control, Step::regular},
-        {shift | capsLock, Step::regular},
+        {shift | alt | super, Step::regular},
+        {shift | alt | control, Step::regular},
     };
     Keys::regularStepSize().set(0.1f);
     Keys::granularStepSize().set(0.01f);
@@ -94,7 +92,7 @@ TYPED_TEST(BarHUDModelTest, TheExactModifierSetChoosesTheStep)
     for (const auto &[modifiers, step] : cases) {
         const std::string what = modifiers ? std::to_string(*modifiers) : "none";
         const auto size
-            = model->stepSize(modifiers ? std::optional<ModifierFlags>(ModifierFlags{*modifiers}) : std::nullopt);
+            = model->stepSize(modifiers ? std::optional<KeyModifiers>(KeyModifiers{*modifiers}) : std::nullopt);
         switch (step) {
         case Step::regular: EXPECT_EQ(size, 0.1f) << what; break;
         case Step::granular: EXPECT_EQ(size, 0.01f) << what; break;

@@ -16,7 +16,7 @@ namespace orvane::test {
 // whose running state a workspace in memory keeps.
 class BrightnessModelTest : public BarHUDTest {
 protected:
-    static constexpr int brightnessUpKey = 2, brightnessDownKey = 3; // media key types
+    static constexpr MediaKey brightnessUpKey = MediaKey::brightnessUp, brightnessDownKey = MediaKey::brightnessDown;
     using Request = InMemoryScreenBrightness::Request;
 
     BrightnessModelTest()

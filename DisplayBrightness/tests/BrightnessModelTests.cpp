@@ -10,7 +10,7 @@ using test::BrightnessModelTest;
 using Request = InMemoryScreenBrightness::Request;
 
 namespace {
-constexpr quint64 shift = ModifierFlags::shift, option = ModifierFlags::option, command = ModifierFlags::command;
+constexpr quint8 shift = KeyModifiers::shift, alt = KeyModifiers::alt, super = KeyModifiers::super;
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float regular = 1.0f / 16, fine = 1.0f / 64;
 const MediaKey upKey = MediaKey::brightnessUp, downKey = MediaKey::brightnessDown;
@@ -20,7 +20,7 @@ TEST_F(BrightnessModelTest, AKeyChangesTheDisplayByTheStepItsExactModifierSetCho
 {
     struct Case {
         const char *what;
-        std::optional<quint64> modifiers;
+        std::optional<quint8> modifiers;
         MediaKey key;
         float from;
         float change; // asked of the display
@@ -30,12 +30,12 @@ TEST_F(BrightnessModelTest, AKeyChangesTheDisplayByTheStepItsExactModifierSetCho
     const std::vector<Case> cases = {
         {"no flags at all", std::nullopt, upKey, 0.5f, regular, 0.5625f, false},
         {"no modifier (Control made a backlight key)", 0, downKey, 0.5f, -regular, 0.4375f, false},
-        {"Shift + Option: fine", shift | option, upKey, 0.5f, fine, 0.5f + fine, false},
-        {"Shift + Command: to the top", shift | command, upKey, 0.3f, inf, 1.0f, false},
-        {"Shift + Command: to the bottom", shift | command, downKey, 0.3f, -inf, 0.0f, false},
+        {"Shift + Alt: fine", shift | alt, upKey, 0.5f, fine, 0.5f + fine, false},
+        {"Shift + Super: to the top", shift | super, upKey, 0.3f, inf, 1.0f, false},
+        {"Shift + Super: to the bottom", shift | super, downKey, 0.3f, -inf, 0.0f, false},
         {"Shift alone", shift, upKey, 0.5f, regular, 0.5625f, false},
-        {"Command alone", command, upKey, 0.5f, regular, 0.5625f, false},
-        {"Shift + Option + Command", shift | option | command, upKey, 0.5f, regular, 0.5625f, false},
+        {"Super alone", super, upKey, 0.5f, regular, 0.5625f, false},
+        {"Shift + Alt + Super", shift | alt | super, upKey, 0.5f, regular, 0.5625f, false},
         {"up at the top", std::nullopt, upKey, 1.0f, regular, 1.0f, true},
         {"down at the bottom", std::nullopt, downKey, 0.0f, -regular, 0.0f, true},
         {"down to the bottom", std::nullopt, downKey, 0.03f, -regular, 0.0f, false},
@@ -81,7 +81,7 @@ TEST_F(BrightnessModelTest, AScreenThatCannotChangeStepsTheFirstDisplayThatCan)
     // Nothing can change: nothing happens, nothing shows; the release still does.
     brightness.removeDisplay(1);
     auto model = makeModel(2);
-    model->handleMediaKey(down(upKey, option));
+    model->handleMediaKey(down(upKey, alt));
     model->handleMediaKey(down(upKey));
     EXPECT_TRUE(takeRequests().empty());
     EXPECT_TRUE(opener.opened.empty());
@@ -368,7 +368,7 @@ TEST_F(BrightnessModelTest, TheKeysAreTakenOnlyWhileSomeDisplayCanChange)
     brightness.setCanChange(2, true); // the other screen's, say a monitor that answers now
     test::drainEvents();
     ASSERT_TRUE(desk.isRunning());
-    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{brightnessUpKey, brightnessDownKey}));
+    EXPECT_EQ(desk.watch()->keys, brightnessUpKey | brightnessDownKey);
     model->handleMediaKey(down(upKey));
     EXPECT_EQ(takeRequests(), (std::vector<Request>{{2, Request::change, regular}}));
 

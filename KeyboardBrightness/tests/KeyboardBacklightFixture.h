@@ -12,7 +12,7 @@ namespace orvane::test {
 // pressed by name (repeat delay 500 ms, interval 30 ms).
 class KeyboardBacklightTest : public BarHUDTest {
 protected:
-    static constexpr int brightnessUpKey = 2, keyboardUpKey = 21; // media key types
+    static constexpr MediaKey brightnessUpKey = MediaKey::brightnessUp, keyboardUpKey = MediaKey::keyboardBrightnessUp;
     const QString raise = QString::fromLatin1(ShortcutName::increaseKeyboardBrightness);
     const QString lower = QString::fromLatin1(ShortcutName::decreaseKeyboardBrightness);
 

@@ -8,8 +8,8 @@ using namespace orvane;
 using test::KeyboardBacklightTest;
 
 namespace {
-constexpr quint64 shift = ModifierFlags::shift, option = ModifierFlags::option, command = ModifierFlags::command,
-                  control = ModifierFlags::control;
+constexpr quint8 shift = KeyModifiers::shift, alt = KeyModifiers::alt, super = KeyModifiers::super,
+                 control = KeyModifiers::control;
 const MediaKey upKey = MediaKey::keyboardBrightnessUp, downKey = MediaKey::keyboardBrightnessDown;
 } // namespace
 
@@ -17,7 +17,7 @@ TEST_F(KeyboardBacklightTest, AKeyStepsTheBacklightByItsExactModifierSet)
 {
     struct Case {
         const char *what;
-        std::optional<quint64> modifiers;
+        std::optional<quint8> modifiers;
         MediaKey key;
         int max, from;
         int written; // raw
@@ -27,18 +27,18 @@ TEST_F(KeyboardBacklightTest, AKeyStepsTheBacklightByItsExactModifierSet)
     const std::vector<Case> cases = {
         {"no flags at all", std::nullopt, upKey, 64, 32, 36, 0.5625f, false},
         {"no modifier (Control made a backlight key)", 0, downKey, 64, 32, 28, 0.4375f, false},
-        {"Shift + Option: fine", shift | option, downKey, 64, 32, 31, 0.5f - 1.0f / 64, false},
-        {"Shift + Command: to the top", shift | command, upKey, 64, 19, 64, 1.0f, false},
-        {"Shift + Command: to the bottom", shift | command, downKey, 64, 40, 0, 0.0f, false},
+        {"Shift + Alt: fine", shift | alt, downKey, 64, 32, 31, 0.5f - 1.0f / 64, false},
+        {"Shift + Super: to the top", shift | super, upKey, 64, 19, 64, 1.0f, false},
+        {"Shift + Super: to the bottom", shift | super, downKey, 64, 40, 0, 0.0f, false},
         {"Shift alone", shift, upKey, 64, 32, 36, 0.5625f, false},
-        {"Command alone", command, upKey, 64, 32, 36, 0.5625f, false},
-        {"Option + Command", option | command, upKey, 64, 32, 36, 0.5625f, false},
+        {"Super alone", super, upKey, 64, 32, 36, 0.5625f, false},
+        {"Alt + Super", alt | super, upKey, 64, 32, 36, 0.5625f, false},
         {"down at off", std::nullopt, downKey, 64, 0, 0, 0.0f, true},
         {"up at full", std::nullopt, upKey, 64, 64, 64, 1.0f, true},
         {"a reading past full is full", std::nullopt, upKey, 4, 6, 4, 1.0f, true},
         // Few levels: a small step still moves one.
         {"three levels, up", std::nullopt, upKey, 3, 1, 2, 2.0f / 3, false},
-        {"three levels, fine down", shift | option, downKey, 3, 3, 2, 2.0f / 3, false},
+        {"three levels, fine down", shift | alt, downKey, 3, 3, 2, 2.0f / 3, false},
         {"two levels, up from off", std::nullopt, upKey, 2, 0, 1, 0.5f, false},
     };
     for (const auto &c : cases) {
@@ -77,7 +77,7 @@ TEST_F(KeyboardBacklightTest, TheModeChoosesKeysOrShortcutsAndAStoredNumberOther
     Subscription displayKeys
         = keyManager.events(MediaKey::brightnessUp | MediaKey::brightnessDown).subscribe([](const auto &) {});
     test::drainEvents();
-    desk.sendMediaKey(brightnessUpKey, true, false, control);
+    desk.sendMediaKey(brightnessUpKey, true, false, KeyModifiers{control});
     test::drainEvents();
     EXPECT_EQ(light.writes(), std::vector<int>{36});
     displayKeys.cancel();

@@ -24,7 +24,7 @@
 using namespace orvane;
 
 namespace {
-constexpr int playKey = 16; // the media key type of play/pause
+constexpr MediaKey playKey = MediaKey::playPause;
 
 // mpv's MPRIS name, once its plugin has taken one.
 QString mpvName(QDBusConnection bus)

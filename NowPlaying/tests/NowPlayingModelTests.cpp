@@ -25,7 +25,7 @@ using namespace orvane;
 using std::chrono::milliseconds;
 
 namespace {
-constexpr int playKey = 16, nextKey = 17, previousKey = 18; // media key types
+constexpr MediaKey playKey = MediaKey::playPause, nextKey = MediaKey::next, previousKey = MediaKey::previous;
 
 const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
@@ -88,10 +88,10 @@ protected:
     }
     static Duration ms(qint64 count) { return milliseconds(count); }
     // A media key through the key manager, once it has set up its tap.
-    FakeKeyDesk::Outcome key(int type, bool down)
+    FakeKeyDesk::Outcome key(MediaKey mediaKey, bool down)
     {
         clock.clock.runDue();
-        const auto outcome = desk.sendMediaKey(type, down);
+        const auto outcome = desk.sendMediaKey(mediaKey, down);
         QCoreApplication::processEvents(); // the tap hands keys over on the main thread
         return outcome;
     }
@@ -182,10 +182,11 @@ TEST_F(NowPlayingModelTest, TwoPlayersMergeTheLastWinsAndKeysGoToItsPlayer)
     EXPECT_FALSE(model->isPlaying());
     EXPECT_EQ(model->activePlayer()->source, PlayerApp::Source::spotify);
     // Play/pause on key-down, next and previous on key-up only.
-    const std::vector<std::pair<int, bool>> presses = {{playKey, true},  {playKey, false},    {nextKey, true},
-                                                       {nextKey, false}, {previousKey, true}, {previousKey, false}};
-    for (auto [type, down] : presses)
-        key(type, down);
+    const std::vector<std::pair<MediaKey, bool>> presses
+        = {{playKey, true},  {playKey, false},    {nextKey, true},
+           {nextKey, false}, {previousKey, true}, {previousKey, false}};
+    for (auto [mediaKey, down] : presses)
+        key(mediaKey, down);
     EXPECT_EQ(spotify.handler->commands, (QStringList{"playPause", "nextTrack", "previousTrack"}));
     EXPECT_EQ(music.handler->commands.size(), 1);
 }

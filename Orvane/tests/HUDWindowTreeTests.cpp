@@ -33,7 +33,7 @@ namespace {
 class HUDWindowTree : public ::testing::Test {
 protected:
     static constexpr DisplayID screen = 1;
-    static constexpr int soundUp = 0;
+    static constexpr MediaKey soundUp = MediaKey::volumeUp;
 
     void SetUp() override
     {

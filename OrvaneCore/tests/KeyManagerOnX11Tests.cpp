@@ -1,4 +1,5 @@
 #include "OrvaneCore/KeyManager.h"
+#include "Platform/KeySource/X11KeySource.h"
 
 #include "Async/tests/ManualClock.h"
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
@@ -32,7 +33,8 @@ struct KeyManagerOnX11 : ::testing::Test {
         EXPECT_TRUE(keyboard.openFocusedWindow());
         permissions = std::make_unique<PermissionsManager>(AccessibilityTrust::system(), SettingsOpener::system(), clock);
         EXPECT_TRUE(permissions->accessiblityGranted().get());
-        return std::make_unique<KeyManager>(*permissions, KeySource::systemFactory(), clock);
+        return std::make_unique<KeyManager>(
+            *permissions, [] { return std::make_unique<X11KeySource>(&DesktopKeyHandover::system()); }, clock);
     }
 };
 } // namespace
@@ -58,8 +60,8 @@ TEST_F(KeyManagerOnX11, ControlPlusBrightnessArrivesAsTheBacklightKey)
     keyboard.tap(Keysym::brightnessUp);
     keyboard.release(Keysym::controlL);
     ASSERT_TRUE(waitUntil([&] { return backlight.size() == 2; }));
-    EXPECT_EQ(backlight[0], (KeyManager::MediaKeyEvent{MediaKey::keyboardBrightnessUp, true, ModifierFlags{}}));
-    EXPECT_EQ(backlight[1], (KeyManager::MediaKeyEvent{MediaKey::keyboardBrightnessUp, false, ModifierFlags{}}));
+    EXPECT_EQ(backlight[0], (KeyManager::MediaKeyEvent{MediaKey::keyboardBrightnessUp, true, KeyModifiers{}}));
+    EXPECT_EQ(backlight[1], (KeyManager::MediaKeyEvent{MediaKey::keyboardBrightnessUp, false, KeyModifiers{}}));
     EXPECT_TRUE(display.empty());
     const quint8 brightness = keyboard.keycode(Keysym::brightnessUp);
     for (const auto &k : keyboard.windowKeys())

@@ -18,7 +18,7 @@ using Outcome = FakeKeyDesk::Outcome;
 
 namespace {
 
-constexpr int soundUp = 0, brightnessUp = 2, play = 16;
+constexpr MediaKey soundUp = MediaKey::volumeUp, brightnessUp = MediaKey::brightnessUp, play = MediaKey::playPause;
 const MediaKey volumeKeys = MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute;
 const MediaKey playerKeys
     = MediaKey::playPause | MediaKey::next | MediaKey::previous | MediaKey::rewind | MediaKey::fastForward;
@@ -35,15 +35,15 @@ struct Subscriber {
     }
 };
 
-Event pressed(MediaKey key, int presses = 1, quint64 modifiers = 0)
+Event pressed(MediaKey key, int presses = 1, quint8 modifiers = 0)
 {
-    Event e{key, true, ModifierFlags{modifiers}};
+    Event e{key, true, KeyModifiers{modifiers}};
     e.presses = presses;
     return e;
 }
-Event released(MediaKey key, quint64 modifiers = 0)
+Event released(MediaKey key, quint8 modifiers = 0)
 {
-    return {key, false, ModifierFlags{modifiers}};
+    return {key, false, KeyModifiers{modifiers}};
 }
 
 class KeyManagerTest : public ::testing::Test {
@@ -56,10 +56,10 @@ protected:
     ~KeyManagerTest() override { Logger::setSink(nullptr); }
 
     // Presses and releases a media key, lets the hand-overs arrive.
-    Outcome type(int keyType, quint64 flags = 0)
+    Outcome type(MediaKey key, quint8 modifiers = 0)
     {
-        const Outcome down = desk.sendMediaKey(keyType, true, false, flags);
-        desk.sendMediaKey(keyType, false, false, flags);
+        const Outcome down = desk.sendMediaKey(key, true, false, KeyModifiers{modifiers});
+        desk.sendMediaKey(key, false, false, KeyModifiers{modifiers});
         test::drainEvents();
         return down;
     }
@@ -97,11 +97,11 @@ TEST_F(KeyManagerTest, OneTapWatchesTheUnionAndEachKeyReachesOnlyItsSubscribers)
 {
     Subscriber volume(manager, volumeKeys);
     Subscriber player(manager, playerKeys);
-    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 1, 7, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(desk.watch()->keys, volumeKeys | playerKeys);
     EXPECT_EQ(type(soundUp), Outcome::swallowed);
     EXPECT_EQ(
         volume.events,
-        (std::vector<Event>{{MediaKey::volumeUp, true, ModifierFlags{}}, {MediaKey::volumeUp, false, ModifierFlags{}}}));
+        (std::vector<Event>{{MediaKey::volumeUp, true, KeyModifiers{}}, {MediaKey::volumeUp, false, KeyModifiers{}}}));
     EXPECT_TRUE(player.events.empty());
     EXPECT_EQ(type(play), Outcome::swallowed);
     EXPECT_EQ(player.events.size(), 2u);
@@ -115,12 +115,12 @@ TEST_F(KeyManagerTest, QueuedPressesOfOneKeyComeAsOneToACoalescingSubscriber)
 {
     Subscriber plain(manager, volumeKeys);
     Subscriber coalesced(manager, volumeKeys, true);
-    constexpr int soundDown = 1;
-    const quint64 shift = ModifierFlags::shift;
+    constexpr MediaKey soundDown = MediaKey::volumeDown;
+    const quint8 shift = KeyModifiers::shift;
     for (int i = 0; i < 3; ++i)
         desk.sendMediaKey(soundUp, true, i > 0);
-    desk.sendMediaKey(soundUp, true, true, shift); // other modifiers: a run of its own
-    desk.sendMediaKey(soundUp, false, false, shift);
+    desk.sendMediaKey(soundUp, true, true, KeyModifiers{shift}); // other modifiers: a run of its own
+    desk.sendMediaKey(soundUp, false, false, KeyModifiers{shift});
     desk.sendMediaKey(soundDown, true, false);
     desk.sendMediaKey(soundDown, true, true);
     desk.sendMediaKey(soundUp, true, false); // after the other key: a new run
@@ -153,8 +153,8 @@ TEST_F(KeyManagerTest, ACoalescingSubscriberHearsOfAKeyInTheTurnThatBroughtIt)
 
     // Called other than by the tap, it still waits for the next turn.
     coalesced.events.clear();
-    manager.handle(MediaKey::volumeUp, KeyEvent{0, 0x0A00, true, false}, ModifierFlags{});
-    manager.handle(MediaKey::volumeUp, KeyEvent{0, 0x0A01, true, true}, ModifierFlags{});
+    manager.handle({MediaKey::volumeUp, true, false, KeyModifiers{}});
+    manager.handle({MediaKey::volumeUp, true, true, KeyModifiers{}});
     EXPECT_TRUE(coalesced.events.empty());
     test::drainEvents();
     EXPECT_EQ(coalesced.events, std::vector<Event>{pressed(MediaKey::volumeUp, 2)});
@@ -164,10 +164,10 @@ TEST_F(KeyManagerTest, ControlTurnsABrightnessKeyIntoTheBacklightKey)
 {
     Subscriber display(manager, brightnessKeys);
     Subscriber backlight(manager, backlightKeys);
-    EXPECT_EQ(type(brightnessUp, ModifierFlags::control | ModifierFlags::shift), Outcome::swallowed);
+    EXPECT_EQ(type(brightnessUp, KeyModifiers::control | KeyModifiers::shift), Outcome::swallowed);
     EXPECT_TRUE(display.events.empty());
     ASSERT_EQ(backlight.events.size(), 2u);
-    EXPECT_EQ(backlight.events[0], (Event{MediaKey::keyboardBrightnessUp, true, ModifierFlags{ModifierFlags::shift}}));
+    EXPECT_EQ(backlight.events[0], (Event{MediaKey::keyboardBrightnessUp, true, KeyModifiers{KeyModifiers::shift}}));
 }
 
 // A held key stays what it was pressed as: Control let go before the key
@@ -179,17 +179,17 @@ TEST_F(KeyManagerTest, ABrightnessKeyIsReleasedAsTheKeyItWasPressedAs)
     Subscriber backlight(manager, backlightKeys);
     struct Step {
         bool pressed, repeat;
-        quint64 modifiers;
+        quint8 modifiers;
     };
     struct Case {
         const char *name;
         std::vector<Step> steps;
         bool backlightHears; // else the display
     } cases[] = {
-        {"Control let go first", {{true, false, ModifierFlags::control}, {false, false, 0}}, true},
-        {"Control let go while repeating", {{true, false, ModifierFlags::control}, {true, true, 0}, {false, false, 0}}, true},
+        {"Control let go first", {{true, false, KeyModifiers::control}, {false, false, 0}}, true},
+        {"Control let go while repeating", {{true, false, KeyModifiers::control}, {true, true, 0}, {false, false, 0}}, true},
         {"Control pressed while held",
-         {{true, false, 0}, {true, true, ModifierFlags::control}, {false, false, ModifierFlags::control}},
+         {{true, false, 0}, {true, true, KeyModifiers::control}, {false, false, KeyModifiers::control}},
          false},
     };
     for (const Case &c : cases) {
@@ -197,15 +197,14 @@ TEST_F(KeyManagerTest, ABrightnessKeyIsReleasedAsTheKeyItWasPressedAs)
         display.events.clear();
         backlight.events.clear();
         for (const Step &step : c.steps)
-            manager.handle(MediaKey::brightnessUp, KeyEvent{2, step.pressed ? 0x0A00 : 0x0B00, step.pressed, step.repeat},
-                           ModifierFlags{step.modifiers});
+            manager.handle({MediaKey::brightnessUp, step.pressed, step.repeat, KeyModifiers{step.modifiers}});
         EXPECT_EQ((c.backlightHears ? backlight : display).events.size(), c.steps.size());
         EXPECT_TRUE((c.backlightHears ? display : backlight).events.empty());
     }
     // The next press is read afresh.
     backlight.events.clear();
     display.events.clear();
-    manager.handle(MediaKey::brightnessUp, KeyEvent{2, 0x0A00, true, false}, ModifierFlags{});
+    manager.handle({MediaKey::brightnessUp, true, false, KeyModifiers{}});
     EXPECT_EQ(display.events.size(), 1u);
     EXPECT_TRUE(backlight.events.empty());
 }
@@ -213,26 +212,27 @@ TEST_F(KeyManagerTest, ABrightnessKeyIsReleasedAsTheKeyItWasPressedAs)
 TEST_F(KeyManagerTest, ControlBrightnessGoesToTheDesktopWhenNobodyTakesBrightness)
 {
     Subscriber backlight(manager, backlightKeys);
-    EXPECT_EQ(type(brightnessUp, ModifierFlags::control), Outcome::reachedDesktop);
+    EXPECT_EQ(type(brightnessUp, KeyModifiers::control), Outcome::reachedDesktop);
     EXPECT_TRUE(backlight.events.empty());
 }
 
-TEST_F(KeyManagerTest, ModifiersAreReducedToTheFourThatMatter)
+TEST_F(KeyManagerTest, ModifiersPassAsTheyCameButForControlOnABrightnessKey)
 {
     Subscriber volume(manager, volumeKeys);
     struct Case {
-        quint64 in, out;
+        std::optional<KeyModifiers> in, out;
     } cases[] = {
-        {ModifierFlags::shift | ModifierFlags::option | ModifierFlags::capsLock | ModifierFlags::function,
-         ModifierFlags::shift | ModifierFlags::option},
-        {ModifierFlags::control, ModifierFlags::control}, // Control stays on other keys
-        {ModifierFlags::command | ModifierFlags::numericPad, ModifierFlags::command},
+        {KeyModifiers{KeyModifiers::shift | KeyModifiers::alt}, KeyModifiers{KeyModifiers::shift | KeyModifiers::alt}},
+        {KeyModifiers{KeyModifiers::control}, KeyModifiers{KeyModifiers::control}}, // Control stays on other keys
+        {KeyModifiers{KeyModifiers::super}, KeyModifiers{KeyModifiers::super}},
+        {std::nullopt, std::nullopt}, // a source that could not tell
     };
     for (const auto &c : cases) {
         volume.events.clear();
-        type(soundUp, c.in);
+        desk.sendMediaKey(soundUp, true, false, c.in);
+        test::drainEvents();
         ASSERT_FALSE(volume.events.empty());
-        EXPECT_EQ(volume.events[0], (Event{MediaKey::volumeUp, true, ModifierFlags{c.out}}));
+        EXPECT_EQ(volume.events[0], (Event{MediaKey::volumeUp, true, c.out}));
     }
 }
 
@@ -241,7 +241,7 @@ TEST_F(KeyManagerTest, WhenTheLastSubscriberLeavesTheKeysGoBackToTheDesktop)
     auto volume = std::make_unique<Subscriber>(manager, volumeKeys);
     auto player = std::make_unique<Subscriber>(manager, playerKeys);
     player.reset();
-    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 1, 7}));
+    EXPECT_EQ(desk.watch()->keys, volumeKeys);
     const int starts = desk.startCount();
     volume.reset();
     EXPECT_FALSE(desk.isRunning());
@@ -271,24 +271,24 @@ TEST_F(KeyManagerTest, LosingThePermissionStopsTheTapHalfASecondAfterTheRecheck)
     EXPECT_EQ(volume.events.size(), 2u); // the same subscriber, served again
 }
 
-TEST_F(KeyManagerTest, TogglingExtendedSupportRebuildsTheTapWithItsMask)
+TEST_F(KeyManagerTest, TogglingExtendedSupportRebuildsTheTapWithOrWithoutTheFunctionKeys)
 {
     Subscriber display(manager, brightnessKeys);
-    EXPECT_EQ(desk.watch()->eventMask, 0x4C00u);
+    EXPECT_TRUE(desk.watch()->functionKeys);
     const int starts = desk.startCount();
     Keys::extendedKeyboardSupport().set(false);
     test::drainEvents();
     EXPECT_EQ(desk.startCount(), starts + 1);
-    EXPECT_EQ(desk.watch()->eventMask, 0x4000u);
+    EXPECT_FALSE(desk.watch()->functionKeys);
     Keys::extendedKeyboardSupport().set(true);
     test::drainEvents();
     EXPECT_EQ(desk.startCount(), starts + 2);
-    EXPECT_EQ(desk.watch()->eventMask, 0x4C00u);
+    EXPECT_TRUE(desk.watch()->functionKeys);
 }
 
 TEST_F(KeyManagerTest, ARefusedTapIsLoggedAndTakesThePermissionAway)
 {
-    desk.failNextStart(KeySourceFailure::refused);
+    desk.failNextStart();
     testing::internal::CaptureStdout();
     Subscriber volume(manager, volumeKeys);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Event tap creation failed: is your application sandboxed?\n");
@@ -305,26 +305,26 @@ TEST_F(KeyManagerTest, ARefusedTapIsLoggedAndTakesThePermissionAway)
 // the others are never let go, so none of their presses is lost.
 TEST_F(KeyManagerTest, ASubscriberComingAndGoingChangesTheRunningTapByItsKeys)
 {
-    constexpr int backlightUp = 21, backlightDown = 22;
+    constexpr MediaKey backlightUp = MediaKey::keyboardBrightnessUp;
     Subscriber volume(manager, volumeKeys);
-    std::vector<int> givenBack;
+    std::vector<MediaKey> givenBack;
     for (int i = 0; i < 3; ++i) {
         auto backlight = std::make_unique<Subscriber>(manager, backlightKeys);
-        EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 1, 7, backlightUp, backlightDown}));
+        EXPECT_EQ(desk.watch()->keys, volumeKeys | backlightKeys);
         EXPECT_EQ(type(backlightUp), Outcome::swallowed);
         EXPECT_EQ(backlight->events.size(), 2u);
         EXPECT_EQ(type(soundUp), Outcome::swallowed);
         backlight.reset();
-        EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 1, 7}));
+        EXPECT_EQ(desk.watch()->keys, volumeKeys);
         EXPECT_EQ(type(soundUp), Outcome::swallowed);
         EXPECT_EQ(type(backlightUp), Outcome::reachedDesktop);
-        givenBack.insert(givenBack.end(), {backlightUp, backlightDown});
+        givenBack.push_back(backlightKeys);
     }
     EXPECT_EQ(volume.events.size(), 12u);
     EXPECT_EQ(desk.startCount(), 1);
     EXPECT_EQ(desk.stopCount(), 0);
     EXPECT_EQ(desk.changeCount(), 6);
-    EXPECT_EQ(desk.givenBackKeyTypes(), givenBack);
+    EXPECT_EQ(desk.givenBack(), givenBack);
     EXPECT_EQ(messages().back(), "Listening to keyboard keys [volumeUp, volumeDown, mute]");
 }
 
@@ -347,7 +347,7 @@ TEST_F(KeyManagerTest, ARefusedChangeTakesThePermissionAwayAndTheTapKeepsItsKeys
 {
     Subscriber volume(manager, volumeKeys);
     clock.advance(1.0); // past the first follow-up of the permission
-    desk.failNextChange(KeySourceFailure::refused);
+    desk.failNextChange();
     testing::internal::CaptureStdout();
     Subscriber player(manager, playerKeys);
     testing::internal::GetCapturedStdout();

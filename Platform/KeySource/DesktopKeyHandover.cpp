@@ -3,71 +3,61 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <map>
+#include <vector>
 
 namespace orvane {
 
 namespace {
-// The tap's media key types.
-enum KeyType : int {
-    soundUp = 0,
-    soundDown = 1,
-    brightnessUp = 2,
-    brightnessDown = 3,
-    mute = 7,
-    play = 16,
-    next = 17,
-    previous = 18,
-    illuminationUp = 21,
-    illuminationDown = 22,
-};
 
 const QString mateSchema = QStringLiteral("org.mate.SettingsDaemon.plugins.media-keys");
 const QString gnomeSchema = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys");
 
-// The media-keys bindings of each key type: MATE binds one accelerator per
-// key, with Alt for the "quiet" variants.
-const std::map<int, QStringList> &mateBindings()
+using Bindings = std::vector<std::pair<MediaKey, QStringList>>;
+
+// The media-keys bindings of each key, in the order their settings are
+// written (and recorded) in: MATE binds one accelerator per key,
+// with Alt for the "quiet" variants.
+const Bindings &mateBindings()
 {
-    static const std::map<int, QStringList> table = {
-        {soundUp, {QStringLiteral("volume-up"), QStringLiteral("volume-up-quiet")}},
-        {soundDown, {QStringLiteral("volume-down"), QStringLiteral("volume-down-quiet")}},
-        {mute, {QStringLiteral("volume-mute"), QStringLiteral("volume-mute-quiet")}},
-        {play, {QStringLiteral("play"), QStringLiteral("pause")}},
-        {next, {QStringLiteral("next")}},
-        {previous, {QStringLiteral("previous")}},
+    static const Bindings table = {
+        {MediaKey::volumeUp, {QStringLiteral("volume-up"), QStringLiteral("volume-up-quiet")}},
+        {MediaKey::volumeDown, {QStringLiteral("volume-down"), QStringLiteral("volume-down-quiet")}},
+        {MediaKey::mute, {QStringLiteral("volume-mute"), QStringLiteral("volume-mute-quiet")}},
+        {MediaKey::playPause, {QStringLiteral("play"), QStringLiteral("pause")}},
+        {MediaKey::next, {QStringLiteral("next")}},
+        {MediaKey::previous, {QStringLiteral("previous")}},
     };
     return table;
 }
 
 // GNOME binds lists, each user binding beside a "-static" one.
-const std::map<int, QStringList> &gnomeBindings()
+const Bindings &gnomeBindings()
 {
-    static const std::map<int, QStringList> table = {
-        {soundUp, {QStringLiteral("volume-up"), QStringLiteral("volume-up-quiet"), QStringLiteral("volume-up-precise")}},
-        {soundDown,
+    static const Bindings table = {
+        {MediaKey::volumeUp,
+         {QStringLiteral("volume-up"), QStringLiteral("volume-up-quiet"), QStringLiteral("volume-up-precise")}},
+        {MediaKey::volumeDown,
          {QStringLiteral("volume-down"), QStringLiteral("volume-down-quiet"), QStringLiteral("volume-down-precise")}},
-        {mute, {QStringLiteral("volume-mute"), QStringLiteral("volume-mute-quiet")}},
-        {brightnessUp, {QStringLiteral("screen-brightness-up")}},
-        {brightnessDown, {QStringLiteral("screen-brightness-down")}},
-        {illuminationUp, {QStringLiteral("keyboard-brightness-up")}},
-        {illuminationDown, {QStringLiteral("keyboard-brightness-down")}},
-        {play, {QStringLiteral("play"), QStringLiteral("pause")}},
-        {next, {QStringLiteral("next")}},
-        {previous, {QStringLiteral("previous")}},
+        {MediaKey::brightnessUp, {QStringLiteral("screen-brightness-up")}},
+        {MediaKey::brightnessDown, {QStringLiteral("screen-brightness-down")}},
+        {MediaKey::mute, {QStringLiteral("volume-mute"), QStringLiteral("volume-mute-quiet")}},
+        {MediaKey::playPause, {QStringLiteral("play"), QStringLiteral("pause")}},
+        {MediaKey::next, {QStringLiteral("next")}},
+        {MediaKey::previous, {QStringLiteral("previous")}},
+        {MediaKey::keyboardBrightnessUp, {QStringLiteral("keyboard-brightness-up")}},
+        {MediaKey::keyboardBrightnessDown, {QStringLiteral("keyboard-brightness-down")}},
     };
     return table;
 }
 
-std::vector<DesktopChange> gsettingsReleases(const QString &schema, const std::map<int, QStringList> &table,
-                                             const std::vector<int> &keyTypes, bool withStatic, const QString &released)
+std::vector<DesktopChange> gsettingsReleases(const QString &schema, const Bindings &table, MediaKey keys,
+                                             bool withStatic, const QString &released)
 {
     std::vector<DesktopChange> out;
-    for (int type : keyTypes) {
-        const auto it = table.find(type);
-        if (it == table.end())
+    for (const auto &[mediaKey, bindings] : table) {
+        if (!keys.contains(mediaKey))
             continue;
-        for (const QString &key : it->second) {
+        for (const QString &key : bindings) {
             out.push_back({{DesktopSetting::Store::gsettings, schema, key}, released});
             if (withStatic)
                 out.push_back({{DesktopSetting::Store::gsettings, schema, key + QStringLiteral("-static")}, released});
@@ -76,25 +66,22 @@ std::vector<DesktopChange> gsettingsReleases(const QString &schema, const std::m
     return out;
 }
 
-std::vector<DesktopChange> xfceReleases(DesktopSettings &settings, const std::vector<int> &keyTypes)
+std::vector<DesktopChange> xfceReleases(DesktopSettings &settings, MediaKey keys)
 {
-    const auto has = [&](std::initializer_list<int> types) {
-        return std::any_of(types.begin(), types.end(),
-                           [&](int t) { return std::find(keyTypes.begin(), keyTypes.end(), t) != keyTypes.end(); });
-    };
+    const auto has = [&](MediaKey any) { return !(keys & any).isEmpty(); };
     const QString off = QStringLiteral("false");
     std::vector<DesktopChange> out;
     for (const QString &plugin : xfcePanelPlugins(settings, QStringLiteral("pulseaudio"))) {
-        if (has({soundUp, soundDown, mute}))
+        if (has(MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute))
             out.push_back({{DesktopSetting::Store::xfconf, QStringLiteral("xfce4-panel"),
                             plugin + QStringLiteral("/enable-keyboard-shortcuts")},
                            off});
-        if (has({play, next, previous}))
+        if (has(MediaKey::playPause | MediaKey::next | MediaKey::previous))
             out.push_back({{DesktopSetting::Store::xfconf, QStringLiteral("xfce4-panel"),
                             plugin + QStringLiteral("/enable-multimedia-keys")},
                            off});
     }
-    if (has({brightnessUp, brightnessDown}))
+    if (has(MediaKey::brightnessUp | MediaKey::brightnessDown))
         out.push_back({{DesktopSetting::Store::xfconf, QStringLiteral("xfce4-power-manager"),
                         QStringLiteral("/xfce4-power-manager/handle-brightness-keys")},
                        off});
@@ -106,14 +93,12 @@ DesktopKeyHandover::DesktopKeyHandover(Desktop desktop, DesktopSettings &setting
     : m_desktop(desktop), m_settings(settings), m_changes(settings, std::move(record))
 {}
 
-std::vector<DesktopChange> DesktopKeyHandover::releases(Desktop desktop, DesktopSettings &settings,
-                                                        const std::vector<int> &keyTypes)
+std::vector<DesktopChange> DesktopKeyHandover::releases(Desktop desktop, DesktopSettings &settings, MediaKey keys)
 {
     switch (desktop) {
-    case Desktop::mate: return gsettingsReleases(mateSchema, mateBindings(), keyTypes, false, QStringLiteral("''"));
-    case Desktop::gnome:
-        return gsettingsReleases(gnomeSchema, gnomeBindings(), keyTypes, true, QStringLiteral("@as []"));
-    case Desktop::xfce: return xfceReleases(settings, keyTypes);
+    case Desktop::mate: return gsettingsReleases(mateSchema, mateBindings(), keys, false, QStringLiteral("''"));
+    case Desktop::gnome: return gsettingsReleases(gnomeSchema, gnomeBindings(), keys, true, QStringLiteral("@as []"));
+    case Desktop::xfce: return xfceReleases(settings, keys);
     case Desktop::kde:
     case Desktop::none: break;
     }
@@ -125,38 +110,23 @@ DesktopKeyHandover::~DesktopKeyHandover()
     *m_self = nullptr;
 }
 
-namespace {
-void add(std::vector<int> &to, const std::vector<int> &these)
+bool DesktopKeyHandover::release(MediaKey keys)
 {
-    for (int v : these)
-        if (std::find(to.begin(), to.end(), v) == to.end())
-            to.push_back(v);
-}
-
-void remove(std::vector<int> &from, const std::vector<int> &these)
-{
-    std::erase_if(from, [&](int v) { return std::find(these.begin(), these.end(), v) != these.end(); });
-}
-} // namespace
-
-bool DesktopKeyHandover::release(const std::vector<int> &keyTypes)
-{
-    remove(m_leaving, keyTypes);
-    add(m_held, keyTypes);
-    const bool told = m_changes.apply(m_desktop, releases(m_desktop, m_settings, keyTypes));
+    m_leaving = m_leaving - keys;
+    m_held |= keys;
+    const bool told = m_changes.apply(m_desktop, releases(m_desktop, m_settings, keys));
     if (told)
         logger().notice(QStringLiteral("Asked %1 to let go of the media keys").arg(desktopName(m_desktop)));
     return told;
 }
 
-void DesktopKeyHandover::giveBack(const std::vector<int> &left, const std::vector<int> &kept)
+void DesktopKeyHandover::giveBack(MediaKey left, MediaKey kept)
 {
-    std::vector<int> leaving = left;
-    remove(leaving, kept);
-    remove(m_held, leaving);
-    const bool scheduled = !m_leaving.empty();
-    add(m_leaving, leaving);
-    if (scheduled || m_leaving.empty())
+    const MediaKey leaving = left - kept;
+    m_held = m_held - leaving;
+    const bool scheduled = !m_leaving.isEmpty();
+    m_leaving |= leaving;
+    if (scheduled || m_leaving.isEmpty())
         return;
     std::weak_ptr<DesktopKeyHandover *> weak = m_self;
     QMetaObject::invokeMethod(
@@ -170,9 +140,9 @@ void DesktopKeyHandover::giveBack(const std::vector<int> &left, const std::vecto
 
 void DesktopKeyHandover::givePendingBack()
 {
-    const std::vector<int> leaving = std::exchange(m_leaving, {});
+    const MediaKey leaving = std::exchange(m_leaving, {});
     const Desktop from = m_changes.changedDesktop();
-    if (from == Desktop::none || leaving.empty())
+    if (from == Desktop::none || leaving.isEmpty())
         return;
     const std::vector<DesktopChange> stay = releases(from, m_settings, m_held);
     std::vector<DesktopSetting> back;
@@ -184,8 +154,8 @@ void DesktopKeyHandover::givePendingBack()
 
 void DesktopKeyHandover::giveBackAll()
 {
-    m_leaving.clear();
-    m_held.clear();
+    m_leaving = {};
+    m_held = {};
     if (m_changes.changedDesktop() == Desktop::none)
         return;
     logger().notice(QStringLiteral("Giving the media keys back to %1").arg(desktopName(m_changes.changedDesktop())));

@@ -2,6 +2,7 @@
 
 #include "Loggable/Loggable.h"
 #include "Platform/DesktopSettings/DesktopSettingsChanges.h"
+#include "Platform/KeySource/MediaKey.h"
 
 #include <memory>
 #include <vector>
@@ -13,7 +14,7 @@ namespace orvane {
 // bindings are emptied, Xfce's pulseaudio panel plugin and power manager stop
 // handling the keys. What was changed is recorded (DesktopSettingsChanges),
 // so every binding comes back when the keys are let go, at quit, and at the
-// next start after a crash. Keys are the tap's media key types.
+// next start after a crash.
 //
 // A key let go of goes back to the desktop on the next turn of the event
 // loop, unless it is taken again first: a tap that restarts (stop, then
@@ -29,11 +30,11 @@ public:
 
     // True when the desktop was told just now: its daemon lets go a moment
     // later.
-    bool release(const std::vector<int> &keyTypes);
+    bool release(MediaKey keys);
     // Gives back the bindings of the keys that left, on the next turn of
     // the event loop; a setting that also binds a key still kept, or taken
     // again meanwhile, stays released.
-    void giveBack(const std::vector<int> &left, const std::vector<int> &kept = {});
+    void giveBack(MediaKey left, MediaKey kept = {});
     // At once, everything.
     void giveBackAll();
 
@@ -41,8 +42,7 @@ public:
     Desktop handedOverFrom() const { return m_changes.changedDesktop(); }
 
     // What the desktop's settings should say while Orvane holds these keys.
-    static std::vector<DesktopChange> releases(Desktop desktop, DesktopSettings &settings,
-                                               const std::vector<int> &keyTypes);
+    static std::vector<DesktopChange> releases(Desktop desktop, DesktopSettings &settings, MediaKey keys);
 
     // The desktop to take the keys over from: none in a Wayland session,
     // where X11 grabs see only the keys of X clients' windows and the
@@ -60,8 +60,8 @@ private:
     Desktop m_desktop;
     DesktopSettings &m_settings;
     DesktopSettingsChanges m_changes;
-    std::vector<int> m_held; // the keys taken and not let go of since
-    std::vector<int> m_leaving; // let go of, given back on the next turn
+    MediaKey m_held; // the keys taken and not let go of since
+    MediaKey m_leaving; // let go of, given back on the next turn
     std::shared_ptr<DesktopKeyHandover *> m_self = std::make_shared<DesktopKeyHandover *>(this);
 };
 

@@ -16,49 +16,60 @@ namespace orvane {
 
 namespace {
 
-struct KeysymEntry {
-    quint32 keysym;
-    bool extended;
-    int code; // key type, or extended key code
+// A key to grab: the media key it reports, and whether it is the function
+// key that stands for it.
+struct GrabbedKey {
+    MediaKey key;
+    bool functionKey = false;
 };
 
-// XF86 keysyms onto the tap's system key types; F14/F15 onto the extended
-// key codes 107 and 113.
+struct KeysymEntry {
+    quint32 keysym;
+    GrabbedKey key;
+};
+
 const std::vector<KeysymEntry> &keysymTable()
 {
     static const std::vector<KeysymEntry> table = {
-        {0x1008FF13, false, 0}, // XF86AudioRaiseVolume: sound up
-        {0x1008FF11, false, 1}, // XF86AudioLowerVolume: sound down
-        {0x1008FF02, false, 2}, // XF86MonBrightnessUp
-        {0x1008FF03, false, 3}, // XF86MonBrightnessDown
-        {0x1008FF12, false, 7}, // XF86AudioMute
-        {0x1008FF14, false, 16}, // XF86AudioPlay
-        {0x1008FF31, false, 16}, // XF86AudioPause: the same play/pause key
-        {0x1008FF17, false, 17}, // XF86AudioNext
-        {0x1008FF16, false, 18}, // XF86AudioPrev
-        {0x1008FF97, false, 19}, // XF86AudioForward
-        {0x1008FF3E, false, 20}, // XF86AudioRewind
-        {0x1008FF05, false, 21}, // XF86KbdBrightnessUp: illumination up
-        {0x1008FF06, false, 22}, // XF86KbdBrightnessDown: illumination down
-        {0xFFCB, true, 107}, // F14
-        {0xFFCC, true, 113}, // F15
+        {0x1008FF13, {MediaKey::volumeUp}}, // XF86AudioRaiseVolume
+        {0x1008FF11, {MediaKey::volumeDown}}, // XF86AudioLowerVolume
+        {0x1008FF02, {MediaKey::brightnessUp}}, // XF86MonBrightnessUp
+        {0x1008FF03, {MediaKey::brightnessDown}}, // XF86MonBrightnessDown
+        {0x1008FF12, {MediaKey::mute}}, // XF86AudioMute
+        {0x1008FF14, {MediaKey::playPause}}, // XF86AudioPlay
+        {0x1008FF31, {MediaKey::playPause}}, // XF86AudioPause: the same play/pause key
+        {0x1008FF17, {MediaKey::next}}, // XF86AudioNext
+        {0x1008FF16, {MediaKey::previous}}, // XF86AudioPrev
+        {0x1008FF97, {MediaKey::fastForward}}, // XF86AudioForward
+        {0x1008FF3E, {MediaKey::rewind}}, // XF86AudioRewind
+        {0x1008FF05, {MediaKey::keyboardBrightnessUp}}, // XF86KbdBrightnessUp
+        {0x1008FF06, {MediaKey::keyboardBrightnessDown}}, // XF86KbdBrightnessDown
+        {0xFFCB, {MediaKey::brightnessDown, true}}, // F14
+        {0xFFCC, {MediaKey::brightnessUp, true}}, // F15
     };
     return table;
 }
 
-std::vector<quint32> keysymsFor(bool extended, int code)
+std::vector<quint32> keysymsFor(MediaKey key, bool functionKey)
 {
     std::vector<quint32> out;
     for (const auto &e : keysymTable())
-        if (e.extended == extended && e.code == code)
+        if (e.key.functionKey == functionKey && e.key.key == key)
             out.push_back(e.keysym);
     return out;
 }
 
-struct GrabbedKey {
-    bool extended;
-    int code;
-};
+// "mute", or "F14 for brightnessDown", for the log.
+QString nameOf(const GrabbedKey &grabbed)
+{
+    QString name;
+    for (const auto &[key, keyName] : MediaKey::members())
+        if (key == grabbed.key)
+            name = QString::fromLatin1(keyName);
+    if (!grabbed.functionKey)
+        return name;
+    return QStringLiteral("F%1 for %2").arg(grabbed.key == MediaKey::brightnessDown ? 14 : 15).arg(name);
+}
 
 struct ModifierMasks {
     quint16 alt = XCB_MOD_MASK_1;
@@ -82,7 +93,7 @@ ModifierMasks readModifierMasks(xcb_connection_t *c, xcb_key_symbols_t *syms)
     return masks;
 }
 
-// Every combination of the four modifiers the tap reports, each with the
+// Every combination of the four modifiers a key event reports, each with the
 // lock keys on and off.
 std::set<quint16> grabModifierSets(const ModifierMasks &m)
 {
@@ -103,26 +114,20 @@ std::set<quint16> grabModifierSets(const ModifierMasks &m)
 using KeyMap = std::map<xcb_keycode_t, GrabbedKey>;
 
 // The keycodes that type the watch's keys, on this keyboard's mapping now.
-std::optional<KeyMap> keycodesOf(xcb_connection_t *c, const KeyWatch &watch)
+std::optional<KeyMap> keycodesOf(xcb_connection_t *c, const MediaKeyWatch &watch)
 {
     xcb_key_symbols_t *syms = xcb_key_symbols_alloc(c);
     if (!syms)
         return std::nullopt;
     KeyMap keys;
-    auto addKeys = [&](bool extended, int code) {
-        for (quint32 keysym : keysymsFor(extended, code)) {
-            xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, keysym);
-            for (xcb_keycode_t *k = codes; k && *k != XCB_NO_SYMBOL; ++k)
-                keys.emplace(*k, GrabbedKey{extended, code});
-            std::free(codes);
-        }
-    };
-    if (watch.eventMask & TapMask::mediaKeys)
-        for (int type : watch.systemKeyTypes)
-            addKeys(false, type);
-    if (watch.eventMask & (TapMask::keyDown | TapMask::keyUp))
-        for (int code : watch.extendedKeyCodes)
-            addKeys(true, code);
+    for (const auto &e : keysymTable()) {
+        if (!watch.keys.contains(e.key.key) || (e.key.functionKey && !watch.functionKeys))
+            continue;
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, e.keysym);
+        for (xcb_keycode_t *k = codes; k && *k != XCB_NO_SYMBOL; ++k)
+            keys.emplace(*k, e.key);
+        std::free(codes);
+    }
     xcb_key_symbols_free(syms);
     return keys;
 }
@@ -172,11 +177,9 @@ struct X11KeySource::Running {
         for (const auto &[key, modifiers] : quiet ? decltype(refusals){} : refusals) {
             const GrabbedKey &grabbed = toGrab.at(key.first);
             X11KeySource::logger().error(
-                QStringLiteral("The X server refused to grab keycode %1 (%2 %3) with modifiers %4: %5")
+                QStringLiteral("The X server refused to grab keycode %1 (%2) with modifiers %3: %4")
                     .arg(key.first)
-                    .arg(grabbed.extended ? QStringLiteral("key code") : QStringLiteral("media key type"))
-                    .arg(grabbed.code)
-                    .arg(modifiers.join(QStringLiteral(", ")), key.second));
+                    .arg(nameOf(grabbed), modifiers.join(QStringLiteral(", ")), key.second));
         }
         return refusals.empty();
     }
@@ -229,30 +232,12 @@ struct X11KeySource::Running {
         } else {
             held.erase(keycode);
         }
-        using Kind = KeySourceEvent::Kind;
-        const KeySourceEvent event{it->second.extended ? Kind::ordinaryKey : Kind::mediaKey, it->second.code, pressed,
-                                   repeat, X11KeySource::modifierFlags(state, masks.alt, masks.super)};
+        const MediaKeySource::Event event{it->second.key, pressed, repeat,
+                                          X11KeySource::modifiers(state, masks.alt, masks.super)};
         lock.unlock();
-        // The grab already took the key; the verdict has nothing left to decide.
-        (void)callback(event);
+        callback(event);
     }
 };
-
-namespace {
-std::vector<int> mediaKeyTypes(const KeyWatch &watch)
-{
-    return (watch.eventMask & TapMask::mediaKeys) ? watch.systemKeyTypes : std::vector<int>{};
-}
-
-std::vector<int> without(const std::vector<int> &from, const std::vector<int> &these)
-{
-    std::vector<int> out;
-    for (int v : from)
-        if (std::find(these.begin(), these.end(), v) == these.end())
-            out.push_back(v);
-    return out;
-}
-} // namespace
 
 X11KeySource::X11KeySource(DesktopKeyHandover *handover) : m_handover(handover) {}
 
@@ -261,33 +246,31 @@ X11KeySource::~X11KeySource()
     stop();
 }
 
-std::vector<quint32> X11KeySource::keysymsForKeyType(int keyType)
+std::vector<quint32> X11KeySource::keysymsOf(MediaKey key)
 {
-    return keysymsFor(false, keyType);
+    return keysymsFor(key, false);
 }
 
-std::vector<quint32> X11KeySource::keysymsForExtendedCode(int keyCode)
+std::vector<quint32> X11KeySource::functionKeysymsOf(MediaKey key)
 {
-    return keysymsFor(true, keyCode);
+    return keysymsFor(key, true);
 }
 
-quint64 X11KeySource::modifierFlags(quint16 state, quint16 altMask, quint16 superMask)
+KeyModifiers X11KeySource::modifiers(quint16 state, quint16 altMask, quint16 superMask)
 {
-    quint64 flags = 0;
+    KeyModifiers held;
     if (state & XCB_MOD_MASK_SHIFT)
-        flags |= TapModifier::shift;
-    if (state & XCB_MOD_MASK_LOCK)
-        flags |= TapModifier::capsLock;
+        held.rawValue |= KeyModifiers::shift;
     if (state & XCB_MOD_MASK_CONTROL)
-        flags |= TapModifier::control;
+        held.rawValue |= KeyModifiers::control;
     if (altMask && (state & altMask))
-        flags |= TapModifier::option;
+        held.rawValue |= KeyModifiers::alt;
     if (superMask && (state & superMask))
-        flags |= TapModifier::command;
-    return flags;
+        held.rawValue |= KeyModifiers::super;
+    return held;
 }
 
-std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callback callback)
+bool X11KeySource::start(const MediaKeyWatch &watch, Callback callback)
 {
     stop();
     auto run = std::make_shared<Running>();
@@ -297,13 +280,13 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
         logger().error(QStringLiteral("No X server at DISPLAY \"%1\" to take the media keys from (xcb error %2)")
                            .arg(qEnvironmentVariable("DISPLAY"))
                            .arg(error));
-        return KeySourceFailure::refused;
+        return false;
     }
     const xcb_setup_t *setup = xcb_get_setup(run->connection);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     if (!screens.rem) {
         logger().error(QStringLiteral("The X server has no screen to take the media keys on"));
-        return KeySourceFailure::refused;
+        return false;
     }
     run->root = screens.data->root;
 
@@ -311,21 +294,20 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
     xcb_key_symbols_t *syms = keys ? xcb_key_symbols_alloc(run->connection) : nullptr;
     if (!syms) {
         logger().error(QStringLiteral("Reading the X keyboard's key symbols failed"));
-        return KeySourceFailure::refused;
+        return false;
     }
     run->masks = readModifierMasks(run->connection, syms);
     xcb_key_symbols_free(syms);
     run->modifierSets = grabModifierSets(run->masks);
     run->keys = std::move(*keys);
-    const std::vector<int> types = mediaKeyTypes(watch);
-    const bool told = m_handover && m_handover->release(types);
+    const bool told = m_handover && m_handover->release(watch.keys);
     if (!run->grabAfterHandover(run->keys, told)) {
         run.reset(); // closing the connection gives back what was taken
         if (m_handover)
-            m_handover->giveBack(types);
-        return KeySourceFailure::refused;
+            m_handover->giveBack(watch.keys);
+        return false;
     }
-    m_handedOver = types;
+    m_handedOver = watch.keys;
 
     // A held key: press, repeats, one release.
     XcbKeys::useDetectableAutoRepeat(run->connection);
@@ -337,21 +319,21 @@ std::optional<KeySourceFailure> X11KeySource::start(const KeyWatch &watch, Callb
             [reading](quint8 keycode, quint16 state, bool pressed) { reading->handle(keycode, state, pressed); })) {
         logger().error(
             QStringLiteral("Starting the key thread failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        return KeySourceFailure::noEventThread;
+        return false;
     }
     m_running = std::move(run);
-    return std::nullopt;
+    return true;
 }
 
-std::optional<KeySourceFailure> X11KeySource::changeWatch(const KeyWatch &watch)
+bool X11KeySource::changeWatch(const MediaKeyWatch &watch)
 {
     if (!m_running)
-        return KeySourceFailure::refused;
+        return false;
     Running &run = *m_running;
     const std::optional<KeyMap> wanted = keycodesOf(run.connection, watch);
     if (!wanted) {
         logger().error(QStringLiteral("Reading the X keyboard's key symbols failed"));
-        return KeySourceFailure::refused;
+        return false;
     }
     KeyMap came, left;
     {
@@ -365,8 +347,7 @@ std::optional<KeySourceFailure> X11KeySource::changeWatch(const KeyWatch &watch)
         // Known before they are grabbed, so no first press is dropped.
         run.keys.insert(came.begin(), came.end());
     }
-    const std::vector<int> types = mediaKeyTypes(watch);
-    const bool told = m_handover && m_handover->release(without(types, m_handedOver));
+    const bool told = m_handover && m_handover->release(watch.keys - m_handedOver);
     // All or nothing: a refused change gives back what it took and keeps
     // what it would have let go.
     const bool taken = run.grabAfterHandover(came, told);
@@ -383,16 +364,14 @@ std::optional<KeySourceFailure> X11KeySource::changeWatch(const KeyWatch &watch)
     if (m_handover) {
         // Once the server has let go of them, the daemon's grabs succeed.
         run.sync();
-        const std::vector<int> kept = taken ? types : m_handedOver;
-        m_handover->giveBack(without(taken ? m_handedOver : types, kept), kept);
+        const MediaKey kept = taken ? watch.keys : m_handedOver;
+        m_handover->giveBack((taken ? m_handedOver : watch.keys) - kept, kept);
         m_handedOver = kept;
     }
     // The round trips above may have read key events off the socket into
     // xcb's queue, where the reading thread's poll() does not see them.
     run.reader.wake();
-    if (!taken)
-        return KeySourceFailure::refused;
-    return std::nullopt;
+    return taken;
 }
 
 void X11KeySource::stop()
@@ -402,13 +381,8 @@ void X11KeySource::stop()
         if (m_handover)
             run->ungrabAll();
     }
-    if (m_handover && !m_handedOver.empty())
+    if (m_handover && !m_handedOver.isEmpty())
         m_handover->giveBack(std::exchange(m_handedOver, {}));
-}
-
-KeySource::Factory KeySource::systemFactory()
-{
-    return [] { return std::make_unique<X11KeySource>(&DesktopKeyHandover::system()); };
 }
 
 } // namespace orvane

@@ -2,7 +2,7 @@
 
 #include "Loggable/Loggable.h"
 #include "Platform/KeySource/DesktopKeyHandover.h"
-#include "Platform/KeySource/KeySource.h"
+#include "Platform/KeySource/MediaKeySource.h"
 
 #include <memory>
 
@@ -19,30 +19,30 @@ namespace orvane {
 // With a handover, the desktop's daemon is asked to let go of the media keys
 // before they are grabbed, and gets each one back once it is let go (after
 // the server dropped our grab, so that the daemon's own grab succeeds).
-class X11KeySource final : public KeySource, public Loggable<X11KeySource> {
+class X11KeySource final : public MediaKeySource, public Loggable<X11KeySource> {
 public:
     explicit X11KeySource(DesktopKeyHandover *handover = nullptr);
     ~X11KeySource() override;
 
-    std::optional<KeySourceFailure> start(const KeyWatch &watch, Callback callback) override;
+    bool start(const MediaKeyWatch &watch, Callback callback) override;
     // Grabs and ungrabs on the running connection; the thread goes on reading.
-    std::optional<KeySourceFailure> changeWatch(const KeyWatch &watch) override;
+    bool changeWatch(const MediaKeyWatch &watch) override;
     void stop() override;
 
-    // The X keysyms that stand for a media key type, and for an extended key
-    // code (F14, F15).
-    static std::vector<quint32> keysymsForKeyType(int keyType);
-    static std::vector<quint32> keysymsForExtendedCode(int keyCode);
+    // The X keysyms of a media key (XF86 keysyms), and of the function key
+    // that stands for it (F14, F15).
+    static std::vector<quint32> keysymsOf(MediaKey key);
+    static std::vector<quint32> functionKeysymsOf(MediaKey key);
 
-    // X modifier state to the tap's flag bits, given which ModN masks hold
-    // Alt and Super.
-    static quint64 modifierFlags(quint16 state, quint16 altMask, quint16 superMask);
+    // X modifier state to our modifiers, given which ModN masks hold Alt and
+    // Super.
+    static KeyModifiers modifiers(quint16 state, quint16 altMask, quint16 superMask);
 
 private:
     struct Running;
     std::shared_ptr<Running> m_running;
     DesktopKeyHandover *m_handover;
-    std::vector<int> m_handedOver; // the media key types the desktop was asked for
+    MediaKey m_handedOver; // the keys the desktop was asked for
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "Presslane/Presslane.h"
 
+#include "Platform/KeySource/X11KeySource.h"
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
 #include "TestSupport/TestSupport.h"
 
@@ -11,10 +12,7 @@ using namespace orvane::test;
 namespace {
 class Recorder : public PresslaneDelegate {
 public:
-    void handle(MediaKey key, std::optional<KeyEvent> event, std::optional<ModifierFlags>) override
-    {
-        seen.emplace_back(key, event->keyPressed);
-    }
+    void handle(const MediaKeySource::Event &event) override { seen.emplace_back(event.key, event.pressed); }
     std::vector<std::pair<MediaKey, bool>> seen;
 };
 } // namespace
@@ -26,7 +24,8 @@ TEST(PresslaneOnX11, AWatchedKeyIsReportedAndSwallowedAnUnwatchedKeyReachesTheFo
         GTEST_SKIP() << "no X server: DISPLAY is unset or unreachable";
     ASSERT_TRUE(keyboard.openFocusedWindow());
     Recorder delegate;
-    Presslane tap(&delegate, KeyPressMode::keyDownAndUp, MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute, true);
+    Presslane tap(&delegate, KeyPressMode::keyDownAndUp, MediaKey::volumeUp | MediaKey::volumeDown | MediaKey::mute,
+                  true, [] { return std::make_unique<X11KeySource>(); });
     tap.start();
 
     keyboard.tap(Keysym::volumeUp);

@@ -8,7 +8,8 @@
 using namespace orvane;
 
 namespace {
-constexpr int soundUp = 0, soundDown = 1, brightnessUp = 2, mute = 7, play = 16;
+constexpr MediaKey soundUp = MediaKey::volumeUp, soundDown = MediaKey::volumeDown,
+                   brightnessUp = MediaKey::brightnessUp, mute = MediaKey::mute, play = MediaKey::playPause;
 
 QString gsettings(const char *schema, const QString &key)
 {
@@ -46,29 +47,29 @@ protected:
 };
 } // namespace
 
-// Which bindings each desktop lets go of for which keys; the key types the
+// Which bindings each desktop lets go of for which keys; the keys the
 // desktop has no binding for change nothing.
 TEST_F(DesktopKeyHandoverTest, EachDesktopReleasesTheBindingsOfTheKeysTaken)
 {
     const struct {
         Desktop desktop;
-        std::vector<int> keys;
+        MediaKey keys;
         QString released;
         QStringList changed;
     } cases[] = {
         {Desktop::mate,
-         {soundUp, mute, brightnessUp},
+         soundUp | mute | brightnessUp,
          "''",
          {gsettings(mate, "volume-mute"), gsettings(mate, "volume-mute-quiet"), gsettings(mate, "volume-up"),
           gsettings(mate, "volume-up-quiet")}},
         {Desktop::gnome,
-         {soundUp, brightnessUp},
+         soundUp | brightnessUp,
          "@as []",
          {gsettings(gnome, "screen-brightness-up-static"), gsettings(gnome, "volume-up"), gsettings(gnome, "volume-up-quiet"),
           gsettings(gnome, "volume-up-quiet-static"), gsettings(gnome, "volume-up-static")}},
-        {Desktop::xfce, {soundDown}, "false", {"xfconf xfce4-panel /plugins/plugin-7/enable-keyboard-shortcuts"}},
-        {Desktop::kde, {soundUp, play}, "''", {}},
-        {Desktop::none, {soundUp}, "''", {}},
+        {Desktop::xfce, soundDown, "false", {"xfconf xfce4-panel /plugins/plugin-7/enable-keyboard-shortcuts"}},
+        {Desktop::kde, soundUp | play, "''", {}},
+        {Desktop::none, soundUp, "''", {}},
     };
     for (const auto &c : cases) {
         const auto before = desktop.values;
@@ -87,19 +88,19 @@ TEST_F(DesktopKeyHandoverTest, EachDesktopReleasesTheBindingsOfTheKeysTaken)
 TEST_F(DesktopKeyHandoverTest, KeysThatLeaveGiveBackOnlyWhatNoKeptKeyNeeds)
 {
     DesktopKeyHandover onMate(Desktop::mate, desktop);
-    onMate.release({soundUp, mute});
-    onMate.giveBack({mute}, {soundUp});
+    onMate.release(soundUp | mute);
+    onMate.giveBack(mute, soundUp);
     EXPECT_EQ(changedTo("''").size(), 4) << "not before the next turn";
     test::drainEvents();
     EXPECT_EQ(changedTo("''"), (QStringList{gsettings(mate, "volume-up"), gsettings(mate, "volume-up-quiet")}));
     onMate.giveBackAll();
 
     DesktopKeyHandover onXfce(Desktop::xfce, desktop);
-    onXfce.release({soundUp, mute});
-    onXfce.giveBack({mute}, {soundUp});
+    onXfce.release(soundUp | mute);
+    onXfce.giveBack(mute, soundUp);
     test::drainEvents();
     EXPECT_EQ(changedTo("false"), QStringList{"xfconf xfce4-panel /plugins/plugin-7/enable-keyboard-shortcuts"});
-    onXfce.giveBack({soundUp});
+    onXfce.giveBack(soundUp);
     test::drainEvents();
     EXPECT_TRUE(changedTo("false").isEmpty());
 }
@@ -108,7 +109,7 @@ TEST_F(DesktopKeyHandoverTest, KeysThatLeaveGiveBackOnlyWhatNoKeptKeyNeeds)
 TEST_F(DesktopKeyHandoverTest, TheNextRunGivesBackWhatACrashedOneHeld)
 {
     const auto before = desktop.values;
-    DesktopKeyHandover(Desktop::mate, desktop).release({soundUp, soundDown});
+    DesktopKeyHandover(Desktop::mate, desktop).release(soundUp | soundDown);
     ASSERT_NE(desktop.values, before);
     DesktopKeyHandover nextRun(Desktop::mate, desktop);
     EXPECT_EQ(nextRun.handedOverFrom(), Desktop::mate);
@@ -122,13 +123,13 @@ TEST_F(DesktopKeyHandoverTest, TheNextRunGivesBackWhatACrashedOneHeld)
 TEST_F(DesktopKeyHandoverTest, KeysTakenAgainInTheSameTurnStayWithOrvane)
 {
     DesktopKeyHandover handover(Desktop::mate, desktop);
-    EXPECT_TRUE(handover.release({soundUp, soundDown}));
+    EXPECT_TRUE(handover.release(soundUp | soundDown));
     desktop.writes.clear();
-    handover.giveBack({soundUp, soundDown});
-    EXPECT_FALSE(handover.release({soundUp, soundDown}));
+    handover.giveBack(soundUp | soundDown);
+    EXPECT_FALSE(handover.release(soundUp | soundDown));
     test::drainEvents();
     EXPECT_TRUE(desktop.writes.isEmpty()) << desktop.writes.join('\n').toStdString();
-    handover.giveBack({soundUp, soundDown});
+    handover.giveBack(soundUp | soundDown);
     test::drainEvents();
     EXPECT_EQ(desktop.writes.size(), 4);
     EXPECT_EQ(handover.handedOverFrom(), Desktop::none);

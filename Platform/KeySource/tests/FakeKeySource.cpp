@@ -1,60 +1,57 @@
 #include "Platform/KeySource/tests/FakeKeySource.h"
 
-#include <algorithm>
-
 namespace orvane {
 
 struct FakeKeyDesk::State {
     mutable std::mutex mutex;
     const void *running = nullptr; // the source attached now
-    KeyWatch watch;
-    KeySource::Callback callback;
-    std::optional<KeySourceFailure> nextFailure, nextChangeFailure;
-    int starts = 0, stops = 0, reenables = 0, changes = 0;
-    std::vector<KeySourceEvent> desktop;
-    std::vector<int> givenBackTypes, givenBackCodes;
+    MediaKeyWatch watch;
+    MediaKeySource::Callback callback;
+    bool failStart = false, failChange = false;
+    int starts = 0, stops = 0, changes = 0;
+    std::vector<Typed> desktop;
+    std::vector<MediaKey> givenBack;
 
     // Records what leaves the running watch for next.
-    void giveBack(const KeyWatch &next)
+    void giveBack(const MediaKeyWatch &next)
     {
-        for (int type : watch.systemKeyTypes)
-            if (std::find(next.systemKeyTypes.begin(), next.systemKeyTypes.end(), type) == next.systemKeyTypes.end())
-                givenBackTypes.push_back(type);
-        for (int code : watch.extendedKeyCodes)
-            if (std::find(next.extendedKeyCodes.begin(), next.extendedKeyCodes.end(), code) == next.extendedKeyCodes.end())
-                givenBackCodes.push_back(code);
+        if (const MediaKey left = watch.keys - next.keys; !left.isEmpty())
+            givenBack.push_back(left);
+    }
+
+    bool takes(MediaKey key, bool functionKey) const
+    {
+        return running && watch.keys.contains(key) && (!functionKey || watch.functionKeys);
     }
 };
 
 namespace {
-class FakeKeySource final : public KeySource {
+class FakeKeySource final : public MediaKeySource {
 public:
     explicit FakeKeySource(std::shared_ptr<FakeKeyDesk::State> desk) : m_desk(std::move(desk)) {}
     ~FakeKeySource() override { stop(); }
 
-    std::optional<KeySourceFailure> start(const KeyWatch &watch, Callback callback) override
+    bool start(const MediaKeyWatch &watch, Callback callback) override
     {
         std::lock_guard lock(m_desk->mutex);
-        if (auto failure = std::exchange(m_desk->nextFailure, std::nullopt))
-            return failure;
+        if (std::exchange(m_desk->failStart, false))
+            return false;
         ++m_desk->starts;
         m_desk->running = this;
         m_desk->watch = watch;
         m_desk->callback = std::move(callback);
-        return std::nullopt;
+        return true;
     }
 
-    std::optional<KeySourceFailure> changeWatch(const KeyWatch &watch) override
+    bool changeWatch(const MediaKeyWatch &watch) override
     {
         std::lock_guard lock(m_desk->mutex);
-        if (m_desk->running != this)
-            return KeySourceFailure::refused;
-        if (auto failure = std::exchange(m_desk->nextChangeFailure, std::nullopt))
-            return failure;
+        if (m_desk->running != this || std::exchange(m_desk->failChange, false))
+            return false;
         ++m_desk->changes;
         m_desk->giveBack(watch);
         m_desk->watch = watch;
-        return std::nullopt;
+        return true;
     }
 
     void stop() override
@@ -76,64 +73,46 @@ private:
 FakeKeyDesk::FakeKeyDesk() : m_state(std::make_shared<State>()) {}
 FakeKeyDesk::~FakeKeyDesk() = default;
 
-KeySource::Factory FakeKeyDesk::factory()
+MediaKeySource::Factory FakeKeyDesk::factory()
 {
     return [state = m_state] { return std::make_unique<FakeKeySource>(state); };
 }
 
-namespace {
-// Whether a tap asking for mask gets the event at all.
-bool inMask(const KeySourceEvent &event, quint64 mask)
+FakeKeyDesk::Outcome FakeKeyDesk::send(const MediaKeySource::Event &event, bool functionKey)
 {
-    using Kind = KeySourceEvent::Kind;
-    switch (event.kind) {
-    case Kind::mediaKey: return mask & TapMask::mediaKeys;
-    case Kind::ordinaryKey: return mask & (event.pressed ? TapMask::keyDown : TapMask::keyUp);
-    case Kind::disabledByTimeout:
-    case Kind::disabledByUserInput: return true;
-    }
-    return false;
-}
-} // namespace
-
-FakeKeyDesk::Outcome FakeKeyDesk::send(const KeySourceEvent &event)
-{
-    KeySource::Callback callback;
+    MediaKeySource::Callback callback;
     {
         std::lock_guard lock(m_state->mutex);
-        if (m_state->running && inMask(event, m_state->watch.eventMask))
-            callback = m_state->callback;
+        if (!m_state->takes(event.key, functionKey)) {
+            m_state->desktop.push_back({event.key, event.pressed, functionKey});
+            return Outcome::reachedDesktop;
+        }
+        callback = m_state->callback;
     }
-    TapVerdict verdict = callback ? callback(event) : TapVerdict::pass;
-    std::lock_guard lock(m_state->mutex);
-    if (verdict == TapVerdict::swallow)
-        return Outcome::swallowed;
-    if (verdict == TapVerdict::reenable)
-        ++m_state->reenables;
-    m_state->desktop.push_back(event);
-    return Outcome::reachedDesktop;
+    callback(event);
+    return Outcome::swallowed;
 }
 
-FakeKeyDesk::Outcome FakeKeyDesk::sendMediaKey(int keyType, bool pressed, bool repeat, std::optional<quint64> flags)
+FakeKeyDesk::Outcome FakeKeyDesk::sendMediaKey(MediaKey key, bool pressed, bool repeat, std::optional<KeyModifiers> modifiers)
 {
-    return send({KeySourceEvent::Kind::mediaKey, keyType, pressed, repeat, flags});
+    return send({key, pressed, repeat, modifiers}, false);
 }
 
-FakeKeyDesk::Outcome FakeKeyDesk::sendKey(int keyCode, bool down, std::optional<quint64> flags)
+FakeKeyDesk::Outcome FakeKeyDesk::sendFunctionKey(MediaKey brightnessKey, bool pressed, std::optional<KeyModifiers> modifiers)
 {
-    return send({KeySourceEvent::Kind::ordinaryKey, keyCode, down, false, flags});
+    return send({brightnessKey, pressed, false, modifiers}, true);
 }
 
-void FakeKeyDesk::failNextStart(KeySourceFailure failure)
+void FakeKeyDesk::failNextStart()
 {
     std::lock_guard lock(m_state->mutex);
-    m_state->nextFailure = failure;
+    m_state->failStart = true;
 }
 
-void FakeKeyDesk::failNextChange(KeySourceFailure failure)
+void FakeKeyDesk::failNextChange()
 {
     std::lock_guard lock(m_state->mutex);
-    m_state->nextChangeFailure = failure;
+    m_state->failChange = true;
 }
 
 bool FakeKeyDesk::isRunning() const
@@ -142,7 +121,7 @@ bool FakeKeyDesk::isRunning() const
     return m_state->running != nullptr;
 }
 
-std::optional<KeyWatch> FakeKeyDesk::watch() const
+std::optional<MediaKeyWatch> FakeKeyDesk::watch() const
 {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->running)
@@ -162,31 +141,19 @@ int FakeKeyDesk::stopCount() const
     return m_state->stops;
 }
 
-int FakeKeyDesk::reenableCount() const
-{
-    std::lock_guard lock(m_state->mutex);
-    return m_state->reenables;
-}
-
 int FakeKeyDesk::changeCount() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->changes;
 }
 
-std::vector<int> FakeKeyDesk::givenBackKeyTypes() const
+std::vector<MediaKey> FakeKeyDesk::givenBack() const
 {
     std::lock_guard lock(m_state->mutex);
-    return m_state->givenBackTypes;
+    return m_state->givenBack;
 }
 
-std::vector<int> FakeKeyDesk::givenBackKeyCodes() const
-{
-    std::lock_guard lock(m_state->mutex);
-    return m_state->givenBackCodes;
-}
-
-std::vector<KeySourceEvent> FakeKeyDesk::reachedDesktop() const
+std::vector<FakeKeyDesk::Typed> FakeKeyDesk::reachedDesktop() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->desktop;

@@ -4,21 +4,30 @@
 
 using namespace orvane;
 
-TEST(FakeKeyDesk, EventsOutsideTheRunningMaskReachTheDesktop)
+namespace {
+const MediaKeySource::Callback ignore = [](const MediaKeySource::Event &) {};
+}
+
+TEST(FakeKeyDesk, KeysTheRunningSourceDoesNotWatchReachTheDesktop)
 {
     FakeKeyDesk desk;
     auto source = desk.factory()();
-    int seen = 0;
-    ASSERT_FALSE(source->start({TapMask::mediaKeys, {0}, {}}, [&](const KeySourceEvent &) {
-        ++seen;
-        return TapVerdict::swallow;
-    }));
-    EXPECT_EQ(desk.sendMediaKey(0, true), FakeKeyDesk::Outcome::swallowed);
-    EXPECT_EQ(desk.sendKey(144, true), FakeKeyDesk::Outcome::reachedDesktop);
-    EXPECT_EQ(seen, 1);
+    std::vector<MediaKeySource::Event> seen;
+    ASSERT_TRUE(source->start({MediaKey::volumeUp | MediaKey::brightnessUp, false},
+                              [&](const MediaKeySource::Event &e) { seen.push_back(e); }));
+    EXPECT_EQ(desk.sendMediaKey(MediaKey::volumeUp, true, true, KeyModifiers{KeyModifiers::alt}),
+              FakeKeyDesk::Outcome::swallowed);
+    EXPECT_EQ(desk.sendMediaKey(MediaKey::mute, true), FakeKeyDesk::Outcome::reachedDesktop);
+    // Function keys only with their switch.
+    EXPECT_EQ(desk.sendFunctionKey(MediaKey::brightnessUp, true), FakeKeyDesk::Outcome::reachedDesktop);
+    EXPECT_EQ(seen,
+              (std::vector<MediaKeySource::Event>{{MediaKey::volumeUp, true, true, KeyModifiers{KeyModifiers::alt}}}));
     source->stop();
-    EXPECT_EQ(desk.sendMediaKey(0, true), FakeKeyDesk::Outcome::reachedDesktop);
-    EXPECT_EQ(desk.reachedDesktop().size(), 2u);
+    EXPECT_EQ(desk.sendMediaKey(MediaKey::volumeUp, false), FakeKeyDesk::Outcome::reachedDesktop);
+    EXPECT_EQ(desk.reachedDesktop(),
+              (std::vector<FakeKeyDesk::Typed>{{MediaKey::mute, true, false},
+                                               {MediaKey::brightnessUp, true, true},
+                                               {MediaKey::volumeUp, false, false}}));
     EXPECT_EQ(desk.startCount(), 1);
     EXPECT_EQ(desk.stopCount(), 1);
 }
@@ -26,34 +35,30 @@ TEST(FakeKeyDesk, EventsOutsideTheRunningMaskReachTheDesktop)
 TEST(FakeKeyDesk, AFailedStartLeavesNothingRunning)
 {
     FakeKeyDesk desk;
-    desk.failNextStart(KeySourceFailure::refused);
+    desk.failNextStart();
     auto source = desk.factory()();
-    EXPECT_EQ(source->start({}, [](const KeySourceEvent &) { return TapVerdict::swallow; }), KeySourceFailure::refused);
+    EXPECT_FALSE(source->start({}, ignore));
     EXPECT_FALSE(desk.isRunning());
-    EXPECT_FALSE(source->start({}, [](const KeySourceEvent &) { return TapVerdict::swallow; }));
+    EXPECT_TRUE(source->start({}, ignore));
     EXPECT_TRUE(desk.isRunning());
 }
 
 TEST(FakeKeyDesk, AChangeOfWatchIsRecordedWithTheKeysThatLeft)
 {
-    constexpr quint64 mask = TapMask::mediaKeys | TapMask::keyDown | TapMask::keyUp;
     FakeKeyDesk desk;
     auto source = desk.factory()();
-    EXPECT_EQ(source->changeWatch({mask, {0}, {}}), KeySourceFailure::refused); // not running
-    ASSERT_FALSE(source->start({mask, {0, 1}, {107}}, [](const KeySourceEvent &) { return TapVerdict::swallow; }));
-    EXPECT_FALSE(source->changeWatch({mask, {0, 7}, {107, 113}}));
-    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 7}));
-    EXPECT_EQ(desk.watch()->extendedKeyCodes, (std::vector<int>{107, 113}));
+    EXPECT_FALSE(source->changeWatch({MediaKey::volumeUp, true})); // not running
+    ASSERT_TRUE(source->start({MediaKey::volumeUp | MediaKey::volumeDown, true}, ignore));
+    EXPECT_TRUE(source->changeWatch({MediaKey::volumeUp | MediaKey::mute, true}));
+    EXPECT_EQ(desk.watch(), (MediaKeyWatch{MediaKey::volumeUp | MediaKey::mute, true}));
 
-    desk.failNextChange(KeySourceFailure::refused);
-    EXPECT_EQ(source->changeWatch({mask, {}, {}}), KeySourceFailure::refused);
-    EXPECT_EQ(desk.watch()->systemKeyTypes, (std::vector<int>{0, 7}));
+    desk.failNextChange();
+    EXPECT_FALSE(source->changeWatch({}));
+    EXPECT_EQ(desk.watch(), (MediaKeyWatch{MediaKey::volumeUp | MediaKey::mute, true}));
     EXPECT_EQ(desk.changeCount(), 1);
-    EXPECT_EQ(desk.givenBackKeyTypes(), std::vector<int>{1});
-    EXPECT_TRUE(desk.givenBackKeyCodes().empty());
+    EXPECT_EQ(desk.givenBack(), std::vector<MediaKey>{MediaKey::volumeDown});
 
     source->stop();
-    EXPECT_EQ(desk.givenBackKeyTypes(), (std::vector<int>{1, 0, 7}));
-    EXPECT_EQ(desk.givenBackKeyCodes(), (std::vector<int>{107, 113}));
+    EXPECT_EQ(desk.givenBack(), (std::vector<MediaKey>{MediaKey::volumeDown, MediaKey::volumeUp | MediaKey::mute}));
     EXPECT_EQ(desk.startCount(), 1);
 }

@@ -17,52 +17,50 @@
 using namespace orvane;
 using namespace orvane::test;
 
-TEST(X11KeySource, ModifierStateMapsOntoTheTapFlags)
+TEST(X11KeySource, ModifierStateMapsOntoOurModifiers)
 {
     constexpr quint16 shift = 1, lock = 2, control = 4, mod1 = 8, mod2 = 16, mod4 = 64;
     struct Case {
         quint16 state;
-        quint64 flags;
+        quint8 modifiers;
     } cases[] = {
         {0, 0},
-        {shift, TapModifier::shift},
-        {control, TapModifier::control},
-        {mod1, TapModifier::option},
-        {mod4, TapModifier::command},
-        {lock, TapModifier::capsLock},
-        {mod2, 0}, // Num Lock is not a modifier the tap knows
-        {quint16(shift | control | mod1 | mod4 | mod2),
-         TapModifier::shift | TapModifier::control | TapModifier::option | TapModifier::command},
+        {shift, KeyModifiers::shift},
+        {control, KeyModifiers::control},
+        {mod1, KeyModifiers::alt},
+        {mod4, KeyModifiers::super},
+        {lock, 0}, // Caps Lock and Num Lock are locks, not modifiers
+        {mod2, 0},
+        {quint16(shift | control | mod1 | mod4 | mod2 | lock),
+         KeyModifiers::shift | KeyModifiers::control | KeyModifiers::alt | KeyModifiers::super},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(X11KeySource::modifierFlags(c.state, mod1, mod4), c.flags) << "state " << c.state;
+        EXPECT_EQ(X11KeySource::modifiers(c.state, mod1, mod4), KeyModifiers{c.modifiers}) << "state " << c.state;
 }
 
-TEST(X11KeySource, EveryMediaKeyTypeHasAKeysymAndNoOtherTypeHasOne)
+TEST(X11KeySource, EveryMediaKeyHasAKeysymAndOnlyTheDisplayBrightnessKeysAFunctionKey)
 {
-    for (int type = 0; type < 32; ++type) {
-        const bool media = (type <= 3) || type == 7 || (type >= 16 && type <= 22);
-        EXPECT_EQ(!X11KeySource::keysymsForKeyType(type).empty(), media) << "key type " << type;
-    }
-    EXPECT_EQ(X11KeySource::keysymsForExtendedCode(107), std::vector<quint32>{0xFFCB}); // F14
-    EXPECT_EQ(X11KeySource::keysymsForExtendedCode(113), std::vector<quint32>{0xFFCC}); // F15
-    EXPECT_TRUE(X11KeySource::keysymsForExtendedCode(144).empty());
+    for (const auto &[key, name] : MediaKey::members())
+        EXPECT_FALSE(X11KeySource::keysymsOf(key).empty()) << name;
+    EXPECT_EQ(X11KeySource::keysymsOf(MediaKey::playPause), (std::vector<quint32>{0x1008FF14, 0x1008FF31}));
+    EXPECT_EQ(X11KeySource::functionKeysymsOf(MediaKey::brightnessDown), std::vector<quint32>{0xFFCB}); // F14
+    EXPECT_EQ(X11KeySource::functionKeysymsOf(MediaKey::brightnessUp), std::vector<quint32>{0xFFCC}); // F15
+    EXPECT_TRUE(X11KeySource::functionKeysymsOf(MediaKey::volumeUp).empty());
 }
 
 namespace {
 class Received {
 public:
-    KeySource::Callback callback()
+    MediaKeySource::Callback callback()
     {
-        return [this](const KeySourceEvent &e) {
+        return [this](const MediaKeySource::Event &e) {
             std::lock_guard lock(m_mutex);
             m_events.push_back(e);
             m_threads.push_back(QThread::currentThread()->objectName());
             m_threadObjects.insert(QThread::currentThread());
-            return TapVerdict::swallow;
         };
     }
-    std::vector<KeySourceEvent> events() const
+    std::vector<MediaKeySource::Event> events() const
     {
         std::lock_guard lock(m_mutex);
         return m_events;
@@ -85,14 +83,14 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<KeySourceEvent> m_events;
+    std::vector<MediaKeySource::Event> m_events;
     QStringList m_threads;
     std::set<QThread *> m_threadObjects;
 };
 
-KeyWatch mediaWatch(std::vector<int> types)
+MediaKeyWatch mediaWatch(MediaKey keys)
 {
-    return {TapMask::mediaKeys, std::move(types), {}};
+    return {keys, false};
 }
 } // namespace
 
@@ -111,7 +109,7 @@ TEST_F(X11KeySourceOnServer, HeldKeyIsPressRepeatsAndOneReleaseOnTheRunloopThrea
 {
     Received got;
     X11KeySource source;
-    ASSERT_FALSE(source.start(mediaWatch({1}), got.callback()));
+    ASSERT_TRUE(source.start(mediaWatch(MediaKey::volumeDown), got.callback()));
     keyboard.press(Keysym::volumeDown);
     // The server's own auto-repeat, while the key stays down.
     ASSERT_TRUE(got.waitFor(3));
@@ -120,8 +118,7 @@ TEST_F(X11KeySourceOnServer, HeldKeyIsPressRepeatsAndOneReleaseOnTheRunloopThrea
     const auto events = got.events();
     for (size_t i = 0; i < events.size(); ++i) {
         const bool first = i == 0, last = i + 1 == events.size();
-        EXPECT_EQ(events[i].kind, KeySourceEvent::Kind::mediaKey);
-        EXPECT_EQ(events[i].code, 1);
+        EXPECT_EQ(events[i].key, MediaKey::volumeDown);
         EXPECT_EQ(events[i].pressed, !last) << i;
         EXPECT_EQ(events[i].repeat, !first && !last) << i;
     }
@@ -133,7 +130,7 @@ TEST_F(X11KeySourceOnServer, WatchedKeyIsTakenWhateverTheModifiersAndLocks)
 {
     Received got;
     X11KeySource source;
-    ASSERT_FALSE(source.start(mediaWatch({0}), got.callback()));
+    ASSERT_TRUE(source.start(mediaWatch(MediaKey::volumeUp), got.callback()));
     keyboard.tap(Keysym::numLock); // Num Lock on
     keyboard.press(Keysym::shiftL);
     keyboard.press(Keysym::altL);
@@ -143,30 +140,33 @@ TEST_F(X11KeySourceOnServer, WatchedKeyIsTakenWhateverTheModifiersAndLocks)
     keyboard.tap(Keysym::numLock); // and off again
     ASSERT_TRUE(got.waitFor(2));
     const auto events = got.events();
-    EXPECT_EQ(*events[0].modifierFlags, TapModifier::shift | TapModifier::option);
+    EXPECT_EQ(*events[0].modifiers, KeyModifiers{KeyModifiers::shift | KeyModifiers::alt});
     const auto windowKeys = keyboard.windowKeys();
     const quint8 volumeUp = keyboard.keycode(Keysym::volumeUp);
     for (const auto &k : windowKeys)
         EXPECT_NE(k.keycode, volumeUp);
 }
 
-TEST_F(X11KeySourceOnServer, ExtendedKeysArriveAsKeyEventsWithTheirCode)
+TEST_F(X11KeySourceOnServer, AFunctionKeyIsTakenOnlyWithItsSwitchAndArrivesAsTheBrightnessKey)
 {
     if (!keyboard.keycode(0xFFCB)) {
         ASSERT_TRUE(keyboard.borrowKeycode(0xFFCB)) << "no spare keycode for F14";
     }
     Received got;
     X11KeySource source;
-    const KeyWatch watch{TapMask::keyDown | TapMask::keyUp, {}, {107}};
-    ASSERT_FALSE(source.start(watch, got.callback()));
+    ASSERT_TRUE(source.start({MediaKey::brightnessDown, false}, got.callback()));
+    keyboard.tap(0xFFCB);
+    const quint8 f14 = keyboard.keycode(0xFFCB);
+    ASSERT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
+    EXPECT_EQ(keyboard.windowKeys().front(), (X11TestKeyboard::WindowKey{true, f14}));
+
+    ASSERT_TRUE(source.changeWatch({MediaKey::brightnessDown, true}));
     keyboard.tap(0xFFCB);
     ASSERT_TRUE(got.waitFor(2));
     const auto events = got.events();
-    EXPECT_EQ(events[0].kind, KeySourceEvent::Kind::ordinaryKey);
-    EXPECT_EQ(events[0].code, 107);
-    EXPECT_TRUE(events[0].pressed);
-    EXPECT_EQ(events[1].kind, KeySourceEvent::Kind::ordinaryKey);
-    EXPECT_FALSE(events[1].pressed);
+    EXPECT_EQ(events[0], (MediaKeySource::Event{MediaKey::brightnessDown, true, false, KeyModifiers{}}));
+    EXPECT_EQ(events[1], (MediaKeySource::Event{MediaKey::brightnessDown, false, false, KeyModifiers{}}));
+    EXPECT_EQ(keyboard.windowKeys().size(), 2u);
 }
 
 TEST_F(X11KeySourceOnServer, AKeyHeldByAnotherClientIsRefusedAndNothingIsKept)
@@ -174,7 +174,7 @@ TEST_F(X11KeySourceOnServer, AKeyHeldByAnotherClientIsRefusedAndNothingIsKept)
     ASSERT_TRUE(keyboard.grabElsewhere(Keysym::mute));
     Received got;
     X11KeySource source;
-    EXPECT_EQ(source.start(mediaWatch({0, 7}), got.callback()), KeySourceFailure::refused);
+    EXPECT_FALSE(source.start(mediaWatch(MediaKey::volumeUp | MediaKey::mute), got.callback()));
     // Volume up was not kept either: it reaches the window.
     keyboard.tap(Keysym::volumeUp);
     const quint8 volumeUp = keyboard.keycode(Keysym::volumeUp);
@@ -190,7 +190,7 @@ TEST_F(X11KeySourceOnServer, ARefusedGrabIsLoggedWithItsKeyModifiersAndTheServer
     ASSERT_TRUE(keyboard.grabElsewhere(Keysym::mute));
     Received got;
     X11KeySource source;
-    EXPECT_EQ(source.start(mediaWatch({0, 7}), got.callback()), KeySourceFailure::refused);
+    EXPECT_FALSE(source.start(mediaWatch(MediaKey::volumeUp | MediaKey::mute), got.callback()));
     Logger::setSink(nullptr);
 
     QStringList lines;
@@ -200,7 +200,7 @@ TEST_F(X11KeySourceOnServer, ARefusedGrabIsLoggedWithItsKeyModifiersAndTheServer
     // Only the key held elsewhere, once, under every modifier set the source asked for.
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
     const QString mute = QString::number(keyboard.keycode(Keysym::mute));
-    EXPECT_TRUE(lines[0].startsWith("The X server refused to grab keycode " + mute + " (media key type 7) with modifiers 0x0, "))
+    EXPECT_TRUE(lines[0].startsWith("The X server refused to grab keycode " + mute + " (mute) with modifiers 0x0, "))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(": BadAccess")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(", 0x1, ")) << "Shift: " << lines[0].toStdString();
@@ -210,7 +210,7 @@ TEST_F(X11KeySourceOnServer, StoppingGivesTheKeysBack)
 {
     Received got;
     X11KeySource source;
-    ASSERT_FALSE(source.start(mediaWatch({0}), got.callback()));
+    ASSERT_TRUE(source.start(mediaWatch(MediaKey::volumeUp), got.callback()));
     source.stop();
     keyboard.tap(Keysym::volumeUp);
     EXPECT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
@@ -224,10 +224,10 @@ TEST_F(X11KeySourceOnServer, AChangeOfWatchTakesOnlyTheKeysThatCameAndGivesBackO
 {
     Received got;
     X11KeySource source;
-    ASSERT_FALSE(source.start(mediaWatch({0, 1}), got.callback()));
+    ASSERT_TRUE(source.start(mediaWatch(MediaKey::volumeUp | MediaKey::volumeDown), got.callback()));
     keyboard.press(Keysym::volumeUp);
     ASSERT_TRUE(got.waitFor(1));
-    ASSERT_FALSE(source.changeWatch(mediaWatch({0, 7})));
+    ASSERT_TRUE(source.changeWatch(mediaWatch(MediaKey::volumeUp | MediaKey::mute)));
     keyboard.release(Keysym::volumeUp);
     keyboard.tap(Keysym::mute);
     keyboard.tap(Keysym::volumeDown);
@@ -236,11 +236,14 @@ TEST_F(X11KeySourceOnServer, AChangeOfWatchTakesOnlyTheKeysThatCameAndGivesBackO
     ASSERT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
     EXPECT_EQ(keyboard.windowKeys(), (std::vector<X11TestKeyboard::WindowKey>{{true, volumeDown}, {false, volumeDown}}));
 
-    std::vector<std::pair<int, bool>> seen;
+    std::vector<std::pair<MediaKey, bool>> seen;
     for (const auto &e : got.events())
         if (!e.repeat) // the server's auto-repeat, should the key stay down long
-            seen.emplace_back(e.code, e.pressed);
-    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {7, true}, {7, false}}));
+            seen.emplace_back(e.key, e.pressed);
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::pair<MediaKey, bool>>{
+            {MediaKey::volumeUp, true}, {MediaKey::volumeUp, false}, {MediaKey::mute, true}, {MediaKey::mute, false}}));
     EXPECT_EQ(got.threadCount(), 1u);
 }
 
@@ -249,14 +252,14 @@ TEST_F(X11KeySourceOnServer, ARefusedChangeKeepsTheOldWatchAndNothingNew)
     ASSERT_TRUE(keyboard.grabElsewhere(Keysym::mute));
     Received got;
     X11KeySource source;
-    ASSERT_FALSE(source.start(mediaWatch({0}), got.callback()));
-    EXPECT_EQ(source.changeWatch(mediaWatch({1, 7})), KeySourceFailure::refused);
+    ASSERT_TRUE(source.start(mediaWatch(MediaKey::volumeUp), got.callback()));
+    EXPECT_FALSE(source.changeWatch(mediaWatch(MediaKey::volumeDown | MediaKey::mute)));
     // Volume down came with the refused key and was given back with it;
     // volume up, which the change would have let go, is still taken.
     keyboard.tap(Keysym::volumeDown);
     keyboard.tap(Keysym::volumeUp);
     ASSERT_TRUE(got.waitFor(2));
-    EXPECT_EQ(got.events()[0].code, 0);
+    EXPECT_EQ(got.events()[0].key, MediaKey::volumeUp);
     const quint8 volumeDown = keyboard.keycode(Keysym::volumeDown);
     ASSERT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
     EXPECT_EQ(keyboard.windowKeys(), (std::vector<X11TestKeyboard::WindowKey>{{true, volumeDown}, {false, volumeDown}}));
@@ -266,10 +269,10 @@ TEST_F(X11KeySourceOnServer, AStoppedSourceRefusesAChange)
 {
     Received got;
     X11KeySource source;
-    EXPECT_EQ(source.changeWatch(mediaWatch({0})), KeySourceFailure::refused);
-    ASSERT_FALSE(source.start(mediaWatch({0}), got.callback()));
+    EXPECT_FALSE(source.changeWatch(mediaWatch(MediaKey::volumeUp)));
+    ASSERT_TRUE(source.start(mediaWatch(MediaKey::volumeUp), got.callback()));
     source.stop();
-    EXPECT_EQ(source.changeWatch(mediaWatch({0})), KeySourceFailure::refused);
+    EXPECT_FALSE(source.changeWatch(mediaWatch(MediaKey::volumeUp)));
     keyboard.tap(Keysym::volumeUp);
     EXPECT_TRUE(waitUntil([&] { return keyboard.windowKeys().size() == 2; }, 3000));
 }
@@ -298,7 +301,7 @@ TEST_F(X11KeySourceOnServer, AKeyTheDesktopWasJustAskedForIsTakenOnceItsDaemonLe
     DesktopKeyHandover handover(Desktop::mate, desktop);
     Received got;
     X11KeySource source(&handover);
-    EXPECT_EQ(source.start(mediaWatch({0}), got.callback()), std::nullopt);
+    EXPECT_TRUE(source.start(mediaWatch(MediaKey::volumeUp), got.callback()));
     daemon.join();
     EXPECT_EQ(desktop.values[volumeUpBinding], "''");
     keyboard.tap(Keysym::volumeUp);

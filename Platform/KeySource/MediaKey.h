@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/KeySource/KeySource.h"
-
 #include <QString>
 
 #include <array>
@@ -22,6 +20,7 @@ struct MediaKey {
     constexpr bool contains(MediaKey other) const { return (rawValue & other.rawValue) == other.rawValue; }
     constexpr MediaKey operator|(MediaKey o) const { return {rawValue | o.rawValue}; }
     constexpr MediaKey operator&(MediaKey o) const { return {rawValue & o.rawValue}; }
+    constexpr MediaKey operator-(MediaKey o) const { return {rawValue & ~o.rawValue}; }
     MediaKey &operator|=(MediaKey o)
     {
         rawValue |= o.rawValue;
@@ -46,42 +45,15 @@ inline constexpr MediaKey MediaKey::mute{512};
 inline constexpr MediaKey MediaKey::keyboardBrightnessUp{1024};
 inline constexpr MediaKey MediaKey::keyboardBrightnessDown{2048};
 
-// The modifier flags of a key event, in the tap's bit layout.
-struct ModifierFlags {
-    quint64 rawValue = 0;
+// The modifier keys held down with a key, one bit each. Lock keys (Caps
+// Lock, Num Lock) are not modifiers here.
+struct KeyModifiers {
+    static constexpr quint8 shift = 1, control = 2, alt = 4, super = 8;
 
-    static constexpr quint64 capsLock = TapModifier::capsLock;
-    static constexpr quint64 shift = TapModifier::shift;
-    static constexpr quint64 control = TapModifier::control;
-    static constexpr quint64 option = TapModifier::option;
-    static constexpr quint64 command = TapModifier::command;
-    static constexpr quint64 numericPad = TapModifier::numericPad;
-    static constexpr quint64 function = TapModifier::function;
+    quint8 rawValue = 0;
 
-    constexpr bool contains(quint64 flags) const { return (rawValue & flags) == flags; }
-    constexpr bool operator==(const ModifierFlags &) const = default;
+    constexpr bool contains(quint8 flags) const { return (rawValue & flags) == flags; }
+    constexpr bool operator==(const KeyModifiers &) const = default;
 };
-
-// Which transitions of a watched key are reported; both are swallowed.
-enum class KeyPressMode {
-    keyDown,
-    keyUp,
-    keyDownAndUp
-};
-
-// One decoded key transition.
-struct KeyEvent {
-    qint32 keycode = 0; // key type of a media key, or the key code of an extended key
-    qint32 keyFlags = 0; // low 16 bits of the data word; 0 for an extended key
-    bool keyPressed = false;
-    bool keyRepeat = false;
-    bool operator==(const KeyEvent &) const = default;
-};
-
-enum class EventTapError {
-    eventTapCreationFailure,
-    runLoopSourceCreationFailure
-};
-QString description(EventTapError error);
 
 } // namespace orvane

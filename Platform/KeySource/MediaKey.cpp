@@ -1,4 +1,4 @@
-#include "Presslane/MediaKey.h"
+#include "Platform/KeySource/MediaKey.h"
 
 #include <QStringList>
 
@@ -30,16 +30,6 @@ QString MediaKey::description() const
         if (contains(key))
             names << QString::fromLatin1(name);
     return "[" + names.join(", ") + "]";
-}
-
-QString description(EventTapError error)
-{
-    switch (error) {
-    case EventTapError::eventTapCreationFailure:
-        return QStringLiteral("Event tap creation failed: is your application sandboxed?");
-    case EventTapError::runLoopSourceCreationFailure: return QStringLiteral("Runloop source creation failed");
-    }
-    return {};
 }
 
 } // namespace orvane
