@@ -2,7 +2,7 @@
 
 #include "Async/MainThread.h"
 #include "Loggable/Loggable.h"
-#include "MediaBridge/XPCService.h"
+#include "MediaBridge/HelperService.h"
 #include "Platform/PrivateFolder/PrivateFolder.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 #include "Platform/ServiceConnection/ServiceStarter.h"
@@ -53,7 +53,7 @@ public:
     static QString identifier() { return QStringLiteral("SystemPlayer"); }
 
     HelperSubscription(const SystemPlayerOptions &options, Stream<ItemValue>::ValueFn yield)
-        : m_link(options.socketPath, XPCService::maxMessageSize, options.startHelper, *options.clock, options.backoff),
+        : m_link(options.socketPath, HelperService::maxMessageSize, options.startHelper, *options.clock, options.backoff),
           m_clock(*options.clock),
           m_decode(options.decode ? options.decode : rememberingDecoder()),
           m_yield(std::move(yield))
@@ -186,7 +186,7 @@ private:
 SystemPlayerOptions withDefaults(SystemPlayerOptions options)
 {
     if (options.socketPath.isEmpty())
-        options.socketPath = ServiceListener::socketPath(runtimeFolder(), XPCService::socketName);
+        options.socketPath = ServiceListener::socketPath(runtimeFolder(), HelperService::socketName);
     if (!options.startHelper)
         options.startHelper = [] { return ServiceStarter::shared().start(SystemPlayer::helperExecutable); };
     if (!options.clock)

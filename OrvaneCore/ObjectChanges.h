@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KVOSequence/KeyValueSequence.h"
+#include "PropertyStreams/KeyValueSequence.h"
 
 #include <optional>
 #include <type_traits>

@@ -11,7 +11,7 @@ ServiceDelegate::ServiceDelegate(Stream<std::optional<NowPlayingItem>> items, qi
 
 ServiceLimits ServiceDelegate::limits()
 {
-    return ServiceLimits{.frames = {.received = XPCService::maxRequestSize, .sent = XPCService::maxMessageSize},
+    return ServiceLimits{.frames = {.received = HelperService::maxRequestSize, .sent = HelperService::maxMessageSize},
                          .frameTimeout = std::chrono::seconds(5),
                          .maxConnections = 16};
 }

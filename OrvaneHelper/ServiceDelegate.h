@@ -2,8 +2,8 @@
 
 #include "Async/Stream.h"
 #include "Loggable/Loggable.h"
+#include "MediaBridge/HelperService.h"
 #include "MediaBridge/NowPlayingItem.h"
-#include "MediaBridge/XPCService.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 
 #include <QObject>
@@ -20,12 +20,12 @@ class ServiceDelegate : public QObject, public Loggable<ServiceDelegate> {
 public:
     // items: what each connection sends (nowPlayingItems()).
     explicit ServiceDelegate(Stream<std::optional<NowPlayingItem>> items,
-                             qint64 maxQueuedBytes = XPCService::maxQueuedBytes, QObject *parent = nullptr);
+                             qint64 maxQueuedBytes = HelperService::maxQueuedBytes, QObject *parent = nullptr);
 
     // What one app may make the helper hold, for its listener: requests of
-    // at most XPCService::maxRequestSize each, whole within 5 s of their
+    // at most HelperService::maxRequestSize each, whole within 5 s of their
     // first byte, on one of at most 16 connections; items go out up to
-    // XPCService::maxMessageSize.
+    // HelperService::maxMessageSize.
     static ServiceLimits limits();
 
     // Always accepts; takes the connection over.

@@ -2,8 +2,8 @@
 // change to each connected app. The app starts it from its own install
 // folder when nobody serves the helper's name.
 #include "Loggable/Loggable.h"
+#include "MediaBridge/HelperService.h"
 #include "MediaBridge/NowPlayingStreams.h"
-#include "MediaBridge/XPCService.h"
 #include "OrvaneHelper/ServiceDelegate.h"
 #include "Platform/MediaRemote/MprisPlayers.h"
 #include "Platform/ServiceConnection/ServiceConnection.h"
@@ -23,18 +23,18 @@ struct Helper : Loggable<Helper> {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    AppIdentity::setBundleIdentifier(XPCService::serviceName);
+    AppIdentity::setBundleIdentifier(HelperService::serviceName);
 
     SessionBus &bus = SessionBus::main();
     MprisPlayers players(bus.connection());
     QObject::connect(&bus, &SessionBus::connected, &players, &MprisPlayers::followBus);
     ServiceDelegate delegate(nowPlayingItems(players.nowPlaying()));
-    ServiceListener listener(XPCService::socketName, ServiceDelegate::limits());
+    ServiceListener listener(HelperService::socketName, ServiceDelegate::limits());
     QObject::connect(&listener, &ServiceListener::newConnection, &delegate, &ServiceDelegate::shouldAcceptNewConnection);
     switch (listener.listen()) {
     case ServiceListener::Start::listening: break;
     case ServiceListener::Start::alreadyServed:
-        Helper::logger().notice(QStringLiteral("Another helper serves %1; leaving").arg(XPCService::serviceName));
+        Helper::logger().notice(QStringLiteral("Another helper serves %1; leaving").arg(HelperService::serviceName));
         return 0;
     case ServiceListener::Start::failed: return 1;
     }

@@ -11,7 +11,7 @@
 // unchanged); with two, every change brings a new cover to load, recompress
 // and decode, as a change of album does.
 #include "Loggable/tests/MemoryLogSink.h"
-#include "MediaBridge/XPCService.h"
+#include "MediaBridge/HelperService.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SystemPlayer.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
@@ -76,7 +76,7 @@ void ChangeToModel(benchmark::State &state)
 
     ServiceStarter starter(QStringLiteral(ORVANE_HELPER_FOLDER));
     SystemPlayerOptions options;
-    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::socketName);
+    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", HelperService::socketName);
     options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
     Keys::nowPlayingUseScriptingBridge().set(false);
     OneScreenSurroundings surroundings;

@@ -4,8 +4,8 @@
 // how the rest is split into reads.
 #include "FuzzSupport.h"
 
+#include "MediaBridge/HelperService.h"
 #include "MediaBridge/NowPlayingItem.h"
-#include "MediaBridge/XPCService.h"
 #include "Platform/ServiceConnection/FrameReader.h"
 
 using namespace orvane;
@@ -22,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const size_t piece = size_t(data[0]) + 1;
     const QByteArray stream = fuzz::bytes(data + 1, size - 1);
-    FrameReader reader(XPCService::maxMessageSize);
+    FrameReader reader(HelperService::maxMessageSize);
     ArtworkMemo memo;
     QByteArray reassembled;
     for (qsizetype at = 0; at < stream.size(); at += qsizetype(piece)) {
         if (!reader.feed(QByteArrayView(stream).sliced(at, qMin(qsizetype(piece), stream.size() - at))))
             break;
         while (const auto frame = reader.takeFrame()) {
-            ORVANE_FUZZ_CHECK(frame->size() <= qsizetype(XPCService::maxMessageSize));
+            ORVANE_FUZZ_CHECK(frame->size() <= qsizetype(HelperService::maxMessageSize));
             reassembled += encodeFrame(*frame);
             (void)decodeNowPlayingItem(*frame, &memo);
         }

@@ -1,7 +1,7 @@
 // The notch now-playing view on the real road: mpv playing a generated
 // track with cover art on a private bus, the real helper started on demand
 // from its folder, the system player's stream and its MPRIS commands.
-#include "MediaBridge/XPCService.h"
+#include "MediaBridge/HelperService.h"
 #include "NowPlaying/NowPlayingNotchButtonsView.h"
 #include "NowPlaying/NowPlayingNotchView.h"
 #include "NowPlaying/SystemPlayer.h"
@@ -44,7 +44,7 @@ TEST(NotchViewEndToEnd, MpvWithCoverArtOpensTheRowWithTitleAndArtworkAndPlayPaus
 
     ServiceStarter starter(QStringLiteral(ORVANE_HELPER_FOLDER));
     SystemPlayerOptions options;
-    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::socketName);
+    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", HelperService::socketName);
     options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
     options.backoff = {std::chrono::milliseconds(50), std::chrono::milliseconds(400), 100};
     MprisPlayers remote(bus.connection());

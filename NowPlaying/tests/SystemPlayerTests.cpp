@@ -2,7 +2,7 @@
 // listener sending what the test says), and end to end with the real
 // OrvaneHelper, started from its folder as the app starts it, and mpv.
 #include "Async/tests/ManualClock.h"
-#include "MediaBridge/XPCService.h"
+#include "MediaBridge/HelperService.h"
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SystemPlayer.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
@@ -30,7 +30,8 @@ namespace {
 // the test sends.
 struct HelperStandIn {
     explicit HelperStandIn(const QString &folder)
-        : listener(XPCService::socketName, {.frames = {XPCService::maxRequestSize, XPCService::maxMessageSize}}, folder)
+        : listener(HelperService::socketName,
+                   {.frames = {HelperService::maxRequestSize, HelperService::maxMessageSize}}, folder)
     {
         QObject::connect(&listener, &ServiceListener::newConnection, [this](ServiceConnection *c) {
             connections.emplace_back(c);
@@ -257,7 +258,7 @@ TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKil
 
     ServiceStarter starter(QStringLiteral(ORVANE_HELPER_FOLDER));
     SystemPlayerOptions options;
-    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", XPCService::socketName);
+    options.socketPath = ServiceListener::socketPath(runtime.path() + "/Orvane", HelperService::socketName);
     options.startHelper = [&] { return starter.start(SystemPlayer::helperExecutable); };
     options.backoff = {std::chrono::milliseconds(50), std::chrono::milliseconds(400), 100};
 

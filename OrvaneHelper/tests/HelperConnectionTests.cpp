@@ -38,7 +38,7 @@ struct HelperConnectionTest : ::testing::Test {
     // Small, so that an app that stops reading fills it quickly.
     static constexpr qint64 queueCap = 256 * 1024;
     ServiceDelegate delegate{nowPlayingItems(players.nowPlaying(), clock), queueCap};
-    ServiceListener listener{XPCService::socketName, ServiceDelegate::limits(), runtime.path() + "/Orvane", clock};
+    ServiceListener listener{HelperService::socketName, ServiceDelegate::limits(), runtime.path() + "/Orvane", clock};
 
     void SetUp() override
     {
@@ -142,7 +142,7 @@ TEST_F(HelperConnectionTest, WhatTheAppSendsIsIgnoredAndAClientThatGoesClosesOnl
     ASSERT_EQ(delegate.openConnections(), 3);
 
     for (const QByteArray &message :
-         {QByteArray(), QByteArray("{\"id\":1}"), QByteArray(XPCService::maxRequestSize, '\xff')})
+         {QByteArray(), QByteArray("{\"id\":1}"), QByteArray(HelperService::maxRequestSize, '\xff')})
         chatty->connection().send(message);
     leaving->disconnect();
     ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 2; }));
@@ -155,7 +155,7 @@ TEST_F(HelperConnectionTest, WhatTheAppSendsIsIgnoredAndAClientThatGoesClosesOnl
     ASSERT_TRUE(raw.waitForConnected(2000));
     ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 3; }));
     QByteArray header(4, '\0');
-    qToBigEndian<quint32>(XPCService::maxRequestSize + 1, header.data());
+    qToBigEndian<quint32>(HelperService::maxRequestSize + 1, header.data());
     raw.write(header);
     raw.flush();
     ASSERT_TRUE(test::waitUntil([&] { return delegate.openConnections() == 2; }));

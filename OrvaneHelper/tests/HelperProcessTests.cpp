@@ -176,7 +176,7 @@ TEST_F(HelperProcessTest, ClientsAnnouncingHugeFramesAreDroppedAndConnectionsAre
     constexpr qint64 pushed = 8 * 1024 * 1024;
     std::vector<std::unique_ptr<test::RawClient>> clients;
     QByteArray header(4, '\0');
-    qToBigEndian<quint32>(XPCService::maxMessageSize, header.data());
+    qToBigEndian<quint32>(HelperService::maxMessageSize, header.data());
     for (int i = 0; i < flooders; ++i) {
         clients.push_back(std::make_unique<test::RawClient>(helper->socketPath()));
         ASSERT_TRUE(clients.back()->isConnected());

@@ -3,8 +3,8 @@
 // What the helper's tests share: a small client of the helper's socket, and
 // the helper as a process of its own on a private bus and runtime folder.
 
+#include "MediaBridge/HelperService.h"
 #include "MediaBridge/NowPlayingItem.h"
-#include "MediaBridge/XPCService.h"
 #include "Platform/ServiceConnection/ServiceConnection.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 
@@ -29,7 +29,7 @@ class HelperClient {
 public:
     explicit HelperClient(const QString &socketPath)
     {
-        auto attempt = ServiceConnection::connectTo(socketPath, XPCService::maxMessageSize);
+        auto attempt = ServiceConnection::connectTo(socketPath, HelperService::maxMessageSize);
         m_connection = std::move(attempt.connection);
         if (!m_connection)
             return;
@@ -98,7 +98,7 @@ public:
     qint64 pid() const { return m_process.processId(); }
     QString folder() const { return m_runtime.path() + QStringLiteral("/Orvane"); }
     QString runtimeDir() const { return m_runtime.path(); }
-    QString socketPath() const { return ServiceListener::socketPath(folder(), XPCService::socketName); }
+    QString socketPath() const { return ServiceListener::socketPath(folder(), HelperService::socketName); }
 
 private:
     QTemporaryDir m_runtime;

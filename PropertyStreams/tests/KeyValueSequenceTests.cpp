@@ -1,4 +1,4 @@
-#include "KVOSequence/KeyValueSequence.h"
+#include "PropertyStreams/KeyValueSequence.h"
 
 #include "TestSupport/TestSupport.h"
 

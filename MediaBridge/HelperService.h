@@ -9,7 +9,7 @@ namespace orvane {
 // (ServiceListener: $XDG_RUNTIME_DIR/Orvane/OrvaneHelper.sock). Each message is one frame: from
 // the helper, the JSON of an optional NowPlayingItem; from the app, anything
 // (the first, empty one subscribes), which the helper reads and ignores.
-namespace XPCService {
+namespace HelperService {
 inline const QString serviceName = QStringLiteral("com.apple.controlcenter.OrvaneHelper");
 inline const QString socketName = QStringLiteral("OrvaneHelper");
 // The largest message the helper sends and the app reads. The artwork (at
@@ -23,6 +23,6 @@ inline constexpr quint32 maxRequestSize = 64 * 1024;
 // message beyond the largest. An app further behind has stopped reading and
 // is dropped, so it can't make the helper grow without end.
 inline constexpr qint64 maxQueuedBytes = 2 * qint64(maxMessageSize);
-} // namespace XPCService
+} // namespace HelperService
 
 } // namespace orvane
