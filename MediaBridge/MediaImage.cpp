@@ -2,7 +2,7 @@
 
 #include "MediaBridge/JpegTiff.h"
 
-#include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/Mpris/MprisPlayerState.h"
 
 #include <QBuffer>
 #include <QImageReader>

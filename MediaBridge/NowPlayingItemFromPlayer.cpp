@@ -1,6 +1,6 @@
 #include "MediaBridge/NowPlayingItem.h"
 
-#include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/Mpris/MprisPlayerState.h"
 
 #include <QHashFunctions>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "Async/Clock.h"
 #include "Async/Stream.h"
 #include "MediaBridge/NowPlayingItem.h"
-#include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/Mpris/MprisPlayerState.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "NowPlaying/ScriptingBridgeHandlers.h"
+#include "NowPlaying/ScriptablePlayerHandlers.h"
 
 #include <QHashFunctions>
 

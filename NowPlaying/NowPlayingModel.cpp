@@ -53,7 +53,7 @@ NowPlayingServices withDefaults(NowPlayingServices services)
         services.workspace = &Workspace::shared();
     if (!services.players)
         services.players
-            = [](bool useScriptingBridge, ScriptingBridgeApp apps) { return orvane::players(useScriptingBridge, apps); };
+            = [](bool useScriptablePlayers, ScriptablePlayerApp apps) { return orvane::players(useScriptablePlayers, apps); };
     if (!services.now)
         services.now = [] { return QDateTime::currentDateTimeUtc(); };
     return services;
@@ -264,23 +264,23 @@ Subscription NowPlayingModel::volumeLoop()
 Subscription NowPlayingModel::playersLoop()
 {
     return settingsPair(Keys::nowPlayingScriptingBridgeApp(), Keys::nowPlayingUseScriptingBridge())
-        .subscribe([this](const std::pair<ScriptingBridgeApp, bool> &pair) { setPlayers(pair.second, pair.first); });
+        .subscribe([this](const std::pair<ScriptablePlayerApp, bool> &pair) { setPlayers(pair.second, pair.first); });
 }
 
-void NowPlayingModel::setPlayers(bool useScriptingBridge, ScriptingBridgeApp apps)
+void NowPlayingModel::setPlayers(bool useScriptablePlayers, ScriptablePlayerApp apps)
 {
     // The old streams end (their connections close) before the new ones start.
     m_playerTask.clear();
-    m_players = m_services.players(useScriptingBridge, apps);
+    m_players = m_services.players(useScriptablePlayers, apps);
     for (const PlayerApp &player : m_players)
-        m_playerTask.push_back(itemLoop(player, useScriptingBridge));
+        m_playerTask.push_back(itemLoop(player, useScriptablePlayers));
 }
 
-Subscription NowPlayingModel::itemLoop(const PlayerApp &player, bool useScriptingBridge)
+Subscription NowPlayingModel::itemLoop(const PlayerApp &player, bool useScriptablePlayers)
 {
     // The app list applies to the system-wide source only.
-    const auto passes = [useScriptingBridge](const std::optional<NowPlayingItem> &item) {
-        return useScriptingBridge || !item || !item->client || AllowedApps::allows(*item->client);
+    const auto passes = [useScriptablePlayers](const std::optional<NowPlayingItem> &item) {
+        return useScriptablePlayers || !item || !item->client || AllowedApps::allows(*item->client);
     };
     const PlayerApp::Source source = player.source;
     m_lastActiveSource = source;

@@ -38,7 +38,7 @@ struct NowPlayingServices {
     ShortcutService *shortcuts = nullptr;
     Workspace *workspace = nullptr;
     // The player list for the two settings (players() by default).
-    std::function<std::vector<PlayerApp>(bool useScriptingBridge, ScriptingBridgeApp apps)> players;
+    std::function<std::vector<PlayerApp>(bool useScriptablePlayers, ScriptablePlayerApp apps)> players;
     // The wall clock the items' timestamps are read against.
     std::function<QDateTime()> now;
     // A model behind a settings preview: it shows what it is given and runs
@@ -120,8 +120,8 @@ private:
     Subscription revealShortcutLoop();
     Subscription expandedShortcutLoop();
     Subscription seekShortcutLoop(const QString &shortcut, double step);
-    void setPlayers(bool useScriptingBridge, ScriptingBridgeApp apps);
-    Subscription itemLoop(const PlayerApp &player, bool useScriptingBridge);
+    void setPlayers(bool useScriptablePlayers, ScriptablePlayerApp apps);
+    Subscription itemLoop(const PlayerApp &player, bool useScriptablePlayers);
     void handleNewItem(const std::optional<NowPlayingItem> &item, PlayerApp::Source source);
     void handleMediaKey(const KeyManager::MediaKeyEvent &event);
     KeyManager &keys() const;

@@ -56,14 +56,14 @@ enum class NowPlayingShape {
     rectangle
 };
 
-// The players read through the scripting bridge when that source is chosen.
+// The players read through their scripting when that source is chosen.
 // Stored as its bits.
-struct ScriptingBridgeApp : OptionSet<ScriptingBridgeApp, int> {
+struct ScriptablePlayerApp : OptionSet<ScriptablePlayerApp, int> {
     using OptionSet::OptionSet;
-    static const ScriptingBridgeApp appleMusic, spotify;
+    static const ScriptablePlayerApp appleMusic, spotify;
 };
-inline constexpr ScriptingBridgeApp ScriptingBridgeApp::appleMusic{1};
-inline constexpr ScriptingBridgeApp ScriptingBridgeApp::spotify{2};
+inline constexpr ScriptablePlayerApp ScriptablePlayerApp::appleMusic{1};
+inline constexpr ScriptablePlayerApp ScriptablePlayerApp::spotify{2};
 
 // The now-playing presentation: the classic panel or the view that grows
 // out of the notch. Coded as case-name JSON ({"classic":{}}, {"notch":{}}),
@@ -140,7 +140,7 @@ struct SettingCodec<MediaChangeBehavior> : detail::RawEnumCodec<MediaChangeBehav
 template <>
 struct SettingCodec<NotchThemeButton> : detail::OptionSetCodec<NotchThemeButton, std::uint8_t> {};
 template <>
-struct SettingCodec<ScriptingBridgeApp> : detail::OptionSetCodec<ScriptingBridgeApp, int> {};
+struct SettingCodec<ScriptablePlayerApp> : detail::OptionSetCodec<ScriptablePlayerApp, int> {};
 template <>
 struct SettingCodec<BlackWhiteList> : detail::CaseNameCodec<BlackWhiteList, blackWhiteListFromJson> {};
 template <>

@@ -45,8 +45,8 @@ NOW_PLAYING_KEY(ThemeDisplayBehavior<NowPlayingTheme>, nowPlayingTheme,
 // default to two apps because its system-wide source was a private
 // interface. A value the user stored is kept.
 NOW_PLAYING_KEY(bool, nowPlayingUseScriptingBridge, false)
-NOW_PLAYING_KEY(ScriptingBridgeApp, nowPlayingScriptingBridgeApp,
-                ScriptingBridgeApp::of({ScriptingBridgeApp::appleMusic, ScriptingBridgeApp::spotify}))
+NOW_PLAYING_KEY(ScriptablePlayerApp, nowPlayingScriptingBridgeApp,
+                ScriptablePlayerApp::of({ScriptablePlayerApp::appleMusic, ScriptablePlayerApp::spotify}))
 NOW_PLAYING_KEY(bool, nowPlayingCaptureKeys, false)
 NOW_PLAYING_KEY(bool, nowPlayingShowOnPlay, false)
 NOW_PLAYING_KEY(bool, nowPlayingShowOnPause, false)

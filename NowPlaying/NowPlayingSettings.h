@@ -30,7 +30,7 @@ const Key<ThemeDisplayBehavior<NowPlayingTheme>> &nowPlayingTheme();
 // True: the specific apps of "nowPlayingScriptingBridgeApp"; false (the
 // default): system-wide, every MPRIS player through the helper.
 const Key<bool> &nowPlayingUseScriptingBridge();
-const Key<ScriptingBridgeApp> &nowPlayingScriptingBridgeApp();
+const Key<ScriptablePlayerApp> &nowPlayingScriptingBridgeApp();
 const Key<bool> &nowPlayingCaptureKeys();
 // Reveal rules.
 const Key<bool> &nowPlayingShowOnPlay();

@@ -14,7 +14,7 @@ QString text(const char *english)
     return QCoreApplication::translate("NowPlaying", english);
 }
 
-QString displayName(ScriptingBridgeApp app)
+QString displayName(ScriptablePlayerApp app)
 {
     switch (app.rawValue) {
     case 1: return text("Apple Music");
@@ -24,15 +24,15 @@ QString displayName(ScriptingBridgeApp app)
     }
 }
 
-const std::vector<ScriptingBridgeApp> &players()
+const std::vector<ScriptablePlayerApp> &players()
 {
-    static const std::vector<ScriptingBridgeApp> all = {ScriptingBridgeApp::appleMusic, ScriptingBridgeApp::spotify};
+    static const std::vector<ScriptablePlayerApp> all = {ScriptablePlayerApp::appleMusic, ScriptablePlayerApp::spotify};
     return all;
 }
 
-bool availableHere(ScriptingBridgeApp player)
+bool availableHere(ScriptablePlayerApp player)
 {
-    return player != ScriptingBridgeApp::appleMusic;
+    return player != ScriptablePlayerApp::appleMusic;
 }
 
 QString unavailableNote()
@@ -40,11 +40,11 @@ QString unavailableNote()
     return text("Not available on Linux");
 }
 
-QString captureCaption(ScriptingBridgeApp app)
+QString captureCaption(ScriptablePlayerApp app)
 {
     // Only the players that exist here: the keys can't go to the others.
-    ScriptingBridgeApp here = app;
-    for (ScriptingBridgeApp player : players())
+    ScriptablePlayerApp here = app;
+    for (ScriptablePlayerApp player : players())
         if (!availableHere(player))
             here = withMember(here, player, false);
     return text("When enabled, Orvane will make sure the keyboard shortcuts for media are always mapped to %1 instead "
@@ -52,14 +52,14 @@ QString captureCaption(ScriptingBridgeApp app)
         .arg(displayName(here));
 }
 
-bool captureEnabled(bool accessibilityGranted, bool useScriptingBridge)
+bool captureEnabled(bool accessibilityGranted, bool useScriptablePlayers)
 {
-    return accessibilityGranted && useScriptingBridge;
+    return accessibilityGranted && useScriptablePlayers;
 }
 
-bool showsAccessibilityNotice(bool accessibilityGranted, bool useScriptingBridge)
+bool showsAccessibilityNotice(bool accessibilityGranted, bool useScriptablePlayers)
 {
-    return !accessibilityGranted && useScriptingBridge;
+    return !accessibilityGranted && useScriptablePlayers;
 }
 
 int hideDelayPosition(double seconds)

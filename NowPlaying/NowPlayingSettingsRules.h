@@ -22,13 +22,13 @@ namespace NowPlayingSettingsRules {
 QString text(const char *english);
 
 // "Apple Music", "Spotify", "Apple Music, Spotify"; empty for any other set.
-QString displayName(ScriptingBridgeApp app);
+QString displayName(ScriptablePlayerApp app);
 // The players the page offers a switch for, in order.
-const std::vector<ScriptingBridgeApp> &players();
+const std::vector<ScriptablePlayerApp> &players();
 // Whether the player exists on this desktop: Spotify does (its MPRIS
 // player); the Music app has no Linux form (ScriptableApplications::system()
 // makes none), so its switch can't be chosen and says why.
-bool availableHere(ScriptingBridgeApp player);
+bool availableHere(ScriptablePlayerApp player);
 // The note beside a player that is not available here.
 QString unavailableNote();
 
@@ -45,12 +45,12 @@ Set withMember(Set set, Set member, bool on)
 
 // The caption under "Capture media keys", naming the players of app that
 // are available here.
-QString captureCaption(ScriptingBridgeApp app);
+QString captureCaption(ScriptablePlayerApp app);
 // The capture switch can be used while accessibility is granted and the
 // specific players are the source; the notice row shows while the players
 // are the source and accessibility is missing.
-bool captureEnabled(bool accessibilityGranted, bool useScriptingBridge);
-bool showsAccessibilityNotice(bool accessibilityGranted, bool useScriptingBridge);
+bool captureEnabled(bool accessibilityGranted, bool useScriptablePlayers);
+bool showsAccessibilityNotice(bool accessibilityGranted, bool useScriptablePlayers);
 
 // The hide-delay slider: 1 … 5 s in steps of 0.25 s, positions 0 … 16. A
 // stored value off the grid shows at the nearest position (none is written).

@@ -40,7 +40,7 @@ MusicSourceSection::MusicSourceSection(QWidget *parent)
     column->addLayout(segments);
     connect(m_systemWide, &QRadioButton::clicked, this, [] { Keys::nowPlayingUseScriptingBridge().set(false); });
     connect(m_specificApps, &QRadioButton::clicked, this, [] { Keys::nowPlayingUseScriptingBridge().set(true); });
-    for (ScriptingBridgeApp player : NowPlayingSettingsRules::players()) {
+    for (ScriptablePlayerApp player : NowPlayingSettingsRules::players()) {
         const bool available = NowPlayingSettingsRules::availableHere(player);
         // A player that does not exist here shows off and can't be chosen;
         // its stored bit is left as it is.

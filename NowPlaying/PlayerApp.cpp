@@ -1,9 +1,9 @@
 #include "NowPlaying/PlayerApp.h"
 
-#include "NowPlaying/ScriptingBridgeHandlers.h"
+#include "NowPlaying/ScriptablePlayerHandlers.h"
 #include "NowPlaying/SystemPlayer.h"
-#include "Platform/MediaRemote/ArtworkLoader.h"
-#include "Platform/MediaRemote/SystemPlayers.h"
+#include "Platform/Mpris/ArtworkLoader.h"
+#include "Platform/Mpris/SystemPlayers.h"
 
 namespace orvane {
 
@@ -31,20 +31,20 @@ NowPlayingItemStream streamOf(std::shared_ptr<Handler> handler, Stream<QVariantM
 }
 } // namespace
 
-std::vector<PlayerApp> players(bool useScriptingBridge, ScriptingBridgeApp apps, const PlayerSources &sources)
+std::vector<PlayerApp> players(bool useScriptablePlayers, ScriptablePlayerApp apps, const PlayerSources &sources)
 {
-    if (!useScriptingBridge)
+    if (!useScriptablePlayers)
         return {systemPlayer(sources)};
     const ScriptableApplications applications = sources.applications.value_or(ScriptableApplications::system());
     Clock &clock = sources.clock ? *sources.clock : Clock::main();
     const std::function<QDateTime()> now = sources.now ? sources.now : [] { return QDateTime::currentDateTimeUtc(); };
     std::vector<PlayerApp> list;
-    if (apps.contains(ScriptingBridgeApp::appleMusic))
+    if (apps.contains(ScriptablePlayerApp::appleMusic))
         if (auto app = applications.music ? applications.music() : nullptr) {
             auto handler = std::make_shared<AppleMusicHandler>(app, clock, now);
             list.push_back({streamOf(handler, app->playerInfoChanged()), handler, PlayerApp::Source::music});
         }
-    if (apps.contains(ScriptingBridgeApp::spotify))
+    if (apps.contains(ScriptablePlayerApp::spotify))
         if (auto app = applications.spotify ? applications.spotify() : nullptr) {
             ArtworkLoader &artwork = sources.artwork ? *sources.artwork : sharedArtworkLoader();
             auto handler = std::make_shared<SpotifyHandler>(app, artwork, clock, now);

@@ -60,10 +60,10 @@ struct PlayerSources {
     std::function<QDateTime()> now;
 };
 
-// The players of the two settings: with the scripting bridge off, the one
+// The players of the two settings: with the players' scripting off, the one
 // system-wide player; with it on, Music (when it exists here) and then
 // Spotify, as far as apps names them. Their streams start working now.
-std::vector<PlayerApp> players(bool useScriptingBridge, ScriptingBridgeApp apps, const PlayerSources &sources = {});
+std::vector<PlayerApp> players(bool useScriptablePlayers, ScriptablePlayerApp apps, const PlayerSources &sources = {});
 
 // Reads a player's current item; the answer comes once, on the main thread,
 // unless the read is cancelled by dropping the subscription.

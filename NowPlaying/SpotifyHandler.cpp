@@ -1,6 +1,6 @@
-#include "NowPlaying/ScriptingBridgeHandlers.h"
+#include "NowPlaying/ScriptablePlayerHandlers.h"
 
-#include "Platform/MediaRemote/ArtworkLoader.h"
+#include "Platform/Mpris/ArtworkLoader.h"
 
 #include <QHashFunctions>
 #include <QUrl>

@@ -1,5 +1,5 @@
-#include "NowPlaying/ScriptingBridgeHandlers.h"
-#include "Platform/MediaRemote/SystemPlayers.h"
+#include "NowPlaying/ScriptablePlayerHandlers.h"
+#include "Platform/Mpris/SystemPlayers.h"
 
 namespace orvane {
 

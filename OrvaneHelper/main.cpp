@@ -5,7 +5,7 @@
 #include "MediaBridge/HelperService.h"
 #include "MediaBridge/NowPlayingStreams.h"
 #include "OrvaneHelper/ServiceDelegate.h"
-#include "Platform/MediaRemote/MprisPlayers.h"
+#include "Platform/Mpris/MprisPlayers.h"
 #include "Platform/ServiceConnection/ServiceConnection.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 #include "Platform/SessionBus/SessionBus.h"

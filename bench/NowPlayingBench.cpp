@@ -7,7 +7,7 @@
 // iteration is one change; median and 99th percentile are over the changes.
 #include "Loggable/tests/MemoryLogSink.h"
 #include "OrvaneHelper/tests/HelperTestSupport.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 
 #include "Loggable/FileLogSink.h"
 #include "TestSupport/DBusMock.h"

@@ -15,7 +15,7 @@
 #include "NowPlaying/NowPlayingModel.h"
 #include "NowPlaying/SystemPlayer.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 #include "Platform/ServiceConnection/ServiceStarter.h"
 #include "TestSupport/DBusMock.h"
@@ -81,7 +81,7 @@ void ChangeToModel(benchmark::State &state)
     Keys::nowPlayingUseScriptingBridge().set(false);
     OneScreenSurroundings surroundings;
     NowPlayingServices services = surroundings.services();
-    services.players = [&](bool, ScriptingBridgeApp) {
+    services.players = [&](bool, ScriptablePlayerApp) {
         return std::vector<PlayerApp>{{SystemPlayer::createStream(options), nullptr, PlayerApp::Source::system}};
     };
     NowPlayingModel model(1, false, services);

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "MediaBridge/NowPlayingItem.h"
-#include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/Mpris/MprisPlayerState.h"
 
 #include <QDBusObjectPath>
 #include <QDBusVariant>

@@ -61,7 +61,7 @@ void readEveryForm(const QJsonValue &stored)
                  ThemeDisplayBehavior<Theme>, ThemeDisplayBehavior<NowPlayingTheme>>(stored);
     decodeAsEach<SystemSounds, KeyboardBrightnessShortcut, Shortcut, ExternalSourceSupport, FFilters>(stored);
     decodeAsEach<CircleStyle, CircleColorScheme, ThemeSize, NotchSize>(stored);
-    decodeAsEach<BlurMode, MediaChangeBehavior, NotchThemeButton, ScriptingBridgeApp, BlackWhiteList, NowPlayingShape,
+    decodeAsEach<BlurMode, MediaChangeBehavior, NotchThemeButton, ScriptablePlayerApp, BlackWhiteList, NowPlayingShape,
                  NowPlayingTheme, NowPlayingClientSet>(stored);
     decodeAsEach<SettingsSection, StyleSettingsKind>(stored);
 }

@@ -1,6 +1,6 @@
 #include "MediaBridge/NowPlayingItem.h"
-#include "Platform/MediaRemote/MprisPlayerState.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/MprisPlayerState.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 
 #include <gtest/gtest.h>
 

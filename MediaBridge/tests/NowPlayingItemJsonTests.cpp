@@ -1,5 +1,5 @@
 #include "MediaBridge/NowPlayingItem.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

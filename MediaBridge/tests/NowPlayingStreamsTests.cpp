@@ -1,7 +1,7 @@
 #include "Async/tests/ManualClock.h"
 #include "MediaBridge/NowPlayingStreams.h"
-#include "Platform/MediaRemote/tests/FakeSystemPlayers.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/tests/FakeSystemPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 #include "TestSupport/StreamRecorder.h"
 
 #include <gtest/gtest.h>

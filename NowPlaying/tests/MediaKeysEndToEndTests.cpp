@@ -7,8 +7,8 @@
 #include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/KeySource/tests/FakeKeySource.h"
-#include "Platform/MediaRemote/MprisPlayerState.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/MprisPlayerState.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 #include "Platform/ScriptablePlayer/MprisSpotifyApplication.h"
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 #include "TestSupport/DBusMock.h"
@@ -46,9 +46,9 @@ QString playbackStatus(QDBusConnection bus, const QString &name)
 }
 } // namespace
 
-// With capture and the scripting bridge on, the model takes the key and its
+// With capture and the players' scripting on, the model takes the key and its
 // active player (Spotify's, here reading mpv's MPRIS player) pauses mpv.
-// With the scripting bridge off the model takes no media keys: the key
+// With the players' scripting off the model takes no media keys: the key
 // reaches the desktop and mpv is left alone.
 TEST(MediaKeysEndToEnd, PlayPauseWithCaptureOnPausesMpvAndOtherwiseStaysWithTheDesktop)
 {
@@ -74,7 +74,7 @@ TEST(MediaKeysEndToEnd, PlayPauseWithCaptureOnPausesMpvAndOtherwiseStaysWithTheD
 
     Keys::nowPlayingCaptureKeys().set(true);
     Keys::nowPlayingUseScriptingBridge().set(true);
-    Keys::nowPlayingScriptingBridgeApp().set(ScriptingBridgeApp::spotify);
+    Keys::nowPlayingScriptingBridgeApp().set(ScriptablePlayerApp::spotify);
     OneScreenSurroundings surroundings;
     FakeAccessibilityTrust trust{true};
     FakeSettingsOpener opener;
@@ -84,8 +84,8 @@ TEST(MediaKeysEndToEnd, PlayPauseWithCaptureOnPausesMpvAndOtherwiseStaysWithTheD
     FakePlayer system{PlayerApp::Source::system};
     NowPlayingServices services = surroundings.services();
     services.keys = &keys;
-    services.players = [&](bool useScriptingBridge, ScriptingBridgeApp apps) {
-        if (!useScriptingBridge)
+    services.players = [&](bool useScriptablePlayers, ScriptablePlayerApp apps) {
+        if (!useScriptablePlayers)
             return std::vector<PlayerApp>{system.app()};
         PlayerSources sources;
         sources.applications = ScriptableApplications{

@@ -68,14 +68,14 @@ protected:
         s.keys = &keyManager;
         s.shortcuts = &shortcuts;
         s.workspace = &workspace;
-        s.players = [this](bool useScriptingBridge, ScriptingBridgeApp apps) {
+        s.players = [this](bool useScriptablePlayers, ScriptablePlayerApp apps) {
             ++listsBuilt;
             std::vector<PlayerApp> list;
-            if (!useScriptingBridge)
+            if (!useScriptablePlayers)
                 return std::vector<PlayerApp>{system.app()};
-            if (apps.contains(ScriptingBridgeApp::appleMusic))
+            if (apps.contains(ScriptablePlayerApp::appleMusic))
                 list.push_back(music.app());
-            if (apps.contains(ScriptingBridgeApp::spotify))
+            if (apps.contains(ScriptablePlayerApp::spotify))
                 list.push_back(spotify.app());
             return list;
         };
@@ -191,7 +191,7 @@ TEST_F(NowPlayingModelTest, TwoPlayersMergeTheLastWinsAndKeysGoToItsPlayer)
     EXPECT_EQ(music.handler->commands.size(), 1);
 }
 
-TEST_F(NowPlayingModelTest, MediaKeysAreTakenOnlyWithCaptureAndTheScriptingBridgeAndOnlyTheFirstModelActs)
+TEST_F(NowPlayingModelTest, MediaKeysAreTakenOnlyWithCaptureAndScriptablePlayersAndOnlyTheFirstModelActs)
 {
     auto first = makeModel(1);
     auto second = makeModel(2);
@@ -233,12 +233,12 @@ TEST_F(NowPlayingModelTest, ThePlayerListFollowsTheSettingsAndEmptyMeansNoItems)
 {
     auto model = makeModel();
     EXPECT_EQ(listsBuilt, 1);
-    Keys::nowPlayingScriptingBridgeApp().set(ScriptingBridgeApp());
+    Keys::nowPlayingScriptingBridgeApp().set(ScriptablePlayerApp());
     EXPECT_TRUE(model->players().empty());
     EXPECT_EQ(model->activePlayer(), nullptr);
     spotify.send(item(1, true));
     EXPECT_EQ(model->nowPlaying(), std::nullopt);
-    Keys::nowPlayingScriptingBridgeApp().set(ScriptingBridgeApp::spotify);
+    Keys::nowPlayingScriptingBridgeApp().set(ScriptablePlayerApp::spotify);
     spotify.send(item(2, true));
     EXPECT_EQ(model->nowPlaying()->id, 2);
     EXPECT_TRUE(posted.empty()) << "the first item after a new list is silent";

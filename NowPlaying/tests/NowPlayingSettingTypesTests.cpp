@@ -91,7 +91,7 @@ TEST_F(SettingTypesTest, OptionSetsKeepEveryBitTheirRawTypeHolds)
 {
     const NotchThemeButton defaults = NotchThemeButton::of({NotchThemeButton::playPause, NotchThemeButton::next});
     Key<NotchThemeButton> buttons("buttons", defaults, domain);
-    Key<ScriptingBridgeApp> apps("apps", ScriptingBridgeApp::spotify, domain);
+    Key<ScriptablePlayerApp> apps("apps", ScriptablePlayerApp::spotify, domain);
     const std::vector<std::pair<QJsonValue, std::optional<int>>> buttonCases = {
         {0, 0}, {5, 5}, {31, 31}, {32, 32}, {255, 255}, {256, std::nullopt}, {-1, std::nullopt}, {2.5, std::nullopt}};
     for (const auto &[stored, raw] : buttonCases) {
@@ -106,17 +106,17 @@ TEST_F(SettingTypesTest, OptionSetsKeepEveryBitTheirRawTypeHolds)
 
     domain.setValue("apps", 0);
     EXPECT_TRUE(apps.get().isEmpty());
-    apps.set(ScriptingBridgeApp::of({ScriptingBridgeApp::appleMusic, ScriptingBridgeApp::spotify}));
+    apps.set(ScriptablePlayerApp::of({ScriptablePlayerApp::appleMusic, ScriptablePlayerApp::spotify}));
     EXPECT_EQ(domain.persistentValue("apps"), QJsonValue(3));
     domain.setValue("apps", 1 << 20);
     EXPECT_EQ(apps.get().rawValue, 1 << 20);
 
-    ScriptingBridgeApp set;
-    set.insert(ScriptingBridgeApp::spotify);
-    EXPECT_TRUE(set.contains(ScriptingBridgeApp::spotify));
-    EXPECT_FALSE(set.contains(ScriptingBridgeApp::appleMusic));
-    EXPECT_EQ((set | ScriptingBridgeApp::appleMusic).rawValue, 3);
-    EXPECT_EQ((set & ScriptingBridgeApp::appleMusic).rawValue, 0);
-    set.remove(ScriptingBridgeApp::spotify);
+    ScriptablePlayerApp set;
+    set.insert(ScriptablePlayerApp::spotify);
+    EXPECT_TRUE(set.contains(ScriptablePlayerApp::spotify));
+    EXPECT_FALSE(set.contains(ScriptablePlayerApp::appleMusic));
+    EXPECT_EQ((set | ScriptablePlayerApp::appleMusic).rawValue, 3);
+    EXPECT_EQ((set & ScriptablePlayerApp::appleMusic).rawValue, 0);
+    set.remove(ScriptablePlayerApp::spotify);
     EXPECT_TRUE(set.isEmpty());
 }

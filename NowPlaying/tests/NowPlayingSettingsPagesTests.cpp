@@ -122,7 +122,7 @@ TEST_F(PagesTest, PlayerSwitchesEditTheirBitAndTheCaptionNamesThePlayers)
     EXPECT_EQ(defaults.persistentValue("nowPlayingScriptingBridgeApp"), QJsonValue(3));
     test::drainEvents();
     EXPECT_TRUE(page.captureCaption()->text().contains("mapped to Spotify instead"));
-    Keys::nowPlayingScriptingBridgeApp().set(ScriptingBridgeApp::appleMusic);
+    Keys::nowPlayingScriptingBridgeApp().set(ScriptablePlayerApp::appleMusic);
     test::drainEvents();
     EXPECT_FALSE(players[1]->isChecked()) << "follows a change made elsewhere";
 }
@@ -170,7 +170,7 @@ TEST_F(PagesTest, TheMusicAppSaysBesideItsSwitchThatItIsNotAvailableOnLinux)
 
     EXPECT_FALSE(players[0]->isEnabled()) << "no choice that can never work";
     EXPECT_FALSE(players[0]->isChecked()) << "though the stored players name it";
-    EXPECT_TRUE(Keys::nowPlayingScriptingBridgeApp().get().contains(ScriptingBridgeApp::appleMusic));
+    EXPECT_TRUE(Keys::nowPlayingScriptingBridgeApp().get().contains(ScriptablePlayerApp::appleMusic));
     players[0]->click();
     test::drainEvents();
     EXPECT_EQ(defaults.persistentValue("nowPlayingScriptingBridgeApp"), std::nullopt) << "a click writes nothing";

@@ -18,19 +18,19 @@ TEST(NowPlayingSettingsRules, ThePlayerSetIsNamedOnlyForOneTwoAndThree)
         {1, "Apple Music"}, {2, "Spotify"}, {3, "Apple Music, Spotify"}, {0, ""}, {4, ""}, {7, ""}, {-1, ""},
     };
     for (const auto &[raw, name] : names)
-        EXPECT_EQ(Rules::displayName(ScriptingBridgeApp(raw)), name) << raw;
-    EXPECT_EQ(Rules::captureCaption(ScriptingBridgeApp(0)),
+        EXPECT_EQ(Rules::displayName(ScriptablePlayerApp(raw)), name) << raw;
+    EXPECT_EQ(Rules::captureCaption(ScriptablePlayerApp(0)),
               "When enabled, Orvane will make sure the keyboard shortcuts for media are always mapped to  instead of "
               "the current playing app. Does not work with system-wide source.");
-    EXPECT_TRUE(Rules::captureCaption(ScriptingBridgeApp::spotify).contains("mapped to Spotify instead"));
+    EXPECT_TRUE(Rules::captureCaption(ScriptablePlayerApp::spotify).contains("mapped to Spotify instead"));
 }
 
 // The Music app has no Linux form: its switch says so, and the capture
 // caption names only what the keys can reach.
 TEST(NowPlayingSettingsRules, TheMusicAppIsNotAvailableHereAndTheCaptionLeavesItOut)
 {
-    EXPECT_FALSE(Rules::availableHere(ScriptingBridgeApp::appleMusic));
-    EXPECT_TRUE(Rules::availableHere(ScriptingBridgeApp::spotify));
+    EXPECT_FALSE(Rules::availableHere(ScriptablePlayerApp::appleMusic));
+    EXPECT_TRUE(Rules::availableHere(ScriptablePlayerApp::spotify));
     EXPECT_EQ(Rules::unavailableNote(), "Not available on Linux");
     const std::vector<std::pair<int, const char *>> captions = {
         {3, "mapped to Spotify instead"},
@@ -39,7 +39,7 @@ TEST(NowPlayingSettingsRules, TheMusicAppIsNotAvailableHereAndTheCaptionLeavesIt
         {0, "mapped to  instead"},
     };
     for (const auto &[raw, named] : captions)
-        EXPECT_TRUE(Rules::captureCaption(ScriptingBridgeApp(raw)).contains(named)) << raw;
+        EXPECT_TRUE(Rules::captureCaption(ScriptablePlayerApp(raw)).contains(named)) << raw;
 }
 
 TEST(NowPlayingSettingsRules, ABitEditChangesOnlyItsOwnBits)
@@ -56,7 +56,7 @@ TEST(NowPlayingSettingsRules, ABitEditChangesOnlyItsOwnBits)
         {1, 1, true, 1},  {0, 2, false, 0}, {4, 1, true, 5},  {6, 2, false, 4},
     };
     for (const Row &r : players)
-        EXPECT_EQ(Rules::withMember(ScriptingBridgeApp(r.stored), ScriptingBridgeApp(r.member), r.on).rawValue, r.result)
+        EXPECT_EQ(Rules::withMember(ScriptablePlayerApp(r.stored), ScriptablePlayerApp(r.member), r.on).rawValue, r.result)
             << r.stored << " " << r.member << " " << r.on;
     const std::vector<Row> buttons = {
         {1, 8, true, 9},           {9, 16, true, 25},      {25, 1, false, 24}, {1, 1, false, 0},

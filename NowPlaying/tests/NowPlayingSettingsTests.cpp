@@ -80,7 +80,7 @@ TEST(NowPlayingSettings, TheSourceIsSystemWideByDefaultAndAStoredOneIsKept)
     EXPECT_FALSE(Keys::nowPlayingUseScriptingBridge().get()) << "fresh settings: system-wide";
     EXPECT_EQ(domain().persistentValue(name), std::nullopt);
     EXPECT_EQ(Keys::nowPlayingScriptingBridgeApp().get(),
-              ScriptingBridgeApp::of({ScriptingBridgeApp::appleMusic, ScriptingBridgeApp::spotify}))
+              ScriptablePlayerApp::of({ScriptablePlayerApp::appleMusic, ScriptablePlayerApp::spotify}))
         << "the players for when the user picks specific apps";
 
     domain().setValue(name, true);

@@ -6,8 +6,8 @@
 #include "NowPlaying/NowPlayingNotchView.h"
 #include "NowPlaying/SystemPlayer.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
-#include "Platform/MediaRemote/MprisPlayers.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/MprisPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
 #include "Platform/ServiceConnection/ServiceStarter.h"
 #include "TestSupport/DBusMock.h"
@@ -55,11 +55,11 @@ TEST(NotchViewEndToEnd, MpvWithCoverArtOpensTheRowWithTitleAndArtworkAndPlayPaus
     OneScreenSurroundings surroundings;
     NowPlayingViewParts parts;
     parts.services = surroundings.services();
-    parts.services.players = [&](bool useScriptingBridge, ScriptingBridgeApp apps) {
+    parts.services.players = [&](bool useScriptablePlayers, ScriptablePlayerApp apps) {
         PlayerSources sources;
         sources.systemStream = [&] { return SystemPlayer::createStream(options); };
         sources.systemPlayers = &remote;
-        return players(useScriptingBridge, apps, sources);
+        return players(useScriptablePlayers, apps, sources);
     };
     NowPlayingNotchView view(1, parts);
     HUDEnvironment env;

@@ -2,9 +2,9 @@
 // handlers, on the players' scripting objects in memory and the manual clock.
 #include "Async/tests/ManualClock.h"
 #include "NowPlaying/PlayerApp.h"
-#include "NowPlaying/ScriptingBridgeHandlers.h"
-#include "Platform/MediaRemote/ArtworkLoader.h"
-#include "Platform/MediaRemote/tests/FakeSystemPlayers.h"
+#include "NowPlaying/ScriptablePlayerHandlers.h"
+#include "Platform/Mpris/ArtworkLoader.h"
+#include "Platform/Mpris/tests/FakeSystemPlayers.h"
 #include "Platform/ScriptablePlayer/tests/FakeScriptableApplications.h"
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
@@ -58,25 +58,25 @@ std::vector<PlayerApp::Source> sourcesOf(const std::vector<PlayerApp> &list)
 TEST_F(PlayerSourcesTest, TheListFollowsTheTwoSettings)
 {
     using S = PlayerApp::Source;
-    const auto both = ScriptingBridgeApp::of({ScriptingBridgeApp::appleMusic, ScriptingBridgeApp::spotify});
+    const auto both = ScriptablePlayerApp::of({ScriptablePlayerApp::appleMusic, ScriptablePlayerApp::spotify});
     struct Case {
-        bool useScriptingBridge;
-        ScriptingBridgeApp apps;
+        bool useScriptablePlayers;
+        ScriptablePlayerApp apps;
         bool musicExists;
         std::vector<S> expected;
     };
     const std::vector<Case> cases = {
         {false, both, true, {S::system}},
-        {false, ScriptingBridgeApp(), true, {S::system}},
-        {true, ScriptingBridgeApp(), true, {}},
+        {false, ScriptablePlayerApp(), true, {S::system}},
+        {true, ScriptablePlayerApp(), true, {}},
         {true, both, true, {S::music, S::spotify}},
         {true, both, false, {S::spotify}}, // no Music app here
-        {true, ScriptingBridgeApp::appleMusic, false, {}},
-        {true, ScriptingBridgeApp::spotify, true, {S::spotify}},
+        {true, ScriptablePlayerApp::appleMusic, false, {}},
+        {true, ScriptablePlayerApp::spotify, true, {S::spotify}},
     };
     for (const Case &c : cases) {
-        const auto list = players(c.useScriptingBridge, c.apps, sources(c.musicExists));
-        EXPECT_EQ(sourcesOf(list), c.expected) << c.useScriptingBridge << " " << c.apps.rawValue << " " << c.musicExists;
+        const auto list = players(c.useScriptablePlayers, c.apps, sources(c.musicExists));
+        EXPECT_EQ(sourcesOf(list), c.expected) << c.useScriptablePlayers << " " << c.apps.rawValue << " " << c.musicExists;
     }
     EXPECT_EQ(systemStreams, 2);
     EXPECT_EQ(ScriptableApplications::system().music(), nullptr) << "no Music app on Linux";
@@ -84,7 +84,7 @@ TEST_F(PlayerSourcesTest, TheListFollowsTheTwoSettings)
 
 TEST_F(PlayerSourcesTest, TheSystemPlayersCommandsGoToTheSystemAndItKnowsNoPosition)
 {
-    const auto list = players(false, ScriptingBridgeApp(), sources());
+    const auto list = players(false, ScriptablePlayerApp(), sources());
     list[0].handler->send(PlayerCommand::nextTrack());
     EXPECT_EQ(systemPlayers.calls, QStringList{"Next"});
     EXPECT_EQ(list[0].handler->playerPosition(), std::nullopt);
@@ -122,7 +122,7 @@ std::vector<std::optional<qint64>> ids(const std::vector<std::optional<NowPlayin
 }
 } // namespace
 
-TEST(ScriptingBridgeStream, StoppedYieldsNoneWithoutAReadAndAnythingElseReads)
+TEST(ScriptablePlayerStream, StoppedYieldsNoneWithoutAReadAndAnythingElseReads)
 {
     Channel<QVariantMap> notifications;
     ManualReader reader;
@@ -152,7 +152,7 @@ TEST(ScriptingBridgeStream, StoppedYieldsNoneWithoutAReadAndAnythingElseReads)
     EXPECT_EQ(ids(items.values), expected);
 }
 
-TEST(ScriptingBridgeStream, NotificationsDuringAReadWaitTheirTurnAndEachGivesOneElement)
+TEST(ScriptablePlayerStream, NotificationsDuringAReadWaitTheirTurnAndEachGivesOneElement)
 {
     Channel<QVariantMap> notifications;
     ManualReader reader;

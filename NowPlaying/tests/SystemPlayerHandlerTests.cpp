@@ -1,6 +1,6 @@
 // The system player's commands, on the desktop's players in memory.
-#include "NowPlaying/ScriptingBridgeHandlers.h"
-#include "Platform/MediaRemote/tests/FakeSystemPlayers.h"
+#include "NowPlaying/ScriptablePlayerHandlers.h"
+#include "Platform/Mpris/tests/FakeSystemPlayers.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "NowPlaying/SystemPlayer.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "OrvaneCore/NotificationNames.h"
-#include "Platform/MediaRemote/MprisPlayers.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/MprisPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
 #include "Platform/ServiceConnection/ServiceConnection.h"
 #include "Platform/ServiceConnection/ServiceListener.h"
@@ -272,7 +272,7 @@ TEST(SystemPlayerWithTheHelper, TheModelFollowsMpvAndComesBackWhenTheHelperIsKil
           });
     OneScreenSurroundings surroundings;
     NowPlayingServices services = surroundings.services();
-    services.players = [&](bool, ScriptingBridgeApp) {
+    services.players = [&](bool, ScriptablePlayerApp) {
         return std::vector<PlayerApp>{{SystemPlayer::createStream(options), nullptr, PlayerApp::Source::system}};
     };
     NowPlayingModel model(1, false, services);

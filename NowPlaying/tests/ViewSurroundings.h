@@ -88,8 +88,8 @@ struct ViewSurroundings {
         s.keys = &keyManager;
         s.shortcuts = &shortcuts;
         s.workspace = &workspace;
-        s.players = [this](bool useScriptingBridge, ScriptingBridgeApp) {
-            if (!useScriptingBridge)
+        s.players = [this](bool useScriptablePlayers, ScriptablePlayerApp) {
+            if (!useScriptablePlayers)
                 return std::vector<PlayerApp>{system.app()};
             return std::vector<PlayerApp>{music.app(), spotify.app()};
         };

@@ -11,7 +11,7 @@
 #include "TestSupport/PrivateNetwork.h"
 
 #include "Platform/AudioSystem/tests/PulseTestSupport.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 #include "TestSupport/TinyFilesystem.h"
 
 #include <QDBusConnectionInterface>

@@ -3,7 +3,7 @@
 // watching its window.
 #include "Loggable/FileLogSink.h"
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDBusArgument>

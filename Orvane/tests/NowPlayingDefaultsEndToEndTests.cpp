@@ -8,7 +8,7 @@
 #include "AppUnderTest.h"
 
 #include "Platform/AudioSystem/tests/PulseTestSupport.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

@@ -14,8 +14,8 @@
 #include "OrvaneCore/PermissionsManager.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/KeySource/tests/FakeKeySource.h"
-#include "Platform/MediaRemote/MprisPlayerState.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/MprisPlayerState.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 #include "Platform/ScriptablePlayer/MprisSpotifyApplication.h"
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 #include "TestSupport/DBusMock.h"
@@ -106,7 +106,7 @@ TEST_F(NowPlayingWindowTest, OnPauseWrittenInTheWindowRevealsTheHUDWhenMpvPauses
     Keys::nowPlayingShowOnChange().set(MediaChangeBehavior::disabled); // only the pause may reveal
     // mpv stands in for Spotify, the specific app (not the default source).
     Keys::nowPlayingUseScriptingBridge().set(true);
-    Keys::nowPlayingScriptingBridgeApp().set(ScriptingBridgeApp::spotify);
+    Keys::nowPlayingScriptingBridgeApp().set(ScriptablePlayerApp::spotify);
 
     open(SettingsSection::nowPlaying);
     window->show();
@@ -143,11 +143,11 @@ TEST_F(NowPlayingWindowTest, OnPauseWrittenInTheWindowRevealsTheHUDWhenMpvPauses
     KeyManager keys{permissions, desk.factory()};
     NowPlayingServices services = surroundings.services();
     services.keys = &keys;
-    services.players = [&](bool useScriptingBridge, ScriptingBridgeApp apps) {
+    services.players = [&](bool useScriptablePlayers, ScriptablePlayerApp apps) {
         PlayerSources sources;
         sources.applications = ScriptableApplications{
             {}, [&] { return std::make_shared<MprisSpotifyApplication>(bus.connection(), name); }};
-        return players(useScriptingBridge, apps, sources);
+        return players(useScriptablePlayers, apps, sources);
     };
     NowPlayingModel model(1, false, services);
     ASSERT_TRUE(test::waitUntil([&] { return model.nowPlaying() && model.nowPlaying()->isPlaying; }, 10000));

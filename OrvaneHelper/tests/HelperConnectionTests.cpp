@@ -4,7 +4,7 @@
 #include "MediaBridge/NowPlayingStreams.h"
 #include "OrvaneHelper/ServiceDelegate.h"
 #include "OrvaneHelper/tests/HelperTestSupport.h"
-#include "Platform/MediaRemote/tests/FakeSystemPlayers.h"
+#include "Platform/Mpris/tests/FakeSystemPlayers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // OrvaneHelper as a process of its own, following real MPRIS players on a
 // private session bus: our own test player, and mpv with mpv-mpris.
 #include "OrvaneHelper/tests/HelperTestSupport.h"
-#include "Platform/MediaRemote/MprisPlayers.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/MprisPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 
 #include "TestSupport/DBusMock.h"
 #include "TestSupport/RawClient.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Loggable/Loggable.h"
-#include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/Mpris/MprisPlayerState.h"
 #include "Platform/ScriptablePlayer/ScriptableApplications.h"
 
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 // Spotify through its MPRIS name, played by our own test player on a
 // private session bus.
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 #include "Platform/ScriptablePlayer/MprisSpotifyApplication.h"
 
 #include "Async/tests/ManualClock.h"

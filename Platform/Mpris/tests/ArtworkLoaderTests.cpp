@@ -1,6 +1,6 @@
 #include "Async/tests/ManualClock.h"
-#include "Platform/MediaRemote/ArtworkLoader.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/ArtworkLoader.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 
 #include "TestSupport/TestSupport.h"
 

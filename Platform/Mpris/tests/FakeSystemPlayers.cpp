@@ -1,4 +1,4 @@
-#include "Platform/MediaRemote/tests/FakeSystemPlayers.h"
+#include "Platform/Mpris/tests/FakeSystemPlayers.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 
 #include "TestSupport/TestSupport.h"
 
@@ -141,6 +141,12 @@ QStringList TestMprisPlayer::calls()
     QVariant result;
     control(QStringLiteral("Calls"), {}, &result);
     return result.toStringList();
+}
+
+int TestMprisPlayer::positionReads()
+{
+    QVariant result;
+    return control(QStringLiteral("PositionReads"), {}, &result) ? result.toInt() : -1;
 }
 
 QImage testCover()

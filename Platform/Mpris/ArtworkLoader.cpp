@@ -1,4 +1,4 @@
-#include "Platform/MediaRemote/ArtworkLoader.h"
+#include "Platform/Mpris/ArtworkLoader.h"
 
 #include "Async/MainThread.h"
 #include "Platform/PrivateFolder/PrivateFolder.h"

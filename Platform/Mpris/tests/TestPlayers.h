@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/Mpris/MprisPlayerState.h"
 
 #include <QDBusConnection>
 #include <QImage>
@@ -38,6 +38,8 @@ public:
     bool call(const QString &method, const QVariantList &arguments = {});
     // The Player method calls it took, in order ("PlayPause", "SetPosition /t/1 5000000", …).
     QStringList calls();
+    // How often its Position was read, alone or with the other properties.
+    int positionReads();
     void stop();
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Async/Stream.h"
-#include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/Mpris/MprisPlayerState.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "Async/Clock.h"
 #include "Async/Subscription.h"
-#include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/Mpris/MprisPlayerState.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,5 +1,5 @@
 #include "NowPlaying/PlayerApp.h"
-#include "NowPlaying/ScriptingBridgeHandlers.h"
+#include "NowPlaying/ScriptablePlayerHandlers.h"
 
 #include <deque>
 #include <memory>

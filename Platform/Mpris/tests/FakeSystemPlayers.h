@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/MediaRemote/SystemPlayers.h"
+#include "Platform/Mpris/SystemPlayers.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-#include "Platform/MediaRemote/MprisPlayers.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/MprisPlayers.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 
 #include "TestSupport/DBusMock.h"
 #include "TestSupport/TestSupport.h"
@@ -101,6 +101,41 @@ TEST_F(MprisTest, APlayerIsFollowedWithItsAppAndItsPosition)
     ASSERT_TRUE(first && *first);
     EXPECT_EQ((*first)->title(), "First");
     EXPECT_FALSE((*first)->isPlaying());
+}
+
+TEST_F(MprisTest, ThePositionIsReadForATrackOrAPlayStateNotForEveryChange)
+{
+    test::TestMprisPlayer player(bus.address(), "radio");
+    ASSERT_TRUE(player.isRunning());
+    ASSERT_TRUE(player.setMetadata(song("Station"), 10'000'000));
+    ASSERT_TRUE(player.setPlaybackStatus("Paused"));
+    ASSERT_TRUE(stateIs([](const MprisPlayerState &s) { return s.playbackStatus == "Paused" && s.position == 10.0; }));
+    const int reads = player.positionReads();
+    const QDateTime readAt = state()->positionTime;
+
+    // A stream that renames what it plays stays one track (same track id):
+    // each change is published, none is a call back to the player.
+    for (int i = 1; i <= 8; ++i) {
+        QVariantMap renamed = song("Station");
+        renamed.insert("xesam:title", QStringLiteral("Song %1").arg(i));
+        ASSERT_TRUE(player.setMetadata(renamed, 99'000'000));
+    }
+    ASSERT_TRUE(player.setRate(2.0));
+    ASSERT_TRUE(stateIs([](const MprisPlayerState &s) { return s.title() == "Song 8" && s.rate == 2.0; }));
+    EXPECT_EQ(player.positionReads(), reads);
+    EXPECT_EQ(state()->position, 10.0) << "paused: the last read still holds";
+    EXPECT_EQ(state()->positionTime, readAt);
+
+    // Another track, a play state: read again, each once.
+    ASSERT_TRUE(player.setMetadata(song("Next"), 4'000'000));
+    ASSERT_TRUE(stateIs([](const MprisPlayerState &s) { return s.title() == "Next" && s.position == 4.0; }));
+    EXPECT_EQ(player.positionReads(), reads + 1);
+    ASSERT_TRUE(player.emitSeeked(7'000'000));
+    ASSERT_TRUE(stateIs([](const MprisPlayerState &s) { return s.position == 7.0; }));
+    ASSERT_TRUE(player.setPlaybackStatus("Playing"));
+    ASSERT_TRUE(playingIs(player));
+    EXPECT_EQ(player.positionReads(), reads + 2);
+    EXPECT_EQ(state()->position, 7.0);
 }
 
 TEST_F(MprisTest, TheNowPlayingAppIsTheLastToStartPlayingElseTheLastToChange)

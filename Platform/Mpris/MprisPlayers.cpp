@@ -1,4 +1,4 @@
-#include "Platform/MediaRemote/MprisPlayers.h"
+#include "Platform/Mpris/MprisPlayers.h"
 
 #include "Async/ProcessWide.h"
 #include "Platform/SessionBus/SessionBus.h"
@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane {
@@ -208,22 +209,62 @@ void MprisPlayers::onPropertiesChanged(const QDBusMessage &message)
     for (auto &[name, player] : m_players) {
         if (player.owner != message.service())
             continue;
-        // The item changed: its position is read now, so that it and its
-        // time are taken in together with the change.
-        const QDBusMessage read = invalidated
-            ? propertiesCall(name, QStringLiteral("GetAll"), {mprisPlayerInterface})
-            : propertiesCall(name, QStringLiteral("Get"), {mprisPlayerInterface, QStringLiteral("Position")});
-        callPlayer(name, read, [this, changed, invalidated, arrival](Player &p, const QDBusMessage &r) {
-            QVariantMap properties = changed;
-            if (r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty()) {
-                const QVariant value = plainDBusValue(r.arguments().constFirst());
-                if (invalidated)
-                    properties.insert(value.toMap());
-                else
-                    properties.insert(QStringLiteral("Position"), value);
-            }
-            apply(p, properties, arrival);
-        });
+        player.queue.push_back({changed, arrival, false});
+        // Players send no Position with their changes. Where it may have
+        // moved in a way that the rate doesn't tell (another track, a play
+        // state, properties dropped), it is read now, so that it and its time
+        // are taken in together with the change; else it keeps running from
+        // the last read.
+        if (invalidated || changed.contains(QStringLiteral("PlaybackStatus")) || startsAnotherTrack(player, changed)) {
+            player.queue.back().waiting = true;
+            const QDBusMessage read = invalidated
+                ? propertiesCall(name, QStringLiteral("GetAll"), {mprisPlayerInterface})
+                : propertiesCall(name, QStringLiteral("Get"), {mprisPlayerInterface, QStringLiteral("Position")});
+            callPlayer(name, read, [this, invalidated, arrival](Player &p, const QDBusMessage &r) {
+                auto change = std::find_if(p.queue.begin(), p.queue.end(),
+                                           [arrival](const QueuedChange &c) { return c.arrival == arrival; });
+                if (change == p.queue.end())
+                    return;
+                if (r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty()) {
+                    const QVariant value = plainDBusValue(r.arguments().constFirst());
+                    if (invalidated)
+                        change->properties.insert(value.toMap());
+                    else
+                        change->properties.insert(QStringLiteral("Position"), value);
+                }
+                change->waiting = false;
+                applyQueued(p);
+            });
+        }
+        applyQueued(player);
+    }
+}
+
+bool MprisPlayers::startsAnotherTrack(const Player &player, const QVariantMap &changed)
+{
+    const auto metadata = changed.constFind(QStringLiteral("Metadata"));
+    if (metadata == changed.cend())
+        return false;
+    // Against the newest metadata, including changes still waiting for a read.
+    QVariantMap before = player.state.metadata;
+    for (const QueuedChange &c : player.queue)
+        if (c.arrival != player.queue.back().arrival && c.properties.contains(QStringLiteral("Metadata")))
+            before = plainDBusValue(c.properties.value(QStringLiteral("Metadata"))).toMap();
+    const QVariantMap after = plainDBusValue(*metadata).toMap();
+    // The track's id where the player gives one, else its location, else
+    // what it shows: a stream that only renames its title stays one track.
+    for (const char *key : {"mpris:trackid", "xesam:url"})
+        if (before.contains(QLatin1String(key)) || after.contains(QLatin1String(key)))
+            return before.value(QLatin1String(key)) != after.value(QLatin1String(key));
+    return before != after;
+}
+
+void MprisPlayers::applyQueued(Player &player)
+{
+    while (!player.queue.empty() && !player.queue.front().waiting) {
+        QueuedChange change = std::move(player.queue.front());
+        player.queue.pop_front();
+        apply(player, change.properties, change.arrival);
     }
 }
 
@@ -232,15 +273,29 @@ void MprisPlayers::onSeeked(const QDBusMessage &message)
     if (message.arguments().isEmpty())
         return;
     const quint64 arrival = ++m_sequence;
-    for (auto &[name, player] : m_players)
-        if (player.owner == message.service())
-            apply(player, {{QStringLiteral("Position"), message.arguments().constFirst()}}, arrival);
+    for (auto &[name, player] : m_players) {
+        if (player.owner != message.service())
+            continue;
+        // A read on its way was answered after this jump: it brings the newer position.
+        if (!player.queue.empty())
+            continue;
+        apply(player, {{QStringLiteral("Position"), message.arguments().constFirst()}}, arrival);
+    }
 }
 
 void MprisPlayers::apply(Player &player, const QVariantMap &properties, quint64 arrival)
 {
     const bool wasPlaying = player.state.isPlaying();
-    if (!applyPlayerProperties(player.state, properties, QDateTime::currentDateTimeUtc()))
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (player.state.isPlaying() && properties.contains(QStringLiteral("Rate"))
+        && !properties.contains(QStringLiteral("Position"))) {
+        // The position ran at the old rate until now, and runs at the new one from now.
+        if (const auto position = player.state.estimatedPosition(now)) {
+            player.state.position = position;
+            player.state.positionTime = now;
+        }
+    }
+    if (!applyPlayerProperties(player.state, properties, now))
         return;
     player.changed = std::max(player.changed, arrival);
     if (player.state.isPlaying() && !wasPlaying)

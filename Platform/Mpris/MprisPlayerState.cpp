@@ -1,4 +1,4 @@
-#include "Platform/MediaRemote/MprisPlayerState.h"
+#include "Platform/Mpris/MprisPlayerState.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>

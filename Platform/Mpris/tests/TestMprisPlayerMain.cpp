@@ -3,7 +3,8 @@
 // only when told, so tests see exactly what they set: through the Player
 // methods (as a desktop would) or through the control object
 // /org/orvane/TestPlayer (interface org.orvane.TestPlayer). Its position does
-// not move by itself. Every Player method call is recorded.
+// not move by itself. Every Player method call is recorded, and so is every
+// read of its Position (alone or with the other properties).
 //
 //   orvane-test-mpris-player <name> [desktop entry]
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ public:
     bool shuffle = false;
     qlonglong position = 0;
     QStringList calls;
+    int positionReads = 0;
 
     void changed(const QVariantMap &properties)
     {
@@ -114,7 +116,11 @@ public:
         m_state->changed({{QStringLiteral("Shuffle"), s}});
     }
     QVariantMap metadata() const { return m_state->metadata; }
-    qlonglong position() const { return m_state->position; }
+    qlonglong position() const
+    {
+        ++m_state->positionReads;
+        return m_state->position;
+    }
     double one() const { return 1.0; }
     bool yes() const { return true; }
 
@@ -190,6 +196,7 @@ public slots:
     }
     void EmitSeeked(qlonglong position) { m_state->seeked(position); }
     QStringList Calls() const { return m_state->calls; }
+    int PositionReads() const { return m_state->positionReads; }
 
 private:
     PlayerState *m_state;

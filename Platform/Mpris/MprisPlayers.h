@@ -3,13 +3,14 @@
 #include "Async/Clock.h"
 #include "Async/Stream.h"
 #include "Loggable/Loggable.h"
-#include "Platform/MediaRemote/ArtworkLoader.h"
-#include "Platform/MediaRemote/MprisPlayerState.h"
-#include "Platform/MediaRemote/SystemPlayers.h"
+#include "Platform/Mpris/ArtworkLoader.h"
+#include "Platform/Mpris/MprisPlayerState.h"
+#include "Platform/Mpris/SystemPlayers.h"
 
 #include <QDBusConnection>
 #include <QObject>
 
+#include <deque>
 #include <map>
 
 class QDBusMessage;
@@ -20,8 +21,9 @@ namespace orvane {
 // follows every org.mpris.MediaPlayer2.* name, reads each player's
 // properties and their changes, and takes as the now-playing player the one
 // that most recently started playing, else the one that changed last. Its
-// position is read whenever the item changes (and taken from Seeked), so
-// the position and its time belong together. Artwork comes from
+// position is read when it is first seen, when another track starts and
+// when the play state changes, taken from Seeked, and between those runs
+// on at the player's rate: no call back to the player for other changes. Artwork comes from
 // mpris:artUrl through the ArtworkLoader; while it is on the way the state
 // says so. Commands go to the now-playing player.
 //
@@ -59,8 +61,16 @@ private slots:
     void onSeeked(const QDBusMessage &message);
 
 private:
+    // A change from the player, applied in the order the bus delivered it;
+    // waiting while the position read that goes with it is on its way.
+    struct QueuedChange {
+        QVariantMap properties;
+        quint64 arrival = 0;
+        bool waiting = false;
+    };
     struct Player {
         MprisPlayerState state;
+        std::deque<QueuedChange> queue;
         QString owner;
         quint64 generation = 0;
         int readsLeft = 0;
@@ -77,6 +87,8 @@ private:
     void callPlayer(const QString &name, const QDBusMessage &call,
                     std::function<void(Player &, const QDBusMessage &)> onReply);
     void readDone(Player &player);
+    static bool startsAnotherTrack(const Player &player, const QVariantMap &changed);
+    void applyQueued(Player &player);
     // arrival: where the change came in the order of the bus's messages.
     void apply(Player &player, const QVariantMap &properties, quint64 arrival);
     void followArtwork(Player &player);

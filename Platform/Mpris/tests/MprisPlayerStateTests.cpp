@@ -1,5 +1,5 @@
-#include "Platform/MediaRemote/MprisPlayerState.h"
-#include "Platform/MediaRemote/tests/TestPlayers.h"
+#include "Platform/Mpris/MprisPlayerState.h"
+#include "Platform/Mpris/tests/TestPlayers.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
