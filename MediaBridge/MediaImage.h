@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 
 #include <memory>
 #include <mutex>
 #include <optional>
+
+class QImage;
 
 namespace orvane {
 
@@ -16,14 +17,19 @@ namespace orvane {
 // JPEG stream it was read from, and its TIFF wraps that stream (TIFF's JPEG
 // compression): the same pixels at a twentieth of the bitmap's size, made
 // without touching a pixel.
+//
+// Two builds of it: the app's (MediaImage.cpp, on Qt's image readers, with
+// the picture as a QImage) and the helper's (MediaImageCodecs.cpp, on
+// libjpeg and libpng, with no Qt GUI library in the process). Each program
+// links one of them.
 class MediaImage {
 public:
-    explicit MediaImage(QImage image, QByteArray jpeg = {})
-        : m_image(std::move(image)), m_jpeg(std::move(jpeg)), m_tiff(std::make_shared<TiffCache>())
-    {}
+    // The app's build only.
+    explicit MediaImage(QImage image, QByteArray jpeg = {});
 
-    // Any format Qt reads (PNG, JPEG, TIFF, …); none for bytes that are no
-    // picture or one over the limit.
+    // The app's build: any format Qt reads (PNG, JPEG, TIFF, …). The
+    // helper's: PNG and JPEG. None for bytes that are no picture or one over
+    // the limit.
     static std::optional<MediaImage> fromData(const QByteArray &data);
 
     // The TIFF representation; none for a picture that has none (a null image).
@@ -32,17 +38,23 @@ public:
     // picture; none when a step fails.
     std::optional<MediaImage> recompressed(double factor) const;
 
-    const QImage &image() const { return m_image; }
-    bool operator==(const MediaImage &other) const { return m_image == other.m_image; }
+    // The app's build only.
+    const QImage &image() const;
+    bool operator==(const MediaImage &other) const;
+
+    // What each build holds of the pixels.
+    struct Picture;
 
 private:
+    MediaImage(std::shared_ptr<const Picture> picture, QByteArray jpeg);
+
     struct TiffCache {
         std::once_flag made;
         std::optional<QByteArray> data;
     };
 
-    QImage m_image;
-    // The stream m_image was decoded from, when it is a JPEG; else empty.
+    std::shared_ptr<const Picture> m_picture;
+    // The stream the picture was decoded from, when it is a JPEG; else empty.
     QByteArray m_jpeg;
     std::shared_ptr<TiffCache> m_tiff;
 };

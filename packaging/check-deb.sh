@@ -38,7 +38,8 @@ done
 # The libraries' packages, found by dpkg-shlibdeps, and the tools the app starts.
 depends="$(field Depends)"
 for needed in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 \
-  libpulse0 libpulse-mainloop-glib0 libxcb1 libxcb-keysyms1 xdg-utils qt6-image-formats-plugins; do
+  libpulse0 libpulse-mainloop-glib0 libxcb1 libxcb-keysyms1 libjpeg62-turbo libpng16-16 xdg-utils \
+  qt6-image-formats-plugins; do
   echo "$depends" | grep -qE "(^|, )$needed( |,|$)" || fail "Depends lacks $needed: $depends"
 done
 

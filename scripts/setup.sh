@@ -15,6 +15,7 @@ BUILD=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-qpa-plugins
   libpulse-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-shape0-dev libxcb-xfixes0-dev libgl-dev
   libudev-dev libddcutil-dev libxcb-randr0-dev
+  libjpeg-dev libpng-dev
   fonts-dejavu-core
 )
 RUN=(

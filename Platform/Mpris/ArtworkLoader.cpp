@@ -3,9 +3,7 @@
 #include "Async/MainThread.h"
 #include "Platform/PrivateFolder/PrivateFolder.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -36,7 +34,68 @@ struct ArtworkLoader::Request {
 namespace {
 constexpr qint64 readChunk = 64 * 1024;
 
+quint32 bigEndian(const QByteArray &bytes, qsizetype at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
+std::optional<PictureHeader> pngHeader(const QByteArray &bytes)
+{
+    // The signature, then the IHDR chunk: width, height, bit depth, colour type.
+    if (bytes.size() < 26 || !bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"))
+        || bytes.mid(12, 4) != QByteArrayLiteral("IHDR"))
+        return std::nullopt;
+    const int depth = quint8(bytes.at(24)), colourType = quint8(bytes.at(25));
+    const int bits = depth == 16 ? 64 : colourType == 0 ? 8 : 32;
+    return PictureHeader{bigEndian(bytes, 16, 4), bigEndian(bytes, 20, 4), bits};
+}
+
+std::optional<PictureHeader> jpegHeader(const QByteArray &bytes)
+{
+    if (!bytes.startsWith(QByteArrayLiteral("\xff\xd8")))
+        return std::nullopt;
+    for (qsizetype at = 2; at + 4 <= bytes.size();) {
+        if (quint8(bytes.at(at)) != 0xff)
+            return std::nullopt;
+        const int marker = quint8(bytes.at(at + 1));
+        if (marker == 0xff) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) { // no length
+            at += 2;
+            continue;
+        }
+        const qsizetype length = bigEndian(bytes, at + 2, 2);
+        if (length < 2 || at + 2 + length > bytes.size())
+            return std::nullopt;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) { // precision, height, width, components
+            if (length < 8)
+                return std::nullopt;
+            const int components = quint8(bytes.at(at + 9));
+            return PictureHeader{bigEndian(bytes, at + 7, 2), bigEndian(bytes, at + 5, 2), components == 1 ? 8 : 32};
+        }
+        if (marker == 0xda) // image data before any frame header
+            return std::nullopt;
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
 } // namespace
+
+std::optional<PictureHeader> pictureHeader(const QByteArray &bytes)
+{
+    auto header = pngHeader(bytes);
+    if (!header)
+        header = jpegHeader(bytes);
+    if (!header || header->width <= 0 || header->height <= 0)
+        return std::nullopt;
+    return header;
+}
 
 ArtworkLoader::ArtworkLoader(Clock &clock, ArtworkLimits limits, QObject *parent)
     : QObject(parent), m_clock(clock), m_limits(limits)
@@ -46,19 +105,8 @@ ArtworkLoader::~ArtworkLoader() = default;
 
 bool ArtworkLoader::looksLikePicture(const QByteArray &bytes, qint64 maxDecodedBytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead())
-        return false;
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return false;
-    // As the decoder counts: the pixels in the format it reads them into.
-    const QImage::Format format = reader.imageFormat();
-    const qint64 bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-    return qint64(size.width()) * size.height() * bits / 8 <= maxDecodedBytes;
+    const auto header = pictureHeader(bytes);
+    return header && header->width * header->height * header->bitsPerPixel / 8 <= maxDecodedBytes;
 }
 
 std::optional<QByteArray> ArtworkLoader::readLocalFile(const QString &path, qint64 maxBytes, const Clock &clock,

@@ -24,10 +24,20 @@ struct ArtworkLimits {
     qint64 maxDecodedBytes = qint64(largestArtworkMiB) * 1024 * 1024;
 };
 
+// What a PNG's or a JPEG's header says: its size, and the bits a pixel
+// takes once decoded (8 for grey, 64 for 16-bit samples, else 32).
+struct PictureHeader {
+    qint64 width = 0;
+    qint64 height = 0;
+    int bitsPerPixel = 32;
+};
+// None for bytes that start no PNG or JPEG, or one of no pixels.
+std::optional<PictureHeader> pictureHeader(const QByteArray &bytes);
+
 // Fetches the picture behind a player's art URL: file:// is read from disk
 // (regular files only, opened without blocking), http(s) is downloaded; any
 // other scheme gives nothing. Both are capped in size and in time, and what
-// came must look like a picture that decodes within maxDecodedBytes (read
+// came must be a PNG or a JPEG that decodes within maxDecodedBytes (read
 // from its header), else it gives nothing too. The answer comes on the main thread, once, and
 // never from inside load().
 class ArtworkLoader : public QObject {
@@ -42,7 +52,7 @@ public:
 
     const ArtworkLimits &limits() const { return m_limits; }
 
-    // The bytes start a picture that decodes within maxDecodedBytes.
+    // The bytes start a PNG or a JPEG that decodes within maxDecodedBytes.
     static bool looksLikePicture(const QByteArray &bytes, qint64 maxDecodedBytes);
     // A local regular file of at most maxBytes, read until the deadline on
     // the clock at most.
