@@ -1,6 +1,7 @@
 #include "NowPlaying/NowPlayingArtworkRules.h"
 
 #include <QEasingCurve>
+#include <QImage>
 
 #include <algorithm>
 
