@@ -52,8 +52,9 @@ NowPlayingServices withDefaults(NowPlayingServices services)
     if (!services.workspace)
         services.workspace = &Workspace::shared();
     if (!services.players)
-        services.players
-            = [](bool useScriptablePlayers, ScriptablePlayerApp apps) { return orvane::players(useScriptablePlayers, apps); };
+        services.players = [](bool useScriptablePlayers, ScriptablePlayerApp apps) {
+            return orvane::players(useScriptablePlayers, apps);
+        };
     if (!services.now)
         services.now = [] { return QDateTime::currentDateTimeUtc(); };
     return services;
