@@ -39,7 +39,7 @@ AudioModel::AudioModel(DisplayID screenID, bool isNotch, Services services)
                     ExternalLevelSwitch::SystemChanges::alongside)
 {
     if (!m_services.pairedDevices)
-        m_services.pairedDevices = &Device::pairedDevices;
+        m_services.pairedDevices = &sharedPairedDevices;
     if (const auto d = device()) {
         setValue(m_client->volume(*d).value_or(0));
         m_disabled = m_client->mute(*d).value_or(false);

@@ -129,6 +129,25 @@ QIcon DeviceImage::icon() const
     return QIcon::fromTheme(iconThemeName(name));
 }
 
+namespace {
+std::vector<Device> noPairedDevices()
+{
+    return {};
+}
+
+std::vector<Device> (*g_pairedDevices)() = &noPairedDevices;
+} // namespace
+
+std::vector<Device> sharedPairedDevices()
+{
+    return g_pairedDevices();
+}
+
+void setSharedPairedDevices(std::vector<Device> (*read)())
+{
+    g_pairedDevices = read ? read : &noPairedDevices;
+}
+
 std::optional<DeviceImage> outputDeviceSystemImage(const AudioSystem &audio, AudioDeviceID device,
                                                    const std::function<std::vector<Device>()> &pairedDevices)
 {

@@ -75,11 +75,16 @@ struct DeviceImage {
     static QString iconThemeName(const QString &symbolName);
 };
 
+// The paired Bluetooth devices the app reads: the Bluetooth stack's, which
+// the app names at start (setSharedPairedDevices); none before.
+std::vector<Device> sharedPairedDevices();
+void setSharedPairedDevices(std::vector<Device> (*read)());
+
 // The glyph of an output device: the headphone model, the class of the
 // matching paired Bluetooth device, or its transport. pairedDevices is read
 // afresh on every call.
 std::optional<DeviceImage> outputDeviceSystemImage(const AudioSystem &audio, AudioDeviceID device,
                                                    const std::function<std::vector<Device>()> &pairedDevices
-                                                   = &Device::pairedDevices);
+                                                   = &sharedPairedDevices);
 
 } // namespace orvane

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "KeyManager/KeyManager.h"
 #include "OrvaneCore/Hideable.h"
-#include "OrvaneCore/KeyManager.h"
 #include "Platform/SettingsOpener/SettingsOpener.h"
 
 #include <QObject>

@@ -1,14 +1,25 @@
 #include "BarHUD/OutsideLevelApps.h"
 
-#include "BetterDisplaySupport/BetterDisplayLevelSource.h"
-#include "LunarSupport/LunarLevelSource.h"
-
 namespace orvane {
+
+namespace {
+const ExternalLevelSources &noApps()
+{
+    static const ExternalLevelSources none;
+    return none;
+}
+
+const ExternalLevelSources &(*g_apps)() = &noApps;
+} // namespace
 
 const ExternalLevelSources &outsideLevelApps()
 {
-    static const ExternalLevelSources apps{&LunarLevelSource::shared(), &BetterDisplayLevelSource::shared()};
-    return apps;
+    return g_apps();
+}
+
+void setOutsideLevelApps(const ExternalLevelSources &(*apps)())
+{
+    g_apps = apps ? apps : &noApps;
 }
 
 } // namespace orvane

@@ -1,9 +1,9 @@
 #include "KeyboardBrightness/KeyboardSettingsView.h"
 
 #include "KeyboardBrightness/KeyboardBrightnessSettings.h"
-#include "KeyboardBrightness/ShortcutRecorder.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/SettingsTab.h"
+#include "OrvaneCore/ShortcutRecorder.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "NowPlaying/ClassicSettingsView.h"
 
-#include "KeyboardBrightness/ShortcutRecorder.h"
 #include "NowPlaying/NotchButtonSettingsView.h"
 #include "OrvaneCore/DynamicWidthSettingsView.h"
+#include "OrvaneCore/ShortcutRecorder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "KeyManager/KeyManager.h"
 #include "Loggable/Loggable.h"
 #include "NowPlaying/NowPlayingSettings.h"
 #include "NowPlaying/PlayerApp.h"
 #include "OrvaneCore/Hideable.h"
-#include "OrvaneCore/KeyManager.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "NowPlaying/NowPlayingRevealWhenSettingsView.h"
 
-#include "KeyboardBrightness/ShortcutRecorder.h"
+#include "OrvaneCore/ShortcutRecorder.h"
 #include "ZaverAzo/NotchSettings.h"
 
 #include <QLabel>

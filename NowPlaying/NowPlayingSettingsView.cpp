@@ -1,11 +1,11 @@
 #include "NowPlaying/NowPlayingSettingsView.h"
 
-#include "KeyboardBrightness/ShortcutRecorder.h"
 #include "NowPlaying/AppListPages.h"
 #include "NowPlaying/NowPlayingLayoutSettingsView.h"
 #include "NowPlaying/NowPlayingRevealWhenSettingsView.h"
 #include "NowPlaying/SystemPlayer.h"
 #include "OrvaneCore/PermissionsManager.h"
+#include "OrvaneCore/ShortcutRecorder.h"
 #include "Platform/Symbols/SymbolCatalogue.h"
 
 #include <QButtonGroup>

@@ -1,5 +1,6 @@
 #include "Orvane/AppDelegate.h"
 
+#include "KeyManager/KeyManager.h"
 #include "LunarSupport/LunarSupport.h"
 #include "NowPlaying/NowPlayingSettings.h"
 #include "Orvane/AppSettings.h"
@@ -16,7 +17,6 @@
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
-#include "OrvaneCore/KeyManager.h"
 #include "Platform/KeySource/DesktopKeyHandover.h"
 #include "Platform/RecordStore/LocalRecordStore.h"
 #include "ZaverAzo/NotchHotZone.h"

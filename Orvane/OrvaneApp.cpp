@@ -1,7 +1,12 @@
 #include "Orvane/OrvaneApp.h"
 
+#include "Audio/OutputDeviceIdentification.h"
+#include "BarHUD/OutsideLevelApps.h"
+#include "BetterDisplaySupport/BetterDisplayLevelSource.h"
 #include "ClassicTheme/ClassicThemeSettings.h"
+#include "KeyManager/KeyManager.h"
 #include "LunarSupport/Lunar.h"
+#include "LunarSupport/LunarLevelSource.h"
 #include "LunarSupport/LunarSupport.h"
 #include "Orvane/AboutSettingsView.h"
 #include "Orvane/AppSettings.h"
@@ -12,7 +17,7 @@
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Display.h"
-#include "OrvaneCore/KeyManager.h"
+#include "PairedDevices/Device.h"
 #include "Platform/DistributedCenter/DistributedCenter.h"
 #include "Platform/KeySource/DesktopKeyHandover.h"
 #include "Platform/KeySource/X11KeySource.h"
@@ -30,11 +35,21 @@ MediaKeySource::Factory mediaKeySource()
     return [] { return std::make_unique<X11KeySource>(&DesktopKeyHandover::system()); };
 }
 
-// The keys' backend is chosen before the delegate makes the windows whose
-// models subscribe to the keys.
+// The outside apps that report volume and brightness levels; their clients
+// are made when the first model asks.
+const ExternalLevelSources &levelApps()
+{
+    static const ExternalLevelSources apps{&LunarLevelSource::shared(), &BetterDisplayLevelSource::shared()};
+    return apps;
+}
+
+// The keys' backend, the outside apps and the paired devices are chosen
+// before the delegate makes the windows whose models use them.
 std::unique_ptr<AppDelegate> makeDelegate()
 {
     KeyManager::setSharedSource(mediaKeySource());
+    setOutsideLevelApps(&levelApps);
+    setSharedPairedDevices(&Device::pairedDevices);
     return std::make_unique<AppDelegate>();
 }
 } // namespace

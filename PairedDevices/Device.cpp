@@ -1,7 +1,5 @@
 #include "PairedDevices/Device.h"
 
-#include "PairedDevices/PairedDeviceSource.h"
-
 #include <algorithm>
 
 namespace orvane {
@@ -44,15 +42,6 @@ std::optional<Device::MinorDeviceClass> Device::minorDeviceClassFromRaw(quint32 
     if (std::find(all.begin(), all.end(), MinorDeviceClass(raw)) == all.end())
         return std::nullopt;
     return MinorDeviceClass(raw);
-}
-
-std::vector<Device> Device::pairedDevices()
-{
-    std::vector<Device> out;
-    for (const auto &record : PairedDeviceSource::shared().pairedDevices())
-        out.push_back({minorDeviceClassFromRaw(record.deviceClassMinor),
-                       majorDeviceClassFromRaw(record.deviceClassMajor), record.address});
-    return out;
 }
 
 } // namespace orvane

@@ -55,7 +55,7 @@ struct Device {
     bool operator==(const Device &) const = default;
 
     // The paired devices, in the Bluetooth stack's order; read afresh on
-    // every access.
+    // every access. The PairedDevices library has it, over BlueZ.
     static std::vector<Device> pairedDevices();
 };
 

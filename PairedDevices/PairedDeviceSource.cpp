@@ -2,6 +2,7 @@
 
 #include "Async/ProcessWide.h"
 #include "PairedDevices/BlueZTypes.h"
+#include "PairedDevices/Device.h"
 
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -72,6 +73,15 @@ std::vector<PairedDeviceRecord> BlueZPairedDeviceSource::pairedDevices() const
         const quint32 classOfDevice = props.value(QStringLiteral("Class")).toUInt();
         out.push_back({address, (classOfDevice >> 8) & 0x1F, (classOfDevice >> 2) & 0x3F});
     }
+    return out;
+}
+
+std::vector<Device> Device::pairedDevices()
+{
+    std::vector<Device> out;
+    for (const auto &record : PairedDeviceSource::shared().pairedDevices())
+        out.push_back({minorDeviceClassFromRaw(record.deviceClassMinor),
+                       majorDeviceClassFromRaw(record.deviceClassMajor), record.address});
     return out;
 }
 

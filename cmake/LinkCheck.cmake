@@ -36,10 +36,50 @@ endfunction()
 function(orvane_forbid_links binary)
   cmake_parse_arguments(F "" "" "TARGETS;LIBRARIES" ${ARGN})
   orvane_link_closure(${binary} closure)
+  orvane_add_links_test(${binary}.LinksNone $<TARGET_FILE:${binary}> "${closure}" TARGETS ${F_TARGETS}
+                        LIBRARIES ${F_LIBRARIES})
+endfunction()
+
+# orvane_add_links_test(<test> <binary file> <closure> TARGETS ... LIBRARIES ...
+# [OBJDUMP <objdump>]): the test that runs cmake/CheckLinks.cmake.
+function(orvane_add_links_test name binary closure)
+  cmake_parse_arguments(F "" "OBJDUMP" "TARGETS;LIBRARIES" ${ARGN})
   string(REPLACE ";" "," closure "${closure}")
   string(REPLACE ";" "," targets "${F_TARGETS}")
   string(REPLACE ";" "|" libraries "${F_LIBRARIES}")
-  add_test(NAME ${binary}.LinksNone
-    COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${binary}> "-DLINKED=${closure}" "-DFORBIDDEN_TARGETS=${targets}"
-            "-DFORBIDDEN_LIBRARIES=${libraries}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinks.cmake)
+  set(objdump "")
+  if(F_OBJDUMP)
+    set(objdump -DOBJDUMP=${F_OBJDUMP})
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DBINARY=${binary} "-DLINKED=${closure}" "-DFORBIDDEN_TARGETS=${targets}"
+            "-DFORBIDDEN_LIBRARIES=${libraries}" ${objdump} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLinks.cmake)
+endfunction()
+
+# What brings a platform backend into a binary: X11 (xcb), the sound server,
+# D-Bus, and the key source with its fan-out. The targets, and the sonames
+# a binary would name for itself.
+set(ORVANE_BACKEND_TARGETS
+  PkgConfig::XCB_CORE PkgConfig::XCB_KEYS PkgConfig::XCB_KEYS_HELPER PkgConfig::XCB_SHORTCUTS PkgConfig::XCB_RANDR
+  PkgConfig::XCB_SHAPE_XFIXES PkgConfig::XCB_XTEST PkgConfig::XCB_SHAPE_XTEST OrvaneXcb OrvaneXcbKeys
+  PkgConfig::PULSE OrvaneAudioSystem OrvaneSoundPlayer
+  Qt6::DBus OrvaneSessionBus
+  OrvaneKeySource Presslane KeyManager)
+set(ORVANE_BACKEND_LIBRARIES "libxcb" "libX11" "libpulse" "libQt6DBus" "libdbus-1")
+
+# orvane_library_links_no_backend(<library>...) adds the test
+# <library>.LinksNoPlatformBackend for each: it fails when the library's link
+# closure holds one of ORVANE_BACKEND_TARGETS, or when a program made of the
+# whole library (every object of it, not only what a test happens to use)
+# names one of ORVANE_BACKEND_LIBRARIES among its own needs. Qt's own
+# libraries load xcb and D-Bus for themselves; those are Qt's business.
+function(orvane_library_links_no_backend)
+  foreach(library ${ARGN})
+    set(probe ${library}LinkProbe)
+    add_executable(${probe} ${PROJECT_SOURCE_DIR}/cmake/LinkProbe.cpp)
+    target_link_libraries(${probe} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+    orvane_link_closure(${library} closure)
+    orvane_add_links_test(${library}.LinksNoPlatformBackend $<TARGET_FILE:${probe}> "${closure}"
+                          TARGETS ${ORVANE_BACKEND_TARGETS} LIBRARIES ${ORVANE_BACKEND_LIBRARIES} OBJDUMP ${CMAKE_OBJDUMP})
+  endforeach()
 endfunction()

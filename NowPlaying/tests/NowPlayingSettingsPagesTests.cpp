@@ -2,7 +2,6 @@
 // visibility rules, the recorders in step, the reveal-when options, the
 // placement lock, the button bits, the classic options and the style editor.
 #include "Async/tests/ManualClock.h"
-#include "KeyboardBrightness/ShortcutRecorder.h"
 #include "NowPlaying/ClassicSettingsView.h"
 #include "NowPlaying/NotchButtonSettingsView.h"
 #include "NowPlaying/NowPlayingLayoutSettingsView.h"
@@ -17,6 +16,7 @@
 #include "OrvaneCore/DynamicWidthSettingsView.h"
 #include "OrvaneCore/PermissionsManager.h"
 #include "OrvaneCore/ScrollablePicker.h"
+#include "OrvaneCore/ShortcutRecorder.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 #include "TestSupport/TestSupport.h"

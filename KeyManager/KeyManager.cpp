@@ -1,4 +1,4 @@
-#include "OrvaneCore/KeyManager.h"
+#include "KeyManager/KeyManager.h"
 
 #include "Async/MainThread.h"
 #include "OrvaneCore/CoreSettings.h"

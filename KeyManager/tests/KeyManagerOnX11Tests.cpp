@@ -1,4 +1,4 @@
-#include "OrvaneCore/KeyManager.h"
+#include "KeyManager/KeyManager.h"
 #include "Platform/KeySource/X11KeySource.h"
 
 #include "Async/tests/ManualClock.h"

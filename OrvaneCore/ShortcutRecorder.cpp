@@ -1,4 +1,4 @@
-#include "KeyboardBrightness/ShortcutRecorder.h"
+#include "OrvaneCore/ShortcutRecorder.h"
 
 #include "OrvaneCore/SettingsViews.h"
 #include "Platform/Shortcuts/ShortcutCodes.h"

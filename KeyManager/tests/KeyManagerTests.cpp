@@ -1,4 +1,4 @@
-#include "OrvaneCore/KeyManager.h"
+#include "KeyManager/KeyManager.h"
 
 #include "Async/tests/ManualClock.h"
 #include "Loggable/tests/MemoryLogSink.h"
