@@ -42,12 +42,12 @@ void AudioHUD::extrasChanged(const AudioHUDExtras *previous, const AudioHUDExtra
             m_altImage = icon;
 }
 
-void AudioHUD::write(HUDEnvironment &environment, const AudioHUDExtras &extras) const
+void AudioHUD::write(HUDState &state, const AudioHUDExtras &extras) const
 {
     if (extras.disabled && extras.showMuteAsEmpty)
-        environment.hudValue = 0.0f;
-    environment.hudValueDisabled = extras.disabled;
-    environment.altImage = m_altImage;
+        state.value = 0.0f;
+    state.disabled = extras.disabled;
+    state.glyph = m_altImage;
 }
 
 void AudioHUD::followNowPlaying(bool follow)

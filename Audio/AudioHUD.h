@@ -29,7 +29,7 @@ public:
 protected:
     AudioHUDExtras extras(const AudioModel &model) const override;
     void extrasChanged(const AudioHUDExtras *previous, const AudioHUDExtras &extras) override;
-    void write(HUDEnvironment &environment, const AudioHUDExtras &extras) const override;
+    void write(HUDState &state, const AudioHUDExtras &extras) const override;
     void modelMade() override;
 
 private:

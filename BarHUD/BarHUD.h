@@ -28,8 +28,16 @@ public:
 
     using QObject::QObject;
 
+    // Whether the last environmentChanged changed only the HUD state (the
+    // model's value, visibility, glyph...): the window's entries and the
+    // callbacks stayed, and a view that has them needs only state().
+    bool stateOnlyChange() const { return m_stateOnlyChange; }
+
 signals:
     void environmentChanged();
+
+protected:
+    bool m_stateOnlyChange = false;
 };
 
 // Joins one screen's bar-HUD model to the theme's HUD view: owns the model,
@@ -88,6 +96,12 @@ public:
             refresh();
         return m_publisher.current();
     }
+    // The HUD state of environment().
+    const HUDState &state()
+    {
+        environment();
+        return m_publisher.state();
+    }
     // The current environment, then every changed one.
     Stream<HUDEnvironment> environments()
     {
@@ -118,7 +132,7 @@ protected:
     // the environment is built from them.
     virtual void extrasChanged(const Extras * /*previous*/, const Extras &) {}
     // Writes the kind's own entries.
-    virtual void write(HUDEnvironment &, const Extras &) const {}
+    virtual void write(HUDState &, const Extras &) const {}
     // The model was just made: what else the kind follows.
     virtual void modelMade() {}
 
@@ -143,8 +157,10 @@ protected:
         const auto &published = m_publisher.published();
         if (!published || published->extras != in.extras)
             extrasChanged(published ? &published->extras : nullptr, in.extras);
-        if (m_publisher.update(in))
+        if (m_publisher.update(in)) {
+            m_stateOnlyChange = m_publisher.stateOnly();
             emit environmentChanged();
+        }
     }
 
 private:
@@ -157,8 +173,16 @@ private:
     HUDEnvironment build(const HUDEnvironment &window, const Inputs &in) const
     {
         HUDEnvironment env = barHUDEnvironment(window, m_kind.kind, in.bar, m_callbacks);
-        write(env, in.extras);
+        HUDState state = hudState(env);
+        write(state, in.extras);
+        setHUDState(env, state);
         return env;
+    }
+    HUDState buildState(const HUDEnvironment &window, const Inputs &in) const
+    {
+        HUDState state = barHUDState(window, m_kind.kind, in.bar);
+        write(state, in.extras);
+        return state;
     }
 
     const DisplayID m_screenID;
@@ -169,7 +193,8 @@ private:
     std::unique_ptr<Model> m_model;
     BarHUDCallbacks m_callbacks;
     HUDEnvironmentPublisher<Inputs> m_publisher{
-        [this](const HUDEnvironment &window, const Inputs &in) { return build(window, in); }};
+        [this](const HUDEnvironment &window, const Inputs &in) { return build(window, in); },
+        [this](const HUDEnvironment &window, const Inputs &in) { return buildState(window, in); }};
     QObject *m_content = nullptr;
     std::vector<Subscription> m_observers;
 };

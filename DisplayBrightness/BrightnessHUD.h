@@ -20,10 +20,7 @@ public:
 protected:
     std::optional<QString> extras(const BrightnessModel &model) const override { return model.customImage(); }
     void extrasChanged(const std::optional<QString> *previous, const std::optional<QString> &customImage) override;
-    void write(HUDEnvironment &environment, const std::optional<QString> &) const override
-    {
-        environment.altImage = m_altImage;
-    }
+    void write(HUDState &state, const std::optional<QString> &) const override { state.glyph = m_altImage; }
 
 private:
     std::optional<QIcon> m_altImage; // the published customImage's

@@ -16,10 +16,21 @@ ThemeWidget::ThemeWidget(QWidget *parent, Clock &clock) : QWidget(parent), m_clo
 
 void ThemeWidget::setEnvironment(HUDEnvironment env)
 {
-    const HUDEnvironment old = std::exchange(m_env, std::move(env));
+    m_env = std::move(env);
     m_changing = true;
-    environmentChanged(old, std::exchange(m_initial, false));
+    environmentChanged(m_old, std::exchange(m_initial, false));
     m_changing = false;
+    m_old = m_env;
+    redraw();
+}
+
+void ThemeWidget::setState(const HUDState &state)
+{
+    setHUDState(m_env, state);
+    m_changing = true;
+    environmentChanged(m_old, std::exchange(m_initial, false));
+    m_changing = false;
+    setHUDState(m_old, state);
     redraw();
 }
 

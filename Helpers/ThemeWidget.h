@@ -30,6 +30,9 @@ public:
 
     const HUDEnvironment &environment() const { return m_env; }
     void setEnvironment(HUDEnvironment env);
+    // Only the HUD state changed (a key press): the window's entries and the
+    // callbacks stay as the last environment gave them.
+    void setState(const HUDState &state);
 
     // The spring under which changes of showWindow play (the containers'
     // window spring); none: the HUD comes and goes at once.
@@ -97,6 +100,9 @@ private:
     Duration frameInterval() const;
 
     HUDEnvironment m_env;
+    // What m_env was before the change being handled, equal to it otherwise:
+    // a state change rewrites the state in both, never copies the whole.
+    HUDEnvironment m_old;
     bool m_initial = true;
     Clock &m_clock;
     ScopedTask m_frameTask;

@@ -26,7 +26,11 @@ public:
     {
         m_hud.model();
         QObject::connect(&m_hud, &HUD::environmentChanged, &m_hud, [this] {
-            if (!m_settingParent)
+            if (m_settingParent)
+                return;
+            if (m_hud.stateOnlyChange())
+                notifyStateChange();
+            else
                 notifyChange();
         });
     }
@@ -38,6 +42,7 @@ public:
         m_settingParent = false;
     }
     HUDEnvironment environment() const override { return m_hud.environment(); }
+    HUDState state() const override { return m_hud.state(); }
 
 private:
     mutable HUD m_hud;

@@ -31,10 +31,15 @@ public:
     virtual void setParentEnvironment(const HUDEnvironment &parent) = 0;
     // The window's entries with the container's written over them.
     virtual HUDEnvironment environment() const = 0;
+    // The HUD state of environment().
+    virtual HUDState state() const { return hudState(environment()); }
 
     // To be told whenever environment() would give something new because
     // the model or one of the container's settings changed.
     void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+    // To be told when only state() changed (the model's value, visibility or
+    // glyph); without one, onChange is told.
+    void setOnStateChange(std::function<void()> onStateChange) { m_onStateChange = std::move(onStateChange); }
 
 protected:
     void notifyChange() const
@@ -42,9 +47,17 @@ protected:
         if (m_onChange)
             m_onChange();
     }
+    void notifyStateChange() const
+    {
+        if (m_onStateChange)
+            m_onStateChange();
+        else
+            notifyChange();
+    }
 
 private:
     std::function<void()> m_onChange;
+    std::function<void()> m_onStateChange;
 };
 
 // What the HUD windows build their content from: the value sources' bar-HUD

@@ -3,6 +3,8 @@
 #include "Orvane/SingleHUDView.h"
 #include "OrvaneCore/CoreSettings.h"
 
+#include <utility>
+
 namespace orvane {
 
 BarHUDLayer::BarHUDLayer(std::unique_ptr<BarHUDContainer> container, SingleHUDView *content, QObject *parent)
@@ -10,6 +12,7 @@ BarHUDLayer::BarHUDLayer(std::unique_ptr<BarHUDContainer> container, SingleHUDVi
 {
     m_content->setParent(this);
     m_container->setOnChange([this] { push(); });
+    m_container->setOnStateChange([this] { push(false); });
     m_insets.setOnIgnoreAxisChange([this](AxisSet, bool) { push(); });
     m_ignoreDock = Keys::ignoreDock().changes().subscribe([this](bool) { push(); });
 }
@@ -21,6 +24,7 @@ BarHUDLayer::~BarHUDLayer()
     // must not be told.
     m_insets.setOnIgnoreAxisChange({});
     m_container->setOnChange({});
+    m_container->setOnStateChange({});
     m_hasParent = false;
     delete m_content;
 }
@@ -46,16 +50,28 @@ void BarHUDLayer::setContentTransform(Transform transform)
     push();
 }
 
-void BarHUDLayer::push()
+void BarHUDLayer::push(bool whole)
 {
     if (!m_hasParent)
         return;
+    // A whole push asked for while a state push runs is not lost.
+    m_pushWhole = m_pushWhole || whole;
     m_push.run([this] {
-        HUDEnvironment env = m_container->environment();
-        env.screenSafeAreaInsets = m_insets.adjustedInsets(env.screenSafeAreaInsets);
+        if (std::exchange(m_pushWhole, false)) {
+            HUDEnvironment env = m_container->environment();
+            env.screenSafeAreaInsets = m_insets.adjustedInsets(env.screenSafeAreaInsets);
+            if (m_transform) {
+                HUDState state = hudState(env);
+                m_transform(state);
+                setHUDState(env, state);
+            }
+            m_content->setEnvironment(env);
+            return;
+        }
+        HUDState state = m_container->state();
         if (m_transform)
-            env = m_transform(std::move(env));
-        m_content->setEnvironment(env);
+            m_transform(state);
+        m_content->setState(state);
     });
 }
 

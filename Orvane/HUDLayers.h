@@ -17,11 +17,12 @@ class SingleHUDView;
 // the window's entries, the container's or the margins, it composes the
 // HUD's environment once (the container's entries over the window's, the
 // margins as the HUD and the "ignoreDock" setting adjust them, then the
-// content transform) and hands it to the single HUD.
+// content transform) and hands it to the single HUD. When only the
+// container's HUD state changed (a key press), it hands on that state alone.
 class BarHUDLayer : public HUDNode, public PreferenceHost<SafeAreaIgnoreAxisPreference> {
     Q_OBJECT
 public:
-    using Transform = std::function<HUDEnvironment(HUDEnvironment)>;
+    using Transform = std::function<void(HUDState &)>;
 
     BarHUDLayer(std::unique_ptr<BarHUDContainer> container, SingleHUDView *content, QObject *parent = nullptr);
     ~BarHUDLayer() override;
@@ -41,13 +42,15 @@ public:
     SingleHUDView *content() const { return m_content; }
 
 private:
-    void push();
+    // whole: the environment, not only the HUD state.
+    void push(bool whole = true);
 
     std::unique_ptr<BarHUDContainer> m_container;
     SingleHUDView *m_content;
     SafeAreaInsetManager m_insets;
     Transform m_transform;
     bool m_hasParent = false;
+    bool m_pushWhole = false;
     EnvironmentPush m_push;
     Subscription m_ignoreDock;
 };

@@ -18,6 +18,13 @@ class HUDView : public QWidget {
 public:
     explicit HUDView(QWidget *parent = nullptr) : QWidget(parent) {}
     virtual void setEnvironment(const HUDEnvironment &environment) = 0;
+    // Only the HUD state of the environment changed, now environment: a
+    // view that keeps the window's entries it was handed takes state alone.
+    virtual void setState(const HUDState &state, const HUDEnvironment &environment)
+    {
+        Q_UNUSED(state);
+        setEnvironment(environment);
+    }
 
     // A view that places its HUD itself (by displayAlignment) is given the
     // whole area a HUD may stand in; others are placed at their size hint.

@@ -106,6 +106,7 @@ void SingleHUDViewInternal::setContent(HUDView *content)
     HUDWindow::markShaped(m_content);
     applyToContent();
     m_content->setEnvironment(m_contentEnvironment);
+    m_contentHasWindow = true;
     connect(m_content, &HUDView::shapeChanged, this, [view = m_content.data()] { HUDWindow::shapeChanged(view); });
 }
 
@@ -144,6 +145,12 @@ void SingleHUDViewInternal::setGeometry(const QRect &rect)
 void SingleHUDViewInternal::setEnvironment(const HUDEnvironment &environment)
 {
     m_environment = environment;
+    refresh(true);
+}
+
+void SingleHUDViewInternal::setState(const HUDState &state)
+{
+    setHUDState(m_environment, state);
     refresh();
 }
 
@@ -159,16 +166,28 @@ bool SingleHUDViewInternal::shouldShow() const
     return SingleHUD::shouldShow(in);
 }
 
-void SingleHUDViewInternal::refresh()
+// What the theme view is handed is this HUD's environment with the decision
+// over it. Unless the window's entries changed, only the state is rewritten
+// and handed on: a key press copies no environment.
+void SingleHUDViewInternal::refresh(bool whole)
 {
     const bool show = shouldShow();
-    m_contentEnvironment = m_environment;
-    m_contentEnvironment.showWindow = show;
-    m_contentEnvironment.windowTransition = Keys::popupTransition().get();
+    HUDState state = hudState(m_environment);
+    state.shown = show;
+    state.transition = Keys::popupTransition().get();
     if (!Keys::overshooting().get())
-        m_contentEnvironment.overshoot = false;
-    if (m_content)
-        m_content->setEnvironment(m_contentEnvironment);
+        state.overshoot = false;
+    whole = whole || !m_contentHasWindow;
+    if (whole)
+        m_contentEnvironment = m_environment;
+    setHUDState(m_contentEnvironment, state);
+    if (m_content) {
+        if (whole)
+            m_content->setEnvironment(m_contentEnvironment);
+        else
+            m_content->setState(state, m_contentEnvironment);
+        m_contentHasWindow = true;
+    }
     if (show) {
         m_leaveShape.cancel();
         setShown(true);
@@ -203,14 +222,25 @@ SingleHUDView::SingleHUDView(AppDelegate &appDelegate, HUDView *content, QObject
 
 void SingleHUDView::setEnvironment(const HUDEnvironment &environment)
 {
-    const bool becameVisible = m_wasVisible && !*m_wasVisible && environment.hudIsVisible;
-    m_wasVisible = environment.hudIsVisible;
-    m_ignoreAxis.report(
-        SafeAreaIgnoreAxisPreference::Key{SingleHUD::safeAreaIgnoreAxis(environment.displayAlignment), false});
-    if (becameVisible)
-        m_appDelegate.currentVisibleSmallHUD = environment.hudKind;
+    stateChanged(hudState(environment));
     m_internal->setEnvironment(environment);
     layout();
+}
+
+void SingleHUDView::setState(const HUDState &state)
+{
+    stateChanged(state);
+    m_internal->setState(state);
+    layout();
+}
+
+void SingleHUDView::stateChanged(const HUDState &state)
+{
+    const bool becameVisible = m_wasVisible && !*m_wasVisible && state.visible;
+    m_wasVisible = state.visible;
+    m_ignoreAxis.report(SafeAreaIgnoreAxisPreference::Key{SingleHUD::safeAreaIgnoreAxis(state.alignment), false});
+    if (becameVisible)
+        m_appDelegate.currentVisibleSmallHUD = state.kind;
 }
 
 void SingleHUDView::place(QWidget *host, const QRect &frame)

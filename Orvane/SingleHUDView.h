@@ -65,6 +65,8 @@ public:
     ~SingleHUDViewInternal() override;
 
     void setEnvironment(const HUDEnvironment &environment);
+    // Only the HUD state changed: the theme view is handed the state alone.
+    void setState(const HUDState &state);
     const HUDEnvironment &environment() const { return m_environment; }
     // Replaces the theme view (a new theme for the screen); nullptr: none.
     void setContent(HUDView *content);
@@ -84,7 +86,8 @@ public:
     QRect geometry() const { return m_geometry; }
 
 private:
-    void refresh();
+    // whole: the window's entries changed too, not only the HUD state.
+    void refresh(bool whole = false);
     void setShown(bool shown);
     void applyToContent();
 
@@ -94,6 +97,7 @@ private:
     QPointer<QWidget> m_host;
     Clock &m_clock;
     bool m_shown = false; // until its HUD is to be shown
+    bool m_contentHasWindow = false; // the theme view has the window's entries
     QRect m_geometry;
     HUDEnvironment m_environment;
     HUDEnvironment m_contentEnvironment;
@@ -112,6 +116,8 @@ public:
     SingleHUDView(AppDelegate &appDelegate, HUDView *content, QObject *parent = nullptr, Clock &clock = Clock::main());
 
     void setEnvironment(const HUDEnvironment &environment) override;
+    // Only the HUD state changed (a key press).
+    void setState(const HUDState &state);
     void place(QWidget *host, const QRect &frame) override;
     // Replaces the theme view, placed at once.
     void setContent(HUDView *content);
@@ -121,6 +127,7 @@ public:
 
 private:
     void layout();
+    void stateChanged(const HUDState &state);
 
     AppDelegate &m_appDelegate;
     SingleHUDViewInternal *m_internal;

@@ -25,6 +25,12 @@ void ThemeHUDView::setEnvironment(const HUDEnvironment &environment)
     m_theme->setEnvironment(environment);
 }
 
+void ThemeHUDView::setState(const HUDState &state, const HUDEnvironment &environment)
+{
+    Q_UNUSED(environment);
+    m_theme->setState(state);
+}
+
 QRegion ThemeHUDView::visibleShape(bool withShadow) const
 {
     return m_theme->drawnShape(withShadow).translated(m_theme->pos());

@@ -16,6 +16,7 @@ public:
     explicit ThemeHUDView(Theme theme, QWidget *parent = nullptr);
 
     void setEnvironment(const HUDEnvironment &environment) override;
+    void setState(const HUDState &state, const HUDEnvironment &environment) override;
     bool placesItself() const override { return true; }
     QRegion visibleShape(bool withShadow) const override;
     QRegion inputShape() const override;

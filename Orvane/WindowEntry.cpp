@@ -16,11 +16,10 @@ namespace orvane {
 namespace {
 // With one shared position, every bar HUD sits there, whatever its own
 // position setting says.
-HUDEnvironment syncedPosition(HUDEnvironment env)
+void syncedPosition(HUDState &state)
 {
     if (Keys::syncDisplayPosition().get())
-        env.displayAlignment = Keys::syncedDisplayPosition().get();
-    return env;
+        state.alignment = Keys::syncedDisplayPosition().get();
 }
 } // namespace
 

@@ -14,19 +14,26 @@ HUDKind hudKindOf(BarHUDKind kind)
 }
 } // namespace
 
+HUDState barHUDState(const HUDEnvironment &window, BarHUDKind kind, const BarHUDState &state)
+{
+    HUDState out = hudState(window);
+    out.value = state.value;
+    out.alignment = state.position;
+    out.focusVisibility = state.focusVisibility;
+    out.visible = state.visible;
+    out.editMode = window.editModeKind == hudKindOf(kind);
+    out.kind = kind;
+    out.overshoot = state.overshoot;
+    return out;
+}
+
 HUDEnvironment barHUDEnvironment(const HUDEnvironment &window, BarHUDKind kind, const BarHUDState &state,
                                  const BarHUDCallbacks &callbacks)
 {
     HUDEnvironment env = window;
+    setHUDState(env, barHUDState(window, kind, state));
     env.hudValueBinding = callbacks.value;
-    env.hudValue = state.value;
-    env.displayAlignment = state.position;
-    env.focusVisibility = state.focusVisibility;
-    env.hudIsVisible = state.visible;
     env.hudIsVisibleBinding = callbacks.visible;
-    env.editMode = window.editModeKind == hudKindOf(kind);
-    env.hudKind = kind;
-    env.overshoot = state.overshoot;
     env.setHUDHideTimeout = callbacks.setHideTimeout;
     env.setHUDValue = callbacks.setValue;
     return env;

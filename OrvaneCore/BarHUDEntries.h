@@ -60,5 +60,7 @@ struct BarHUDState {
 // writes over them; editMode is on while the window positions this kind.
 HUDEnvironment barHUDEnvironment(const HUDEnvironment &window, BarHUDKind kind, const BarHUDState &state,
                                  const BarHUDCallbacks &callbacks);
+// The HUD state of that environment, without building it.
+HUDState barHUDState(const HUDEnvironment &window, BarHUDKind kind, const BarHUDState &state);
 
 } // namespace orvane

@@ -107,6 +107,46 @@ struct HUDEnvironment {
     QColor accentColor = systemAccentColor();
 };
 
+// What changes with every key: the entries of a HUD's environment that its
+// model and the decision to show it write. A view that already has its
+// window's entries takes only these on a value change, so a key press copies
+// a dozen small values and no closure.
+struct HUDState {
+    float value = 0;
+    BarHUDKind kind = BarHUDKind::volume;
+    bool disabled = false;
+    bool overshoot = false;
+    std::optional<QIcon> glyph;
+    Alignment alignment = Alignment::bottom();
+    bool visible = false;
+    bool focusVisibility = true;
+    bool editMode = true;
+    bool shown = false;
+    PopupTransition transition = PopupTransition::blurGrow;
+};
+
+inline HUDState hudState(const HUDEnvironment &env)
+{
+    return {env.hudValue, env.hudKind,          env.hudValueDisabled, env.overshoot,
+            env.altImage, env.displayAlignment, env.hudIsVisible,     env.focusVisibility,
+            env.editMode, env.showWindow,       env.windowTransition};
+}
+
+inline void setHUDState(HUDEnvironment &env, const HUDState &state)
+{
+    env.hudValue = state.value;
+    env.hudKind = state.kind;
+    env.hudValueDisabled = state.disabled;
+    env.overshoot = state.overshoot;
+    env.altImage = state.glyph;
+    env.displayAlignment = state.alignment;
+    env.hudIsVisible = state.visible;
+    env.focusVisibility = state.focusVisibility;
+    env.editMode = state.editMode;
+    env.showWindow = state.shown;
+    env.windowTransition = state.transition;
+}
+
 // A window entry that gives no window once that window is gone.
 EnvironmentCallback<QWidget *()> windowAccessor(QWidget *window);
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 using namespace orvane;
 
 TEST(Animated, SpringsToItsTargetOnTheClocksTime)
@@ -222,6 +225,63 @@ TEST(ThemeWidget, ChangeHelpersTreatNaNAndImagesByIdentity)
     EXPECT_TRUE(sameImage(icon, QIcon(icon)));
     EXPECT_FALSE(sameImage(icon, std::nullopt));
     EXPECT_FALSE(sameImage(icon, QIcon(pm)));
+}
+
+namespace {
+// A view that records what each change handed it.
+class Recording : public ThemeWidget {
+public:
+    using ThemeWidget::ThemeWidget;
+    struct Change {
+        float oldValue, newValue;
+        std::optional<quint32> oldScreen, newScreen;
+        bool initial;
+    };
+    std::vector<Change> changes;
+
+protected:
+    void environmentChanged(const HUDEnvironment &old, bool initial) override
+    {
+        changes.push_back({old.hudValue, environment().hudValue, old.screenID, environment().screenID, initial});
+    }
+};
+} // namespace
+
+// A state change (a key press) shows the view the old state beside the new
+// one, as a whole environment does, and keeps the window's entries it had.
+TEST(ThemeWidget, AStateChangeKeepsTheWindowsEntriesAndTellsTheOldState)
+{
+    ManualClock clock;
+    Recording view(nullptr, clock);
+    HUDEnvironment env;
+    env.screenID = 3;
+    env.hudValue = 0.1f;
+    env.setHUDValue = [](float) {};
+    view.setEnvironment(env);
+    HUDState state = hudState(env);
+    state.value = 0.2f;
+    view.setState(state);
+    state.value = 0.3f;
+    view.setState(state);
+    env.screenID = 4;
+    env.hudValue = 0.3f;
+    view.setEnvironment(env);
+
+    const Recording::Change expected[] = {
+        {0.0f, 0.1f, std::nullopt, 3u, true},
+        {0.1f, 0.2f, 3u, 3u, false},
+        {0.2f, 0.3f, 3u, 3u, false},
+        {0.3f, 0.3f, 3u, 4u, false},
+    };
+    ASSERT_EQ(view.changes.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(view.changes[i].oldValue, expected[i].oldValue) << i;
+        EXPECT_EQ(view.changes[i].newValue, expected[i].newValue) << i;
+        EXPECT_EQ(view.changes[i].oldScreen, expected[i].oldScreen) << i;
+        EXPECT_EQ(view.changes[i].newScreen, expected[i].newScreen) << i;
+        EXPECT_EQ(view.changes[i].initial, expected[i].initial) << i;
+    }
+    EXPECT_TRUE(view.environment().setHUDValue);
 }
 
 TEST(PresenceAnimation, ComesInAndGoesOutWithTheTransitionOfTheMoment)

@@ -16,12 +16,14 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <vector>
 
 using namespace orvane;
 
@@ -127,6 +129,111 @@ TEST_F(HUDWindowTree, TheWindowHoldsOneViewPerVisibleHUDAroundTheThemesView)
     EXPECT_TRUE(views.front()->isVisible());
     EXPECT_EQ(window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 1);
     EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{window});
+}
+
+namespace {
+// A theme view that records what its single HUD hands it.
+class RecordingThemeView : public HUDView {
+public:
+    void setEnvironment(const HUDEnvironment &environment) override
+    {
+        ++environments;
+        state = hudState(environment);
+    }
+    void setState(const HUDState &s, const HUDEnvironment &) override
+    {
+        ++states;
+        state = s;
+    }
+
+    int environments = 0, states = 0;
+    HUDState state;
+};
+
+// The app's containers with a recording theme view.
+class RecordingComponents : public HUDComponents {
+public:
+    explicit RecordingComponents(HUDComponents &app) : app(app) {}
+    std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch) override
+    {
+        return app.makeContainer(kind, screenID, isNotch);
+    }
+    HUDView *makeThemeView(Theme) override
+    {
+        auto *view = new RecordingThemeView;
+        views.push_back(view);
+        return view;
+    }
+    NowPlayingContentView *makeNowPlayingView(NowPlayingTheme, DisplayID) override { return nullptr; }
+
+    HUDComponents &app;
+    std::vector<QPointer<RecordingThemeView>> views;
+};
+} // namespace
+
+// A volume key reaches the theme view as the HUD state alone: the new level,
+// the HUD shown, its kind; the window's entries are not handed down again.
+// With the app's own theme view the theme reads the same state, the window's
+// entries kept as the window gave them.
+TEST_F(HUDWindowTree, AVolumeKeyHandsTheThemeViewTheHUDStateAlone)
+{
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(desk.isRunning());
+
+    // The app's theme view first.
+    auto *theme = window->findChild<ThemeWidget *>();
+    ASSERT_TRUE(theme);
+    const HUDEnvironment before = theme->environment();
+    desk.sendMediaKey(soundUp, true);
+    test::drainEvents();
+    desk.sendMediaKey(soundUp, false);
+    test::drainEvents();
+    const float level = audio.volume(7).value_or(-1);
+    EXPECT_GT(level, 0.5f);
+    EXPECT_FLOAT_EQ(theme->environment().hudValue, level);
+    EXPECT_TRUE(theme->environment().showWindow);
+    EXPECT_TRUE(theme->environment().hudIsVisible);
+    EXPECT_EQ(theme->environment().screenID, before.screenID);
+    EXPECT_EQ(theme->environment().screenSafeAreaInsets, before.screenSafeAreaInsets);
+    EXPECT_TRUE(theme->environment().setHUDValue) << "the callbacks stay";
+    EXPECT_EQ(theme->environment().window(), window);
+
+    // Then a recording one on a fresh window.
+    delegate.reset();
+    RecordingComponents recording(*components);
+    HUDComponents::setShared(&recording);
+    delegate = std::make_unique<AppDelegate>(time.clock);
+    delegate->windowCreator->createWindow(*delegate, *screens.screen(screen));
+    window = static_cast<QtWindowCreator &>(*delegate->windowCreator).window(screen);
+    ASSERT_TRUE(window);
+    test::drainEvents();
+    ASSERT_FALSE(recording.views.empty());
+    std::vector<int> environmentsBefore;
+    for (const auto &view : recording.views)
+        environmentsBefore.push_back(view ? view->environments : 0);
+    RecordingThemeView *volume = nullptr;
+    for (const auto &view : recording.views)
+        if (view && view->state.kind == BarHUDKind::volume)
+            volume = view;
+    ASSERT_TRUE(volume);
+    const int statesBefore = volume->states;
+    EXPECT_FALSE(volume->state.shown);
+
+    desk.sendMediaKey(soundUp, true);
+    test::drainEvents();
+    desk.sendMediaKey(soundUp, false);
+    test::drainEvents();
+    EXPECT_GT(volume->states, statesBefore);
+    EXPECT_FLOAT_EQ(volume->state.value, audio.volume(7).value_or(-1));
+    EXPECT_GT(volume->state.value, level);
+    EXPECT_TRUE(volume->state.shown);
+    EXPECT_TRUE(volume->state.visible);
+    for (std::size_t i = 0; i < recording.views.size(); ++i) {
+        if (recording.views[i]) {
+            EXPECT_EQ(recording.views[i]->environments, environmentsBefore[i]) << "no environment per key";
+        }
+    }
+    delegate.reset();
 }
 
 namespace {
