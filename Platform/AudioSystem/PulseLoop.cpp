@@ -266,11 +266,12 @@ int PulseLoop::unreadBytes() const
 // (a write to a local socket hints that the writer is about to sleep), and
 // behind us there: with every processor busy (a build running) it would get
 // to run only once the HUD has been drawn, a scheduling period later. So the
-// processor is given up until the server has read what was sent; a server
-// that does not read in time is not waited for.
+// processor is given up until the server has read what was sent. A server on
+// another processor that is slow to read is not waited for: spinning here
+// would not bring it on sooner and would cost each volume change its time.
 void PulseLoop::waitUntilTaken() const
 {
-    constexpr auto longest = std::chrono::milliseconds(2);
+    constexpr auto longest = std::chrono::microseconds(200);
     const auto end = std::chrono::steady_clock::now() + longest;
     while (unreadBytes() > 0 && std::chrono::steady_clock::now() < end)
         sched_yield();

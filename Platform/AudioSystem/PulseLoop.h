@@ -17,7 +17,7 @@ namespace orvane {
 // after a key press is after the HUD has been mapped and painted; sendNow()
 // runs libpulse's pending deferred work (the sending) at once instead, and
 // then gives up the processor until the server has read what was sent (at
-// most 2 ms), so the server is not left waiting behind the HUD's drawing.
+// most 0.2 ms), so the server is not left waiting behind the HUD's drawing.
 // libpulse is not reentrant: while one of its events runs, sendNow() does
 // nothing, and the loop sends on its return anyway.
 //
