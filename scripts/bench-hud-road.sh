@@ -7,10 +7,14 @@
 # presses. Each app runs alone on a private Xvfb, session bus and pulseaudio;
 # the runs are printed side by side.
 #
-#   scripts/bench-hud-road.sh [--presses N] [--flood] [--hud NAME=COMMAND]... [--app NAME=COMMAND]...
+#   scripts/bench-hud-road.sh [--presses N] [--flood] [--load] [--hud NAME=COMMAND]... [--app NAME=COMMAND]...
 #
 # --flood: Orvane is measured while bench/flood-intents.py calls its intents
 # (each a settings change) as fast as it answers them.
+#
+# --load: every app is measured while scripts/bench-load.sh runs a compiler
+# build's load (one compiler per core, ORVANE_LOAD_JOBS to change it); its
+# rows are named NAME-loaded.
 #
 # --hud names an app that draws a HUD window of its own, --app one that does
 # not (only its key → volume road is timed). Without any, Orvane from build/
@@ -21,15 +25,17 @@ cd "$(dirname "$0")/.."
 
 presses=200
 flood=no
+load=no
 huds=()
 others=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --presses) presses="$2"; shift 2 ;;
     --flood) flood=yes; shift ;;
+    --load) load=yes; shift ;;
     --hud) huds+=("$2"); shift 2 ;;
     --app) others+=("$2"); shift 2 ;;
-    *) echo "usage: $0 [--presses N] [--flood] [--hud NAME=COMMAND]... [--app NAME=COMMAND]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [--presses N] [--flood] [--load] [--hud NAME=COMMAND]... [--app NAME=COMMAND]..." >&2; exit 2 ;;
   esac
 done
 bash scripts/setup.sh bench
@@ -84,10 +90,21 @@ measure() {
     flooder=$!
     name="$name-flooded"
   fi
+  local loader=""
+  if [ "$load" = yes ]; then
+    bash scripts/bench-load.sh "${ORVANE_LOAD_JOBS:-$(nproc)}" &
+    loader=$!
+    name="$name-loaded"
+    sleep 3
+  fi
   local flags=(--name "$name" --pid "$pid" --presses "$presses")
   [ "$hud" = yes ] && flags+=(--hud)
   echo "bench: measuring $name (pid $pid)" >&2
   "$harness" "${flags[@]}" | tee "$ORVANE_SERVICE_DIR/$name.tsv" >&2 || true
+  if [ -n "$loader" ]; then
+    kill -TERM "$loader" 2>/dev/null || true
+    wait "$loader" 2>/dev/null || true
+  fi
   if [ -n "$flooder" ]; then
     kill "$flooder" 2>/dev/null || true
     wait "$flooder" 2>/dev/null || true

@@ -84,8 +84,7 @@ struct PulseAudioSystem::Callbacks {
                 s->m_sinks.erase(index);
                 s->resolveDefault();
             } else {
-                s->started(pa_context_get_sink_info_by_index(c, index, &Callbacks::sinkInfo, s),
-                           "Reading output device %1", index);
+                s->readSink(index, ReadReason::serverChange);
             }
             break;
         case PA_SUBSCRIPTION_EVENT_SOURCE:
@@ -119,6 +118,15 @@ struct PulseAudioSystem::Callbacks {
         if (pa_cvolume_max(&sink.volume) > PA_VOLUME_MUTED)
             sink.lastAudible = sink.volume;
         s->resolveDefault();
+    }
+
+    // A read of one device asked for by readSink().
+    static void sinkRead(pa_context *c, const pa_sink_info *info, int eol, void *userdata)
+    {
+        sinkInfo(c, info, eol, userdata);
+        auto *s = self(c, userdata);
+        if (s && eol != 0 && !s->m_sinkReads.empty())
+            s->m_sinkReads.pop_front();
     }
 
     static void initialSinks(pa_context *c, const pa_sink_info *info, int eol, void *userdata)
@@ -289,6 +297,7 @@ void PulseAudioSystem::onLost()
     m_sinks.clear();
     m_sources.clear();
     m_writeQueue.clear();
+    m_sinkReads.clear();
     m_defaultSinkName.clear();
     m_default.reset();
     const bool wasAvailable = m_available.get();
@@ -448,8 +457,22 @@ void PulseAudioSystem::writeConfirmed()
     auto it = m_sinks.find(device);
     if (it == m_sinks.end() || --it->second.pendingWrites > 0)
         return;
-    started(pa_context_get_sink_info_by_index(m_context, device, &Callbacks::sinkInfo, this),
-            "Reading output device %1", device);
+    readSink(device, ReadReason::writesConfirmed);
+}
+
+// The server answers in the order it was asked and tells of a change after
+// making it, all on one stream: news of a change that comes while a read of
+// the device is unanswered comes before that answer, so the answer has the
+// change. Each of our own writes is told of that way, after its confirmation
+// asked for a read: one read per write instead of two.
+void PulseAudioSystem::readSink(AudioDeviceID device, ReadReason reason)
+{
+    if (reason == ReadReason::serverChange
+        && std::find(m_sinkReads.begin(), m_sinkReads.end(), device) != m_sinkReads.end())
+        return;
+    if (started(pa_context_get_sink_info_by_index(m_context, device, &Callbacks::sinkRead, this),
+                "Reading output device %1", device))
+        m_sinkReads.push_back(device);
 }
 
 std::optional<TransportType> PulseAudioSystem::transportType(AudioDeviceID device) const

@@ -34,7 +34,9 @@ namespace orvane {
 // own (the server's input devices).
 //
 // Writes leave for the server when the loop next comes round, or at once on
-// sendWrites().
+// sendWrites(), which returns once the server has read them (see PulseLoop).
+// A change the server tells of while a read of that device is on its way is
+// left to that read.
 class PulseAudioSystem final : public QObject, public AudioSystem, public Loggable<PulseAudioSystem> {
     Q_OBJECT
 public:
@@ -70,6 +72,8 @@ public:
 
     // Writes sent and not yet confirmed by the server.
     int writesInFlight() const { return int(m_writeQueue.size()); }
+    // Bytes sent and not yet read by the server.
+    int unreadByServer() const { return m_loop.unreadBytes(); }
 
     // libpulse's C callbacks; not for other callers.
     struct Callbacks;
@@ -101,6 +105,13 @@ private:
     void failed(const char *what, std::optional<AudioDeviceID> device = std::nullopt);
     void sendWrite(AudioDeviceID device, pa_operation *operation, const char *what);
     void writeConfirmed();
+    enum class ReadReason {
+        serverChange,
+        writesConfirmed
+    };
+    // Asks the server for a device's levels and properties, unless a change
+    // it told of is already covered by a read on its way.
+    void readSink(AudioDeviceID device, ReadReason reason);
     // Takes over the levels the server reports for a device; announce: say
     // what changed (not for a device just heard of).
     template <class Info>
@@ -127,6 +138,7 @@ private:
         const char *what;
     };
     std::deque<Write> m_writeQueue;
+    std::deque<AudioDeviceID> m_sinkReads; // reads of one device on their way, in the order asked
     QString m_serverDescription;
 
     Published<bool> m_available{false};

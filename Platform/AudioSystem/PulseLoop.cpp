@@ -4,7 +4,14 @@
 #include <pulse/glib-mainloop.h>
 #include <pulse/subscribe.h>
 
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <linux/sockios.h>
+
 #include <algorithm>
+#include <chrono>
 
 namespace orvane {
 
@@ -13,6 +20,7 @@ namespace orvane {
 struct PulseLoop::Event {
     PulseLoop *loop = nullptr;
     void *inner = nullptr;
+    int fd = -1; // of an io event
     void *userdata = nullptr;
     pa_io_event_cb_t io = nullptr;
     pa_time_event_cb_t time = nullptr;
@@ -70,6 +78,7 @@ struct PulseLoop::Calls {
     {
         Event *e = make(a, userdata);
         e->io = cb;
+        e->fd = fd;
         pa_io_event *in = e->loop->m_inner->io_new(e->loop->m_inner, fd, events, &Calls::ioFired, e);
         if (!in) {
             delete e;
@@ -77,6 +86,7 @@ struct PulseLoop::Calls {
         }
         e->inner = in;
         e->loop->m_inner->io_set_destroy(in, &Calls::ioDestroyed);
+        e->loop->m_io.push_back(e);
         return outer<pa_io_event>(e);
     }
     static void ioEnable(pa_io_event *pe, pa_io_event_flags_t events)
@@ -100,6 +110,8 @@ struct PulseLoop::Calls {
     static void ioDestroyed(pa_mainloop_api *, pa_io_event *, void *userdata)
     {
         Event *e = static_cast<Event *>(userdata);
+        auto &list = e->loop->m_io;
+        list.erase(std::remove(list.begin(), list.end(), e), list.end());
         if (e->ioDestroy)
             e->ioDestroy(&e->loop->m_api, outer<pa_io_event>(e), e->userdata);
         delete e;
@@ -235,6 +247,34 @@ void PulseLoop::sendNow()
         }
     if (ran && m_keepSource)
         m_inner->defer_enable(m_keepSource, 1);
+    if (ran)
+        waitUntilTaken();
+}
+
+int PulseLoop::unreadBytes() const
+{
+    int total = 0;
+    for (const Event *e : m_io) {
+        int queued = 0;
+        if (!e->freed && e->fd >= 0 && ioctl(e->fd, SIOCOUTQ, &queued) == 0 && queued > 0)
+            total += queued;
+    }
+    return total;
+}
+
+// The server was woken by the write, on this processor if the kernel chose so
+// (a write to a local socket hints that the writer is about to sleep), and
+// behind us there: with every processor busy (a build running) it would get
+// to run only once the HUD has been drawn, a scheduling period later. So the
+// processor is given up until the server has read what was sent. A server on
+// another processor that is slow to read is not waited for: spinning here
+// would not bring it on sooner and would cost each volume change its time.
+void PulseLoop::waitUntilTaken() const
+{
+    constexpr auto longest = std::chrono::microseconds(200);
+    const auto end = std::chrono::steady_clock::now() + longest;
+    while (unreadBytes() > 0 && std::chrono::steady_clock::now() < end)
+        sched_yield();
 }
 
 pa_context *newAppContext(PulseLoop &loop)

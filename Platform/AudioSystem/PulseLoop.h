@@ -15,7 +15,9 @@ namespace orvane {
 // interface of our own that passes every call on to pa_glib_mainloop. libpulse
 // queues a request and sends it only when the loop comes round again, which
 // after a key press is after the HUD has been mapped and painted; sendNow()
-// runs libpulse's pending deferred work (the sending) at once instead.
+// runs libpulse's pending deferred work (the sending) at once instead, and
+// then gives up the processor until the server has read what was sent (at
+// most 0.2 ms), so the server is not left waiting behind the HUD's drawing.
 // libpulse is not reentrant: while one of its events runs, sendNow() does
 // nothing, and the loop sends on its return anyway.
 //
@@ -35,17 +37,23 @@ public:
     // For pa_context_new.
     pa_mainloop_api *api() { return &m_api; }
     void sendNow();
+    // Bytes sent to the server and not yet read by it, over every socket
+    // libpulse watches through this loop.
+    int unreadBytes() const;
 
     // libpulse's events as we hand them out; not for other callers.
     struct Event;
     struct Calls;
 
 private:
+    void waitUntilTaken() const;
+
     pa_glib_mainloop *m_glib;
     pa_mainloop_api *m_inner;
     pa_mainloop_api m_api;
     int m_running = 0; // libpulse's events running now
     std::vector<Event *> m_deferred;
+    std::vector<Event *> m_io;
     pa_defer_event *m_keepSource = nullptr; // in the inner loop; enabled while it is owed a dispatch
 };
 

@@ -76,6 +76,42 @@ TEST_F(PulseAudioSystemTest, SendWritesSendsBeforeTheLoopComesRound)
     ASSERT_TRUE(settled());
 }
 
+// With every processor busy the server, woken by the write, waits behind the
+// writer: sendWrites() gives the processor up until the server has read the
+// write, before the HUD is drawn. The server has taken it when sendWrites()
+// returns (a server that is slow to be scheduled may miss that once).
+TEST_F(PulseAudioSystemTest, SendWritesReturnsOnceTheServerHasReadTheWrite)
+{
+    int taken = 0;
+    const float levels[] = {0.2f, 0.4f, 0.3f, 0.6f, 0.35f};
+    for (float level : levels) {
+        audio->setVolume(sink, level);
+        audio->sendWrites();
+        taken += audio->unreadByServer() == 0 ? 1 : 0;
+        ASSERT_TRUE(settled());
+    }
+    EXPECT_GE(taken, 4);
+    EXPECT_EQ(test::pactlVolumePercent(server, sinkName), 35);
+}
+
+// A change by another client that the server tells of while our own write's
+// read is on its way is in that read's answer; nothing is lost by not asking
+// again.
+TEST_F(PulseAudioSystemTest, AChangeByAnotherClientDuringOwnWritesIsTakenOver)
+{
+    audio->setVolume(sink, 0.3f);
+    audio->sendWrites();
+    ASSERT_TRUE(test::pactl(server, {"set-sink-volume", sinkName, "70%"})); // our loop stands still meanwhile
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(test::waitUntil([&] { return std::abs(audio->volume(sink).value_or(0) - 0.7f) < 1e-3f; }));
+
+    audio->setVolume(sink, 0.4f);
+    ASSERT_TRUE(test::pactl(server, {"set-sink-mute", sinkName, "1"}));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(test::waitUntil([&] { return audio->mute(sink) == true; }));
+    EXPECT_NEAR(*audio->volume(sink), 0.4f, 1e-3f);
+}
+
 TEST_F(PulseAudioSystemTest, SettingTheVolumeKeepsTheBalanceAlsoThroughSilence)
 {
     ASSERT_TRUE(test::pactl(server, {"set-sink-volume", sinkName, "30%", "60%"}));
