@@ -397,20 +397,23 @@ TEST(EndToEnd, WithoutCompositingTheFirstFrameOfAShowIsAlreadyTheHUDAndNoFrameIs
         ASSERT_TRUE(app.waitUntilListening()) << app.run.readAll().toStdString();
         ASSERT_FALSE(seenIn(x.grab(area), desktop).touched) << "the desktop is bare before the key";
 
-        // Every distinct picture from the key until the HUD has rested a
-        // while (it stays 1.3 s after the release).
+        // Every distinct picture from the key until the HUD has gone again
+        // (it stays 1.3 s after the release).
         std::vector<QImage> frames;
+        std::vector<qint64> times;
         keyboard.press(test::Keysym::volumeUp);
         bool released = false;
         QElapsedTimer clock;
         clock.start();
-        qint64 lastChange = 0;
-        while (clock.elapsed() < 5000 && (frames.empty() || clock.elapsed() - lastChange < 400)) {
+        while (clock.elapsed() < 8000) {
             QImage shot = x.grab(area);
             ASSERT_FALSE(shot.isNull());
-            if (frames.empty() ? seenIn(shot, desktop).touched : shot != frames.back()) {
+            const bool touched = seenIn(shot, desktop).touched;
+            if (!frames.empty() && !touched)
+                break;
+            if (frames.empty() ? touched : shot != frames.back()) {
                 frames.push_back(std::move(shot));
-                lastChange = clock.elapsed();
+                times.push_back(clock.elapsed());
             }
             if (!frames.empty() && !released) {
                 keyboard.release(test::Keysym::volumeUp);
@@ -422,10 +425,18 @@ TEST(EndToEnd, WithoutCompositingTheFirstFrameOfAShowIsAlreadyTheHUDAndNoFrameIs
         ASSERT_GE(frames.size(), 1u) << "the HUD never showed";
         const QString prefix = outDir + "/first-frame-" + kind;
         frames.front().save(prefix + "-first.png");
-        frames.back().save(prefix + "-rest.png");
 
-        const Seen rest = seenIn(frames.back(), desktop);
-        ASSERT_GT(rest.visible, 4000) << "the resting pill; see " << prefix.toStdString() << "-rest.png";
+        // At rest: the whole pill, the frame that shows the most of it.
+        const auto most = std::max_element(frames.begin(), frames.end(), [&](const QImage &a, const QImage &b) {
+            return seenIn(a, desktop).visible < seenIn(b, desktop).visible;
+        });
+        most->save(prefix + "-rest.png");
+        const Seen rest = seenIn(*most, desktop);
+        QStringList timeline;
+        for (size_t i = 0; i < frames.size(); ++i)
+            timeline << QStringLiteral("%1 ms: %2").arg(times[i]).arg(seenIn(frames[i], desktop).visible);
+        ASSERT_GT(rest.visible, 4000) << "the resting pill; see " << prefix.toStdString() << "-rest.png; frames "
+                                      << timeline.join(", ").toStdString();
         ASSERT_GT(rest.light, 200) << "its glyph and fill";
         const Seen first = seenIn(frames.front(), desktop);
         EXPECT_GT(first.visible, rest.visible / 2)
