@@ -486,6 +486,7 @@ private:
         ++seen.frames;
         seen.mostDark = std::max(seen.mostDark, frame->dark);
     }
+
 public:
     // The dark pixels of the HUD windows as they are now.
     int darkNow()
