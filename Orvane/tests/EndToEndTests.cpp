@@ -365,7 +365,7 @@ Seen seenIn(const QImage &shot, const QColor &desktop)
 // On an X server without compositing, every frame of the HUD's show as the
 // screen has it, read back as fast as the server answers from the key on:
 // the first that changes anything already shows the HUD (most of its pill,
-// its glyph and fill), and none has a dark shape the resting HUD lacks (a
+// its glyph), and none has a dark shape the resting HUD lacks (a
 // translucent frame would show black there). For the default blur-and-grow
 // and for the fade.
 TEST(EndToEnd, WithoutCompositingTheFirstFrameOfAShowIsAlreadyTheHUDAndNoFrameIsDark)
@@ -441,7 +441,8 @@ TEST(EndToEnd, WithoutCompositingTheFirstFrameOfAShowIsAlreadyTheHUDAndNoFrameIs
         const Seen first = seenIn(frames.front(), desktop);
         EXPECT_GT(first.visible, rest.visible / 2)
             << "the first frame shows little of the HUD; see " << prefix.toStdString() << "-first.png";
-        EXPECT_GT(first.light, rest.light / 3) << "the first frame has no glyph or fill to speak of";
+        // Its fill may still be on its way from empty (the app's first value).
+        EXPECT_GT(first.light, 50) << "the first frame has no glyph to speak of";
         // A dark shape: more dark pixels than the resting HUD has, beyond a
         // rim's worth of antialiasing.
         for (size_t i = 0; i < frames.size(); ++i) {
