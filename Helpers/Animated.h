@@ -75,6 +75,13 @@ public:
         m_spring = spring;
         m_settle = seconds(spring->settlingDuration(fraction));
     }
+    // Moves the running animation on by `by`, as if it had begun that much
+    // earlier: the frames from now on are the ones the spring has there.
+    void skipAhead(Duration by)
+    {
+        if (m_spring)
+            m_start -= by;
+    }
     void jumpTo(const T &target)
     {
         m_from = m_to = target;

@@ -2,10 +2,46 @@
 
 #include "Helpers/Drawing.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
 namespace orvane {
+
+namespace {
+bool g_translucencyShows = true;
+} // namespace
+
+double secondsToReach(const Spring &spring, double part)
+{
+    double lo = 0, hi = 1;
+    if (spring.progress(hi) < part)
+        return 0;
+    for (int i = 0; i < 30; ++i) {
+        const double mid = (lo + hi) / 2;
+        (spring.progress(mid) < part ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+void setTranslucencyShows(bool shows)
+{
+    g_translucencyShows = shows;
+}
+
+bool translucencyShows()
+{
+    return g_translucencyShows;
+}
+
+bool translucencyShows(const QPainter &painter)
+{
+    if (g_translucencyShows)
+        return true;
+    const auto *widget = dynamic_cast<const QWidget *>(painter.device());
+    return !widget || !widget->window()->testAttribute(Qt::WA_TranslucentBackground);
+}
 
 void PresenceAnimation::setPresent(bool present, const Transition &transition, const std::optional<Spring> &spring,
                                    Duration now, QSizeF viewSize, double pixelRatio)
@@ -17,7 +53,13 @@ void PresenceAnimation::setPresent(bool present, const Transition &transition, c
     m_painter.forget();
     ++m_generation;
     m_visibleStep = visibleProgressStep(side(), viewSize, pixelRatio);
+    const double from = m_progress.value(now);
     m_progress.animateTo(present ? 1.0 : 0.0, spring, now, m_visibleStep);
+    // A show from hidden begins at its first visible stage.
+    if (present && spring && from < firstShownProgress && m_progress.isAnimating(now)) {
+        const double part = (firstShownProgress - from) / (1.0 - from);
+        m_progress.skipAhead(seconds(secondsToReach(*spring, part)));
+    }
 }
 
 double visibleProgressStep(const TransitionEffect &state, QSizeF viewSize, double pixelRatio)
@@ -55,7 +97,13 @@ TransitionEffect PresenceAnimation::effect(Duration now) const
 void PresenceAnimation::paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, Duration now,
                               const std::function<void(QPainter &)> &paint)
 {
-    m_painter.paint(painter, viewRect, bounds, effect(now), progress(now), side().blur, paint);
+    TransitionEffect state = effect(now);
+    double fullBlur = side().blur;
+    if (!translucencyShows(painter)) {
+        state.opacity = state.opacity > 0.0 ? 1.0 : 0.0;
+        state.blur = fullBlur = 0.0;
+    }
+    m_painter.paint(painter, viewRect, bounds, state, progress(now), fullBlur, paint);
 }
 
 QPointF moveOffset(std::optional<Edge> edge, const QSizeF &viewSize, double progress)

@@ -87,7 +87,9 @@ public:
     // Lets go of what the transition keeps for its frames.
     void releasePictures() { m_painter.release(); }
     // Paints content as it stands in the transition now (paintTransitioned),
-    // its blur made once per show or hide.
+    // its blur made once per show or hide. Drawn into a translucent window
+    // whose translucency does not show (translucencyShows), the content is
+    // drawn whole: moved and scaled, neither faded nor blurred.
     void paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, Duration now,
                const std::function<void(QPainter &)> &paint);
 
@@ -106,6 +108,28 @@ public:
     // For tests: bytes the transition keeps for its next frame.
     qsizetype keptBytes() const { return m_painter.keptBytes(); }
 };
+
+// Where a show's first frame stands: the content has come this far from
+// the transition's off-screen state. What lies before (a faint, small,
+// blurred ghost) is skipped, so the first frame a person sees is the HUD,
+// its outline and glyph; the frames after are those of the spring as it
+// goes on from there.
+inline constexpr double firstShownProgress = 0.4;
+// The seconds after which spring has come `part` of its way: what a show
+// skips (0 for a spring slower than a second).
+double secondsToReach(const Spring &spring, double part);
+
+// Whether what a translucent window draws blends with what lies below it: a
+// compositing manager runs (true until told otherwise; the HUD windows tell,
+// main thread only). Without one the X server shows a partly transparent
+// pixel darker, not see-through, so a fade or a blur would show as a dark
+// shape the HUD does not have.
+void setTranslucencyShows(bool shows);
+bool translucencyShows();
+// The same for what painter draws on: a widget of a translucent window
+// follows translucencyShows(); anything else (an image, an opaque window)
+// shows its translucency.
+bool translucencyShows(const QPainter &painter);
 
 // The least change of a transition's progress that shows, for a view of
 // viewSize points at pixelRatio going to or from state: half a device pixel

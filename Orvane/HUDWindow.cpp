@@ -1,6 +1,7 @@
 #include "Orvane/HUDWindow.h"
 
 #include "Helpers/Drawing.h"
+#include "Helpers/Transitions.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/WindowManagerView.h"
 #include "Platform/WindowShape/InputShape.h"
@@ -36,7 +37,13 @@ HUDWindow::HUDWindow(const QRect &screenFrame, CompositingState &compositing)
     // A pixel at the screen's corner until a HUD shows.
     m_extent = QRect(0, 0, 1, 1);
     setScreenFrame(screenFrame);
-    m_compositingChanges = m_compositing.changes().subscribe([this](bool) { updateShape(); });
+    // Without a compositing manager the HUDs' transitions neither fade nor
+    // blur: the X server would show those pixels dark.
+    setTranslucencyShows(m_compositing.isActive());
+    m_compositingChanges = m_compositing.changes().subscribe([this](bool active) {
+        setTranslucencyShows(active);
+        updateShape();
+    });
     updateShape();
 }
 

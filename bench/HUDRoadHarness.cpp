@@ -1,21 +1,25 @@
 // The volume key's road measured from outside an app, as a user meets it: an
 // XTest key press, then the sound server's change event on a libpulse client
 // of our own, the HUD window's MapNotify on the root (SubstructureNotify), and
-// the first frame of HUD content on screen (XDamage on the window, confirmed
-// by reading the pixels back). The same run measures processor time and
+// the first frame of HUD content on screen (XDamage on the window, its pixels
+// read back: the first frame in which they differ visibly from the desktop,
+// and whether it or a later frame of the show is darker than the HUD at rest). The same run measures processor time and
 // resident memory from /proc/<pid>. It knows nothing of the app it measures,
 // so it measures the peers (pasystray and the like) the same way; those that
 // map no HUD window get the key → volume figures only.
 //
 //   orvane-hud-road --name NAME --pid PID [--hud] [--presses N]
 //       measures; prints "NAME<TAB>metric<TAB>value" lines
+//   orvane-hud-road --name NAME --pid PID [--hud] --shows N
+//       processor time per show and hide alone, over N presses from hidden
 //   orvane-hud-road --name NAME --pid PID [--hud] --idle SECONDS [--also NAME=PID]...
 //       the idle cost instead: wake-ups per minute over SECONDS untouched,
 //       resident memory then, after 1,000 presses, and the wake-ups over
 //       SECONDS once more after them; --also measures another process (the
 //       app's helper) alongside, as a column of its own
 //   orvane-hud-road --table FILE...
-//       prints the lines of several runs side by side as a Markdown table
+//       prints the lines of several apps side by side as a Markdown table;
+//       an app measured in several runs gets the range of its figures
 //
 // Needs DISPLAY (an X server without a compositor: the pixels read back are
 // the screen's) and a sound server libpulse finds (PULSE_SERVER).
@@ -339,6 +343,8 @@ public:
     struct Seen {
         std::optional<Clock::time_point> mapped, content;
         int damages = 0;
+        // Frames read since the first content, and their dark pixels.
+        int frames = 0, firstDark = 0, mostDark = 0;
     };
     void reset() { seen = {}; }
     bool hudShown() const { return !m_mapped.empty(); }
@@ -424,30 +430,82 @@ private:
         }
     }
 
-    // Content: any pixel of the window, as the screen shows it, that is not
-    // the desktop's.
-    void checkContent(xcb_window_t w, Clock::time_point at)
+    // A frame of the window as the screen shows it: how many of its pixels
+    // a person sees as different from the desktop, and how many of those are
+    // dark (the desktop is not).
+    struct Frame {
+        int visible = 0, dark = 0;
+    };
+    std::optional<Frame> readFrame(xcb_window_t w)
     {
-        if (seen.content)
-            return;
         const Window &win = m_windows[w];
         if (win.width <= 0 || win.height <= 0)
-            return;
+            return std::nullopt;
         auto *image = xcb_get_image_reply(c,
                                           xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(win.x),
                                                         int16_t(win.y), uint16_t(win.width), uint16_t(win.height), ~0u),
                                           nullptr);
         if (!image)
-            return;
+            return std::nullopt;
         const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
         const int count = xcb_get_image_data_length(image) / 4;
-        for (int i = 0; i < count; ++i)
-            if ((pixels[i] & 0xffffff) != desktopPixel) {
-                seen.content = at;
-                break;
-            }
+        Frame frame;
+        auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xff); };
+        for (int i = 0; i < count; ++i) {
+            const uint32_t p = pixels[i];
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(channel(p, shift) - channel(desktopPixel, shift)));
+            if (most < visibleLevels)
+                continue;
+            ++frame.visible;
+            frame.dark += std::max({channel(p, 0), channel(p, 8), channel(p, 16)}) < darkLevel;
+        }
         std::free(image);
+        return frame;
     }
+
+    // Content: the first frame that shows the HUD to a person, some pixels
+    // of it visibly unlike the desktop. A frame that only touches the
+    // window (its pixels the desktop's to within a few levels, or its X
+    // padding byte alone) is not content. Every frame's dark pixels are
+    // counted, the first one's and the most any frame had.
+    void checkContent(xcb_window_t w, Clock::time_point at)
+    {
+        if (seen.content && seen.frames >= darkFramesChecked)
+            return;
+        const std::optional<Frame> frame = readFrame(w);
+        if (!frame)
+            return;
+        if (!seen.content) {
+            if (frame->visible < visiblePixels)
+                return;
+            seen.content = at;
+            seen.firstDark = frame->dark;
+        }
+        ++seen.frames;
+        seen.mostDark = std::max(seen.mostDark, frame->dark);
+    }
+
+public:
+    // The dark pixels of the HUD windows as they are now.
+    int darkNow()
+    {
+        int dark = 0;
+        for (xcb_window_t w : m_mapped)
+            if (const auto frame = readFrame(w))
+                dark += frame->dark;
+        return dark;
+    }
+
+private:
+    // A change of a channel by this many levels (of 255) shows on the
+    // desktop's blue-grey; a frame shows the HUD once this many pixels do.
+    static constexpr int visibleLevels = 24, visiblePixels = 50;
+    // Darker than this in every channel: a dark pixel.
+    static constexpr int darkLevel = 20;
+    // The frames after the first content whose dark pixels are counted.
+    static constexpr int darkFramesChecked = 30;
 
     uint8_t m_damageNotify = 0;
     std::map<uint32_t, xcb_keycode_t> m_keycodes;
@@ -525,6 +583,9 @@ public:
     // to the first volume change, the window mapping and the first content.
     struct PressTimes {
         std::optional<double> volume, mapped, content;
+        // Dark pixels beyond those of the HUD at rest: in the first frame
+        // of content, and the most in a frame of the show.
+        std::optional<int> firstDark, mostDark;
     };
     PressTimes press(uint32_t keysym)
     {
@@ -541,6 +602,13 @@ public:
             3s);
         m_x.key(keysym, false);
         PressTimes out;
+        if (m_hud && m_x.seen.content) {
+            // The show is over by then; the HUD rests.
+            waitUntil([&] { return Clock::now() - t0 > restsAfter; }, restsAfter);
+            const int rest = m_x.darkNow();
+            out.firstDark = std::max(0, m_x.seen.firstDark - rest);
+            out.mostDark = std::max(0, m_x.seen.mostDark - rest);
+        }
         if (!changes.empty())
             out.volume = ms(changes.front() - t0);
         if (m_x.seen.mapped)
@@ -634,10 +702,13 @@ private:
         }
     }
 
+    static constexpr auto restsAfter = 700ms;
+
     void latency(int presses)
     {
         resetVolume();
         std::vector<double> volume, mapped, content;
+        int firstDark = 0, mostDark = 0;
         const double cpu0 = m_app.cpuMs();
         for (int i = 0; i < presses; ++i) {
             const PressTimes t = press(i % 2 ? lowerVolume : raiseVolume);
@@ -647,6 +718,8 @@ private:
                 mapped.push_back(*t.mapped);
             if (t.content)
                 content.push_back(*t.content);
+            firstDark = std::max(firstDark, t.firstDark.value_or(0));
+            mostDark = std::max(mostDark, t.mostDark.value_or(0));
         }
         settle();
         print("presses", presses);
@@ -658,11 +731,34 @@ private:
             print("key_to_map_p99_ms", percentile(mapped, 0.99));
             print("key_to_content_median_ms", percentile(content, 0.5));
             print("key_to_content_p99_ms", percentile(content, 0.99));
+            print("first_frame_dark_px_beyond_rest_max", firstDark);
+            print("show_frames_dark_px_beyond_rest_max", mostDark);
         }
         // A press from hidden to hidden again: the show and hide transitions.
         print("cpu_per_press_shown_and_hidden_ms", (m_app.cpuMs() - cpu0) / presses);
     }
 
+public:
+    // Processor time per show and hide: presses from hidden, each waited
+    // out until the HUD is gone again.
+    void showsAndHides(int shows)
+    {
+        resetVolume();
+        press(raiseVolume); // what the first brings up stays
+        settle();
+        const double cpu0 = m_app.cpuMs();
+        std::vector<double> content;
+        for (int i = 0; i < shows; ++i)
+            if (const PressTimes t = press(i % 2 ? lowerVolume : raiseVolume); t.content)
+                content.push_back(*t.content);
+        settle();
+        print("shows", shows);
+        print("cpu_per_show_and_hide_ms", (m_app.cpuMs() - cpu0) / shows);
+        if (m_hud)
+            print("key_to_content_median_ms", percentile(content, 0.5));
+    }
+
+private:
     // Presses ten a second, up and down by turns: the HUD stays up
     // throughout, then goes.
     void cpuPerChanges(int changes)
@@ -747,7 +843,8 @@ private:
 int table(const std::vector<std::string> &files)
 {
     std::vector<std::string> names;
-    std::map<std::string, std::map<std::string, double>> values; // metric → name → value
+    // metric → name → the value of each run that has it
+    std::map<std::string, std::map<std::string, std::vector<double>>> values;
     std::vector<std::string> metrics;
     for (const auto &file : files) {
         std::ifstream in(file);
@@ -761,7 +858,9 @@ int table(const std::vector<std::string> &files)
                 names.push_back(name);
             if (std::find(metrics.begin(), metrics.end(), metric) == metrics.end())
                 metrics.push_back(metric);
-            values[metric][name] = std::atof(value.c_str());
+            const double v = std::atof(value.c_str());
+            if (!std::isnan(v))
+                values[metric][name].push_back(v);
         }
     }
     std::printf("| metric |");
@@ -775,10 +874,16 @@ int table(const std::vector<std::string> &files)
         std::printf("| %s |", m.c_str());
         for (const auto &n : names) {
             auto it = values[m].find(n);
-            if (it == values[m].end() || std::isnan(it->second))
+            if (it == values[m].end() || it->second.empty()) {
                 std::printf(" — |");
+                continue;
+            }
+            // Several runs: the range they span.
+            const auto [low, high] = std::minmax_element(it->second.begin(), it->second.end());
+            if (std::abs(*high - *low) < 0.05)
+                std::printf(" %.1f |", *low);
             else
-                std::printf(" %.1f |", it->second);
+                std::printf(" %.1f–%.1f |", *low, *high);
         }
         std::printf("\n");
     }
@@ -794,12 +899,14 @@ int main(int argc, char **argv)
     bool hud = false;
     int presses = 200;
     int idleSeconds = 0;
+    int shows = 0;
     std::vector<Harness::Named> also;
     auto usage = [&] {
-        std::fprintf(stderr,
-                     "usage: %s --name NAME --pid PID [--hud] [--presses N | --idle SECONDS [--also NAME=PID]...]"
-                     " | --table FILE...\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s --name NAME --pid PID [--hud] [--presses N | --shows N | --idle SECONDS [--also NAME=PID]...]"
+            " | --table FILE...\n",
+            argv[0]);
         return 2;
     };
     for (int i = 1; i < argc; ++i) {
@@ -815,6 +922,8 @@ int main(int argc, char **argv)
             hud = true;
         else if (arg == "--presses")
             presses = std::max(1, std::atoi(next().c_str()));
+        else if (arg == "--shows")
+            shows = std::max(1, std::atoi(next().c_str()));
         else if (arg == "--idle")
             idleSeconds = std::max(1, std::atoi(next().c_str()));
         else if (arg == "--also") {
@@ -840,6 +949,8 @@ int main(int argc, char **argv)
         return 1;
     if (idleSeconds)
         harness.runIdle(std::chrono::seconds(idleSeconds));
+    else if (shows)
+        harness.showsAndHides(shows);
     else
         harness.run(presses);
     return 0;

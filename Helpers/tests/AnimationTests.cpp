@@ -294,7 +294,10 @@ TEST(PresenceAnimation, ComesInAndGoesOutWithTheTransitionOfTheMoment)
     const Transition blurGrow = transition(PopupTransition::blurGrow, Edge::bottom, EdgeInsets{});
     p.setPresent(true, blurGrow, spring, seconds(0));
     EXPECT_TRUE(p.isShown(seconds(0)));
-    EXPECT_EQ(p.effect(seconds(0)), blurGrow.insertion);
+    // It begins at its first visible stage, not at the invisible far end.
+    const TransitionEffect first = p.effect(seconds(0));
+    EXPECT_NEAR(first.opacity, firstShownProgress, 1e-3);
+    EXPECT_NEAR(first.blur, 10.0 * (1 - firstShownProgress), 1e-2);
     const TransitionEffect mid = p.effect(seconds(0.05));
     EXPECT_GT(mid.scale, 0.8);
     EXPECT_GT(mid.blur, 0.0);
@@ -366,12 +369,14 @@ TEST(PresenceAnimation, EndsOnceWhatRemainsDoesNotShowAndEndsAtRest)
     p.setPresent(true, blurGrow, spring, seconds(0), pill, 1);
     const double end = spring.settlingDuration(1.0 / 255);
     EXPECT_LT(end, 0.85 * rest);
-    EXPECT_TRUE(p.isAnimating(seconds(end) - Duration(1)));
-    EXPECT_FALSE(p.isAnimating(seconds(end)));
-    EXPECT_TRUE(p.effect(seconds(end)).isIdentity());
-    EXPECT_EQ(p.progress(seconds(end)), 1.0);
+    // The show skips its invisible start.
+    const Duration shown = seconds(end) - seconds(secondsToReach(spring, firstShownProgress));
+    EXPECT_TRUE(p.isAnimating(shown - Duration(1)));
+    EXPECT_FALSE(p.isAnimating(shown));
+    EXPECT_TRUE(p.effect(shown).isIdentity());
+    EXPECT_EQ(p.progress(shown), 1.0);
     // What the last step skips: less than a level of opacity.
-    const TransitionEffect before = p.effect(seconds(end) - Duration(1));
+    const TransitionEffect before = p.effect(shown - Duration(1));
     EXPECT_GT(before.opacity, 1 - 1.0 / 255);
     EXPECT_LT(before.opacity, 1.0);
 

@@ -267,9 +267,10 @@ TEST_F(IOSViewTest, ComesAndGoesWithItsTransition)
     };
     EXPECT_EQ(drawn(), 0);
 
-    env.showWindow = true; // the default blurGrow: from nothing, small and blurred
+    env.showWindow = true; // the default blurGrow: from its first visible stage, small and blurred
     view.setEnvironment(env);
-    EXPECT_EQ(drawn(), 0);
+    const int first = drawn();
+    EXPECT_GT(first, 0);
     clock.advance(0.08);
     const int midway = drawn();
     renderOffscreen(view, QSize(400, 120), dpr, desktop).save(ORVANE_TEST_OUTPUT "/ios-coming-in.png");
@@ -277,6 +278,7 @@ TEST_F(IOSViewTest, ComesAndGoesWithItsTransition)
     const int full = drawn();
     EXPECT_GT(midway, 0);
     EXPECT_GT(full, midway);
+    EXPECT_GT(full, first);
     EXPECT_FALSE(view.contentRect().isEmpty());
 
     env.showWindow = false;

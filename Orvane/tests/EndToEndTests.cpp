@@ -26,9 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 using namespace orvane;
 using test::sinkVolumePercent;
@@ -332,6 +334,128 @@ TEST(EndToEnd, WithTheClassicThemeInTheSettingsFileAVolumeKeyShowsTheClassicPane
 // desktop whose tray holds the app's icon, seen over VNC on the loopback
 // only, with settings and logs in a home of its own; Ctrl-C ends every
 // process it started.
+namespace {
+// What a picture of the screen shows against a one-colour desktop: the
+// pixels a person sees differ from it (by 24 levels in a channel or more),
+// the light ones among them (a glyph, a fill) and the dark ones (every
+// channel below 20; the desktop has none).
+struct Seen {
+    int visible = 0, light = 0, dark = 0;
+    bool touched = false; // any pixel differs at all
+};
+Seen seenIn(const QImage &shot, const QColor &desktop)
+{
+    Seen s;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            const int most = std::max({std::abs(qRed(p) - desktop.red()), std::abs(qGreen(p) - desktop.green()),
+                                       std::abs(qBlue(p) - desktop.blue())});
+            s.touched |= most > 0;
+            if (most < 24)
+                continue;
+            ++s.visible;
+            s.light += qGray(p) > 180;
+            s.dark += std::max({qRed(p), qGreen(p), qBlue(p)}) < 20;
+        }
+    return s;
+}
+} // namespace
+
+// On an X server without compositing, every frame of the HUD's show as the
+// screen has it, read back as fast as the server answers from the key on:
+// the first that changes anything already shows the HUD (most of its pill,
+// its glyph), and none has a dark shape the resting HUD lacks (a
+// translucent frame would show black there). For the default blur-and-grow
+// and for the fade.
+TEST(EndToEnd, WithoutCompositingTheFirstFrameOfAShowIsAlreadyTheHUDAndNoFrameIsDark)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "needs the X server and pulseaudio that scripts/test.sh starts";
+    Observer x;
+    test::X11TestKeyboard keyboard;
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(keyboard.isConnected());
+    x.movePointerTo(0, 0);
+    if (x.compositorRuns())
+        GTEST_SKIP() << "a compositing manager runs on this display; the test script's Xvfb has none";
+    const QColor desktop(0x3a, 0x5a, 0x7a);
+    ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", desktop.name()}), 0) << "xsetroot (x11-xserver-utils)";
+    auto blackDesktop = qScopeGuard([] { QProcess::execute("xsetroot", {"-solid", "black"}); });
+    const int screenWidth = x.screen()->width_in_pixels, screenHeight = x.screen()->height_in_pixels;
+    // Around the iOS-like pill at the bottom centre, with room for the grow.
+    const QRect area = QRect(screenWidth / 2 - 140, screenHeight - 110, 280, 110);
+    const QString outDir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QDir::current().absoluteFilePath("test-output"));
+    QDir().mkpath(outDir);
+
+    for (const char *kind : {"blurGrow", "fade"}) {
+        SCOPED_TRACE(kind);
+        QProcess setVolume;
+        setVolume.start("pactl", {"set-sink-volume", "@DEFAULT_SINK@", "50%"});
+        ASSERT_TRUE(setVolume.waitForFinished(5000));
+        RunCommand app(QStringLiteral(R"({"popupTransition":"{\"%1\":{}}"})").arg(QLatin1String(kind)).toUtf8());
+        ASSERT_TRUE(app.waitUntilListening()) << app.run.readAll().toStdString();
+        ASSERT_FALSE(seenIn(x.grab(area), desktop).touched) << "the desktop is bare before the key";
+
+        // Every distinct picture from the key until the HUD has gone again
+        // (it stays 1.3 s after the release).
+        std::vector<QImage> frames;
+        std::vector<qint64> times;
+        keyboard.press(test::Keysym::volumeUp);
+        bool released = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 8000) {
+            QImage shot = x.grab(area);
+            ASSERT_FALSE(shot.isNull());
+            const bool touched = seenIn(shot, desktop).touched;
+            if (!frames.empty() && !touched)
+                break;
+            if (frames.empty() ? touched : shot != frames.back()) {
+                frames.push_back(std::move(shot));
+                times.push_back(clock.elapsed());
+            }
+            if (!frames.empty() && !released) {
+                keyboard.release(test::Keysym::volumeUp);
+                released = true;
+            }
+        }
+        if (!released)
+            keyboard.release(test::Keysym::volumeUp);
+        ASSERT_GE(frames.size(), 1u) << "the HUD never showed";
+        const QString prefix = outDir + "/first-frame-" + kind;
+        frames.front().save(prefix + "-first.png");
+
+        // At rest: the whole pill, the frame that shows the most of it.
+        const auto most = std::max_element(frames.begin(), frames.end(), [&](const QImage &a, const QImage &b) {
+            return seenIn(a, desktop).visible < seenIn(b, desktop).visible;
+        });
+        most->save(prefix + "-rest.png");
+        const Seen rest = seenIn(*most, desktop);
+        QStringList timeline;
+        for (size_t i = 0; i < frames.size(); ++i)
+            timeline << QStringLiteral("%1 ms: %2").arg(times[i]).arg(seenIn(frames[i], desktop).visible);
+        ASSERT_GT(rest.visible, 4000) << "the resting pill; see " << prefix.toStdString() << "-rest.png; frames "
+                                      << timeline.join(", ").toStdString();
+        ASSERT_GT(rest.light, 200) << "its glyph and fill";
+        const Seen first = seenIn(frames.front(), desktop);
+        EXPECT_GT(first.visible, rest.visible / 2)
+            << "the first frame shows little of the HUD; see " << prefix.toStdString() << "-first.png";
+        // Its fill may still be on its way from empty (the app's first value).
+        EXPECT_GT(first.light, 50) << "the first frame has no glyph to speak of";
+        // A dark shape: more dark pixels than the resting HUD has, beyond a
+        // rim's worth of antialiasing.
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Seen frame = seenIn(frames[i], desktop);
+            EXPECT_LE(frame.dark, rest.dark + 400) << "frame " << i << " of " << frames.size();
+            if (frame.dark > rest.dark + 400)
+                frames[i].save(prefix + "-dark.png");
+        }
+        // Let the HUD go before the next run.
+        EXPECT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 8000));
+    }
+}
+
 TEST(EndToEnd, WithoutADisplayTheRunCommandServesAPrivateDesktopWithTheTrayIconOverVNC)
 {
     if (const QString why = PrivateDesktopRun::missingProgram(); !why.isEmpty())

@@ -303,7 +303,9 @@ TEST_F(HUDWindowOnX11, ShowsThePillAloneAndTakesThePointerOnlyOnIt)
     const QRect local = pill.translated(-window->pos());
     EXPECT_TRUE(test::waitUntil([&] { return x.shape(id, XCB_SHAPE_SK_INPUT) == QRegion(local); }))
         << "the input shape is the hit area";
-    ASSERT_TRUE(test::waitUntil([&] { return !x.shape(id).isEmpty(); }));
+    // The show's first frames are the pill, smaller; then it rests.
+    const QRegion inner = QRegion(local.adjusted(13, 0, -13, 0)) + QRegion(local.adjusted(0, 13, 0, -13));
+    ASSERT_TRUE(test::waitUntil([&] { return (inner - x.shape(id)).isEmpty(); })) << "the pill shows";
     const QRegion shown = x.shape(id);
     EXPECT_TRUE((shown - QRegion(local)).isEmpty()) << "nothing outside the pill shows";
     EXPECT_TRUE((QRegion(local.adjusted(13, 0, -13, 0)) - shown).isEmpty()) << "the pill shows";
