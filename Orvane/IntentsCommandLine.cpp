@@ -109,6 +109,15 @@ std::optional<Parsed> parse(const QStringList &arguments)
     return arguments[0] == QLatin1String("--intent") ? parseIntent(arguments[1]) : parseFocusFilter(arguments[1]);
 }
 
+void reportFailure(const QDBusMessage &reply, QTextStream &err)
+{
+    err << "orvane: "
+        << (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+                ? QStringLiteral("Orvane is not running")
+                : reply.errorMessage())
+        << Qt::endl;
+}
+
 int run(const Call &call, QDBusConnection bus, QTextStream &out, QTextStream &err)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(IntentsService::serviceName),
@@ -117,11 +126,7 @@ int run(const Call &call, QDBusConnection bus, QTextStream &out, QTextStream &er
     message.setArguments(call.arguments);
     const QDBusMessage reply = bus.call(message, QDBus::Block, 10000);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        err << "orvane: "
-            << (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-                    ? QStringLiteral("Orvane is not running")
-                    : reply.errorMessage())
-            << Qt::endl;
+        reportFailure(reply, err);
         return 1;
     }
     for (const QVariant &answer : reply.arguments())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -44,6 +45,10 @@ std::optional<Parsed> parse(const QStringList &arguments);
 // Makes the call on the bus; prints the answer (if any) to out and a failure
 // to err. The process's exit code: 0 on success.
 int run(const Call &call, QDBusConnection bus, QTextStream &out, QTextStream &err);
+
+// A refused call of the running app as the command line reports it: "Orvane
+// is not running" when nobody holds its name, else the app's own message.
+void reportFailure(const QDBusMessage &reply, QTextStream &err);
 
 } // namespace IntentsCommandLine
 

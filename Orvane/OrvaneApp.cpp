@@ -11,6 +11,7 @@
 #include "Orvane/AboutSettingsView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/FeedbackView.h"
+#include "Orvane/KeyCommandService.h"
 #include "Orvane/ScreenLockRelay.h"
 #include "Orvane/Updater.h"
 #include "OrvaneCore/AppActions.h"
@@ -19,20 +20,34 @@
 #include "OrvaneCore/Display.h"
 #include "PairedDevices/Device.h"
 #include "Platform/DistributedCenter/DistributedCenter.h"
+#include "Platform/KeySource/CommandKeySource.h"
 #include "Platform/KeySource/DesktopKeyHandover.h"
 #include "Platform/KeySource/X11KeySource.h"
 #include "Platform/SessionBus/SessionBus.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 
 namespace orvane {
 
 namespace {
-// Where the media keys come from: the X server's key grabs, after the
-// desktop's own daemon was asked to let go of them.
-MediaKeySource::Factory mediaKeySource()
+bool onWayland()
 {
-    return [] { return std::make_unique<X11KeySource>(&DesktopKeyHandover::system()); };
+    return QGuiApplication::platformName() == QLatin1String("wayland") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Where the media keys come from. A Wayland compositor lets no client take
+// keys: there they come from the compositor's own bindings, which run
+// `orvane --key …`. In an X11 session, from the X server's key grabs, after
+// the desktop's own daemon was asked to let go of them, and from key
+// commands as well (a window manager's bindings, scripts).
+MediaKeySource::Factory mediaKeySource(const std::shared_ptr<KeyInbox> &inbox)
+{
+    if (onWayland())
+        return [inbox] { return std::make_unique<CommandKeySource>(inbox); };
+    return [inbox] {
+        return std::make_unique<CommandKeySource>(inbox, std::make_unique<X11KeySource>(&DesktopKeyHandover::system()));
+    };
 }
 
 // The outside apps that report volume and brightness levels; their clients
@@ -45,9 +60,9 @@ const ExternalLevelSources &levelApps()
 
 // The keys' backend, the outside apps and the paired devices are chosen
 // before the delegate makes the windows whose models use them.
-std::unique_ptr<AppDelegate> makeDelegate()
+std::unique_ptr<AppDelegate> makeDelegate(const std::shared_ptr<KeyInbox> &inbox)
 {
-    KeyManager::setSharedSource(mediaKeySource());
+    KeyManager::setSharedSource(mediaKeySource(inbox));
     setOutsideLevelApps(&levelApps);
     setSharedPairedDevices(&Device::pairedDevices);
     return std::make_unique<AppDelegate>();
@@ -55,8 +70,14 @@ std::unique_ptr<AppDelegate> makeDelegate()
 } // namespace
 
 OrvaneApp::OrvaneApp(QObject *parent)
-    : QObject(parent), m_delegate(makeDelegate()), m_settings(std::make_unique<SettingsScene>(*m_delegate))
+    : QObject(parent),
+      m_keyInbox(std::make_shared<KeyInbox>()),
+      m_delegate(makeDelegate(m_keyInbox)),
+      m_settings(std::make_unique<SettingsScene>(*m_delegate)),
+      m_keyCommands(std::make_unique<KeyCommandService>(m_keyInbox))
 {
+    SessionBus::main().whenConnected(m_keyCommands.get(),
+                                     [keys = m_keyCommands.get()](QDBusConnection bus) { keys->offerOn(bus); });
     AppActions::setSettingsOpener([settings = m_settings.get()] { settings->open(); });
     // Made now so that its automatic checks run from launch.
     UpdaterViewModel::shared();

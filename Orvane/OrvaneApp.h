@@ -11,10 +11,14 @@
 
 namespace orvane {
 
+class KeyCommandService;
+class KeyInbox;
+
 // The app itself: created once in main, before any window. It chooses where
-// the media keys come from, makes the app delegate, runs the start-up settings migrations, gives Lunar back an OSD
-// that a run which ended without its quit path left hidden, and hands the
-// display changes to Lunar's connection; the delegate's launch follows once
+// the media keys come from and offers the key commands on the session bus,
+// makes the app delegate, runs the start-up settings migrations, gives Lunar
+// back an OSD that a run which ended without its quit path left hidden, and
+// hands the display changes to Lunar's connection; the delegate's launch follows once
 // the event loop runs, and then the session's lock state is followed.
 class OrvaneApp : public QObject, public Loggable<OrvaneApp> {
     Q_OBJECT
@@ -32,8 +36,10 @@ public:
     static void runStartupMigrations();
 
 private:
+    std::shared_ptr<KeyInbox> m_keyInbox;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<SettingsScene> m_settings;
+    std::unique_ptr<KeyCommandService> m_keyCommands;
     std::unique_ptr<SessionScreenLock> m_screenLock;
     Subscription m_screenLockRelay;
 };

@@ -4,6 +4,7 @@
 #include "Orvane/CommandLine.h"
 #include "Orvane/IntentsCommandLine.h"
 #include "Orvane/IntentsService.h"
+#include "Orvane/KeyCommandLine.h"
 #include "Orvane/OrvaneApp.h"
 #include "Orvane/QuitOnSignal.h"
 #include "Orvane/QuitPath.h"
@@ -59,6 +60,15 @@ int runIntent(int argc, char **argv, const orvane::IntentsCommandLine::Parsed &p
         return 2;
     }
     return orvane::IntentsCommandLine::run(*parsed.call, QDBusConnection::sessionBus(), out, err);
+}
+
+// `orvane --key …` from a desktop's key binding: one call of the running
+// app, without a display, back in a few milliseconds.
+int runKey(int argc, char **argv, const orvane::KeyCommand &command)
+{
+    QCoreApplication core(argc, argv);
+    QTextStream err(stderr);
+    return orvane::KeyCommandLine::run(command, QDBusConnection::sessionBus(), err);
 }
 
 // Why there is no display to show the app on; empty when there is one. Qt
@@ -142,6 +152,7 @@ int main(int argc, char **argv)
         if (const auto intent = orvane::IntentsCommandLine::parse(request.intent))
             return runIntent(argc, argv, *intent);
         return 2;
+    case Kind::key: return runKey(argc, argv, *request.key);
     case Kind::launch:
     case Kind::settings: break;
     }

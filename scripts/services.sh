@@ -14,6 +14,9 @@ stop_services() {
     wait "$pid" 2>/dev/null || true
   done
   rm -rf "$ORVANE_SERVICE_DIR"
+  if [ -n "${ORVANE_SWAY_DIR:-}" ]; then
+    rm -rf "$ORVANE_SWAY_DIR"
+  fi
 }
 trap stop_services EXIT
 
@@ -110,4 +113,64 @@ start_pulseaudio() {
     return 1
   fi
   echo "services: private pulseaudio at $PULSE_SERVER"
+}
+
+# A headless sway (a wlroots compositor) with two outputs of known sizes:
+# HEADLESS-1, 1280x720 at 0,0, and HEADLESS-2, 1024x768 right of it, with
+# no input devices. Exports its socket's absolute path as
+# ORVANE_SWAY_WAYLAND_DISPLAY and its IPC socket as SWAYSOCK; with "session",
+# also as WAYLAND_DISPLAY, as a Wayland session does (the X11 tests leave it
+# unset, so that GTK programs among them stay on the X server). sway refuses to run as root: then it runs as
+# the unprivileged user scripts/setup.sh test makes ($ORVANE_SWAY_USER,
+# orvane-sway by default), in a folder of its own that it owns; root's
+# clients reach its sockets all the same.
+start_sway() {
+  local session="${1:-}"
+  if ! command -v sway >/dev/null 2>&1; then
+    echo "services: no sway; the Wayland tests will be skipped" >&2
+    return 0
+  fi
+  local user="${ORVANE_SWAY_USER:-orvane-sway}" as=()
+  ORVANE_SWAY_DIR="$(mktemp -d -t orvane-sway.XXXXXX)"
+  local dir="$ORVANE_SWAY_DIR"
+  mkdir -p -m 0700 "$dir/runtime"
+  cat >"$dir/config" <<'CONFIG'
+output HEADLESS-1 mode 1280x720 position 0 0
+output HEADLESS-2 mode 1024x768 position 1280 0
+default_border none
+focus_follows_mouse no
+xwayland disable
+CONFIG
+  if [ "$(id -u)" -eq 0 ]; then
+    if ! id "$user" >/dev/null 2>&1; then
+      echo "services: sway does not run as root and there is no user $user (scripts/setup.sh test makes it);" \
+        "the Wayland tests will be skipped" >&2
+      return 0
+    fi
+    chown -R "$user:" "$dir"
+    chmod 0711 "$dir"
+    as=(setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups --reset-env)
+  fi
+  # Its own session, as Xvfb: a Ctrl-C meant for a test leaves it running.
+  setsid "${as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u SWAYSOCK HOME="$dir" XDG_RUNTIME_DIR="$dir/runtime" \
+    PATH="$PATH" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway --config "$dir/config" >"$dir/sway.log" 2>&1 &
+  ORVANE_SERVICE_PIDS+=($!)
+  local socket="" ipc=""
+  for _ in $(seq 1 200); do
+    socket="$(find "$dir/runtime" -maxdepth 1 -name 'wayland-*' -type s 2>/dev/null | head -1)"
+    ipc="$(find "$dir/runtime" -maxdepth 1 -name 'sway-ipc.*.sock' -type s 2>/dev/null | head -1)"
+    [ -n "$socket" ] && [ -n "$ipc" ] && SWAYSOCK="$ipc" swaymsg -t get_outputs >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  if [ -z "$socket" ] || [ -z "$ipc" ]; then
+    echo "services: sway did not start" >&2
+    tail -20 "$dir/sway.log" >&2
+    return 1
+  fi
+  export ORVANE_SWAY_WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc"
+  if [ "$session" = session ]; then
+    export WAYLAND_DISPLAY="$socket"
+  fi
+  echo "services: headless sway at $socket"
 }

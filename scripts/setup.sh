@@ -16,6 +16,8 @@ BUILD=(
   libpulse-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-shape0-dev libxcb-xfixes0-dev libgl-dev
   libudev-dev libddcutil-dev libxcb-randr0-dev
   libjpeg-dev libpng-dev
+  # the layer-shell surfaces on Wayland: libwayland-client and wayland-scanner
+  libwayland-dev libwayland-bin wayland-protocols
   fonts-dejavu-core
 )
 RUN=(
@@ -24,6 +26,8 @@ RUN=(
   xvfb xauth openbox trayer dbus-daemon pulseaudio pulseaudio-utils x11vnc x11-xserver-utils
   # the feedback mail through the desktop's mail client
   xdg-utils
+  # Qt on a Wayland session
+  qt6-wayland
   # the demo: keys, a mocked backlight and keyboard light, a player with MPRIS,
   # and python3 for its track and screenshots
   xdotool umockdev mpv mpv-mpris python3
@@ -42,6 +46,8 @@ TEST=(
   # the desktop's settings tools the app talks to (gsettings), and MATE's daemon with
   # dconf for the media-key handover and pop-up tests
   libglib2.0-bin dconf-service dconf-gsettings-backend mate-settings-daemon
+  # a real Wayland compositor, headless, with key typing and screenshots
+  sway wtype grim
   # setpriv: tests started as root start the app without root's file-permission override
   util-linux
   # the installed desktop entry's check
@@ -85,15 +91,21 @@ for p in $(printf '%s\n' "${PACKAGES[@]}" | sort -u); do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "setup: all packages present (${levels[*]})"
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
-echo "setup: installing ${missing[*]}"
-$SUDO apt-get update -qq
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present (${levels[*]})"
+else
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# sway will not run as root: a test run as root starts it as this
+# unprivileged system user (scripts/services.sh, start_sway).
+if [[ " ${levels[*]} " =~ \ (test|bench)\  ]] && [ "$(id -u)" -eq 0 ] && ! id orvane-sway >/dev/null 2>&1; then
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin orvane-sway
+  echo "setup: made the system user orvane-sway (headless sway for the Wayland tests)"
+fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test. The services the tests talk to
 # (a virtual X display, a private D-Bus session bus, a pulseaudio with a
-# null sink) are started here and
+# null sink, a headless sway for the Wayland tests) are started here and
 # stopped at the end.
 #
 # With --sanitize the whole suite runs built with AddressSanitizer and
@@ -24,6 +24,7 @@ ensure_runtime_dir force
 start_xvfb force
 start_dbus
 start_pulseaudio
+start_sway || echo "test: no headless sway; the Wayland tests will be skipped" >&2
 if [ ${#sanitize[@]} -eq 0 ]; then
   ctest --test-dir build --output-on-failure -j "${ORVANE_JOBS:-$(nproc)}" "$@"
   exit 0

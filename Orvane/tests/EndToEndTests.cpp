@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -269,6 +270,65 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     EXPECT_LE(sinceRelease.elapsed(), 5000);
     EXPECT_TRUE(logged(logs, "Ordering out"));
     EXPECT_EQ(sinkVolumePercent(), 56) << "one press, one step";
+}
+
+// A desktop's key binding runs `orvane --key volume-up`: the running app
+// takes it as a press and release of the key, steps the sink and shows its
+// HUD, which leaves as after a key on the keyboard. The command comes back
+// at once; a word it does not know, or no Orvane, ends it with an error.
+TEST(EndToEnd, TheCommandLinesVolumeKeyRaisesTheSinkAndShowsTheHUD)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "needs the X server and pulseaudio that scripts/test.sh starts";
+    Observer x;
+    ASSERT_TRUE(x.ok());
+    QProcess setVolume;
+    setVolume.start("pactl", {"set-sink-volume", "@DEFAULT_SINK@", "50%"});
+    ASSERT_TRUE(setVolume.waitForFinished(5000));
+    ASSERT_EQ(sinkVolumePercent(), 50);
+    auto app = std::make_unique<RunCommand>("{}");
+    ASSERT_TRUE(app->waitUntilListening()) << app->run.readAll().toStdString();
+    EXPECT_TRUE(x.visibleHUD().isEmpty());
+
+    const auto orvane = [&](const QStringList &arguments) {
+        QProcess command;
+        command.setProcessEnvironment(app->run.processEnvironment());
+        QElapsedTimer took;
+        took.start();
+        command.start(ORVANE_EXECUTABLE, arguments);
+        EXPECT_TRUE(command.waitForFinished(10000));
+        return std::tuple(command.exitCode(), QString::fromUtf8(command.readAllStandardError()), took.elapsed());
+    };
+    const auto [code, errors, elapsed] = orvane({"--key", "volume-up"});
+    EXPECT_EQ(code, 0) << errors.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    EXPECT_LT(elapsed, 1000) << "back at once";
+    RecordProperty("keyCommandMilliseconds", int(elapsed));
+    ASSERT_TRUE(test::waitUntil([&] { return !x.visibleHUD().isEmpty(); }, 5000)) << "a HUD window maps";
+    EXPECT_TRUE(test::waitUntil([&] { return sinkVolumePercent() == 56; }, 5000)) << "50% + 1/16";
+    // Released with the press: it leaves 1.3 s later, ordered out 1 s after that.
+    EXPECT_TRUE(test::waitUntil([&] { return x.visibleHUD().isEmpty(); }, 8000));
+
+    const auto [badCode, badErrors, badElapsed] = orvane({"--key", "volume-up", "--modifiers", "hyper"});
+    EXPECT_EQ(badCode, 2);
+    EXPECT_TRUE(badErrors.contains("unknown modifier \"hyper\"")) << badErrors.toStdString();
+    EXPECT_EQ(sinkVolumePercent(), 56) << "one command, one step";
+
+    // Once it has quit (its run command stopped).
+    const QProcessEnvironment environment = app->run.processEnvironment();
+    app.reset();
+    QByteArray said;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            QProcess late;
+            late.setProcessEnvironment(environment);
+            late.start(ORVANE_EXECUTABLE, {"--key", "mute", "--release"});
+            late.waitForFinished(10000);
+            said = late.readAllStandardError();
+            return late.exitCode() == 1;
+        },
+        10000));
+    EXPECT_EQ(said, "orvane: Orvane is not running\n");
 }
 
 // The theme as the settings file holds it: the Classic panel, 200 × 42 at

@@ -19,7 +19,9 @@ bool X11InterceptTrust::isTrusted(bool prompt)
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     const bool reachable = !xcb_connection_has_error(c);
     xcb_disconnect(c);
-    return reachable;
+    // A Wayland session with no X server: the keys come from the
+    // compositor's bindings (`orvane --key`), which nothing can refuse.
+    return reachable || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 void X11InterceptTrust::reportInterceptFailure()

@@ -30,7 +30,8 @@ public:
     static AccessibilityTrust &system();
 };
 
-// X11: a display can be reached and no grab was refused.
+// X11: a display can be reached and no grab was refused. In a Wayland
+// session without one, yes (the keys come as commands) until a refusal.
 class X11InterceptTrust final : public AccessibilityTrust {
 public:
     bool isTrusted(bool prompt) override;
