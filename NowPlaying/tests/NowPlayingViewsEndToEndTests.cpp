@@ -2,9 +2,9 @@
 // track with cover art on a private bus, the real helper started on demand
 // from its folder, the system player's stream and its MPRIS commands.
 #include "MediaBridge/HelperService.h"
-#include "NowPlaying/NowPlayingNotchButtonsView.h"
-#include "NowPlaying/NowPlayingNotchView.h"
-#include "NowPlaying/SystemPlayer.h"
+#include "NowPlaying/Sources/SystemPlayer.h"
+#include "NowPlaying/Views/NowPlayingNotchButtonsView.h"
+#include "NowPlaying/Views/NowPlayingNotchView.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "Platform/Mpris/MprisPlayers.h"
 #include "Platform/Mpris/tests/TestPlayers.h"

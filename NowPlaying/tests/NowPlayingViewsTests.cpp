@@ -2,10 +2,10 @@
 // with time on the manual clock: what they show, what clicks do, and the
 // pictures in docs/screenshots/now-playing.
 #include "Loggable/tests/MemoryLogSink.h"
-#include "NowPlaying/NowPlayingNotchButtonsView.h"
-#include "NowPlaying/NowPlayingNotchView.h"
-#include "NowPlaying/NowPlayingSymbols.h"
-#include "NowPlaying/NowPlayingView.h"
+#include "NowPlaying/Views/NowPlayingNotchButtonsView.h"
+#include "NowPlaying/Views/NowPlayingNotchView.h"
+#include "NowPlaying/Views/NowPlayingSymbols.h"
+#include "NowPlaying/Views/NowPlayingView.h"
 #include "NowPlaying/tests/ViewSurroundings.h"
 
 #include "Helpers/OffscreenRender.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Async/tests/ManualClock.h"
-#include "NowPlaying/NowPlayingModel.h"
-#include "NowPlaying/NowPlayingViewParts.h"
+#include "NowPlaying/Model/NowPlayingModel.h"
+#include "NowPlaying/Views/NowPlayingViewParts.h"
 #include "NowPlaying/tests/FakePlayers.h"
 #include "OrvaneCore/PermissionsManager.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
