@@ -203,6 +203,19 @@ bool NowPlayingModel::playingAppIsFrontmost() const
     return m_nowPlaying->client->matches(frontmost->bundleIdentifier);
 }
 
+std::optional<double> NowPlayingModel::activePlayerPosition() const
+{
+    if (const PlayerApp *player = activePlayer(); player && player->handler)
+        return player->handler->playerPosition();
+    return std::nullopt;
+}
+
+void NowPlayingModel::sendToActivePlayer(const PlayerCommand &command)
+{
+    if (const PlayerApp *player = activePlayer(); player && player->handler)
+        player->handler->send(command);
+}
+
 void NowPlayingModel::seek(double seconds)
 {
     const PlayerApp *player = activePlayer();
@@ -391,6 +404,13 @@ Subscription NowPlayingModel::seekShortcutLoop(const QString &shortcut, double s
         if (const auto elapsed = elapsedTime())
             seek(*elapsed + step);
     });
+}
+
+NowPlayingModelFactory nowPlayingModels(NowPlayingServices services)
+{
+    return [services = std::move(services)](DisplayID screenID, bool isNotch) {
+        return std::make_unique<NowPlayingModel>(screenID, isNotch, services);
+    };
 }
 
 } // namespace orvane

@@ -4,6 +4,8 @@
 #include "Loggable/Loggable.h"
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Sources/PlayerApp.h"
+#include "NowPlaying/Views/NowPlayingViewModel.h"
+#include "NowPlaying/Views/NowPlayingViewParts.h"
 #include "OrvaneCore/Hideable.h"
 
 #include <QDateTime>
@@ -56,7 +58,7 @@ struct NowPlayingServices {
 // loops (clicks, volume changes, players, media keys, four shortcuts) run
 // from creation until the model goes; main thread only. changed() follows
 // every change of the observable state.
-class NowPlayingModel : public QObject, public Hideable, public Loggable<NowPlayingModel> {
+class NowPlayingModel : public NowPlayingViewModel, public Hideable, public Loggable<NowPlayingModel> {
     Q_OBJECT
 public:
     static QString identifier() { return QStringLiteral("NowPlaying"); }
@@ -71,22 +73,24 @@ public:
 
     bool visible() const override { return m_visible; }
     void setVisible(bool visible) override;
-    bool showNowPlayingExpanded() const { return m_showNowPlayingExpanded; }
-    void setShowNowPlayingExpanded(bool expanded);
-    bool isPlaying() const { return m_isPlaying; }
-    const std::optional<NowPlayingItem> &nowPlaying() const { return m_nowPlaying; }
+    bool showNowPlayingExpanded() const override { return m_showNowPlayingExpanded; }
+    void setShowNowPlayingExpanded(bool expanded) override;
+    bool isPlaying() const override { return m_isPlaying; }
+    const std::optional<NowPlayingItem> &nowPlaying() const override { return m_nowPlaying; }
     // Every store keeps isPlaying in step.
-    void setNowPlaying(std::optional<NowPlayingItem> item);
-    bool isHovering() const { return m_isHovering; }
-    void setIsHovering(bool hovering);
+    void setNowPlaying(std::optional<NowPlayingItem> item) override;
+    bool isHovering() const override { return m_isHovering; }
+    void setIsHovering(bool hovering) override;
 
     // The position now, in seconds: the item's, plus the time since its
     // timestamp while playing; none without item, timestamp or position.
-    std::optional<double> elapsedTime() const;
+    std::optional<double> elapsedTime() const override;
     // The share played, 0...1; 0 without a position or a duration and for 0/0.
-    double progress() const;
+    double progress() const override;
     // Where commands go: the player of the last active source, else the first.
     const PlayerApp *activePlayer() const;
+    std::optional<double> activePlayerPosition() const override;
+    void sendToActivePlayer(const PlayerCommand &command) override;
     const std::vector<PlayerApp> &players() const { return m_players; }
     std::optional<PlayerApp::Source> lastActiveSource() const { return m_lastActiveSource; }
     void updateIsPlaying();
@@ -94,22 +98,19 @@ public:
     // Shows the HUD for duration (zero hides it) and says so with
     // "nowPlayingIsShown"; every call restarts the timer. A hide that falls
     // due while the reveal shortcut is held is skipped.
-    void show(Duration duration);
+    void show(Duration duration) override;
     // show() on the preferred screen only, and unless the playing app is the
     // frontmost one (that rule is off with force or
     // "nowPlayingShowWhenKeyWindowActive").
-    void reveal(Duration duration, bool useHideDelay, bool force);
+    void reveal(Duration duration, bool useHideDelay, bool force) override;
     // Moves the active player to seconds, clamped to the item's length, from
     // whichever screen's model it is called on. What a drag on the progress
     // bar calls.
-    void seek(double seconds);
+    void seek(double seconds) override;
 
     QUuid uuid() const { return m_uuid; }
     // The live models, oldest first.
     static const std::vector<QUuid> &liveModelIDs();
-
-signals:
-    void changed();
 
 private:
     void startLoops();
@@ -145,5 +146,8 @@ private:
     std::vector<Subscription> m_playerTask;
     Subscription m_currentKeyObserverTask;
 };
+
+// The models of the views, one per view over services.
+NowPlayingModelFactory nowPlayingModels(NowPlayingServices services = {});
 
 } // namespace orvane

@@ -1,8 +1,8 @@
 #include "NowPlaying/Settings/AppList.h"
 
 #include "NowPlaying/Settings/NowPlayingSettingsRules.h"
-#include "NowPlaying/Sources/NowPlayingClientApp.h"
 #include "NowPlaying/Sources/SystemPlayer.h"
+#include "NowPlaying/Views/NowPlayingClientApp.h"
 #include "OrvaneCore/SettingsViews.h"
 #include "Platform/Symbols/SymbolCatalogue.h"
 #include "ViewTweaks/HiddenViewModifier.h"

@@ -1,5 +1,6 @@
 #include "NowPlaying/Settings/NowPlayingStylePreview.h"
 
+#include "NowPlaying/Model/NowPlayingModel.h"
 #include "NowPlaying/Views/NowPlayingNotchView.h"
 #include "NowPlaying/Views/NowPlayingView.h"
 #include "Platform/Screens/ScreenProvider.h"
@@ -69,9 +70,11 @@ NowPlayingStylePreview::NowPlayingStylePreview(NowPlayingTheme theme, QWidget *p
 
     NowPlayingViewParts parts;
     parts.clock = &m_clock;
-    parts.services.clock = &m_clock;
-    parts.services.preview = true;
-    parts.services.now = [clock = &m_clock] { return wallTime(*clock); };
+    NowPlayingServices services;
+    services.clock = &m_clock;
+    services.preview = true;
+    services.now = [clock = &m_clock] { return wallTime(*clock); };
+    parts.model = nowPlayingModels(std::move(services));
     if (theme == NowPlayingTheme::notch) {
         m_bar = scene()->addPath(QPainterPath(), Qt::NoPen, Qt::black);
         m_view = new NowPlayingNotchView(previewScreen(), std::move(parts));

@@ -1,6 +1,6 @@
 #include "NowPlaying/Views/MediaProgressView.h"
 
-#include "NowPlaying/Model/NowPlayingModel.h"
+#include "NowPlaying/Views/NowPlayingViewModel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,17 +22,16 @@ bool usable(std::optional<double> v)
 }
 } // namespace
 
-MediaProgressSource mediaProgressSource(NowPlayingModel &model)
+MediaProgressSource mediaProgressSource(NowPlayingViewModel &model)
 {
-    QPointer<NowPlayingModel> m(&model);
+    QPointer<NowPlayingViewModel> m(&model);
     MediaProgressSource s;
     s.elapsedTime = [m]() -> std::optional<double> { return m ? m->elapsedTime() : std::nullopt; };
     s.position = [m]() -> std::optional<double> {
         if (!m)
             return std::nullopt;
-        if (const PlayerApp *player = m->activePlayer(); player && player->handler)
-            if (auto position = player->handler->playerPosition())
-                return position;
+        if (auto position = m->activePlayerPosition())
+            return position;
         return m->elapsedTime();
     };
     s.duration

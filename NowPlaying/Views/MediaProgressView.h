@@ -12,7 +12,7 @@
 
 namespace orvane {
 
-class NowPlayingModel;
+class NowPlayingViewModel;
 
 // What the progress bar reads and where its seeks go.
 struct MediaProgressSource {
@@ -24,7 +24,7 @@ struct MediaProgressSource {
 };
 // A model's: the position of its active player (the last active source's,
 // else the first), its elapsed time, its item's duration, and its seek.
-MediaProgressSource mediaProgressSource(NowPlayingModel &model);
+MediaProgressSource mediaProgressSource(NowPlayingViewModel &model);
 
 // Minutes and two-digit seconds, rounded to the second (65 → "1:05", 3700 →
 // "61:40"); "-:-" for no time or one that is not a number.

@@ -2,7 +2,7 @@
 
 #include "Helpers/Drawing.h"
 #include "NowPlaying/Model/NowPlayingSettings.h"
-#include "NowPlaying/Sources/NowPlayingClientApp.h"
+#include "NowPlaying/Views/NowPlayingClientApp.h"
 
 #include <QPainterPath>
 

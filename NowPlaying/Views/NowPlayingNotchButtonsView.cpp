@@ -1,7 +1,8 @@
 #include "NowPlaying/Views/NowPlayingNotchButtonsView.h"
 
-#include "NowPlaying/Model/NowPlayingModel.h"
+#include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Views/NowPlayingSymbols.h"
+#include "NowPlaying/Views/NowPlayingViewModel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,7 +37,7 @@ double notchButtonsWidth(const std::vector<NotchButtonSlot> &row)
     return width;
 }
 
-NowPlayingNotchButtonsView::NowPlayingNotchButtonsView(NowPlayingModel &model, QWidget *parent, Clock &clock)
+NowPlayingNotchButtonsView::NowPlayingNotchButtonsView(NowPlayingViewModel &model, QWidget *parent, Clock &clock)
     : QWidget(parent),
       m_model(&model),
       m_clock(clock),
@@ -47,7 +48,7 @@ NowPlayingNotchButtonsView::NowPlayingNotchButtonsView(NowPlayingModel &model, Q
     setAttribute(Qt::WA_TranslucentBackground);
     m_subscriptions.push_back(Keys::nowPlayingNotchThemeButtons().values().subscribe(
         [this](const NotchThemeButton &buttons) { setButtons(buttons); }));
-    connect(&model, &NowPlayingModel::changed, this, &NowPlayingNotchButtonsView::modelChanged);
+    connect(&model, &NowPlayingViewModel::changed, this, &NowPlayingNotchButtonsView::modelChanged);
 }
 
 void NowPlayingNotchButtonsView::modelChanged()
@@ -137,13 +138,9 @@ void NowPlayingNotchButtonsView::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-void NowPlayingNotchButtonsView::press(NowPlayingModel &model, NotchThemeButton member)
+void NowPlayingNotchButtonsView::press(NowPlayingViewModel &model, NotchThemeButton member)
 {
-    const PlayerApp *player = model.activePlayer();
-    const auto send = [player](const PlayerCommand &command) {
-        if (player && player->handler)
-            player->handler->send(command);
-    };
+    const auto send = [&model](const PlayerCommand &command) { model.sendToActivePlayer(command); };
     if (member == NotchThemeButton::rewind15 || member == NotchThemeButton::forward15) {
         const auto position = model.elapsedTime();
         if (!position)

@@ -14,7 +14,7 @@
 
 namespace orvane {
 
-class NowPlayingModel;
+class NowPlayingViewModel;
 
 // One media button as laid out: its member of the stored set, its symbol,
 // its label frame and the padding on either side.
@@ -46,7 +46,8 @@ public:
     static QString identifier() { return QStringLiteral("NowPlayingNotchButtonsView"); }
     static constexpr double rowHeight = 16;
 
-    explicit NowPlayingNotchButtonsView(NowPlayingModel &model, QWidget *parent = nullptr, Clock &clock = Clock::main());
+    explicit NowPlayingNotchButtonsView(NowPlayingViewModel &model, QWidget *parent = nullptr,
+                                        Clock &clock = Clock::main());
 
     // The symbols' colour (the row's foreground).
     void setColor(const QColor &color);
@@ -57,7 +58,7 @@ public:
     QSize sizeHint() const override;
 
     // What a click on a button does.
-    static void press(NowPlayingModel &model, NotchThemeButton member);
+    static void press(NowPlayingViewModel &model, NotchThemeButton member);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -69,7 +70,7 @@ private:
     void modelChanged();
     void paintSwap(QPainter &painter, const QRectF &frame);
 
-    QPointer<NowPlayingModel> m_model;
+    QPointer<NowPlayingViewModel> m_model;
     NotchThemeButton m_buttons;
     QColor m_color = Qt::white;
     Clock &m_clock;

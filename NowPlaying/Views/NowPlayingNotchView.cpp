@@ -1,6 +1,6 @@
 #include "NowPlaying/Views/NowPlayingNotchView.h"
 
-#include "NowPlaying/Sources/NowPlayingClientApp.h"
+#include "NowPlaying/Views/NowPlayingClientApp.h"
 #include "NowPlaying/Views/NowPlayingFonts.h"
 #include "NowPlaying/Views/NowPlayingItemsView.h"
 #include "NowPlaying/Views/NowPlayingNotchButtonsView.h"
@@ -61,7 +61,7 @@ NowPlayingNotchView::NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts
     : NowPlayingContentView(parent),
       m_parts(std::move(parts)),
       m_clock(m_parts.clock ? *m_parts.clock : Clock::main()),
-      m_model(std::make_unique<NowPlayingModel>(screenID, true, m_parts.services)),
+      m_model(m_parts.model(screenID, true)),
       m_frames(
           *this, m_clock, [this] { return isMoving(); }, [this] { onFrame(); })
 {
@@ -69,7 +69,7 @@ NowPlayingNotchView::NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts
     m_screenID = screenID;
     // The panel's close button: the pointer is no longer over the view, and
     // the HUD goes (without cancelling the model's own hide).
-    m_hide = NotchHideAction::make([model = QPointer<NowPlayingModel>(m_model.get())] {
+    m_hide = NotchHideAction::make([model = QPointer<NowPlayingViewModel>(m_model.get())] {
         if (!model)
             return;
         model->setIsHovering(false);
@@ -85,7 +85,7 @@ NowPlayingNotchView::NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts
     }));
     m_subscriptions.push_back(
         Keys::nowPlayingShowOnClickInNotch().values().subscribe([this](const bool &on) { followClicks(on); }));
-    connect(m_model.get(), &NowPlayingModel::changed, this, &NowPlayingNotchView::refresh);
+    connect(m_model.get(), &NowPlayingViewModel::changed, this, &NowPlayingNotchView::refresh);
     m_buttons = new NowPlayingNotchButtonsView(*m_model, this, m_clock);
     m_buttons->setColor(Qt::white);
     m_progress = m_parts.makeProgressView(*m_model, false, false, this);
@@ -451,7 +451,7 @@ void NowPlayingNotchView::handleClick(const QPointF &global, bool fromOwnWindow)
 void NowPlayingNotchView::clickedInsideNotch(bool fromOwnWindow)
 {
     logger().notice(QStringLiteral("Clicked inside notch"));
-    NowPlayingModel &m = *m_model;
+    NowPlayingViewModel &m = *m_model;
     if (m.visible()) {
         if (fromOwnWindow)
             m.setIsHovering(false);

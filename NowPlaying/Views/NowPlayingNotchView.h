@@ -58,13 +58,13 @@ class NowPlayingNotchView : public NowPlayingContentView, public Loggable<NowPla
 public:
     static QString identifier() { return QStringLiteral("NowPlayingNotchView"); }
 
-    explicit NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts parts = {}, QWidget *parent = nullptr);
+    NowPlayingNotchView(DisplayID screenID, NowPlayingViewParts parts, QWidget *parent = nullptr);
     ~NowPlayingNotchView() override;
 
     void setEnvironment(const HUDEnvironment &environment) override;
     const HUDEnvironment &environment() const { return m_environment; }
 
-    NowPlayingModel &model() const { return *m_model; }
+    NowPlayingViewModel &model() const { return *m_model; }
     bool shouldShow() const;
     // Where the parts stand at rest, for the current state.
     NotchRowLayout rowLayout() const;
@@ -126,7 +126,7 @@ private:
 
     NowPlayingViewParts m_parts;
     Clock &m_clock;
-    std::unique_ptr<NowPlayingModel> m_model;
+    std::unique_ptr<NowPlayingViewModel> m_model;
     HUDEnvironment m_environment;
     NotchHideAction m_hide;
     std::pair<bool, QSize> m_asked; // what changed() last told

@@ -130,7 +130,7 @@ NowPlayingView::NowPlayingView(DisplayID screenID, NowPlayingViewParts parts, QW
     : NowPlayingContentView(parent),
       m_parts(std::move(parts)),
       m_clock(m_parts.clock ? *m_parts.clock : Clock::main()),
-      m_model(std::make_unique<NowPlayingModel>(screenID, false, m_parts.services)),
+      m_model(m_parts.model(screenID, false)),
       m_guard(m_clock),
       m_frames(
           *this, m_clock, [this] { return isMoving(); },
@@ -164,7 +164,7 @@ NowPlayingView::NowPlayingView(DisplayID screenID, NowPlayingViewParts parts, QW
         }
         m_wasActive = active;
     });
-    connect(m_model.get(), &NowPlayingModel::changed, this, &NowPlayingView::refresh);
+    connect(m_model.get(), &NowPlayingViewModel::changed, this, &NowPlayingView::refresh);
     m_buttons = new NowPlayingNotchButtonsView(*m_model, this, m_clock);
     m_buttons->hide();
     if ((m_progress = m_parts.makeProgressView(*m_model, true, true, this)))

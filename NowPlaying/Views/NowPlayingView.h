@@ -59,14 +59,14 @@ class NowPlayingView : public NowPlayingContentView, public Loggable<NowPlayingV
 public:
     static QString identifier() { return QStringLiteral("NowPlayingView"); }
 
-    explicit NowPlayingView(DisplayID screenID, NowPlayingViewParts parts = {}, QWidget *parent = nullptr);
+    NowPlayingView(DisplayID screenID, NowPlayingViewParts parts, QWidget *parent = nullptr);
     ~NowPlayingView() override;
 
     // From the window: lock state, edit mode, Focus filter, safe area.
     void setEnvironment(const HUDEnvironment &environment) override;
     const HUDEnvironment &environment() const { return m_environment; }
 
-    NowPlayingModel &model() const { return *m_model; }
+    NowPlayingViewModel &model() const { return *m_model; }
     bool shouldShow() const;
     bool hovering() const { return m_hovering; }
     bool allowHover() const { return m_guard.allowHover(); }
@@ -123,7 +123,7 @@ private:
 
     NowPlayingViewParts m_parts;
     Clock &m_clock;
-    std::unique_ptr<NowPlayingModel> m_model;
+    std::unique_ptr<NowPlayingViewModel> m_model;
     HUDEnvironment m_environment;
     bool m_hovering = false;
     HoverGuard m_guard;

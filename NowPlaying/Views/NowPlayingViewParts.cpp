@@ -4,7 +4,7 @@
 
 namespace orvane {
 
-QWidget *NowPlayingViewParts::makeProgressView(NowPlayingModel &model, bool showSeconds, bool expandOnHover,
+QWidget *NowPlayingViewParts::makeProgressView(NowPlayingViewModel &model, bool showSeconds, bool expandOnHover,
                                                QWidget *parent) const
 {
     if (progressView)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Async/Clock.h"
-#include "NowPlaying/Model/NowPlayingModel.h"
+#include "NowPlaying/Views/NowPlayingViewModel.h"
+#include "Platform/Screens/ScreenProvider.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace orvane {
 
@@ -14,17 +16,20 @@ namespace orvane {
 // showSeconds adds the time labels; expandOnHover lets the bar grow under
 // the pointer.
 using MediaProgressFactory
-    = std::function<QWidget *(NowPlayingModel &model, bool showSeconds, bool expandOnHover, QWidget *parent)>;
+    = std::function<QWidget *(NowPlayingViewModel &model, bool showSeconds, bool expandOnHover, QWidget *parent)>;
+// The model behind the view of a screen (the notch view's when isNotch).
+using NowPlayingModelFactory = std::function<std::unique_ptr<NowPlayingViewModel>(DisplayID screenID, bool isNotch)>;
 
-// What a now-playing view is built from besides its display: the model's
-// services, the clock of its timers and where its progress bar comes from
-// (unset: the notch kit's media progress view).
+// What a now-playing view is built from besides its display: where its
+// model comes from (the app's: nowPlayingModels() over its services), the
+// clock of its timers and where its progress bar comes from (unset: the
+// notch kit's media progress view).
 struct NowPlayingViewParts {
-    NowPlayingServices services;
+    NowPlayingModelFactory model;
     Clock *clock = nullptr;
     MediaProgressFactory progressView;
 
-    QWidget *makeProgressView(NowPlayingModel &model, bool showSeconds, bool expandOnHover, QWidget *parent) const;
+    QWidget *makeProgressView(NowPlayingViewModel &model, bool showSeconds, bool expandOnHover, QWidget *parent) const;
 };
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 // visibility rules, the recorders in step, the reveal-when options, the
 // placement lock, the button bits, the classic options and the style editor.
 #include "Async/tests/ManualClock.h"
+#include "NowPlaying/Model/NowPlayingModel.h"
 #include "NowPlaying/Settings/ClassicSettingsView.h"
 #include "NowPlaying/Settings/NotchButtonSettingsView.h"
 #include "NowPlaying/Settings/NowPlayingLayoutSettingsView.h"

@@ -53,14 +53,15 @@ TEST(NotchViewEndToEnd, MpvWithCoverArtOpensTheRowWithTitleAndArtworkAndPlayPaus
     Keys::nowPlayingShowOnChange().set(MediaChangeBehavior::always);
     Keys::nowPlayingHideDelay().set(1.0);
     OneScreenSurroundings surroundings;
-    NowPlayingViewParts parts;
-    parts.services = surroundings.services();
-    parts.services.players = [&](bool useScriptablePlayers, ScriptablePlayerApp apps) {
+    NowPlayingServices services = surroundings.services();
+    services.players = [&](bool useScriptablePlayers, ScriptablePlayerApp apps) {
         PlayerSources sources;
         sources.systemStream = [&] { return SystemPlayer::createStream(options); };
         sources.systemPlayers = &remote;
         return players(useScriptablePlayers, apps, sources);
     };
+    NowPlayingViewParts parts;
+    parts.model = nowPlayingModels(services);
     NowPlayingNotchView view(1, parts);
     HUDEnvironment env;
     env.notchSize = QSizeF(0, 12);

@@ -1,4 +1,4 @@
-#include "NowPlaying/Sources/NowPlayingClientApp.h"
+#include "NowPlaying/Views/NowPlayingClientApp.h"
 
 #include "Loggable/LogText.h"
 #include "Platform/Workspace/DesktopEntry.h"

@@ -9,7 +9,8 @@ namespace orvane {
 class NowPlayingContentView;
 
 // The now-playing view of a style for a screen: the one place that picks the
-// view, so the views of each style are swapped in here.
+// view, so the views of each style are swapped in here, each over a
+// NowPlayingModel of services.
 NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID, NowPlayingServices services = {});
 
 } // namespace orvane

@@ -1,4 +1,4 @@
-#include "NowPlaying/Views/NowPlayingContents.h"
+#include "NowPlaying/Model/NowPlayingContents.h"
 
 #include "NowPlaying/Views/NowPlayingNotchView.h"
 #include "NowPlaying/Views/NowPlayingView.h"
@@ -8,7 +8,7 @@ namespace orvane {
 NowPlayingContentView *makeNowPlayingView(NowPlayingTheme theme, DisplayID screenID, NowPlayingServices services)
 {
     NowPlayingViewParts parts;
-    parts.services = std::move(services);
+    parts.model = nowPlayingModels(std::move(services));
     if (theme == NowPlayingTheme::notch)
         return new NowPlayingNotchView(screenID, std::move(parts));
     return new NowPlayingView(screenID, std::move(parts));
