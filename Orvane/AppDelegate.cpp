@@ -2,7 +2,7 @@
 
 #include "KeyManager/KeyManager.h"
 #include "LunarSupport/LunarSupport.h"
-#include "NowPlaying/NowPlayingSettings.h"
+#include "NowPlaying/Model/NowPlayingSettings.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/FocusFilter.h"
 #include "Orvane/LaunchSteps.h"

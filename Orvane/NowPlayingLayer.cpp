@@ -1,7 +1,7 @@
 #include "Orvane/NowPlayingLayer.h"
 
-#include "NowPlaying/NowPlayingContentView.h"
-#include "NowPlaying/NowPlayingSettings.h"
+#include "NowPlaying/Model/NowPlayingSettings.h"
+#include "NowPlaying/Views/NowPlayingContentView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/HUDWindow.h"
 #include "Orvane/SingleHUDView.h"

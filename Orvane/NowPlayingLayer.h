@@ -2,7 +2,7 @@
 
 #include "Async/Clock.h"
 #include "Helpers/Animated.h"
-#include "NowPlaying/NowPlayingMotion.h"
+#include "NowPlaying/Views/NowPlayingMotion.h"
 #include "Orvane/HUDView.h"
 #include "OrvaneCore/WindowPreferences.h"
 #include "ZaverAzo/NotchEnvironment.h"

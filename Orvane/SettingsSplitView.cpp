@@ -3,7 +3,7 @@
 #include "Audio/AudioSettingsView.h"
 #include "DisplayBrightness/BrightnessSettingsView.h"
 #include "KeyboardBrightness/KeyboardSettingsView.h"
-#include "NowPlaying/NowPlayingSettingsView.h"
+#include "NowPlaying/Settings/NowPlayingSettingsView.h"
 #include "Orvane/AboutSettingsView.h"
 #include "Orvane/AccessibilityNotice.h"
 #include "Orvane/AdvancedSettingsView.h"

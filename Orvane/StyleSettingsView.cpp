@@ -1,6 +1,6 @@
 #include "Orvane/StyleSettingsView.h"
 
-#include "NowPlaying/NowPlayingStyleSettingsView.h"
+#include "NowPlaying/Settings/NowPlayingStyleSettingsView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/SettingsSplitView.h"
 #include "Orvane/ThemePreviewSamples.h"

@@ -1,8 +1,8 @@
 #include "Orvane/VersionMigrations.h"
 
 #include "IOSTheme/IOSThemeSettings.h"
-#include "NowPlaying/NowPlayingChangesNotice.h"
-#include "NowPlaying/NowPlayingSettings.h"
+#include "NowPlaying/Model/NowPlayingSettings.h"
+#include "NowPlaying/Settings/NowPlayingChangesNotice.h"
 #include "Orvane/LaunchSteps.h"
 #include "ThemeSettings/Theme.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NowPlaying/NowPlayingSettingTypes.h"
+#include "NowPlaying/Model/NowPlayingSettingTypes.h"
 #include "Orvane/HUDComponents.h"
 #include "Orvane/HUDLayers.h"
 #include "Orvane/SingleHUDView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NowPlaying/NowPlayingSettingTypes.h"
+#include "NowPlaying/Model/NowPlayingSettingTypes.h"
 #include "Orvane/HUDComponents.h"
 #include "Orvane/NotchWindowEntry.h"
 #include "OrvaneCore/MatchedGeometry.h"

@@ -12,8 +12,8 @@
 // and decode, as a change of album does.
 #include "Loggable/tests/MemoryLogSink.h"
 #include "MediaBridge/HelperService.h"
-#include "NowPlaying/NowPlayingModel.h"
-#include "NowPlaying/SystemPlayer.h"
+#include "NowPlaying/Model/NowPlayingModel.h"
+#include "NowPlaying/Sources/SystemPlayer.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "Platform/Mpris/tests/TestPlayers.h"
 #include "Platform/ServiceConnection/ServiceListener.h"

@@ -3,8 +3,8 @@
 // against a tick of the progress bar, which repaints the bar over the kept
 // picture of the rest. Fake players feed the model; time is the manual
 // clock's.
-#include "NowPlaying/NowPlayingNotchView.h"
-#include "NowPlaying/NowPlayingView.h"
+#include "NowPlaying/Views/NowPlayingNotchView.h"
+#include "NowPlaying/Views/NowPlayingView.h"
 #include "NowPlaying/tests/ViewSurroundings.h"
 
 #include "Helpers/Drawing.h"

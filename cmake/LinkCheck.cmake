@@ -75,11 +75,20 @@ set(ORVANE_BACKEND_LIBRARIES "libxcb" "libX11" "libpulse" "libQt6DBus" "libdbus-
 # libraries load xcb and D-Bus for themselves; those are Qt's business.
 function(orvane_library_links_no_backend)
   foreach(library ${ARGN})
-    set(probe ${library}LinkProbe)
-    add_executable(${probe} ${PROJECT_SOURCE_DIR}/cmake/LinkProbe.cpp)
-    target_link_libraries(${probe} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
-    orvane_link_closure(${library} closure)
-    orvane_add_links_test(${library}.LinksNoPlatformBackend $<TARGET_FILE:${probe}> "${closure}"
-                          TARGETS ${ORVANE_BACKEND_TARGETS} LIBRARIES ${ORVANE_BACKEND_LIBRARIES} OBJDUMP ${CMAKE_OBJDUMP})
+    orvane_library_links_none(${library} LinksNoPlatformBackend TARGETS ${ORVANE_BACKEND_TARGETS}
+                              LIBRARIES ${ORVANE_BACKEND_LIBRARIES})
   endforeach()
+endfunction()
+
+# orvane_library_links_none(<library> <name> TARGETS <target>... LIBRARIES <regex>...)
+# adds the test <library>.<name>: the same check on a program made of the
+# whole library, against the targets and sonames given.
+function(orvane_library_links_none library name)
+  cmake_parse_arguments(F "" "" "TARGETS;LIBRARIES" ${ARGN})
+  set(probe ${library}LinkProbe)
+  add_executable(${probe} ${PROJECT_SOURCE_DIR}/cmake/LinkProbe.cpp)
+  target_link_libraries(${probe} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  orvane_link_closure(${library} closure)
+  orvane_add_links_test(${library}.${name} $<TARGET_FILE:${probe}> "${closure}" TARGETS ${F_TARGETS}
+                        LIBRARIES ${F_LIBRARIES} OBJDUMP ${CMAKE_OBJDUMP})
 endfunction()

@@ -2,8 +2,8 @@
 // mapping as tables, then the editor writing its setting on every add and
 // remove, the bundle-id sheet and "Add Current Playing App".
 #include "Async/tests/ManualClock.h"
-#include "NowPlaying/AppList.h"
-#include "NowPlaying/AppListPages.h"
+#include "NowPlaying/Settings/AppList.h"
+#include "NowPlaying/Settings/AppListPages.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NowPlaying/PlayerApp.h"
+#include "NowPlaying/Sources/PlayerApp.h"
 
 #include <QStringList>
 

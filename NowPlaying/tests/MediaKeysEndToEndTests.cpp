@@ -2,7 +2,7 @@
 // the key manager, the first live model and its active player's handler to
 // the real mpv on a private bus, or, when the model does not capture keys,
 // stays with the desktop.
-#include "NowPlaying/NowPlayingModel.h"
+#include "NowPlaying/Model/NowPlayingModel.h"
 #include "NowPlaying/tests/FakePlayers.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"

@@ -1,5 +1,5 @@
 #include "Loggable/tests/MemoryLogSink.h"
-#include "NowPlaying/NowPlayingClientApp.h"
+#include "NowPlaying/Views/NowPlayingClientApp.h"
 
 #include "Loggable/FileLogSink.h"
 #include "Platform/Workspace/tests/InMemoryWorkspace.h"

@@ -2,8 +2,8 @@
 // time on the manual clock.
 #include "Async/tests/ManualClock.h"
 #include "Loggable/tests/MemoryLogSink.h"
-#include "NowPlaying/MediaProgressView.h"
-#include "NowPlaying/NowPlayingModel.h"
+#include "NowPlaying/Model/NowPlayingModel.h"
+#include "NowPlaying/Views/MediaProgressView.h"
 #include "NowPlaying/tests/FakePlayers.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/NotificationNames.h"

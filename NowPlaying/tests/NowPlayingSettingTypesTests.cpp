@@ -1,4 +1,4 @@
-#include "NowPlaying/NowPlayingSettingTypes.h"
+#include "NowPlaying/Model/NowPlayingSettingTypes.h"
 #include "Platform/Settings/Key.h"
 
 #include "TestSupport/TestSupport.h"

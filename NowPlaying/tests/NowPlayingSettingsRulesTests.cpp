@@ -1,7 +1,7 @@
 // What the now-playing settings pages decide, as tables: player names, bit
 // edits, the slider grid, the options in their shown order, the placement
 // lock and the scaling reset.
-#include "NowPlaying/NowPlayingSettingsRules.h"
+#include "NowPlaying/Settings/NowPlayingSettingsRules.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The now-playing keys: their registered defaults and stored forms, the two
 // migrations of older builds' values, the hide delay and the notice.
-#include "NowPlaying/NowPlayingChangesNotice.h"
-#include "NowPlaying/NowPlayingSettings.h"
+#include "NowPlaying/Model/NowPlayingSettings.h"
+#include "NowPlaying/Settings/NowPlayingChangesNotice.h"
 #include "TestSupport/TestSupport.h"
 #include "ZaverAzo/NotchSettings.h"
 

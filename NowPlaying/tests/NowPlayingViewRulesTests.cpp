@@ -1,12 +1,12 @@
 // The now-playing views' decisions as tables: artwork choice, buttons,
 // visibility, widths, geometry, clicks on the notch and the hover guard.
 #include "Async/tests/ManualClock.h"
-#include "NowPlaying/ClassicNowPlayingRules.h"
-#include "NowPlaying/NotchNowPlayingRules.h"
-#include "NowPlaying/NowPlayingArtworkRules.h"
-#include "NowPlaying/NowPlayingFonts.h"
-#include "NowPlaying/NowPlayingMotion.h"
-#include "NowPlaying/NowPlayingNotchButtonsView.h"
+#include "NowPlaying/Views/ClassicNowPlayingRules.h"
+#include "NowPlaying/Views/NotchNowPlayingRules.h"
+#include "NowPlaying/Views/NowPlayingArtworkRules.h"
+#include "NowPlaying/Views/NowPlayingFonts.h"
+#include "NowPlaying/Views/NowPlayingMotion.h"
+#include "NowPlaying/Views/NowPlayingNotchButtonsView.h"
 
 #include <QFontMetricsF>
 

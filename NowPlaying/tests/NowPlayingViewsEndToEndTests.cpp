@@ -2,9 +2,9 @@
 // track with cover art on a private bus, the real helper started on demand
 // from its folder, the system player's stream and its MPRIS commands.
 #include "MediaBridge/HelperService.h"
-#include "NowPlaying/NowPlayingNotchButtonsView.h"
-#include "NowPlaying/NowPlayingNotchView.h"
-#include "NowPlaying/SystemPlayer.h"
+#include "NowPlaying/Sources/SystemPlayer.h"
+#include "NowPlaying/Views/NowPlayingNotchButtonsView.h"
+#include "NowPlaying/Views/NowPlayingNotchView.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "Platform/Mpris/MprisPlayers.h"
 #include "Platform/Mpris/tests/TestPlayers.h"
@@ -53,14 +53,15 @@ TEST(NotchViewEndToEnd, MpvWithCoverArtOpensTheRowWithTitleAndArtworkAndPlayPaus
     Keys::nowPlayingShowOnChange().set(MediaChangeBehavior::always);
     Keys::nowPlayingHideDelay().set(1.0);
     OneScreenSurroundings surroundings;
-    NowPlayingViewParts parts;
-    parts.services = surroundings.services();
-    parts.services.players = [&](bool useScriptablePlayers, ScriptablePlayerApp apps) {
+    NowPlayingServices services = surroundings.services();
+    services.players = [&](bool useScriptablePlayers, ScriptablePlayerApp apps) {
         PlayerSources sources;
         sources.systemStream = [&] { return SystemPlayer::createStream(options); };
         sources.systemPlayers = &remote;
         return players(useScriptablePlayers, apps, sources);
     };
+    NowPlayingViewParts parts;
+    parts.model = nowPlayingModels(services);
     NowPlayingNotchView view(1, parts);
     HUDEnvironment env;
     env.notchSize = QSizeF(0, 12);

@@ -2,10 +2,10 @@
 // with time on the manual clock: what they show, what clicks do, and the
 // pictures in docs/screenshots/now-playing.
 #include "Loggable/tests/MemoryLogSink.h"
-#include "NowPlaying/NowPlayingNotchButtonsView.h"
-#include "NowPlaying/NowPlayingNotchView.h"
-#include "NowPlaying/NowPlayingSymbols.h"
-#include "NowPlaying/NowPlayingView.h"
+#include "NowPlaying/Views/NowPlayingNotchButtonsView.h"
+#include "NowPlaying/Views/NowPlayingNotchView.h"
+#include "NowPlaying/Views/NowPlayingSymbols.h"
+#include "NowPlaying/Views/NowPlayingView.h"
 #include "NowPlaying/tests/ViewSurroundings.h"
 
 #include "Helpers/OffscreenRender.h"
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(NowPlayingViewsTest, ButtonsCommandTheActivePlayerAndSeekFifteenSecondsWithALogLine)
 {
-    NowPlayingModel model(1, true, parts().services);
+    NowPlayingModel model(1, true, services());
     using B = NotchThemeButton;
     NowPlayingNotchButtonsView::press(model, B::playPause);
     EXPECT_EQ(spotify.handler->commands, QStringList{"playPause"}) << "the last player to start is the active one";
@@ -125,7 +125,7 @@ TEST_F(NowPlayingViewsTest, ButtonsCommandTheActivePlayerAndSeekFifteenSecondsWi
 
 TEST_F(NowPlayingViewsTest, TheButtonRowFollowsTheSettingAndTakesClicksOnItsFrames)
 {
-    NowPlayingModel model(1, true, parts().services);
+    NowPlayingModel model(1, true, services());
     NowPlayingNotchButtonsView buttons(model);
     EXPECT_EQ(buttons.sizeHint(), QSize(30, 16)) << "play/pause only by default";
     Keys::nowPlayingNotchThemeButtons().set(NotchThemeButton(31));
@@ -262,6 +262,83 @@ TEST_F(NowPlayingViewsTest, AClickOnTheActiveNotchHidesAShownHUDAndRevealsAHidde
     screens.setMain(std::nullopt);
     view.handleClick({500, 780}, false);
     EXPECT_FALSE(view.model().visible()) << "no active notched screen: ignored";
+}
+
+// ---- A view model of our own ----
+
+namespace {
+// What a view reads, set by hand, and the commands it sends, as the
+// players' recording handler writes them.
+class HandSetViewModel final : public NowPlayingViewModel {
+public:
+    bool visible() const override { return m_visible; }
+    void setVisible(bool visible) override { set(m_visible, visible); }
+    bool showNowPlayingExpanded() const override { return m_expanded; }
+    void setShowNowPlayingExpanded(bool expanded) override { set(m_expanded, expanded); }
+    bool isPlaying() const override { return m_item && m_item->isPlaying; }
+    const std::optional<NowPlayingItem> &nowPlaying() const override { return m_item; }
+    void setNowPlaying(std::optional<NowPlayingItem> item) override { set(m_item, std::move(item)); }
+    bool isHovering() const override { return m_hovering; }
+    void setIsHovering(bool hovering) override { set(m_hovering, hovering); }
+    std::optional<double> elapsedTime() const override { return elapsed; }
+    double progress() const override { return 0; }
+    std::optional<double> activePlayerPosition() const override { return handler.playerPosition(); }
+    void sendToActivePlayer(const PlayerCommand &command) override { handler.send(command); }
+    void seek(double seconds) override { handler.send(PlayerCommand::setTime(seconds)); }
+    void show(Duration duration) override { setVisible(duration > Duration::zero()); }
+    void reveal(Duration duration, bool, bool) override { show(duration); }
+
+    std::optional<double> elapsed;
+    RecordingMusicHandler handler;
+
+private:
+    template <typename T>
+    void set(T &field, T value)
+    {
+        field = std::move(value);
+        emit changed();
+    }
+
+    bool m_visible = false;
+    bool m_expanded = false;
+    bool m_hovering = false;
+    std::optional<NowPlayingItem> m_item;
+};
+} // namespace
+
+TEST_F(NowPlayingViewsTest, AViewDrawsTheModelItIsGivenAndItsButtonsCommandThatModel)
+{
+    HandSetViewModel *model = nullptr;
+    NowPlayingViewParts viewParts = parts();
+    viewParts.model = [&model](DisplayID, bool isNotch) {
+        EXPECT_TRUE(isNotch);
+        auto made = std::make_unique<HandSetViewModel>();
+        model = made.get();
+        return made;
+    };
+    NowPlayingNotchView view(1, viewParts);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(&view.model(), model);
+    HUDEnvironment env;
+    env.notchSize = QSizeF(0, 12);
+    view.setEnvironment(env);
+    EXPECT_FALSE(view.windowVisibility().visible);
+
+    model->setNowPlaying(track(1, true));
+    model->setVisible(true);
+    EXPECT_TRUE(view.windowVisibility().visible);
+    EXPECT_EQ(view.rowLayout().content, NotchNowPlaying::Content::row);
+
+    using B = NotchThemeButton;
+    NowPlayingNotchButtonsView::press(*model, B::rewind15);
+    EXPECT_TRUE(model->handler.commands.isEmpty()) << "no position, no seek";
+    model->elapsed = 40;
+    for (B b : {B::playPause, B::rewind15, B::forward15, B::next})
+        NowPlayingNotchButtonsView::press(*model, b);
+    EXPECT_EQ(model->handler.commands, (QStringList{"playPause", "setTime 25", "setTime 55", "nextTrack"}));
+
+    model->setVisible(false);
+    EXPECT_FALSE(view.windowVisibility().visible);
 }
 
 // ---- Classic view ----
@@ -475,7 +552,7 @@ bool isBlank(const QImage &image)
 
 TEST_F(NowPlayingViewsTest, PlayAndPauseSwapFadedAndScaledOnASpringAndComeToRestAsAFreshButton)
 {
-    NowPlayingModel model(1, true, parts().services);
+    NowPlayingModel model(1, true, services());
     NowPlayingNotchButtonsView buttons(model, nullptr, clock.clock);
     buttons.resize(30, 16);
     play(spotify, track(1, true));

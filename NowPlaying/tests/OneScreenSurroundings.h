@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NowPlaying/NowPlayingModel.h"
+#include "NowPlaying/Model/NowPlayingModel.h"
 #include "Platform/Screens/tests/FakeScreenProvider.h"
 #include "Platform/Shortcuts/tests/FakeShortcutService.h"
 #include "Platform/Workspace/tests/InMemoryWorkspace.h"

@@ -1,8 +1,8 @@
 // The player list, the scripting-bridge stream and the Music and Spotify
 // handlers, on the players' scripting objects in memory and the manual clock.
 #include "Async/tests/ManualClock.h"
-#include "NowPlaying/PlayerApp.h"
-#include "NowPlaying/ScriptablePlayerHandlers.h"
+#include "NowPlaying/Sources/PlayerApp.h"
+#include "NowPlaying/Sources/ScriptablePlayerHandlers.h"
 #include "Platform/Mpris/ArtworkLoader.h"
 #include "Platform/Mpris/tests/FakeSystemPlayers.h"
 #include "Platform/ScriptablePlayer/tests/FakeScriptableApplications.h"

@@ -1,5 +1,5 @@
-#include "NowPlaying/DelayedProgressView.h"
-#include "NowPlaying/MediaProgressView.h"
+#include "NowPlaying/Views/DelayedProgressView.h"
+#include "NowPlaying/Views/MediaProgressView.h"
 
 #include "Async/tests/ManualClock.h"
 

@@ -1,5 +1,5 @@
 // The system player's commands, on the desktop's players in memory.
-#include "NowPlaying/ScriptablePlayerHandlers.h"
+#include "NowPlaying/Sources/ScriptablePlayerHandlers.h"
 #include "Platform/Mpris/tests/FakeSystemPlayers.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // OrvaneHelper, started from its folder as the app starts it, and mpv.
 #include "Async/tests/ManualClock.h"
 #include "MediaBridge/HelperService.h"
-#include "NowPlaying/NowPlayingModel.h"
-#include "NowPlaying/SystemPlayer.h"
+#include "NowPlaying/Model/NowPlayingModel.h"
+#include "NowPlaying/Sources/SystemPlayer.h"
 #include "NowPlaying/tests/OneScreenSurroundings.h"
 #include "OrvaneCore/NotificationNames.h"
 #include "Platform/Mpris/MprisPlayers.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Async/tests/ManualClock.h"
-#include "NowPlaying/NowPlayingModel.h"
-#include "NowPlaying/NowPlayingViewParts.h"
+#include "NowPlaying/Model/NowPlayingModel.h"
+#include "NowPlaying/Views/NowPlayingViewParts.h"
 #include "NowPlaying/tests/FakePlayers.h"
 #include "OrvaneCore/PermissionsManager.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
@@ -24,13 +24,15 @@ namespace orvane {
 // Counts its paints.
 class StandInProgressView : public QWidget {
 public:
-    StandInProgressView(NowPlayingModel &model, QWidget *parent) : QWidget(parent), m_model(&model)
+    StandInProgressView(NowPlayingViewModel &model, QWidget *parent) : QWidget(parent), m_model(&model)
     {
         setAttribute(Qt::WA_TranslucentBackground);
     }
     static MediaProgressFactory factory()
     {
-        return [](NowPlayingModel &model, bool, bool, QWidget *parent) { return new StandInProgressView(model, parent); };
+        return [](NowPlayingViewModel &model, bool, bool, QWidget *parent) {
+            return new StandInProgressView(model, parent);
+        };
     }
     int paints = 0;
 
@@ -57,7 +59,7 @@ private:
             ? QColor(Qt::white)
             : palette().color(QPalette::WindowText);
     }
-    QPointer<NowPlayingModel> m_model;
+    QPointer<NowPlayingViewModel> m_model;
 };
 
 // What a now-playing view needs around it: a config home, the manual clock,
@@ -83,7 +85,14 @@ struct ViewSurroundings {
         NowPlayingViewParts parts;
         parts.clock = &clock.clock;
         parts.progressView = StandInProgressView::factory();
-        NowPlayingServices &s = parts.services;
+        parts.model = nowPlayingModels(services());
+        return parts;
+    }
+
+    // What the views' models talk to.
+    NowPlayingServices services()
+    {
+        NowPlayingServices s;
         s.clock = &clock.clock;
         s.keys = &keyManager;
         s.shortcuts = &shortcuts;
@@ -96,7 +105,7 @@ struct ViewSurroundings {
         s.now = [this] {
             return start().addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(clock.clock.now()).count());
         };
-        return parts;
+        return s;
     }
 
     test::TempConfigHome home;

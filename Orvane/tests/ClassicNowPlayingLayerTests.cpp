@@ -1,8 +1,8 @@
 // The classic now-playing layer in a HUD window with the real classic view,
 // on the manual clock: the window keeps the view while its leaving
 // transition runs, and a new position moves the shown view on its spring.
-#include "NowPlaying/NowPlayingSettings.h"
-#include "NowPlaying/NowPlayingView.h"
+#include "NowPlaying/Model/NowPlayingSettings.h"
+#include "NowPlaying/Views/NowPlayingView.h"
 #include "NowPlaying/tests/ViewSurroundings.h"
 #include "Orvane/HUDWindow.h"
 #include "Orvane/NowPlayingLayer.h"

@@ -8,7 +8,7 @@
 #include "PrivateXServer.h"
 
 #include "Async/tests/ManualClock.h"
-#include "NowPlaying/AppList.h"
+#include "NowPlaying/Settings/AppList.h"
 #include "Orvane/AcknowledgementsWindow.h"
 #include "Orvane/FeedbackView.h"
 #include "Orvane/Onboarding.h"

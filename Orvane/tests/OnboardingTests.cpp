@@ -1,7 +1,7 @@
 // The onboarding flow, its pages and its window.
 #include "Async/tests/ManualClock.h"
 #include "Helpers/OffscreenRender.h"
-#include "NowPlaying/NowPlayingSettingsView.h"
+#include "NowPlaying/Settings/NowPlayingSettingsView.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/OnboardingWindow.h"
 #include "OrvaneCore/AppActions.h"

@@ -3,8 +3,8 @@
 #include "ShellTestSupport.h"
 
 #include "Loggable/tests/MemoryLogSink.h"
-#include "NowPlaying/NowPlayingContentView.h"
-#include "NowPlaying/NowPlayingSettings.h"
+#include "NowPlaying/Model/NowPlayingSettings.h"
+#include "NowPlaying/Views/NowPlayingContentView.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/HUDWindow.h"

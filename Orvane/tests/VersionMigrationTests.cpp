@@ -12,8 +12,8 @@
 #include "TestSupport/TestSupport.h"
 #include "ThemeSettings/Theme.h"
 
-#include "NowPlaying/NowPlayingChangesNotice.h"
-#include "NowPlaying/NowPlayingSettings.h"
+#include "NowPlaying/Model/NowPlayingSettings.h"
+#include "NowPlaying/Settings/NowPlayingChangesNotice.h"
 
 #include <gtest/gtest.h>
 
