@@ -5,6 +5,8 @@
 #include "Orvane/HUDWindow.h"
 #include "OrvaneCore/CoreSettings.h"
 
+#include <utility>
+
 namespace orvane {
 
 namespace SingleHUD {
@@ -142,9 +144,9 @@ void SingleHUDViewInternal::setGeometry(const QRect &rect)
         HUDWindow::place(m_content, rect);
 }
 
-void SingleHUDViewInternal::setEnvironment(const HUDEnvironment &environment)
+void SingleHUDViewInternal::setEnvironment(HUDEnvironment environment)
 {
-    m_environment = environment;
+    m_environment = std::move(environment);
     refresh(true);
 }
 
@@ -200,83 +202,6 @@ void SingleHUDViewInternal::refresh(bool whole)
 QSize SingleHUDViewInternal::sizeHint() const
 {
     return m_content ? m_content->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
-}
-
-// ---- SingleHUDView ----
-
-SingleHUDView::SingleHUDView(AppDelegate &appDelegate, HUDView *content, QObject *parent, Clock &clock)
-    : HUDNode(parent),
-      m_appDelegate(appDelegate),
-      m_internal(new SingleHUDViewInternal(appDelegate, false, content, this, clock))
-{
-    // Another kind became the compact HUD: this one goes at once, not when
-    // its own timer ends.
-    m_subscriptions.push_back(
-        m_appDelegate.currentVisibleSmallHUD.changes().subscribe([this](const std::optional<BarHUDKind> &current) {
-            const HUDEnvironment &env = m_internal->environment();
-            if (current != env.hudKind)
-                env.hudIsVisibleBinding.set(false);
-        }));
-    m_subscriptions.push_back(Keys::compactHUDInset().changes().subscribe([this](int) { layout(); }));
-}
-
-void SingleHUDView::setEnvironment(const HUDEnvironment &environment)
-{
-    stateChanged(hudState(environment));
-    m_internal->setEnvironment(environment);
-    layout();
-}
-
-void SingleHUDView::setState(const HUDState &state)
-{
-    stateChanged(state);
-    m_internal->setState(state);
-    layout();
-}
-
-void SingleHUDView::stateChanged(const HUDState &state)
-{
-    const bool becameVisible = m_wasVisible && !*m_wasVisible && state.visible;
-    m_wasVisible = state.visible;
-    m_ignoreAxis.report(SafeAreaIgnoreAxisPreference::Key{SingleHUD::safeAreaIgnoreAxis(state.alignment), false});
-    if (becameVisible)
-        m_appDelegate.currentVisibleSmallHUD = state.kind;
-}
-
-void SingleHUDView::place(QWidget *host, const QRect &frame)
-{
-    if (host != this->host()) {
-        disconnect(m_hostLayout);
-        // A theme view that changes its size (updateGeometry) asks its
-        // window for a layout: the HUD is placed anew.
-        if (auto *window = qobject_cast<HUDWindow *>(host))
-            m_hostLayout = connect(window, &HUDWindow::layoutRequested, this, &SingleHUDView::layout);
-    }
-    HUDNode::place(host, frame);
-    m_internal->setHost(host);
-    layout();
-}
-
-void SingleHUDView::setContent(HUDView *content)
-{
-    m_internal->setContent(content);
-    layout();
-}
-
-QRect SingleHUDView::hudRect() const
-{
-    return m_internal->geometry();
-}
-
-void SingleHUDView::layout()
-{
-    const HUDEnvironment &env = m_internal->environment();
-    const double inset = Keys::compactHUDInset().get();
-    const QRectF bounds(frame());
-    const QRectF rect = m_internal->contentPlacesItself()
-        ? SingleHUD::hudArea(bounds, env.screenSafeAreaInsets, inset)
-        : SingleHUD::hudFrame(bounds, m_internal->sizeHint(), env.displayAlignment, env.screenSafeAreaInsets, inset);
-    m_internal->setGeometry(rect.toRect());
 }
 
 } // namespace orvane
