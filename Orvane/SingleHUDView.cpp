@@ -107,7 +107,7 @@ void SingleHUDViewInternal::setContent(HUDView *content)
         return;
     HUDWindow::markShaped(m_content);
     applyToContent();
-    m_content->setEnvironment(m_contentEnvironment);
+    m_content->setEnvironment(m_environment);
     m_contentHasWindow = true;
     connect(m_content, &HUDView::shapeChanged, this, [view = m_content.data()] { HUDWindow::shapeChanged(view); });
 }
@@ -146,12 +146,14 @@ void SingleHUDViewInternal::setGeometry(const QRect &rect)
 
 void SingleHUDViewInternal::setEnvironment(HUDEnvironment environment)
 {
+    m_overshoot = environment.overshoot;
     m_environment = std::move(environment);
     refresh(true);
 }
 
 void SingleHUDViewInternal::setState(const HUDState &state)
 {
+    m_overshoot = state.overshoot;
     setHUDState(m_environment, state);
     refresh();
 }
@@ -169,25 +171,22 @@ bool SingleHUDViewInternal::shouldShow() const
 }
 
 // What the theme view is handed is this HUD's environment with the decision
-// over it. Unless the window's entries changed, only the state is rewritten
-// and handed on: a key press copies no environment.
+// over it, written in place. Unless the window's entries changed, only the
+// state is handed on: a key press copies no environment.
 void SingleHUDViewInternal::refresh(bool whole)
 {
     const bool show = shouldShow();
     HUDState state = hudState(m_environment);
     state.shown = show;
     state.transition = Keys::popupTransition().get();
-    if (!Keys::overshooting().get())
-        state.overshoot = false;
+    state.overshoot = m_overshoot && Keys::overshooting().get();
+    setHUDState(m_environment, state);
     whole = whole || !m_contentHasWindow;
-    if (whole)
-        m_contentEnvironment = m_environment;
-    setHUDState(m_contentEnvironment, state);
     if (m_content) {
         if (whole)
-            m_content->setEnvironment(m_contentEnvironment);
+            m_content->setEnvironment(m_environment);
         else
-            m_content->setState(state, m_contentEnvironment);
+            m_content->setState(state, m_environment);
         m_contentHasWindow = true;
     }
     if (show) {

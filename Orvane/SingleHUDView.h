@@ -67,6 +67,7 @@ public:
     void setEnvironment(HUDEnvironment environment);
     // Only the HUD state changed: the theme view is handed the state alone.
     void setState(const HUDState &state);
+    // The environment last handed to the theme view.
     const HUDEnvironment &environment() const { return m_environment; }
     // Replaces the theme view (a new theme for the screen); nullptr: none.
     void setContent(HUDView *content);
@@ -75,8 +76,6 @@ public:
     void setHost(QWidget *host);
 
     bool shouldShow() const;
-    // The environment last handed to the theme view.
-    const HUDEnvironment &contentEnvironment() const { return m_contentEnvironment; }
 
     // The theme view's size hint; none without a view.
     QSize sizeHint() const;
@@ -99,8 +98,10 @@ private:
     bool m_shown = false; // until its HUD is to be shown
     bool m_contentHasWindow = false; // the theme view has the window's entries
     QRect m_geometry;
+    // What the theme view was last handed: the HUD's environment with the
+    // decision over it.
     HUDEnvironment m_environment;
-    HUDEnvironment m_contentEnvironment;
+    bool m_overshoot = false; // the container's, before the setting
     PreferenceReporter<WindowVisibilityPreference> m_windowVisibility{this};
     ScopedTask m_leaveShape;
     std::vector<Subscription> m_subscriptions;
