@@ -1,5 +1,8 @@
 #include "Orvane/HUDLayers.h"
 
+#include "Orvane/AppDelegate.h"
+#include "Orvane/AppSettings.h"
+#include "Orvane/HUDWindow.h"
 #include "Orvane/SingleHUDView.h"
 #include "OrvaneCore/CoreSettings.h"
 
@@ -7,26 +10,39 @@
 
 namespace orvane {
 
-BarHUDLayer::BarHUDLayer(std::unique_ptr<BarHUDContainer> container, SingleHUDView *content, QObject *parent)
-    : HUDNode(parent), m_container(std::move(container)), m_content(content)
+BarHUDLayer::BarHUDLayer(AppDelegate &appDelegate, std::unique_ptr<BarHUDContainer> container, HUDView *themeView,
+                         QObject *parent, Clock &clock)
+    : HUDNode(parent),
+      m_appDelegate(appDelegate),
+      m_container(std::move(container)),
+      m_internal(new SingleHUDViewInternal(appDelegate, false, themeView, this, clock))
 {
-    m_content->setParent(this);
     m_container->setOnChange([this] { push(); });
     m_container->setOnStateChange([this] { push(false); });
     m_insets.setOnIgnoreAxisChange([this](AxisSet, bool) { push(); });
-    m_ignoreDock = Keys::ignoreDock().changes().subscribe([this](bool) { push(); });
+    m_subscriptions.push_back(Keys::ignoreDock().changes().subscribe([this](bool) { push(); }));
+    // Another kind became the compact HUD: this one goes at once, not when
+    // its own timer ends.
+    m_subscriptions.push_back(
+        m_appDelegate.currentVisibleSmallHUD.changes().subscribe([this](const std::optional<BarHUDKind> &current) {
+            const HUDEnvironment &env = m_internal->environment();
+            if (current != env.hudKind)
+                env.hudIsVisibleBinding.set(false);
+        }));
+    m_subscriptions.push_back(Keys::compactHUDInset().changes().subscribe([this](int) { layout(); }));
 }
 
 BarHUDLayer::~BarHUDLayer()
 {
-    // The content reports to m_insets, so it goes first, and its last
-    // reports go nowhere; the container goes with its model, and its content
-    // must not be told.
+    // The HUD goes first, and nothing it or a setting says reaches it any
+    // more; the container goes with its model, and the HUD must not be told.
+    m_subscriptions.clear();
     m_insets.setOnIgnoreAxisChange({});
     m_container->setOnChange({});
     m_container->setOnStateChange({});
     m_hasParent = false;
-    delete m_content;
+    disconnect(m_hostLayout);
+    delete m_internal;
 }
 
 void BarHUDLayer::setEnvironment(const HUDEnvironment &environment)
@@ -40,14 +56,33 @@ void BarHUDLayer::setEnvironment(const HUDEnvironment &environment)
 
 void BarHUDLayer::place(QWidget *host, const QRect &frame)
 {
+    if (host != this->host()) {
+        disconnect(m_hostLayout);
+        // A theme view that changes its size (updateGeometry) asks its
+        // window for a layout: the HUD is placed anew.
+        if (auto *window = qobject_cast<HUDWindow *>(host))
+            m_hostLayout = connect(window, &HUDWindow::layoutRequested, this, &BarHUDLayer::layout);
+    }
     HUDNode::place(host, frame);
-    m_content->place(host, frame);
+    m_internal->setHost(host);
+    layout();
 }
 
 void BarHUDLayer::setContentTransform(Transform transform)
 {
     m_transform = std::move(transform);
     push();
+}
+
+void BarHUDLayer::setContent(HUDView *content)
+{
+    m_internal->setContent(content);
+    layout();
+}
+
+QRect BarHUDLayer::hudRect() const
+{
+    return m_internal->geometry();
 }
 
 void BarHUDLayer::push(bool whole)
@@ -60,19 +95,45 @@ void BarHUDLayer::push(bool whole)
         if (std::exchange(m_pushWhole, false)) {
             HUDEnvironment env = m_container->environment();
             env.screenSafeAreaInsets = m_insets.adjustedInsets(env.screenSafeAreaInsets);
+            HUDState state = hudState(env);
             if (m_transform) {
-                HUDState state = hudState(env);
                 m_transform(state);
                 setHUDState(env, state);
             }
-            m_content->setEnvironment(env);
-            return;
+            stateChanged(state);
+            m_internal->setEnvironment(std::move(env));
+        } else {
+            HUDState state = m_container->state();
+            if (m_transform)
+                m_transform(state);
+            stateChanged(state);
+            m_internal->setState(state);
         }
-        HUDState state = m_container->state();
-        if (m_transform)
-            m_transform(state);
-        m_content->setState(state);
+        layout();
     });
+}
+
+// The margins the HUD's position ignores, and the compact HUD it becomes
+// when it turns visible.
+void BarHUDLayer::stateChanged(const HUDState &state)
+{
+    const bool becameVisible = m_wasVisible && !*m_wasVisible && state.visible;
+    m_wasVisible = state.visible;
+    m_insets.contentPreferences().report(
+        this, SafeAreaIgnoreAxisPreference::Key{SingleHUD::safeAreaIgnoreAxis(state.alignment), false});
+    if (becameVisible)
+        m_appDelegate.currentVisibleSmallHUD = state.kind;
+}
+
+void BarHUDLayer::layout()
+{
+    const HUDEnvironment &env = m_internal->environment();
+    const double inset = Keys::compactHUDInset().get();
+    const QRectF bounds(frame());
+    const QRectF rect = m_internal->contentPlacesItself()
+        ? SingleHUD::hudArea(bounds, env.screenSafeAreaInsets, inset)
+        : SingleHUD::hudFrame(bounds, m_internal->sizeHint(), env.displayAlignment, env.screenSafeAreaInsets, inset);
+    m_internal->setGeometry(rect.toRect());
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Async/Clock.h"
 #include "Orvane/HUDComponents.h"
 #include "Orvane/HUDView.h"
 #include "OrvaneCore/WindowPreferences.h"
@@ -7,52 +8,68 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
-class SingleHUDView;
+class AppDelegate;
+class SingleHUDViewInternal;
 
 // One bar HUD of a screen's plain layers: its container, the safe-area inset
-// manager around it and its single HUD. It draws nothing. On every change of
-// the window's entries, the container's or the margins, it composes the
-// HUD's environment once (the container's entries over the window's, the
-// margins as the HUD and the "ignoreDock" setting adjust them, then the
-// content transform) and hands it to the single HUD. When only the
-// container's HUD state changed (a key press), it hands on that state alone.
-class BarHUDLayer : public HUDNode, public PreferenceHost<SafeAreaIgnoreAxisPreference> {
+// manager around it and the decisions of its single HUD. It places the HUD on
+// the screen and keeps only one compact HUD visible across all screens,
+// through the app delegate's currentVisibleSmallHUD. It lays out in the
+// whole frame it is placed in and draws nothing itself.
+//
+// On every change of the window's entries, the container's or the margins, it
+// composes the HUD's environment once (the container's entries over the
+// window's, the margins as the HUD's position and the "ignoreDock" setting
+// adjust them, then the content transform) and hands it to the HUD. When
+// only the container's HUD state changed (a key press), it hands on that
+// state alone.
+class BarHUDLayer : public HUDNode {
     Q_OBJECT
 public:
     using Transform = std::function<void(HUDState &)>;
 
-    BarHUDLayer(std::unique_ptr<BarHUDContainer> container, SingleHUDView *content, QObject *parent = nullptr);
+    BarHUDLayer(AppDelegate &appDelegate, std::unique_ptr<BarHUDContainer> container, HUDView *themeView,
+                QObject *parent = nullptr, Clock &clock = Clock::main());
     ~BarHUDLayer() override;
 
     void setEnvironment(const HUDEnvironment &environment) override;
     void place(QWidget *host, const QRect &frame) override;
-    PreferenceCollector<SafeAreaIgnoreAxisPreference> &preferences() override { return m_insets.contentPreferences(); }
     const SafeAreaInsetManager &manager() const { return m_insets; }
 
-    // Applied to what the container gives, before the content sees it.
+    // Applied to what the container gives, before the HUD sees it.
     void setContentTransform(Transform transform);
-    // Hands the content its environment again (a setting the transform
-    // reads changed).
+    // Hands the HUD its environment again (a setting the transform read
+    // changed).
     void refresh() { push(); }
+    // Replaces the theme view, placed at once.
+    void setContent(HUDView *content);
 
     BarHUDContainer &container() const { return *m_container; }
-    SingleHUDView *content() const { return m_content; }
+    SingleHUDViewInternal *internal() const { return m_internal; }
+    // The HUD's rectangle in its window.
+    QRect hudRect() const;
 
 private:
     // whole: the environment, not only the HUD state.
     void push(bool whole = true);
+    void stateChanged(const HUDState &state);
+    void layout();
 
+    AppDelegate &m_appDelegate;
     std::unique_ptr<BarHUDContainer> m_container;
-    SingleHUDView *m_content;
+    SingleHUDViewInternal *m_internal;
     SafeAreaInsetManager m_insets;
     Transform m_transform;
     bool m_hasParent = false;
     bool m_pushWhole = false;
     EnvironmentPush m_push;
-    Subscription m_ignoreDock;
+    std::optional<bool> m_wasVisible;
+    QMetaObject::Connection m_hostLayout;
+    std::vector<Subscription> m_subscriptions;
 };
 
 } // namespace orvane

@@ -67,10 +67,13 @@ NotchWindowEntry::NotchWindowEntry(NotchContentNode *content, QObject *parent, C
         m_panel->setChildCount(m_content->childCount());
         layoutContent();
     });
-    // The panel's state reaches the content (mouseInsideNotch, notchWidth).
+    // The panel's state reaches the content (mouseInsideNotch, notchWidth)
+    // when it changed: the panel opening for a key press hands the content
+    // nothing.
     connect(m_panel, &NotchPanel::changed, this, [this] {
         layoutContent();
-        pushContent();
+        if (m_pushedPanel != PanelEntries{m_panel->mouseInside(), m_panel->dynamicWidth()})
+            pushContent();
     });
     auto render = [this](const auto &) { push(); };
     m_subscriptions.push_back(Keys::notchSizeAdjustment().changes().subscribe(render));
@@ -129,7 +132,10 @@ void NotchWindowEntry::pushContent()
 {
     if (!m_hasEnvironment)
         return;
-    m_push.run([this] { m_content->setEnvironment(m_panel->contentEnvironment(m_panel->environment())); });
+    m_push.run([this] {
+        m_pushedPanel = PanelEntries{m_panel->mouseInside(), m_panel->dynamicWidth()};
+        m_content->setEnvironment(m_panel->contentEnvironment(m_panel->environment()));
+    });
 }
 
 void NotchWindowEntry::place(QWidget *host, const QRect &frame)

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <optional>
 #include <vector>
 
 namespace orvane {
@@ -99,6 +100,13 @@ private:
     PreferenceCollector<WindowVisibilityPreference> m_windowVisibility;
     PreferenceReporter<WindowVisibilityPreference> m_windowRequest{this};
     PreferenceReporter<SafeAreaIgnoreAxisPreference> m_ignoreAxis{this};
+    // The panel's entries last handed to the content.
+    struct PanelEntries {
+        bool mouseInside = false;
+        std::optional<double> width;
+        bool operator==(const PanelEntries &) const = default;
+    };
+    std::optional<PanelEntries> m_pushedPanel;
     EnvironmentPush m_push;
     std::vector<Subscription> m_subscriptions;
 };

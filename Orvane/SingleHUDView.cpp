@@ -5,6 +5,8 @@
 #include "Orvane/HUDWindow.h"
 #include "OrvaneCore/CoreSettings.h"
 
+#include <utility>
+
 namespace orvane {
 
 namespace SingleHUD {
@@ -105,7 +107,7 @@ void SingleHUDViewInternal::setContent(HUDView *content)
         return;
     HUDWindow::markShaped(m_content);
     applyToContent();
-    m_content->setEnvironment(m_contentEnvironment);
+    m_content->setEnvironment(m_environment);
     m_contentHasWindow = true;
     connect(m_content, &HUDView::shapeChanged, this, [view = m_content.data()] { HUDWindow::shapeChanged(view); });
 }
@@ -142,14 +144,16 @@ void SingleHUDViewInternal::setGeometry(const QRect &rect)
         HUDWindow::place(m_content, rect);
 }
 
-void SingleHUDViewInternal::setEnvironment(const HUDEnvironment &environment)
+void SingleHUDViewInternal::setEnvironment(HUDEnvironment environment)
 {
-    m_environment = environment;
+    m_overshoot = environment.overshoot;
+    m_environment = std::move(environment);
     refresh(true);
 }
 
 void SingleHUDViewInternal::setState(const HUDState &state)
 {
+    m_overshoot = state.overshoot;
     setHUDState(m_environment, state);
     refresh();
 }
@@ -167,25 +171,22 @@ bool SingleHUDViewInternal::shouldShow() const
 }
 
 // What the theme view is handed is this HUD's environment with the decision
-// over it. Unless the window's entries changed, only the state is rewritten
-// and handed on: a key press copies no environment.
+// over it, written in place. Unless the window's entries changed, only the
+// state is handed on: a key press copies no environment.
 void SingleHUDViewInternal::refresh(bool whole)
 {
     const bool show = shouldShow();
     HUDState state = hudState(m_environment);
     state.shown = show;
     state.transition = Keys::popupTransition().get();
-    if (!Keys::overshooting().get())
-        state.overshoot = false;
+    state.overshoot = m_overshoot && Keys::overshooting().get();
+    setHUDState(m_environment, state);
     whole = whole || !m_contentHasWindow;
-    if (whole)
-        m_contentEnvironment = m_environment;
-    setHUDState(m_contentEnvironment, state);
     if (m_content) {
         if (whole)
-            m_content->setEnvironment(m_contentEnvironment);
+            m_content->setEnvironment(m_environment);
         else
-            m_content->setState(state, m_contentEnvironment);
+            m_content->setState(state, m_environment);
         m_contentHasWindow = true;
     }
     if (show) {
@@ -200,83 +201,6 @@ void SingleHUDViewInternal::refresh(bool whole)
 QSize SingleHUDViewInternal::sizeHint() const
 {
     return m_content ? m_content->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
-}
-
-// ---- SingleHUDView ----
-
-SingleHUDView::SingleHUDView(AppDelegate &appDelegate, HUDView *content, QObject *parent, Clock &clock)
-    : HUDNode(parent),
-      m_appDelegate(appDelegate),
-      m_internal(new SingleHUDViewInternal(appDelegate, false, content, this, clock))
-{
-    // Another kind became the compact HUD: this one goes at once, not when
-    // its own timer ends.
-    m_subscriptions.push_back(
-        m_appDelegate.currentVisibleSmallHUD.changes().subscribe([this](const std::optional<BarHUDKind> &current) {
-            const HUDEnvironment &env = m_internal->environment();
-            if (current != env.hudKind)
-                env.hudIsVisibleBinding.set(false);
-        }));
-    m_subscriptions.push_back(Keys::compactHUDInset().changes().subscribe([this](int) { layout(); }));
-}
-
-void SingleHUDView::setEnvironment(const HUDEnvironment &environment)
-{
-    stateChanged(hudState(environment));
-    m_internal->setEnvironment(environment);
-    layout();
-}
-
-void SingleHUDView::setState(const HUDState &state)
-{
-    stateChanged(state);
-    m_internal->setState(state);
-    layout();
-}
-
-void SingleHUDView::stateChanged(const HUDState &state)
-{
-    const bool becameVisible = m_wasVisible && !*m_wasVisible && state.visible;
-    m_wasVisible = state.visible;
-    m_ignoreAxis.report(SafeAreaIgnoreAxisPreference::Key{SingleHUD::safeAreaIgnoreAxis(state.alignment), false});
-    if (becameVisible)
-        m_appDelegate.currentVisibleSmallHUD = state.kind;
-}
-
-void SingleHUDView::place(QWidget *host, const QRect &frame)
-{
-    if (host != this->host()) {
-        disconnect(m_hostLayout);
-        // A theme view that changes its size (updateGeometry) asks its
-        // window for a layout: the HUD is placed anew.
-        if (auto *window = qobject_cast<HUDWindow *>(host))
-            m_hostLayout = connect(window, &HUDWindow::layoutRequested, this, &SingleHUDView::layout);
-    }
-    HUDNode::place(host, frame);
-    m_internal->setHost(host);
-    layout();
-}
-
-void SingleHUDView::setContent(HUDView *content)
-{
-    m_internal->setContent(content);
-    layout();
-}
-
-QRect SingleHUDView::hudRect() const
-{
-    return m_internal->geometry();
-}
-
-void SingleHUDView::layout()
-{
-    const HUDEnvironment &env = m_internal->environment();
-    const double inset = Keys::compactHUDInset().get();
-    const QRectF bounds(frame());
-    const QRectF rect = m_internal->contentPlacesItself()
-        ? SingleHUD::hudArea(bounds, env.screenSafeAreaInsets, inset)
-        : SingleHUD::hudFrame(bounds, m_internal->sizeHint(), env.displayAlignment, env.screenSafeAreaInsets, inset);
-    m_internal->setGeometry(rect.toRect());
 }
 
 } // namespace orvane

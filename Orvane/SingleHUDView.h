@@ -64,9 +64,10 @@ public:
                           Clock &clock = Clock::main());
     ~SingleHUDViewInternal() override;
 
-    void setEnvironment(const HUDEnvironment &environment);
+    void setEnvironment(HUDEnvironment environment);
     // Only the HUD state changed: the theme view is handed the state alone.
     void setState(const HUDState &state);
+    // The environment last handed to the theme view.
     const HUDEnvironment &environment() const { return m_environment; }
     // Replaces the theme view (a new theme for the screen); nullptr: none.
     void setContent(HUDView *content);
@@ -75,8 +76,6 @@ public:
     void setHost(QWidget *host);
 
     bool shouldShow() const;
-    // The environment last handed to the theme view.
-    const HUDEnvironment &contentEnvironment() const { return m_contentEnvironment; }
 
     // The theme view's size hint; none without a view.
     QSize sizeHint() const;
@@ -99,41 +98,12 @@ private:
     bool m_shown = false; // until its HUD is to be shown
     bool m_contentHasWindow = false; // the theme view has the window's entries
     QRect m_geometry;
+    // What the theme view was last handed: the HUD's environment with the
+    // decision over it.
     HUDEnvironment m_environment;
-    HUDEnvironment m_contentEnvironment;
+    bool m_overshoot = false; // the container's, before the setting
     PreferenceReporter<WindowVisibilityPreference> m_windowVisibility{this};
     ScopedTask m_leaveShape;
-    std::vector<Subscription> m_subscriptions;
-};
-
-// One bar HUD in a screen's plain layers: places the HUD on the screen and
-// keeps only one compact HUD visible across all screens, through the app
-// delegate's currentVisibleSmallHUD. It lays out in the whole frame it is
-// placed in and draws nothing itself.
-class SingleHUDView : public HUDNode {
-    Q_OBJECT
-public:
-    SingleHUDView(AppDelegate &appDelegate, HUDView *content, QObject *parent = nullptr, Clock &clock = Clock::main());
-
-    void setEnvironment(const HUDEnvironment &environment) override;
-    // Only the HUD state changed (a key press).
-    void setState(const HUDState &state);
-    void place(QWidget *host, const QRect &frame) override;
-    // Replaces the theme view, placed at once.
-    void setContent(HUDView *content);
-    SingleHUDViewInternal *internal() const { return m_internal; }
-    // The HUD's rectangle in its window.
-    QRect hudRect() const;
-
-private:
-    void layout();
-    void stateChanged(const HUDState &state);
-
-    AppDelegate &m_appDelegate;
-    SingleHUDViewInternal *m_internal;
-    std::optional<bool> m_wasVisible;
-    QMetaObject::Connection m_hostLayout;
-    PreferenceReporter<SafeAreaIgnoreAxisPreference> m_ignoreAxis{this};
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -77,12 +77,6 @@ BarHUDLayer *WindowEntry::layer(BarHUDKind kind) const
     return nullptr;
 }
 
-SingleHUDView *WindowEntry::hud(BarHUDKind kind) const
-{
-    BarHUDLayer *l = layer(kind);
-    return l ? l->content() : nullptr;
-}
-
 std::vector<BarHUDKind> WindowEntry::layerKinds() const
 {
     std::vector<BarHUDKind> out;
@@ -127,14 +121,13 @@ void WindowEntry::rebuild(Slot &slot, bool wanted, Theme theme)
         auto container = m_components.makeContainer(slot.kind, *m_environment->screenID, false);
         if (!container)
             return;
-        slot.layer = new BarHUDLayer(std::move(container),
-                                     new SingleHUDView(m_appDelegate, m_components.makeThemeView(theme)), this);
+        slot.layer = new BarHUDLayer(m_appDelegate, std::move(container), m_components.makeThemeView(theme), this);
         slot.layer->setContentTransform(syncedPosition);
         slot.layer->place(host(), frame());
         slot.theme = theme;
     } else if (slot.theme != theme) {
         // Another theme: its view replaces the old one; the model stays.
-        slot.layer->content()->setContent(m_components.makeThemeView(theme));
+        slot.layer->setContent(m_components.makeThemeView(theme));
         slot.theme = theme;
     }
     slot.layer->setEnvironment(*m_environment);
@@ -177,7 +170,7 @@ void WindowEntry::keepStackingOrder()
         if (slot.kind == BarHUDKind::keyboardBrightness && m_classicNowPlaying && m_classicNowPlaying->layer()->view())
             m_classicNowPlaying->layer()->view()->raise();
         if (slot.layer)
-            if (HUDView *view = slot.layer->content()->internal()->content())
+            if (HUDView *view = slot.layer->internal()->content())
                 view->raise();
     }
 }

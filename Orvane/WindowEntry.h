@@ -42,11 +42,9 @@ public:
     // The classic now-playing view's layer while it exists.
     ClassicNowPlayingLayer *classicNowPlaying() const { return m_classicNowPlaying; }
 
-    // The layer of a kind while it exists, and the single HUD inside it.
+    // The layer of a kind (its container and its single HUD) while it exists.
     BarHUDLayer *layer(BarHUDKind kind) const;
-    SingleHUDView *hud(BarHUDKind kind) const;
     BarHUDLayer *volumeLayer() const { return layer(BarHUDKind::volume); }
-    SingleHUDView *volumeHUD() const { return hud(BarHUDKind::volume); }
     // The kinds that have a layer, back to front.
     std::vector<BarHUDKind> layerKinds() const;
 

@@ -41,19 +41,23 @@ bool isEnabled(BarHUDKind kind)
 // ---- NotchBarHUDLayer ----
 
 NotchBarHUDLayer::NotchBarHUDLayer(AppDelegate &appDelegate, BarHUDKind kind, std::unique_ptr<BarHUDContainer> container,
-                                   HUDView *themeView, Transform transform, QObject *parent)
+                                   HUDView *themeView, std::shared_ptr<const GeometryNamespace> geometry,
+                                   Transform transform, QObject *parent)
     : HUDNode(parent),
       m_kind(kind),
       m_container(std::move(container)),
       m_internal(new SingleHUDViewInternal(appDelegate, true, themeView, this)),
+      m_geometry(std::move(geometry)),
       m_transform(std::move(transform))
 {
     m_container->setOnChange([this] { push(); });
+    m_container->setOnStateChange([this] { push(false); });
 }
 
 NotchBarHUDLayer::~NotchBarHUDLayer()
 {
     m_container->setOnChange({});
+    m_container->setOnStateChange({});
     m_hasParent = false;
     delete m_internal;
 }
@@ -65,15 +69,28 @@ void NotchBarHUDLayer::setEnvironment(const HUDEnvironment &environment)
     push();
 }
 
-void NotchBarHUDLayer::push()
+void NotchBarHUDLayer::push(bool whole)
 {
     if (!m_hasParent)
         return;
+    // A whole push asked for while a state push runs is not lost.
+    m_pushWhole = m_pushWhole || whole;
     m_push.run([this] {
-        HUDEnvironment env = m_container->environment();
+        if (std::exchange(m_pushWhole, false)) {
+            HUDEnvironment env = m_container->environment();
+            env.geometryNamespace = m_geometry;
+            if (m_transform) {
+                HUDState state = hudState(env);
+                m_transform(state, env);
+                setHUDState(env, state);
+            }
+            m_internal->setEnvironment(env);
+            return;
+        }
+        HUDState state = m_container->state();
         if (m_transform)
-            env = m_transform(std::move(env));
-        m_internal->setEnvironment(env);
+            m_transform(state, m_internal->environment());
+        m_internal->setState(state);
     });
     const bool shown = m_internal->shouldShow();
     if (shown != m_shown || shown) {
@@ -95,8 +112,8 @@ QSizeF NotchBarHUDLayer::contentSize() const
         return {};
     const HUDEnvironment &env = m_internal->environment();
     std::optional<QSizeF> published;
-    if (env.geometryNamespace)
-        published = env.geometryNamespace->sourceSize(notchSizeGeometry);
+    if (m_geometry)
+        published = m_geometry->sourceSize(notchSizeGeometry);
     return QSizeF(notchRowWidth(env.notchSize, env.notchWidth, published), rowHeight);
 }
 
@@ -304,12 +321,10 @@ void WindowEntryNotch::rebuild()
     const bool notchTheme = m_theme == Theme::notch;
     // Positioning the notch in the settings previews every notch HUD, unless
     // the now-playing view has the notch.
-    auto transform = [this, ns = m_namespace](HUDEnvironment env) {
-        env.geometryNamespace = ns;
-        env.displayAlignment = Alignment::center();
+    auto transform = [this](HUDState &state, const HUDEnvironment &window) {
+        state.alignment = Alignment::center();
         if (!showsNowPlaying())
-            env.editMode = env.editMode || env.editModeKind == HUDKind::notch;
-        return env;
+            state.editMode = state.editMode || window.editModeKind == HUDKind::notch;
     };
     for (std::size_t i = 0; i < m_content->m_huds.size(); ++i) {
         const BarHUDKind kind = kindAt(i);
@@ -322,7 +337,8 @@ void WindowEntryNotch::rebuild()
             if (auto container = m_components.makeContainer(kind, screenID, true))
                 m_content->adopt(i,
                                  new NotchBarHUDLayer(m_appDelegate, kind, std::move(container),
-                                                      m_components.makeThemeView(Theme::notch), transform, m_content));
+                                                      m_components.makeThemeView(Theme::notch), m_namespace, transform,
+                                                      m_content));
     }
     // Nothing in the notch: no panel either.
     if (m_content->childCount() == 0) {

@@ -20,13 +20,20 @@ class SingleHUDViewInternal;
 // One bar HUD in the notch: its container, made for the notch, and its
 // single HUD, always visible (the one-compact-HUD rule does not reach the
 // notch), drawn by the notch theme. It hangs below the notch as one row.
+// When only the container's HUD state changed (a key press), it hands on
+// that state alone, as a plain bar HUD does.
 class NotchBarHUDLayer final : public HUDNode {
     Q_OBJECT
 public:
-    using Transform = std::function<HUDEnvironment(HUDEnvironment)>;
+    // Applied to the container's HUD state before the content sees it;
+    // window: the entries the layer was last handed with the container's
+    // over them.
+    using Transform = std::function<void(HUDState &state, const HUDEnvironment &window)>;
 
+    // geometry: where the notch's now-playing view publishes its size.
     NotchBarHUDLayer(AppDelegate &appDelegate, BarHUDKind kind, std::unique_ptr<BarHUDContainer> container,
-                     HUDView *themeView, Transform transform, QObject *parent = nullptr);
+                     HUDView *themeView, std::shared_ptr<const GeometryNamespace> geometry, Transform transform,
+                     QObject *parent = nullptr);
     ~NotchBarHUDLayer() override;
 
     void setEnvironment(const HUDEnvironment &environment) override;
@@ -43,13 +50,16 @@ signals:
     void changed();
 
 private:
-    void push();
+    // whole: the environment, not only the HUD state.
+    void push(bool whole = true);
 
     const BarHUDKind m_kind;
     std::unique_ptr<BarHUDContainer> m_container;
     SingleHUDViewInternal *m_internal;
+    const std::shared_ptr<const GeometryNamespace> m_geometry;
     Transform m_transform;
     bool m_hasParent = false;
+    bool m_pushWhole = false;
     bool m_shown = false;
     EnvironmentPush m_push;
 };

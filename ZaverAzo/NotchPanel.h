@@ -67,6 +67,8 @@ public:
     // The content's window-visibility request: open or not.
     void setShow(bool show);
     bool mouseInside() const { return m_mouseInside; }
+    // The width the content asked the panel for; none: the notch's own.
+    std::optional<double> dynamicWidth() const { return m_dynamicWidth; }
     bool mouseInsideInternal() const { return m_mouseInsideInternal; }
     bool showOnHover() const { return m_showOnHover; }
     int childCount() const { return m_childCount; }

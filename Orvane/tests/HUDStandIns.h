@@ -149,8 +149,8 @@ public:
     int made = 0;
 };
 
-// A screen's content with any bar HUDs a test asks for, each as the plain
-// layers hold them: container layer, single HUD.
+// A screen's content with any bar HUDs a test asks for, each a bar HUD layer
+// as the plain layers hold them.
 class StandInScreenContent : public HUDNode {
 public:
     void addLayer(HUDNode *layer)

@@ -10,9 +10,11 @@
 #include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
 #include "Platform/KeySource/tests/FakeKeySource.h"
 #include "Platform/Screens/tests/FakeScreenProvider.h"
+#include "Platform/Settings/SettingsDomain.h"
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
 #include "Platform/SoundPlayer/tests/RecordingSoundPlayer.h"
 #include "TestSupport/TestSupport.h"
+#include "ThemeSettings/Theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -26,6 +28,46 @@
 #include <vector>
 
 using namespace orvane;
+
+namespace {
+// A theme view that records what its single HUD hands it.
+class RecordingThemeView : public HUDView {
+public:
+    void setEnvironment(const HUDEnvironment &environment) override
+    {
+        ++environments;
+        state = hudState(environment);
+    }
+    void setState(const HUDState &s, const HUDEnvironment &) override
+    {
+        ++states;
+        state = s;
+    }
+
+    int environments = 0, states = 0;
+    HUDState state;
+};
+
+// The app's containers with a recording theme view.
+class RecordingComponents : public HUDComponents {
+public:
+    explicit RecordingComponents(HUDComponents &app) : app(app) {}
+    std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch) override
+    {
+        return app.makeContainer(kind, screenID, isNotch);
+    }
+    HUDView *makeThemeView(Theme) override
+    {
+        auto *view = new RecordingThemeView;
+        views.push_back(view);
+        return view;
+    }
+    NowPlayingContentView *makeNowPlayingView(NowPlayingTheme, DisplayID) override { return nullptr; }
+
+    HUDComponents &app;
+    std::vector<QPointer<RecordingThemeView>> views;
+};
+} // namespace
 
 namespace {
 
@@ -77,7 +119,12 @@ protected:
     PermissionsManager permissions{trust, opener, time.clock};
     FakeKeyDesk desk;
     KeyManager keys{permissions, desk.factory(), time.clock};
+    // Makes the window anew with recording theme views and presses volume
+    // up; gives the volume HUD's view.
+    RecordingThemeView *expectAVolumeKeyHandsTheRecordingViewTheStateAlone(float above);
+
     std::unique_ptr<AppHUDComponents> components;
+    std::unique_ptr<RecordingComponents> recording;
     std::unique_ptr<AppDelegate> delegate;
     HUDWindow *window = nullptr;
 };
@@ -106,6 +153,53 @@ int levelIn(const QWidget *window, const QWidget *widget)
 
 } // namespace
 
+// Makes the window anew with recording theme views and presses volume up:
+// the volume HUD's view takes the new state alone, and no view is handed an
+// environment for the key. above: a level the new one is to pass.
+RecordingThemeView *HUDWindowTree::expectAVolumeKeyHandsTheRecordingViewTheStateAlone(float above)
+{
+    const float level = above;
+    delegate.reset();
+    recording = std::make_unique<RecordingComponents>(*components);
+    HUDComponents::setShared(recording.get());
+    delegate = std::make_unique<AppDelegate>(time.clock);
+    delegate->windowCreator->createWindow(*delegate, *screens.screen(screen));
+    window = static_cast<QtWindowCreator &>(*delegate->windowCreator).window(screen);
+    EXPECT_TRUE(window);
+    if (!window)
+        return nullptr;
+    test::drainEvents();
+    EXPECT_FALSE(recording->views.empty());
+    std::vector<int> environmentsBefore;
+    for (const auto &view : recording->views)
+        environmentsBefore.push_back(view ? view->environments : 0);
+    RecordingThemeView *volume = nullptr;
+    for (const auto &view : recording->views)
+        if (view && view->state.kind == BarHUDKind::volume)
+            volume = view;
+    EXPECT_TRUE(volume);
+    if (!volume)
+        return nullptr;
+    const int statesBefore = volume->states;
+    EXPECT_FALSE(volume->state.shown);
+
+    desk.sendMediaKey(soundUp, true);
+    test::drainEvents();
+    desk.sendMediaKey(soundUp, false);
+    test::drainEvents();
+    EXPECT_GT(volume->states, statesBefore);
+    EXPECT_FLOAT_EQ(volume->state.value, audio.volume(7).value_or(-1));
+    EXPECT_GT(volume->state.value, level);
+    EXPECT_TRUE(volume->state.shown);
+    EXPECT_TRUE(volume->state.visible);
+    for (std::size_t i = 0; i < recording->views.size(); ++i) {
+        if (recording->views[i]) {
+            EXPECT_EQ(recording->views[i]->environments, environmentsBefore[i]) << "no environment per key";
+        }
+    }
+    return volume;
+}
+
 // The widgets of a window showing the volume HUD are the window, one view
 // for that HUD and the theme's view (with the theme's own inner view);
 // everything that decides and places draws nothing and is no widget, and no
@@ -130,46 +224,6 @@ TEST_F(HUDWindowTree, TheWindowHoldsOneViewPerVisibleHUDAroundTheThemesView)
     EXPECT_EQ(window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 1);
     EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{window});
 }
-
-namespace {
-// A theme view that records what its single HUD hands it.
-class RecordingThemeView : public HUDView {
-public:
-    void setEnvironment(const HUDEnvironment &environment) override
-    {
-        ++environments;
-        state = hudState(environment);
-    }
-    void setState(const HUDState &s, const HUDEnvironment &) override
-    {
-        ++states;
-        state = s;
-    }
-
-    int environments = 0, states = 0;
-    HUDState state;
-};
-
-// The app's containers with a recording theme view.
-class RecordingComponents : public HUDComponents {
-public:
-    explicit RecordingComponents(HUDComponents &app) : app(app) {}
-    std::unique_ptr<BarHUDContainer> makeContainer(BarHUDKind kind, DisplayID screenID, bool isNotch) override
-    {
-        return app.makeContainer(kind, screenID, isNotch);
-    }
-    HUDView *makeThemeView(Theme) override
-    {
-        auto *view = new RecordingThemeView;
-        views.push_back(view);
-        return view;
-    }
-    NowPlayingContentView *makeNowPlayingView(NowPlayingTheme, DisplayID) override { return nullptr; }
-
-    HUDComponents &app;
-    std::vector<QPointer<RecordingThemeView>> views;
-};
-} // namespace
 
 // A volume key reaches the theme view as the HUD state alone: the new level,
 // the HUD shown, its kind; the window's entries are not handed down again.
@@ -199,40 +253,45 @@ TEST_F(HUDWindowTree, AVolumeKeyHandsTheThemeViewTheHUDStateAlone)
     EXPECT_EQ(theme->environment().window(), window);
 
     // Then a recording one on a fresh window.
+    expectAVolumeKeyHandsTheRecordingViewTheStateAlone(level);
     delegate.reset();
-    RecordingComponents recording(*components);
-    HUDComponents::setShared(&recording);
-    delegate = std::make_unique<AppDelegate>(time.clock);
-    delegate->windowCreator->createWindow(*delegate, *screens.screen(screen));
-    window = static_cast<QtWindowCreator &>(*delegate->windowCreator).window(screen);
-    ASSERT_TRUE(window);
-    test::drainEvents();
-    ASSERT_FALSE(recording.views.empty());
-    std::vector<int> environmentsBefore;
-    for (const auto &view : recording.views)
-        environmentsBefore.push_back(view ? view->environments : 0);
-    RecordingThemeView *volume = nullptr;
-    for (const auto &view : recording.views)
-        if (view && view->state.kind == BarHUDKind::volume)
-            volume = view;
-    ASSERT_TRUE(volume);
-    const int statesBefore = volume->states;
-    EXPECT_FALSE(volume->state.shown);
+}
 
+// In the notch the same: the notch theme's volume view takes the state alone,
+// centred under the notch, and keeps the notch's entries.
+TEST_F(HUDWindowTree, AVolumeKeyHandsTheNotchThemeViewTheHUDStateAlone)
+{
+    Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::notch));
+    SettingsStore::standard().setValue("nowPlayingEnabled", QJsonValue(false));
+    test::drainEvents();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(desk.isRunning());
+
+    // The app's notch view first.
+    ThemeWidget *theme = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *view = qobject_cast<ThemeWidget *>(widget); view && view->environment().hudKind == BarHUDKind::volume)
+            theme = view;
+    ASSERT_TRUE(theme);
+    const HUDEnvironment before = theme->environment();
+    ASSERT_TRUE(before.geometryNamespace);
     desk.sendMediaKey(soundUp, true);
     test::drainEvents();
     desk.sendMediaKey(soundUp, false);
     test::drainEvents();
-    EXPECT_GT(volume->states, statesBefore);
-    EXPECT_FLOAT_EQ(volume->state.value, audio.volume(7).value_or(-1));
-    EXPECT_GT(volume->state.value, level);
-    EXPECT_TRUE(volume->state.shown);
-    EXPECT_TRUE(volume->state.visible);
-    for (std::size_t i = 0; i < recording.views.size(); ++i) {
-        if (recording.views[i]) {
-            EXPECT_EQ(recording.views[i]->environments, environmentsBefore[i]) << "no environment per key";
-        }
-    }
+    const float level = audio.volume(7).value_or(-1);
+    EXPECT_GT(level, 0.5f);
+    EXPECT_FLOAT_EQ(theme->environment().hudValue, level);
+    EXPECT_TRUE(theme->environment().showWindow);
+    EXPECT_EQ(theme->environment().displayAlignment, Alignment::center());
+    EXPECT_EQ(theme->environment().geometryNamespace, before.geometryNamespace);
+    EXPECT_EQ(theme->environment().screenID, before.screenID);
+    EXPECT_TRUE(theme->environment().setHUDValue) << "the callbacks stay";
+
+    // Then a recording one on a fresh window.
+    RecordingThemeView *volume = expectAVolumeKeyHandsTheRecordingViewTheStateAlone(level);
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->state.alignment, Alignment::center());
     delegate.reset();
 }
 

@@ -109,7 +109,7 @@ protected:
     struct Screen {
         std::unique_ptr<HUDWindow> window;
         StandInScreenContent *content = nullptr;
-        std::map<BarHUDKind, SingleHUDView *> huds;
+        std::map<BarHUDKind, BarHUDLayer *> huds;
         std::map<BarHUDKind, StandInContainer *> containers;
     };
 
@@ -138,9 +138,9 @@ protected:
         for (BarHUDKind kind : kinds) {
             auto container = std::make_unique<StandInContainer>(kind, id);
             s.containers[kind] = container.get();
-            auto *single = new SingleHUDView(delegate, new StandInThemeView(Theme::ios));
-            s.huds[kind] = single;
-            s.content->addLayer(new BarHUDLayer(std::move(container), single));
+            auto *layer = new BarHUDLayer(delegate, std::move(container), new StandInThemeView(Theme::ios));
+            s.huds[kind] = layer;
+            s.content->addLayer(layer);
         }
         HUDEnvironment env;
         env.screenID = id;
@@ -286,7 +286,7 @@ TEST_F(HUDScreens, TheHUDKeepsClearOfBottomPanelsButStaysCentred)
     screens.setScreens({screenWith(builtIn, {0, 0, 1920, 1080}, {90, 70, 1830, 985})}); // left dock 90, bottom 70
     Screen &a = addScreen(builtIn, {BarHUDKind::volume});
     a.containers[BarHUDKind::volume]->setVisible(true);
-    SingleHUDView *hud = a.huds[BarHUDKind::volume];
+    BarHUDLayer *hud = a.huds[BarHUDKind::volume];
     EXPECT_EQ(hud->hudRect(), QRect(860, 1080 - 70 - 10 - 40, 200, 40));
     // The window's shape is the HUD and nothing else.
     EXPECT_EQ(screenShape(a.window->boundingShape(), *a.window), QRegion(860, 960, 200, 40));
@@ -362,7 +362,7 @@ TEST_F(WindowEntryTest, TheVolumeLayerFollowsTheThemeOfItsKindOfScreen)
     WindowEntry &plain = entry(builtIn);
     WindowEntry &notched = entry(external, true);
     auto themeOf = [](const WindowEntry &e) {
-        return static_cast<StandInThemeView *>(e.volumeHUD()->internal()->content())->theme;
+        return static_cast<StandInThemeView *>(e.volumeLayer()->internal()->content())->theme;
     };
     ASSERT_TRUE(plain.volumeLayer());
     EXPECT_EQ(plain.resolvedTheme(), Theme::ios);
@@ -390,7 +390,7 @@ TEST_F(WindowEntryTest, TheVolumeLayerFollowsTheThemeOfItsKindOfScreen)
     // A theme with no view yet: the layer stays, drawing nothing.
     Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::circular));
     ASSERT_TRUE(plain.volumeLayer());
-    EXPECT_EQ(plain.volumeHUD()->internal()->content(), nullptr);
+    EXPECT_EQ(plain.volumeLayer()->internal()->content(), nullptr);
 }
 
 TEST_F(WindowEntryTest, TurningTheVolumeHUDOffRemovesItsContainerAndModel)
@@ -429,7 +429,7 @@ TEST_F(WindowEntryTest, OneSharedPositionOverridesTheKindsOwn)
     screens.setScreens({FakeScreenProvider::makeScreen(builtIn, {0, 0, 1920, 1080})});
     WindowEntry &e = entry(builtIn);
     components.container(builtIn)->set([](StandInContainer &c) { c.position = Alignment::leading(); });
-    auto *view = static_cast<StandInThemeView *>(e.volumeHUD()->internal()->content());
+    auto *view = static_cast<StandInThemeView *>(e.volumeLayer()->internal()->content());
     EXPECT_EQ(view->last.displayAlignment, Alignment::bottom()); // synced, at its default
     Keys::syncedDisplayPosition().set(Alignment::top());
     EXPECT_EQ(view->last.displayAlignment, Alignment::top());
@@ -465,7 +465,7 @@ TEST_F(WindowEntryTest, TheBarHUDLayersStackInTheirOrderEachWhileItsFeatureIsOn)
     // The views, as the window holds them: brightness's lowest, volume's on top.
     std::vector<HUDView *> views;
     for (K kind : e.layerKinds()) {
-        HUDView *view = e.hud(kind)->internal()->content();
+        HUDView *view = e.layer(kind)->internal()->content();
         ASSERT_TRUE(view);
         view->setParent(&window);
         views.push_back(view);
