@@ -106,8 +106,14 @@ void CircularTheme::environmentChanged(const HUDEnvironment &old, bool initial)
     const Duration t = now();
     const auto spring = initial ? std::nullopt : std::optional(halfSecondSpring());
     if (!sameHUDValue(env.hudValue, old.hudValue) || initial) {
-        m_value.animateTo(std::clamp(drawableValue(env.hudValue), 0.0, 1.0), spring, t);
-        m_glyphValue.animateTo(drawableValue(env.hudValue), spring, t);
+        // Each comes to rest once what is left of its move is below half a
+        // device pixel: the gauge's value along its circle.
+        const CircularLayout l = currentLayout();
+        const double pixels = devicePixelRatioF();
+        const double around = M_PI * std::max(l.gaugeRect.width(), l.gaugeRect.height()) * pixels;
+        const double glyph = std::max(l.iconRect.width(), l.iconRect.height()) * l.iconScale * pixels;
+        m_value.animateTo(std::clamp(drawableValue(env.hudValue), 0.0, 1.0), spring, t, halfPixelStep(around));
+        m_glyphValue.animateTo(drawableValue(env.hudValue), spring, t, halfPixelStep(glyph));
     }
     if (env.showWindow != old.showWindow || initial)
         m_presence.setPresent(

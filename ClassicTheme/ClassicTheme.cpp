@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane {
@@ -189,10 +190,16 @@ void ClassicTheme::environmentChanged(const HUDEnvironment &old, bool initial)
     const Duration t = now();
     auto animation = [initial](const Spring &spring) { return initial ? std::nullopt : std::optional(spring); };
     if (!sameHUDValue(env.hudValue, old.hudValue) || initial) {
+        // Each comes to rest once what is left of its move is below half a
+        // device pixel.
+        const ClassicLayout l = currentLayout();
+        const double pixels = devicePixelRatioF();
         const float barValue = classicBarValue(env.hudValue);
         if (!std::isnan(barValue))
-            m_barValue.animateTo(barValue, animation(Animation::hudSpring()), t);
-        m_glyphValue.animateTo(drawableValue(env.hudValue), animation(halfSecondSpring()), t);
+            m_barValue.animateTo(barValue, animation(Animation::hudSpring()), t,
+                                 halfPixelStep(std::max(l.barRect.width(), l.barRect.height()) * pixels));
+        m_glyphValue.animateTo(drawableValue(env.hudValue), animation(halfSecondSpring()), t,
+                               halfPixelStep(std::max(l.glyphRect.width(), l.glyphRect.height()) * pixels));
     }
     if (env.showWindow != old.showWindow || initial) {
         const ClassicLayout l = currentLayout();

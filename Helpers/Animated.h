@@ -42,6 +42,13 @@ double moveLength(const QColor &a, const QColor &b);
 // given: a thousandth, the spring's own rest).
 double restingFraction(double visibleStep, double distance);
 
+// The visible step of a value drawn across a run of device pixels (its
+// whole range spans them): half a pixel; none for an empty run.
+inline double halfPixelStep(double pixels)
+{
+    return pixels > 0 ? 0.5 / pixels : 0.0;
+}
+
 // A value that springs to its target. It is a function of the clock's time,
 // so a frame painted at any moment shows where the spring is then; nothing
 // steps it along.

@@ -60,11 +60,12 @@ bool onWholePixels(const QTransform &m, const QRectF &r)
     return whole(d.left()) && whole(d.top()) && whole(d.right()) && whole(d.bottom());
 }
 
-// The pixels of line (in both pictures' coordinates) mixed: full by
-// coverage, empty by the rest.
-QImage mixedLine(const QImage &empty, const QImage &full, const QRect &line, double coverage)
+// The pixels of line (in both pictures' coordinates) mixed into out: full
+// by coverage, empty by the rest. out is made again only for another size.
+void mixLine(const QImage &empty, const QImage &full, const QRect &line, double coverage, QImage &out)
 {
-    QImage out(line.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.size() != line.size())
+        out = QImage(line.size(), QImage::Format_ARGB32_Premultiplied);
     const uint a = uint(std::lround(std::clamp(coverage, 0.0, 1.0) * 255));
     auto mix = [a](QRgb e, QRgb f, int shift) {
         const uint ce = (e >> shift) & 0xff, cf = (f >> shift) & 0xff;
@@ -77,7 +78,6 @@ QImage mixedLine(const QImage &empty, const QImage &full, const QRect &line, dou
         for (int x = 0; x < line.width(); ++x)
             o[x] = mix(e[x], f[x], 24) | mix(e[x], f[x], 16) | mix(e[x], f[x], 8) | mix(e[x], f[x], 0);
     }
-    return out;
 }
 } // namespace
 
@@ -204,10 +204,10 @@ void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
         // Each comes to rest once what is left of its move is below half a
         // pixel (a level, for the colour).
         const IOSLayout l = currentLayout();
-        m_fillFraction.animateTo(fill.fraction, spring, t, 0.5 / (l.length * pixels));
+        m_fillFraction.animateTo(fill.fraction, spring, t, halfPixelStep(l.length * pixels));
         m_fillColor.animateTo(brightened(fill.color, fill.brightness), spring, t, 1.0 / 255);
         const double glyphPixels = std::max(l.glyphRect.width(), l.glyphRect.height()) * pixels;
-        m_glyphValue.animateTo(drawableValue(env.hudValue), animation(halfSecondSpring()), t, 0.5 / glyphPixels);
+        m_glyphValue.animateTo(drawableValue(env.hudValue), animation(halfSecondSpring()), t, halfPixelStep(glyphPixels));
     }
     if (env.showWindow != old.showWindow || initial) {
         if (!env.showWindow) {
@@ -329,6 +329,12 @@ QSizeF IOSHUDView::labelSize() const
     return m_labelMeasure->size;
 }
 
+const QString &IOSHUDView::labelText() const
+{
+    labelSize();
+    return m_labelMeasure->text;
+}
+
 void IOSHUDView::paintEvent(QPaintEvent *event)
 {
     const Duration t = now();
@@ -394,7 +400,7 @@ IOSHUDView::PillFrame IOSHUDView::pillFrame(const IOSLayout &l, Duration t) cons
     f.glyph = {env.hudKind == BarHUDKind::volume ? volumeWaveCount(float(glyphValue)) : glyphValue, m_slash.value(t),
                m_pictureShown.value(t)};
     f.iconMoving = m_icon.isAnimating(t);
-    f.label = l.showsLabel ? percentageText(env.hudValue) : QString();
+    f.label = l.showsLabel ? labelText() : QString();
     f.presence = m_presence.progress(t);
     f.presenceGeneration = m_presence.generation();
     return f;
@@ -409,6 +415,23 @@ bool IOSHUDView::transitionStill(const PillFrame &f, const PillFrame &last) cons
     return f.moving && last.moving && std::abs(f.presence - last.presence) < m_presence.visibleStep() && f.samePill(last);
 }
 
+bool IOSHUDView::fillStill(const PillFrame &f, const PillFrame &last) const
+{
+    // The frame in which they come to rest is painted however little they
+    // moved: the HUD rests where they stopped.
+    if (f.moving || last.moving || !pillMoving(now()))
+        return false;
+    PillFrame moved = f;
+    moved.fillEdge = last.fillEdge;
+    moved.glyph[0] = last.glyph[0];
+    if (!moved.samePill(last))
+        return false;
+    // Device pixels per unit along the pill.
+    const double pixels = std::hypot(f.toView.m11(), f.toView.m12()) * devicePixelRatioF();
+    const double glyphPixels = std::max(f.glyphRect.width(), f.glyphRect.height()) * pixels;
+    return std::abs(f.fillEdge - last.fillEdge) * pixels < 1.0 && std::abs(f.glyph[0] - last.glyph[0]) * glyphPixels < 1.0;
+}
+
 // Against the last frame painted: while only the fill and the glyph row change, the
 // strip the fill's edge crossed and the glyph row, not the shadow, the base
 // and the rest of the pill.
@@ -416,7 +439,7 @@ std::optional<QRegion> IOSHUDView::changedContent()
 {
     const PillFrame f = pillFrame(currentLayout(), now());
     // Kept as the last painted, so slow steps add up until they show.
-    if (m_lastPillFrame && transitionStill(f, *m_lastPillFrame))
+    if (m_lastPillFrame && (transitionStill(f, *m_lastPillFrame) || fillStill(f, *m_lastPillFrame)))
         return QRegion();
     const std::optional<PillFrame> last = std::exchange(m_lastPillFrame, f);
     if (!last || f.moving || last->moving || !last->sameOutline(f))
@@ -541,8 +564,10 @@ void IOSHUDView::paintFromFillPictures(QPainter &p, const FillPictures &pictures
     };
     draw(below, filledBelow ? pictures.full : pictures.empty);
     draw(above, filledBelow ? pictures.empty : pictures.full);
-    if (!line.isEmpty())
-        p.drawImage(line.topLeft(), mixedLine(pictures.empty, pictures.full, line.translated(-pictures.at), coverage));
+    if (!line.isEmpty()) {
+        mixLine(pictures.empty, pictures.full, line.translated(-pictures.at), coverage, pictures.line);
+        p.drawImage(line.topLeft(), pictures.line);
+    }
     p.restore();
 }
 
@@ -694,7 +719,7 @@ void IOSHUDView::paintGlyphRow(QPainter &p, const IOSLayout &l, const QColor &co
 
 void IOSHUDView::paintLabel(QPainter &p, const IOSLayout &l, const QColor &color) const
 {
-    const QString text = percentageText(environment().hudValue);
+    const QString text = labelText();
     const QFont font = labelFont();
     p.save();
     const QPointF c = l.labelRect.center();

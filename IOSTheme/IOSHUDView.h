@@ -73,6 +73,8 @@ private:
     void placeHitArea();
     QFont labelFont() const;
     QSizeF labelSize() const;
+    // The label's text for the value of the moment, made once per value.
+    const QString &labelText() const;
 
     // What a frame of the pill is drawn from, to tell what the next one
     // changes.
@@ -117,9 +119,13 @@ private:
         QTransform toDevice;
         QImage empty, full;
         QPoint at; // their top left in device pixels
+        mutable QImage line; // the pixels the edge cuts, mixed
     };
     // Only the show or hide moved since last, by less than shows.
     bool transitionStill(const PillFrame &f, const PillFrame &last) const;
+    // Only the fill's edge and the glyph's value moved since last, each by
+    // less than a device pixel, and they are still moving.
+    bool fillStill(const PillFrame &f, const PillFrame &last) const;
     PillFrame pillFrame(const IOSLayout &l, Duration t) const;
     // Whether anything in the pill itself moves (its coming and going aside).
     bool pillMoving(Duration t) const;

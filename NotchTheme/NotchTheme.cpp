@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane {
@@ -161,9 +162,14 @@ void NotchTheme::environmentChanged(const HUDEnvironment &old, bool initial)
         // While dragging the fill follows the pointer directly.
         const auto valueSpring = initial || m_isDragging ? std::nullopt : std::optional(Animation::hudSpring());
         const NotchFill fill = currentFill();
-        m_fraction.animateTo(fill.fraction, valueSpring, t);
-        m_fillColor.animateTo(brightened(fill.color, fill.brightness), valueSpring, t);
-        m_glyphValue.animateTo(drawableValue(env.hudValue), spring, t);
+        // Each comes to rest once what is left of its move is below half a
+        // device pixel (a level, for the colour).
+        const NotchLayout l = currentLayout();
+        const double pixels = devicePixelRatioF();
+        m_fraction.animateTo(fill.fraction, valueSpring, t, halfPixelStep(l.barRect.width() * pixels));
+        m_fillColor.animateTo(brightened(fill.color, fill.brightness), valueSpring, t, 1.0 / 255);
+        m_glyphValue.animateTo(drawableValue(env.hudValue), spring, t,
+                               halfPixelStep(std::max(l.glyphRect.width(), l.glyphRect.height()) * pixels));
     }
     if (env.showWindow != old.showWindow || initial)
         m_presence.setPresent(env.showWindow, notchTransition(), initial ? std::nullopt : showAnimation(), t,

@@ -567,6 +567,19 @@ public:
         m_rendering = false;
     }
 
+    // How far window's pixels lie from a whole repaint of the view.
+    int farthestFromWhole(const QImage &window)
+    {
+        QImage whole(window.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(window.devicePixelRatio());
+        render(whole, QRegion(m_view.rect()));
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                worst = std::max(worst, distance(window.pixelColor(x, y), whole.pixelColor(x, y)));
+        return worst;
+    }
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -579,6 +592,34 @@ private:
     QWidget &m_view;
     bool m_rendering = false;
     std::vector<QRegion> m_regions;
+};
+
+// The whole pill of the volume at value, without its label, shown and at
+// rest, its repaints recorded.
+struct ShownPill {
+    ShownPill(ManualClock &clock, float value)
+        : clock(clock), plain(plainPill()), view(nullptr, clock), env(volumeShowing(value))
+    {
+        view.resize(400, 120);
+        view.setEnvironment(env);
+    }
+    bool settled()
+    {
+        return test::waitUntil([&] { return !view.settings().showPercentage; }, 2000) && paints.showSettled(clock);
+    }
+    // Set before the view first reads them.
+    static bool plainPill()
+    {
+        Keys::iOSThemeShrinkAfter().set(0);
+        Keys::iOSThemeShowPercentage().set(false);
+        return true;
+    }
+
+    ManualClock &clock;
+    const bool plain;
+    IOSHUDView view;
+    HUDEnvironment env;
+    PaintRegions paints{view};
 };
 } // namespace
 
@@ -648,15 +689,11 @@ TEST_F(IOSViewTest, AValueChangeRepaintsOnlyWhatItChanges)
 // value's frames repaint the fill's strip and leave the glyph alone.
 TEST_F(IOSViewTest, TheGlyphIsRepaintedOnlyWhenItsWavesChange)
 {
-    Keys::iOSThemeShrinkAfter().set(0);
-    Keys::iOSThemeShowPercentage().set(false);
-    IOSHUDView view(nullptr, clock);
-    ASSERT_TRUE(test::waitUntil([&] { return !view.settings().showPercentage; }, 2000));
-    view.resize(400, 120);
-    HUDEnvironment env = volumeShowing(0.4f);
-    view.setEnvironment(env);
-    PaintRegions paints(view);
-    ASSERT_TRUE(paints.showSettled(clock));
+    ShownPill shown(clock, 0.4f);
+    ASSERT_TRUE(shown.settled());
+    IOSHUDView &view = shown.view;
+    HUDEnvironment &env = shown.env;
+    PaintRegions &paints = shown.paints;
     const IOSLayout l = view.currentLayout();
     const QRect glyph = l.pillToView.mapRect(l.glyphRect).toAlignedRect();
 
@@ -676,6 +713,49 @@ TEST_F(IOSViewTest, TheGlyphIsRepaintedOnlyWhenItsWavesChange)
         EXPECT_FALSE(repainted.isEmpty()) << c.value;
         EXPECT_EQ(repainted.intersects(glyph), c.glyphRepainted) << c.value;
     }
+}
+
+// While only the fill's edge moves, a frame is painted once the edge has
+// moved a whole device pixel since the last one painted; the frame in which
+// it comes to rest is painted however little it moved, so the window rests
+// as a whole repaint shows it.
+TEST_F(IOSViewTest, AValuesFramesArePaintedOnlyAsTheFillMovesAPixel)
+{
+    ShownPill shown(clock, 0.45f);
+    ASSERT_TRUE(shown.settled());
+    IOSHUDView &view = shown.view;
+    HUDEnvironment &env = shown.env;
+    PaintRegions &paints = shown.paints;
+    QImage window(view.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    window.setDevicePixelRatio(dpr);
+    paints.render(window, QRegion(view.rect()));
+    const double pixelsAlong = view.currentLayout().length * view.devicePixelRatioF();
+
+    // A fine step, a regular one and a jump back, all with the speaker's
+    // two waves.
+    float before = env.hudValue;
+    for (float value : {0.465625f, 0.528125f, 0.35f}) {
+        env.hudValue = value;
+        view.setEnvironment(env);
+        int painted = 0, lastPainted = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            for (const QRegion &region : paints.take()) {
+                ++painted;
+                lastPainted = frame;
+                paints.render(window, region);
+            }
+            clock.advance(1.0 / 60);
+        }
+        const double moved = std::abs(value - before) * pixelsAlong;
+        before = value;
+        EXPECT_GE(painted, 1) << value;
+        // One frame per whole pixel, and the one at rest.
+        EXPECT_LE(painted, int(std::ceil(moved)) + 1) << value;
+        // The spring ran on through the frames left out.
+        EXPECT_GT(lastPainted, painted) << value;
+    }
+
+    EXPECT_LE(paints.farthestFromWhole(window), 3);
 }
 
 // A show paints only its frames that differ from the one painted before by
@@ -712,14 +792,7 @@ TEST_F(IOSViewTest, AShowPaintsOnlyTheFramesThatShowAChange)
     EXPECT_GT(lastPainted, 60);
     EXPECT_LT(painted, lastPainted * 2 / 3);
 
-    QImage whole(view.size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    whole.setDevicePixelRatio(dpr);
-    paints.render(whole, QRegion(view.rect()));
-    int worst = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            worst = std::max(worst, distance(window.pixelColor(x, y), whole.pixelColor(x, y)));
-    EXPECT_LE(worst, 3);
+    EXPECT_LE(paints.farthestFromWhole(window), 3);
 }
 
 TEST_F(IOSViewTest, AtRestAfterAChangeItLooksAsANewView)

@@ -1,6 +1,7 @@
 #include "Platform/AudioSystem/PulseAudioSystem.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAnyStringView>
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -38,6 +39,16 @@ PulseDeviceProperties propertiesOf(const Info *info)
         if (const char *value = pa_proplist_gets(info->proplist, key))
             p.properties.insert(QString::fromUtf8(key), QString::fromUtf8(value));
     return p;
+}
+
+// Whether device was made from what info tells, its levels aside.
+template <class Device, class Info>
+bool describes(const Device &device, const Info *info)
+{
+    const QString &port = device.properties.activePort;
+    return device.proplist && QAnyStringView::equal(device.name, QUtf8StringView(info->name))
+        && (info->active_port ? QAnyStringView::equal(port, QUtf8StringView(info->active_port->name)) : port.isEmpty())
+        && pa_proplist_equal(device.proplist.get(), info->proplist);
 }
 
 // A lookup of a device that went away meanwhile fails this way; the removal
@@ -110,9 +121,12 @@ struct PulseAudioSystem::Callbacks {
             return;
         auto [it, inserted] = s->m_sinks.try_emplace(info->index);
         Sink &sink = it->second;
-        sink.name = QString::fromUtf8(info->name);
+        if (!describes(sink, info)) {
+            sink.name = QString::fromUtf8(info->name);
+            sink.properties = propertiesOf(info);
+            sink.proplist.reset(pa_proplist_copy(info->proplist));
+        }
         sink.map = info->channel_map;
-        sink.properties = propertiesOf(info);
         if (inserted || sink.pendingWrites == 0)
             s->takeLevels(sink, *info, AudioScope::output, !inserted);
         if (pa_cvolume_max(&sink.volume) > PA_VOLUME_MUTED)

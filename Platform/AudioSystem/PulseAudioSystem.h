@@ -10,10 +10,12 @@
 
 #include <pulse/channelmap.h>
 #include <pulse/operation.h>
+#include <pulse/proplist.h>
 #include <pulse/volume.h>
 
 #include <deque>
 #include <map>
+#include <memory>
 
 struct pa_context;
 
@@ -90,6 +92,12 @@ private:
         std::optional<pa_cvolume> lastAudible;
         int pendingWrites = 0;
         PulseDeviceProperties properties;
+        // The property list properties were made from: a read that brings
+        // the same (every volume change brings one) makes none of it again.
+        struct FreeList {
+            void operator()(pa_proplist *list) const { pa_proplist_free(list); }
+        };
+        std::unique_ptr<pa_proplist, FreeList> proplist;
     };
     using Source = Levels;
 

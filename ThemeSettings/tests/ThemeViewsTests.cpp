@@ -13,8 +13,12 @@
 #include "NotchTheme/NotchThemeSettings.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QPaintEvent>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
@@ -119,4 +123,82 @@ TEST(ThemeViews, EveryThemeDrawsEveryKindWhereItSaysItDraws)
     }
     EXPECT_TRUE(ios.save(ORVANE_TEST_OUTPUT "/ios-theme.png"));
     EXPECT_TRUE(overview.save(ORVANE_TEST_OUTPUT "/themes-overview.png"));
+}
+
+namespace {
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// A value change plays on its springs until what is left of the move would
+// be less than half a device pixel, not through the springs' unseen tail: a
+// theme's frames end well before its half-second spring has come to rest,
+// and it then looks as a view made at the new value.
+TEST(ThemeViews, EveryThemesValueChangeEndsOnceWhatRemainsDoesNotShow)
+{
+    test::TempConfigHome home;
+    ManualClock clock;
+    Keys::iOSThemeShrinkAfter().set(0); // the pill stays whole
+    const QSize area(280, 240);
+    for (Theme theme : allThemes) {
+        for (BarHUDKind kind : {BarHUDKind::volume, BarHUDKind::brightness}) {
+            const std::string name = rawValue(theme).toStdString() + " " + test::kindName(kind);
+            std::unique_ptr<ThemeWidget> view(hudView(theme, nullptr, clock));
+            view->setPalette(test::darkPalette());
+            HUDEnvironment env;
+            env.hudKind = kind;
+            env.hudValue = 0.4f;
+            env.showWindow = true;
+            view->resize(area);
+            view->setEnvironment(env);
+            view->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get())) << name;
+            clock.advance(2.0);
+            QCoreApplication::processEvents();
+
+            PaintCounter counter(*view);
+            env.hudValue = 0.7f;
+            view->setEnvironment(env);
+            int lastPainted = -1;
+            for (int frame = 0; frame < 90; ++frame) {
+                const int before = counter.paints;
+                clock.advance(1.0 / 60);
+                QCoreApplication::processEvents();
+                if (counter.paints > before)
+                    lastPainted = frame;
+            }
+            EXPECT_GE(lastPainted, 5) << name << ": the value moved on its spring";
+            // The half-second spring's own rest is about 44 frames away.
+            EXPECT_LT(lastPainted, 36) << name;
+
+            std::unique_ptr<ThemeWidget> fresh(hudView(theme, nullptr, clock));
+            fresh->setPalette(test::darkPalette());
+            fresh->resize(area);
+            fresh->setEnvironment(env);
+            const QColor desktop(70, 100, 140);
+            const QImage now = renderOffscreen(*view, area, 2, desktop);
+            const QImage made = renderOffscreen(*fresh, area, 2, desktop);
+            int worst = 0;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x) {
+                    const QColor a = now.pixelColor(x, y), b = made.pixelColor(x, y);
+                    worst = std::max(worst,
+                                     std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                                         + std::abs(a.blue() - b.blue()));
+                }
+            EXPECT_LE(worst, 3) << name;
+        }
+    }
 }

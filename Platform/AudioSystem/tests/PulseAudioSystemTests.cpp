@@ -5,9 +5,16 @@
 #include "TestSupport/StreamRecorder.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 
 using namespace orvane;
 
@@ -189,16 +196,93 @@ TEST_F(PulseAudioSystemTest, FollowsTheDefaultSinkToAnotherDevice)
     ASSERT_TRUE(test::waitUntil([&] { return audio->defaultOutputDevice() == sink; }));
 }
 
+namespace {
+// The server's index of the sink called name (0 when there is none).
+AudioDeviceID sinkIndex(const QString &server, const QString &name)
+{
+    for (const QString &line : test::pactl(server, {"list", "short", "sinks"}).value_or(QString()).split('\n'))
+        if (line.section('\t', 1, 1) == name)
+            return line.section('\t', 0, 0).toUInt();
+    return 0;
+}
+
+// Says one line to the server's command-line interface at socketPath.
+bool tellServer(const QString &socketPath, const QByteArray &line)
+{
+    const QByteArray path = socketPath.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const QByteArray text = line + "\n";
+    const bool sent = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
+        && ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::shutdown(fd, SHUT_WR) == 0;
+    // The server closes its end once it has read everything ("exit" would
+    // end the server itself).
+    char answer[256];
+    while (sent && ::read(fd, answer, sizeof(answer)) > 0) {}
+    ::close(fd);
+    return sent;
+}
+} // namespace
+
+// A device's properties are made again only when the server's list of them
+// changes: volume reads that bring the same list leave them, a change of the
+// list shows in the transport and the device id.
+TEST_F(PulseAudioSystemTest, ADevicesPropertiesFollowTheServersListThroughVolumeReads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cli = dir.filePath("cli");
+    const auto cliModule = test::pactl(server, {"load-module", "module-cli-protocol-unix", "socket=" + cli});
+    ASSERT_TRUE(cliModule);
+    const auto module = test::pactl(server, {"load-module", "module-null-sink", "sink_name=orvane_changing"});
+    ASSERT_TRUE(module);
+    const AudioDeviceID device = sinkIndex(server, "orvane_changing");
+    const bool heard = test::waitUntil([&] { return audio->deviceUID(device) == "orvane_changing"; });
+
+    // Own writes and a change by another client: each brings a read.
+    audio->setVolume(device, 0.3f);
+    audio->setVolume(device, 0.35f);
+    const bool written = settled() && test::pactl(server, {"set-sink-volume", "orvane_changing", "40%"})
+        && test::waitUntil([&] { return audio->volume(device) && std::abs(*audio->volume(device) - 0.4f) < 1e-3f; });
+    const auto transportBefore = audio->transportType(device);
+    const auto idBefore = audio->deviceUID(device);
+
+    const bool told = tellServer(
+        cli, "update-sink-proplist orvane_changing device.bus=bluetooth api.bluez5.address=00:1A:7D:DA:71:13");
+    const bool followed
+        = told && test::waitUntil([&] { return audio->transportType(device) == TransportType::bluetooth; });
+    const auto idAfter = audio->deviceUID(device);
+    audio->setVolume(device, 0.45f);
+    const bool writtenAfter = settled();
+    const auto transportAfterWrite = audio->transportType(device);
+
+    test::pactl(server, {"unload-module", module->trimmed()});
+    test::pactl(server, {"unload-module", cliModule->trimmed()});
+    ASSERT_TRUE(heard);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(transportBefore, TransportType::virtualDevice);
+    EXPECT_EQ(idBefore, "orvane_changing");
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(followed);
+    EXPECT_EQ(idAfter, "00:1A:7D:DA:71:13:output");
+    ASSERT_TRUE(writtenAfter);
+    EXPECT_EQ(transportAfterWrite, TransportType::bluetooth);
+    EXPECT_NEAR(*audio->volume(device), 0.45f, 1e-3f);
+}
+
 TEST_F(PulseAudioSystemTest, AWriteTheServerRefusesIsLoggedOnceWithWhatWasRefusedAndWhy)
 {
     auto log = std::make_shared<MemoryLogSink>();
     Logger::setSink(log);
     const auto module = test::pactl(server, {"load-module", "module-null-sink", "sink_name=orvane_vanishing"});
     ASSERT_TRUE(module);
-    AudioDeviceID gone = 0;
-    for (const QString &line : test::pactl(server, {"list", "short", "sinks"}).value_or(QString()).split('\n'))
-        if (line.section('\t', 1, 1) == "orvane_vanishing")
-            gone = line.section('\t', 0, 0).toUInt();
+    const AudioDeviceID gone = sinkIndex(server, "orvane_vanishing");
     ASSERT_TRUE(test::waitUntil([&] { return audio->deviceUID(gone) == "orvane_vanishing"; }));
 
     // Gone from the server before this client has heard of it: each write is refused.
