@@ -147,6 +147,10 @@ QRect IOSHUDView::contentRect() const
 {
     if (!m_presence.isShown(now()))
         return {};
+    // Where translucency does not show, the window shows the pill alone (no
+    // shadow): a frame repaints no more than that.
+    if (!translucencyShows(*this))
+        return drawnShape(false).boundingRect().adjusted(-2, -2, 2, 2) & rect();
     return drawExtent();
 }
 

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -726,8 +727,9 @@ TEST_F(IOSViewTest, AShowPaintsOnlyTheFramesThatShowAChange)
 // without a compositing manager) a fade changes nothing on screen: a show
 // paints its first frame and its resting one, a hide its first and the one
 // that takes the HUD away, whatever the spring does between. A transition
-// that moves or scales keeps its frames. No shadow is drawn there (the
-// window's shape leaves it out); where translucency shows, it is.
+// that moves or scales keeps its frames, each repainting no more than the
+// pill. No shadow is drawn there (the window's shape leaves it out); where
+// translucency shows, it is.
 TEST_F(IOSViewTest, WithoutTranslucencyOnlyFramesThatShowAChangeArePainted)
 {
     struct Case {
@@ -741,7 +743,10 @@ TEST_F(IOSViewTest, WithoutTranslucencyOnlyFramesThatShowAChangeArePainted)
         {"fade, opaque", PopupTransition::fade, false, 3, 3, 2, false},
         {"blurShrink, opaque", PopupTransition::blurShrink, false, 200, 200, 10, false},
         {"fade, translucent", PopupTransition::fade, true, 200, 200, 10, true},
+        {"blurShrink, translucent", PopupTransition::blurShrink, true, 200, 200, 10, true},
     };
+    // The pixels the frames of a show and hide repaint, by case.
+    std::map<std::string, qint64> repainted;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         setTranslucencyShows(c.translucent);
@@ -759,7 +764,11 @@ TEST_F(IOSViewTest, WithoutTranslucencyOnlyFramesThatShowAChangeArePainted)
             int painted = 0;
             for (int frame = 0; frame < 180; ++frame) {
                 QCoreApplication::processEvents();
-                painted += int(paints.take().size());
+                for (const QRegion &region : paints.take()) {
+                    ++painted;
+                    for (const QRect &r : region)
+                        repainted[c.name] += qint64(r.width()) * r.height();
+                }
                 clock.advance(1.0 / 60);
             }
             return painted;
@@ -788,6 +797,7 @@ TEST_F(IOSViewTest, WithoutTranslucencyOnlyFramesThatShowAChangeArePainted)
         view.hide();
     }
     setTranslucencyShows(true);
+    EXPECT_LT(repainted["blurShrink, opaque"] * 2, repainted["blurShrink, translucent"]);
 }
 
 TEST_F(IOSViewTest, AtRestAfterAChangeItLooksAsANewView)
