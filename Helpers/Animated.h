@@ -104,6 +104,8 @@ public:
     const T &target() const { return m_to; }
     // The spring has not yet come to rest.
     bool isAnimating(Duration now) const { return m_spring && now - m_start < m_settle; }
+    // When it comes to rest (at its target); the past once it has.
+    Duration restsAt() const { return m_spring ? m_start + m_settle : Duration::min(); }
 
 private:
     T m_from{};

@@ -38,6 +38,9 @@ void ThemeWidget::redraw()
 {
     if (m_changing)
         return; // setEnvironment redraws once at its end
+    if (m_waitingOutStill)
+        m_frameTask.cancel();
+    m_waitingOutStill = false;
     if (m_frameTask.isPending()) {
         m_asked = true;
         emit contentChanged(); // painted with the coming frame
@@ -60,6 +63,7 @@ void ThemeWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_asked = true;
+    m_waitingOutStill = false;
     m_frameTask = m_clock.schedule(Duration::zero(), this, [this] { frame(false); });
 }
 
@@ -88,8 +92,15 @@ void ThemeWidget::frame(bool asked)
         if (isVisible())
             repaint(inPlace ? *changed & content : QRegion(content) + QRegion(last));
     }
-    if (isAnimating())
-        m_frameTask = m_clock.schedule(frameInterval(), this, [this] { frame(false); });
+    m_waitingOutStill = false;
+    if (isAnimating()) {
+        Duration wait = frameInterval();
+        if (const std::optional<Duration> still = stillUntil(); still && *still - now() > wait) {
+            wait = *still - now();
+            m_waitingOutStill = true;
+        }
+        m_frameTask = m_clock.schedule(wait, this, [this] { frame(false); });
+    }
 }
 
 Duration ThemeWidget::frameInterval() const

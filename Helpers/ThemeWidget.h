@@ -75,6 +75,11 @@ protected:
     }
     // Whether anything still moves at the clock's time now.
     virtual bool isAnimating() const { return false; }
+    // While it animates: the clock's time before which no frame would show
+    // a change (a fade where translucency does not show), so none is made
+    // until then; none: the next frame may show one. A change asked for
+    // meanwhile is painted as usual.
+    virtual std::optional<Duration> stillUntil() const { return std::nullopt; }
     // Asked once per frame: what of the content changed since the last
     // frame, where the view knows it to be less than all of it (a fill's
     // moving edge); none, all of it. Only that is painted and sent to the
@@ -106,6 +111,7 @@ private:
     bool m_initial = true;
     Clock &m_clock;
     ScopedTask m_frameTask;
+    bool m_waitingOutStill = false; // m_frameTask is stillUntil's
     std::optional<Duration> m_lastFrame;
     bool m_changing = false; // in environmentChanged
     bool m_asked = false; // redrawn while a frame was coming

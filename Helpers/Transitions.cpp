@@ -37,10 +37,13 @@ bool translucencyShows()
 
 bool translucencyShows(const QPainter &painter)
 {
-    if (g_translucencyShows)
-        return true;
     const auto *widget = dynamic_cast<const QWidget *>(painter.device());
-    return !widget || !widget->window()->testAttribute(Qt::WA_TranslucentBackground);
+    return !widget || translucencyShows(*widget);
+}
+
+bool translucencyShows(const QWidget &widget)
+{
+    return g_translucencyShows || !widget.window()->testAttribute(Qt::WA_TranslucentBackground);
 }
 
 void PresenceAnimation::setPresent(bool present, const Transition &transition, const std::optional<Spring> &spring,
@@ -53,6 +56,10 @@ void PresenceAnimation::setPresent(bool present, const Transition &transition, c
     m_painter.forget();
     ++m_generation;
     m_visibleStep = visibleProgressStep(side(), viewSize, pixelRatio);
+    TransitionEffect opaque = side();
+    opaque.opacity = 1.0;
+    opaque.blur = 0.0;
+    m_opaqueStep = visibleProgressStep(opaque, viewSize, pixelRatio);
     const double from = m_progress.value(now);
     m_progress.animateTo(present ? 1.0 : 0.0, spring, now, m_visibleStep);
     // A show from hidden begins at its first visible stage.

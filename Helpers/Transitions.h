@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace orvane {
 
 // Paints content in the states of a transition as paintTransitioned does,
@@ -76,10 +78,15 @@ public:
     // ended, it lets go of the pictures the transition kept.
     bool isShown(Duration now) const;
     bool isAnimating(Duration now) const { return m_progress.isAnimating(now); }
+    // When the show or hide ends.
+    Duration endsAt() const { return m_progress.restsAt(); }
     double progress(Duration now) const { return m_progress.value(now); }
     // The least change of progress that shows in the current show or hide
-    // (visibleProgressStep); 0: not known.
+    // (visibleProgressStep); 0: not known. Where translucency does not show
+    // (translucencyShows), its fade and blur change nothing on screen: only
+    // its moves and scales count.
     double visibleStep() const { return m_visibleStep; }
+    double visibleStep(bool translucencyShows) const { return translucencyShows ? m_visibleStep : m_opaqueStep; }
     // Counts the shows and hides begun: frames of different ones differ.
     quint64 generation() const { return m_generation; }
     // The state to draw now.
@@ -102,6 +109,7 @@ private:
     // A cache of the current transition's pictures.
     mutable TransitionPainter m_painter;
     double m_visibleStep = 0;
+    double m_opaqueStep = 0;
     quint64 m_generation = 0;
 
 public:
@@ -130,6 +138,7 @@ bool translucencyShows();
 // follows translucencyShows(); anything else (an image, an opaque window)
 // shows its translucency.
 bool translucencyShows(const QPainter &painter);
+bool translucencyShows(const QWidget &widget);
 
 // The least change of a transition's progress that shows, for a view of
 // viewSize points at pixelRatio going to or from state: half a device pixel

@@ -147,6 +147,10 @@ QRect IOSHUDView::contentRect() const
 {
     if (!m_presence.isShown(now()))
         return {};
+    // Where translucency does not show, the window shows the pill alone (no
+    // shadow): a frame repaints no more than that.
+    if (!translucencyShows(*this))
+        return drawnShape(false).boundingRect().adjusted(-2, -2, 2, 2) & rect();
     return drawExtent();
 }
 
@@ -194,20 +198,24 @@ void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
     const Duration t = now();
     // What a view is first handed it shows as it is.
     auto animation = [initial](const Spring &spring) { return initial ? std::nullopt : std::optional(spring); };
+    // Nobody saw the value a hidden HUD held: one that comes up shows the
+    // new one at once, its fill and glyph already there.
+    const bool hidden = !m_presence.isShown(t);
+    auto valueAnimation = [&](const Spring &spring) { return hidden ? std::nullopt : animation(spring); };
     const double pixels = devicePixelRatioF();
     if (!sameHUDValue(env.hudValue, old.hudValue) || initial) {
         if (!initial)
             m_state.keyPresses = steppedValue(m_state.keyPresses, 1);
         const IOSFill fill = iosFill(env.hudValue);
         // While dragging the fill follows the pointer directly.
-        const auto spring = m_state.isDragging ? std::nullopt : animation(Animation::hudSpring());
+        const auto spring = m_state.isDragging ? std::nullopt : valueAnimation(Animation::hudSpring());
         // Each comes to rest once what is left of its move is below half a
         // pixel (a level, for the colour).
         const IOSLayout l = currentLayout();
         m_fillFraction.animateTo(fill.fraction, spring, t, halfPixelStep(l.length * pixels));
         m_fillColor.animateTo(brightened(fill.color, fill.brightness), spring, t, 1.0 / 255);
         const double glyphPixels = std::max(l.glyphRect.width(), l.glyphRect.height()) * pixels;
-        m_glyphValue.animateTo(drawableValue(env.hudValue), animation(halfSecondSpring()), t, halfPixelStep(glyphPixels));
+        m_glyphValue.animateTo(drawableValue(env.hudValue), valueAnimation(halfSecondSpring()), t, halfPixelStep(glyphPixels));
     }
     if (env.showWindow != old.showWindow || initial) {
         if (!env.showWindow) {
@@ -300,6 +308,16 @@ bool IOSHUDView::isAnimating() const
     return m_presence.isAnimating(t) || pillMoving(t);
 }
 
+// A show or hide that only fades, where translucency does not show: its
+// frames are all alike until the last.
+std::optional<Duration> IOSHUDView::stillUntil() const
+{
+    const Duration t = now();
+    if (pillMoving(t) || !m_presence.isAnimating(t) || m_presence.visibleStep(translucencyShows(*this)) < 1.0)
+        return std::nullopt;
+    return m_presence.endsAt();
+}
+
 QFont IOSHUDView::labelFont() const
 {
     QFont f = font();
@@ -341,6 +359,11 @@ void IOSHUDView::paintEvent(QPaintEvent *event)
     if (!m_presence.isShown(t))
         return;
     QPainter p(this);
+    if (const bool shadow = translucencyShows(p); shadow != m_drawsShadow) {
+        m_drawsShadow = shadow;
+        ++m_pillGeneration;
+        ++m_lookGeneration;
+    }
     // Said to the painter, so the pill's layers are made only as large as
     // what is repainted.
     p.setClipRegion(event->region());
@@ -412,7 +435,9 @@ bool IOSHUDView::transitionStill(const PillFrame &f, const PillFrame &last) cons
     // Its last frame is painted whatever it moved: the HUD rests as it is.
     if (!m_presence.isShown(t) || !m_presence.isAnimating(t) || f.presenceGeneration != last.presenceGeneration)
         return false;
-    return f.moving && last.moving && std::abs(f.presence - last.presence) < m_presence.visibleStep() && f.samePill(last);
+    // Without translucency a fade or a blur changes nothing on screen.
+    const double step = m_presence.visibleStep(translucencyShows(*this));
+    return f.moving && last.moving && std::abs(f.presence - last.presence) < step && f.samePill(last);
 }
 
 bool IOSHUDView::fillStill(const PillFrame &f, const PillFrame &last) const
@@ -640,7 +665,8 @@ void IOSHUDView::paintPill(QPainter &p, const IOSLayout &l, double fill) const
 
     const QRectF visible = visibleRect(l, t);
     const QPainterPath shape = pillShape(l, t);
-    paintShadow(p, shape, shadowRadius, shadowColor());
+    if (m_drawsShadow)
+        paintShadow(p, shape, shadowRadius, shadowColor());
 
     OffscreenLayer content(l.pillRect, p, OffscreenLayer::Extent::visiblePart);
     QPainter &c = content.painter();

@@ -61,6 +61,7 @@ public:
 protected:
     void environmentChanged(const HUDEnvironment &old, bool initial) override;
     bool isAnimating() const override;
+    std::optional<Duration> stillUntil() const override;
     std::optional<QRegion> changedContent() override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
@@ -205,6 +206,9 @@ private:
     // Kept while the fill moves, let go once it rests or the HUD hides.
     std::optional<FillPictures> m_fillPictures;
     bool m_keepsFillPictures = true;
+    // Where translucency does not show, the window's shape leaves the
+    // shadow out: it is not drawn at all (nor its blur made).
+    bool m_drawsShadow = true;
     mutable quint64 m_pillPaints = 0;
 };
 

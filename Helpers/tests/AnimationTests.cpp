@@ -392,6 +392,37 @@ TEST(PresenceAnimation, EndsOnceWhatRemainsDoesNotShowAndEndsAtRest)
     EXPECT_TRUE(p.effect(seconds(20)).isIdentity());
 }
 
+// Where translucency does not show, only a transition's moves and scales
+// change what a frame shows: a fade changes nothing, a blur adds nothing.
+// The spring and its end stay as they are.
+TEST(PresenceAnimation, WithoutTranslucencyOnlyMovesAndScalesShow)
+{
+    const Spring spring = Animation::windowSpring();
+    const QSizeF pill(200, 40);
+    for (PopupTransition kind : allPopupTransitions) {
+        SCOPED_TRACE(caseName(kind).toStdString());
+        const Transition t = transition(kind, Edge::bottom, EdgeInsets{});
+        for (bool present : {true, false}) {
+            const TransitionEffect &side = present ? t.insertion : t.removal;
+            PresenceAnimation p;
+            if (!present)
+                p.setPresent(true, t, std::nullopt, seconds(0), pill, 1);
+            p.setPresent(present, t, spring, seconds(1), pill, 1);
+            EXPECT_EQ(p.visibleStep(true), p.visibleStep());
+            TransitionEffect moves = side;
+            moves.opacity = 1.0;
+            moves.blur = 0.0;
+            EXPECT_EQ(p.visibleStep(false), visibleProgressStep(moves, pill, 1));
+            EXPECT_GE(p.visibleStep(false), p.visibleStep(true));
+            if (moves.isIdentity()) {
+                EXPECT_EQ(p.visibleStep(false), 1.0);
+            } else {
+                EXPECT_LT(p.visibleStep(false), 0.1);
+            }
+        }
+    }
+}
+
 // The pictures a blurred show or hide keeps for its frames go once they are
 // of no more use: when the show has sharpened, and when the hide has ended.
 // A HUD left up or gone holds none (hundreds of kB a HUD otherwise).

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -793,6 +794,83 @@ TEST_F(IOSViewTest, AShowPaintsOnlyTheFramesThatShowAChange)
     EXPECT_LT(painted, lastPainted * 2 / 3);
 
     EXPECT_LE(paints.farthestFromWhole(window), 3);
+}
+
+// In a translucent window whose translucency does not show (an X server
+// without a compositing manager) a fade changes nothing on screen: a show
+// paints its first frame and its resting one, a hide its first and the one
+// that takes the HUD away, whatever the spring does between. A transition
+// that moves or scales keeps its frames, each repainting no more than the
+// pill. No shadow is drawn there (the window's shape leaves it out); where
+// translucency shows, it is.
+TEST_F(IOSViewTest, WithoutTranslucencyOnlyFramesThatShowAChangeArePainted)
+{
+    struct Case {
+        const char *name;
+        PopupTransition transition;
+        bool translucent;
+        int mostShowPaints, mostHidePaints, leastPaints;
+        bool shadow;
+    };
+    const Case cases[] = {
+        {"fade, opaque", PopupTransition::fade, false, 3, 3, 2, false},
+        {"blurShrink, opaque", PopupTransition::blurShrink, false, 200, 200, 10, false},
+        {"fade, translucent", PopupTransition::fade, true, 200, 200, 10, true},
+        {"blurShrink, translucent", PopupTransition::blurShrink, true, 200, 200, 10, true},
+    };
+    // The pixels the frames of a show and hide repaint, by case.
+    std::map<std::string, qint64> repainted;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setTranslucencyShows(c.translucent);
+        IOSHUDView view(nullptr, clock);
+        view.setAttribute(Qt::WA_TranslucentBackground);
+        view.resize(400, 120);
+        HUDEnvironment env;
+        env.hudKind = BarHUDKind::volume;
+        env.hudValue = 0.5f;
+        env.windowTransition = c.transition;
+        view.setEnvironment(env);
+        PaintRegions paints(view);
+        ASSERT_TRUE(paints.showSettled(clock));
+        auto framesPainted = [&] {
+            int painted = 0;
+            for (int frame = 0; frame < 180; ++frame) {
+                QCoreApplication::processEvents();
+                for (const QRegion &region : paints.take()) {
+                    ++painted;
+                    for (const QRect &r : region)
+                        repainted[c.name] += qint64(r.width()) * r.height();
+                }
+                clock.advance(1.0 / 60);
+            }
+            return painted;
+        };
+        env.showWindow = true;
+        view.setEnvironment(env);
+        const int shown = framesPainted();
+        EXPECT_LE(shown, c.mostShowPaints);
+        EXPECT_GE(shown, c.leastPaints / 2 + 1);
+
+        QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        view.render(&picture);
+        const QRect pill = view.drawnShape(false).boundingRect().adjusted(-2, -2, 2, 2);
+        int beyond = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                beyond += !pill.contains(x, y) && qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_EQ(beyond > 0, c.shadow) << beyond << " pixels drawn beyond the pill";
+
+        env.showWindow = false;
+        view.setEnvironment(env);
+        const int hidden = framesPainted();
+        EXPECT_LE(hidden, c.mostHidePaints);
+        EXPECT_GE(shown + hidden, c.leastPaints);
+        view.hide();
+    }
+    setTranslucencyShows(true);
+    EXPECT_LT(repainted["blurShrink, opaque"] * 2, repainted["blurShrink, translucent"]);
 }
 
 TEST_F(IOSViewTest, AtRestAfterAChangeItLooksAsANewView)

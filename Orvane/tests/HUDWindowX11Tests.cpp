@@ -374,7 +374,9 @@ TEST_F(HUDWindowOnX11, HiddenHoldsNoBufferOfItsSize)
         const qint64 windowPixels = qint64(window->width()) * window->height();
         EXPECT_TRUE(test::waitUntil([&] { return bufferPixels() == windowPixels; }))
             << "round " << round << ": " << bufferPixels() << " pixels for " << windowPixels;
-        EXPECT_GT(keptShadowBytes(), 0) << "round " << round << ": the pill's shadow is kept while it shows";
+        // Without a compositing manager no shadow shows, and none is made.
+        EXPECT_EQ(keptShadowBytes() > 0, translucencyShows())
+            << "round " << round << ": the pill's shadow is kept while it shows, where it can show";
         auto *view = window->findChild<IOSHUDView *>();
         ASSERT_TRUE(view);
         EXPECT_GT(view->keptPictureBytes(), 0) << "round " << round << ": the resting pill is kept while it shows";
