@@ -37,6 +37,10 @@ LayerShellHost::LayerShellHost(HUDWindow &window, WaylandDisplay &display, QStri
     window.installEventFilter(this);
     m_surface.setPointerHandler([this](const WaylandDisplay::PointerEvent &event) { deliverPointer(event); });
     connect(&m_surface, &LayerSurface::presented, this, [this] {
+        if (m_firstFrame) {
+            m_firstFrame = false;
+            logger().notice(QStringLiteral("First frame on %1").arg(m_output));
+        }
         if (m_dirty)
             present();
     });
@@ -66,12 +70,16 @@ bool LayerShellHost::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window) {
         switch (event->type()) {
         case QEvent::Show:
+            m_firstFrame = true;
+            repaintSoon();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         // A view asked for a repaint (or the window's shape changed).
         case QEvent::UpdateRequest: repaintSoon(); break;
         case QEvent::Hide:
             m_dirty = false;
+            m_firstFrame = false;
             m_surface.hide();
             break;
         default: break;

@@ -58,6 +58,7 @@ private:
     QString m_output;
     bool m_scheduled = false; // a present() waits in the event queue
     bool m_dirty = false; // the window changed since the last picture
+    bool m_firstFrame = false; // the window showed and no frame of it reached the compositor yet
 };
 
 } // namespace orvane

@@ -12,6 +12,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -231,12 +232,10 @@ TEST(WaylandEndToEnd, OnSwayAVolumeKeyShowsTheHUDAtTheBottomCentreOfItsOutputAnd
     const QImage first = outputPicture("HEADLESS-1"), second = outputPicture("HEADLESS-2");
     ASSERT_FALSE(first.isNull() || second.isNull()) << "grim";
 
-    QElapsedTimer clock;
-    clock.start();
+    const QDateTime pressed = QDateTime::currentDateTime();
     ASSERT_EQ(app.key({"volume-up"}), 0);
     ASSERT_TRUE(test::waitUntil([&] { return !changedArea(first, outputPicture("HEADLESS-1")).isEmpty(); }, 5000))
         << "the HUD on HEADLESS-1; " << app.output();
-    std::printf("orvane --key → the HUD in grim's picture: %lld ms\n", static_cast<long long>(clock.elapsed()));
     EXPECT_TRUE(test::waitUntil([] { return sinkVolumePercent() == 56; }, 5000));
     // Once it stands (it may fade in).
     QRect settled;
@@ -259,6 +258,23 @@ TEST(WaylandEndToEnd, OnSwayAVolumeKeyShowsTheHUDAtTheBottomCentreOfItsOutputAnd
 
     EXPECT_TRUE(test::waitUntil([&] { return changedArea(first, outputPicture("HEADLESS-1")).isEmpty(); }, 10000))
         << "the HUD leaves";
+
+    // The app says when the compositor took a show's first frame: how long
+    // the road took, the first show (the app just started) and a later one.
+    const QString firstFrame = "First frame on HEADLESS-1";
+    const QDateTime again = QDateTime::currentDateTime();
+    ASSERT_EQ(app.key({"volume-up"}), 0);
+    std::vector<qint64> took;
+    const auto firstFrames = [&] {
+        took.clear();
+        for (const LogEntry &entry : FileLogSink::readEntries(app.home.path() + "/state/Orvane/logs"))
+            if (entry.message == firstFrame)
+                took.push_back((took.empty() ? pressed : again).msecsTo(entry.time));
+        return took.size();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return firstFrames() == 2; }, 5000)) << firstFrames() << " first frames";
+    std::printf("orvane --key → the HUD's first frame with the compositor: %lld ms (the app just started), %lld ms\n",
+                static_cast<long long>(took[0]), static_cast<long long>(took[1]));
 }
 
 namespace {
