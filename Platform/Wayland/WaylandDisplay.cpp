@@ -7,6 +7,7 @@
 
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,6 +37,9 @@ struct WaylandDisplay::Globals {
     QPointF pointerPosition;
     Qt::MouseButtons buttons;
     std::vector<std::pair<wl_surface *, PointerHandler>> pointerHandlers;
+    // The arrow shown over our surfaces, loaded when the pointer first comes.
+    wl_cursor_theme *cursorTheme = nullptr;
+    wl_surface *cursorSurface = nullptr;
 
     void global(quint32 name, const char *interface, quint32 version);
     void addOutput(quint32 name, quint32 version);
@@ -44,6 +48,7 @@ struct WaylandDisplay::Globals {
     static void release(Entry &entry);
     void seatCapabilities(uint32_t capabilities);
     void releasePointer();
+    void showArrow(uint32_t serial);
     // To the handler of the surface the pointer is over, if any.
     void deliver(PointerEvent event);
 };
@@ -114,9 +119,10 @@ Qt::MouseButton buttonOf(uint32_t code)
 using Globals = WaylandDisplay::Globals;
 using PointerEvent = WaylandDisplay::PointerEvent;
 
-void pointerEnter(void *data, wl_pointer *, uint32_t, wl_surface *surface, wl_fixed_t x, wl_fixed_t y)
+void pointerEnter(void *data, wl_pointer *, uint32_t serial, wl_surface *surface, wl_fixed_t x, wl_fixed_t y)
 {
     auto *globals = static_cast<Globals *>(data);
+    globals->showArrow(serial);
     globals->pointerFocus = surface;
     globals->pointerPosition = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
     globals->deliver({PointerEvent::enter, {}, Qt::NoButton, {}, {}});
@@ -237,6 +243,32 @@ void WaylandDisplay::Globals::releasePointer()
     buttons = {};
 }
 
+// The pointer over a surface shows what the surface sets, nothing until it
+// does: the arrow of the desktop's cursor theme (XCURSOR_THEME and
+// XCURSOR_SIZE, as other Wayland clients read them), else the library's own.
+void WaylandDisplay::Globals::showArrow(uint32_t serial)
+{
+    if (!cursorTheme) {
+        const QByteArray theme = qgetenv("XCURSOR_THEME");
+        const int size = qEnvironmentVariableIntValue("XCURSOR_SIZE");
+        cursorTheme = wl_cursor_theme_load(theme.isEmpty() ? nullptr : theme.constData(),
+                                           size > 0 && size <= 256 ? size : 24, owner->m_shm);
+        if (!cursorTheme)
+            return;
+        cursorSurface = wl_compositor_create_surface(owner->m_compositor);
+    }
+    wl_cursor *arrow = wl_cursor_theme_get_cursor(cursorTheme, "default");
+    if (!arrow)
+        arrow = wl_cursor_theme_get_cursor(cursorTheme, "left_ptr");
+    if (!arrow || arrow->image_count == 0)
+        return;
+    wl_cursor_image *image = arrow->images[0];
+    wl_pointer_set_cursor(pointer, serial, cursorSurface, int32_t(image->hotspot_x), int32_t(image->hotspot_y));
+    wl_surface_attach(cursorSurface, wl_cursor_image_get_buffer(image), 0, 0);
+    wl_surface_damage(cursorSurface, 0, 0, int32_t(image->width), int32_t(image->height));
+    wl_surface_commit(cursorSurface);
+}
+
 void WaylandDisplay::Globals::deliver(PointerEvent event)
 {
     if (!pointerFocus)
@@ -337,6 +369,10 @@ WaylandDisplay::~WaylandDisplay()
     for (auto &entry : m_globals->outputs)
         Globals::release(*entry);
     m_globals->releasePointer();
+    if (m_globals->cursorSurface)
+        wl_surface_destroy(m_globals->cursorSurface);
+    if (m_globals->cursorTheme)
+        wl_cursor_theme_destroy(m_globals->cursorTheme);
     if (m_globals->seat)
         wl_seat_destroy(m_globals->seat);
     if (m_globals->xdgOutputs)
