@@ -512,3 +512,21 @@ TEST(WaylandEndToEnd, OnSwayTheVolumeKeysBindingRunsTheKeyCommandAndTheSinkChang
                 static_cast<long long>(took[2]), static_cast<long long>(took.back()), static_cast<long long>(direct[2]),
                 static_cast<long long>(typing[2]));
 }
+
+// A second launch (`orvane --settings`) opens the running app's settings
+// window, an ordinary window of the compositor's.
+TEST(WaylandEndToEnd, OnSwayASecondLaunchOpensTheSettingsWindow)
+{
+    REQUIRE_SWAY();
+    SwayApp app(launchedBefore);
+    ASSERT_TRUE(app.waitUntilListening()) << app.output();
+    EXPECT_FALSE(swayWindows().join(" ").contains("orvane:")) << swayWindows().join("; ").toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(app.env);
+    second.start(ORVANE_EXECUTABLE, {"--settings"});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(test::waitUntil([] { return swayWindows().join(" ").contains("orvane:"); }, 10000))
+        << "a window of the app's on sway: " << swayWindows().join("; ").toStdString() << "; " << app.output();
+}
