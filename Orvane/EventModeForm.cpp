@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -75,6 +76,11 @@ KeyboardExtraView::KeyboardExtraView(PermissionsManager &permissions, QWidget *p
     m_handover->setObjectName(QStringLiteral("handover"));
     m_handover->setWordWrap(true);
     column->addWidget(m_handover);
+    m_sessionNote = new QLabel(sessionNoteText(currentKeySession()), this);
+    m_sessionNote->setObjectName(QStringLiteral("sessionNote"));
+    m_sessionNote->setWordWrap(true);
+    m_sessionNote->setVisible(!m_sessionNote->text().isEmpty());
+    column->addWidget(m_sessionNote);
     row->addWidget(m_dot);
     row->addWidget(m_text);
     row->addStretch();
@@ -101,6 +107,34 @@ QString KeyboardExtraView::handoverText(Desktop from)
     return orvane::text("The media keys were handed over from %1; they go back to it when Orvane quits or another "
                         "mode is chosen.")
         .arg(desktopName(from));
+}
+
+KeyboardExtraView::KeySession KeyboardExtraView::currentKeySession()
+{
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        return KeySession::waylandBindings;
+    const bool waylandSession
+        = qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return waylandSession ? KeySession::waylandThroughX : KeySession::x11;
+}
+
+QString KeyboardExtraView::sessionNoteText(KeySession session)
+{
+    switch (session) {
+    case KeySession::x11: return {};
+    case KeySession::waylandBindings:
+        return orvane::text("On Wayland no app may take the media keys: the compositor's own key bindings hand them "
+                            "to Orvane. Bind each media key to a command such as \"orvane --key volume-up\" (the "
+                            "README has the lines for sway, Hyprland and river).");
+    case KeySession::waylandThroughX:
+        return orvane::text("This Wayland desktop (GNOME's, for one) lets no app take the media keys or place its "
+                            "HUDs over other windows, so Orvane runs through XWayland. In the \"System\" mode its "
+                            "HUDs show for every change the desktop makes. For this mode, give each media key a "
+                            "custom shortcut in the desktop's keyboard settings that runs a command such as "
+                            "\"orvane --key volume-up\".");
+    }
+    return {};
 }
 
 QString KeyboardExtraView::permissionText(bool granted)

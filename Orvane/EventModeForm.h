@@ -37,6 +37,17 @@ public:
     QLabel *handover() const { return m_handover; }
     static QString handoverText(Desktop from);
 
+    // Where the keys can come from in the session the app runs in.
+    enum class KeySession {
+        x11, // the X server's grabs
+        waylandBindings, // a Wayland compositor's own bindings run `orvane --key`
+        waylandThroughX, // a Wayland desktop without the layer shell: Orvane on XWayland
+    };
+    static KeySession currentKeySession();
+    // What the session means for the keys; empty on X11.
+    QLabel *sessionNote() const { return m_sessionNote; }
+    static QString sessionNoteText(KeySession session);
+
 private:
     void show(bool granted);
 
@@ -45,6 +56,7 @@ private:
     QLabel *m_text;
     QPushButton *m_manage;
     QLabel *m_handover;
+    QLabel *m_sessionNote;
     Subscription m_granted;
     Subscription m_handoverTask;
 };

@@ -1,5 +1,6 @@
 #include "Orvane/WindowCreator.h"
 
+#include "Orvane/LayerShellHost.h"
 #include "Orvane/WindowEntry.h"
 
 namespace orvane {
@@ -10,6 +11,9 @@ void QtWindowCreator::createWindow(AppDelegate &appDelegate, const ScreenInfo &s
         return;
     const DisplayID id = *screen.displayID;
     auto window = std::make_unique<HUDWindow>(ScreenProvider::current().desktopRect(screen.frame).toRect());
+    // On Wayland its pictures go to a layer-shell surface on the screen's output.
+    if (LayerShellHost::wanted())
+        new LayerShellHost(*window, LayerShellHost::sessionDisplay(), screen.name);
 
     auto *root = new HUDWindow::RootView(appDelegate, window.get(), new WindowEntry(appDelegate));
     HUDEnvironment env;

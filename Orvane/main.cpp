@@ -14,11 +14,13 @@
 #include "Platform/SessionBus/SessionBus.h"
 #include "Platform/Settings/SettingsDomain.h"
 #include "Platform/SingleInstance/SingleInstance.h"
+#include "Platform/Wayland/WaylandSession.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QProcessEnvironment>
 #include <QTextStream>
 
 #include <cstdio>
@@ -169,6 +171,13 @@ int main(int argc, char **argv)
         return 1;
     case orvane::SingleInstance::Claim::refused: return refuseToStart(instance);
     }
+    // On Wayland the HUDs need the compositor's layer shell; a desktop
+    // without it (GNOME's) gets them through XWayland. Said to Qt alone: the
+    // programs the app starts keep their own choice.
+    const QString platform = orvane::qtPlatformFor(QProcessEnvironment::systemEnvironment(),
+                                                   [] { return orvane::compositorOffersLayerShell(); });
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toLatin1());
     if (const QString why = displayProblem(); !why.isEmpty()) {
         std::fprintf(stderr, "orvane: %s\n", qPrintable(why));
         return 1;
@@ -184,6 +193,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!sharedMemoryChosen)
         qunsetenv("QT_XCB_NO_MITSHM");
+    if (!platform.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("orvane"));
     orvane::keepSecondaryTextReadable(app);
     // Every window's icon, the About panel's and the acknowledgements'.

@@ -2,11 +2,12 @@
 # Sets up, builds and starts Orvane:
 #   scripts/run.sh [--demo] [ORVANE-OPTION...]
 #
-# With a display ($DISPLAY) Orvane starts there, in the user's own settings.
-# Without one it starts a private desktop of its own: an X server (Xvfb)
-# with a window manager (openbox), a system tray (trayer), a session bus and
-# a pulseaudio with a null sink, served over VNC on 127.0.0.1 only (x11vnc);
-# Orvane's settings, logs and caches stay in build/run-home
+# In the user's session, Wayland ($WAYLAND_DISPLAY) or X11 ($DISPLAY), Orvane
+# starts there, in the user's own settings (on Wayland its HUDs are
+# layer-shell surfaces; see the README for the key bindings). Without one it
+# starts a private desktop of its own: an X server (Xvfb) with a window
+# manager (openbox), a system tray (trayer), a session bus and a pulseaudio
+# with a null sink, served over VNC on 127.0.0.1 only (x11vnc); Orvane's settings, logs and caches stay in build/run-home
 # ($ORVANE_RUN_HOME), kept from run to run. Ctrl-C, or quitting Orvane,
 # stops everything it started.
 #
@@ -41,9 +42,14 @@ stop_app() {
 trap 'stop_app; exit 130' INT
 trap 'stop_app; exit 143' TERM
 
-if [ "$demo" = no ] && [ -n "${DISPLAY:-}" ]; then
+if [ "$demo" = no ] && { [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; }; then
   ensure_runtime_dir
-  echo "run: starting Orvane on $DISPLAY (logs in \${XDG_STATE_HOME:-~/.local/state}/Orvane/logs; Ctrl-C quits)"
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    where="the Wayland session ($WAYLAND_DISPLAY)"
+  else
+    where="$DISPLAY"
+  fi
+  echo "run: starting Orvane on $where (logs in \${XDG_STATE_HOME:-~/.local/state}/Orvane/logs; Ctrl-C quits)"
   build/Orvane/orvane "$@" &
   app=$!
   status=0

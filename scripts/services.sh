@@ -117,7 +117,8 @@ start_pulseaudio() {
 
 # A headless sway (a wlroots compositor) with two outputs of known sizes:
 # HEADLESS-1, 1280x720 at 0,0, and HEADLESS-2, 1024x768 right of it, with
-# no input devices. Exports its socket's absolute path as
+# no input devices, and a blue-grey background (swaybg) that HUDs show
+# against. Exports its socket's absolute path as
 # ORVANE_SWAY_WAYLAND_DISPLAY and its IPC socket as SWAYSOCK; with "session",
 # also as WAYLAND_DISPLAY, as a Wayland session does (the X11 tests leave it
 # unset, so that GTK programs among them stay on the X server). sway refuses to run as root: then it runs as
@@ -137,6 +138,7 @@ start_sway() {
   cat >"$dir/config" <<'CONFIG'
 output HEADLESS-1 mode 1280x720 position 0 0
 output HEADLESS-2 mode 1024x768 position 1280 0
+output * bg #3a5a7a solid_color
 default_border none
 focus_follows_mouse no
 xwayland disable

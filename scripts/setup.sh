@@ -46,8 +46,8 @@ TEST=(
   # the desktop's settings tools the app talks to (gsettings), and MATE's daemon with
   # dconf for the media-key handover and pop-up tests
   libglib2.0-bin dconf-service dconf-gsettings-backend mate-settings-daemon
-  # a real Wayland compositor, headless, with key typing and screenshots
-  sway wtype grim
+  # a real Wayland compositor, headless, with its background, key typing and screenshots
+  sway swaybg wtype grim
   # setpriv: tests started as root start the app without root's file-permission override
   util-linux
   # the installed desktop entry's check

@@ -20,6 +20,9 @@ fi
 bash scripts/setup.sh test
 bash scripts/build.sh "${sanitize[@]}"
 source scripts/services.sh
+# The tests' own compositor only: a desktop's Wayland session would draw the
+# X11 tests' app there.
+unset WAYLAND_DISPLAY
 ensure_runtime_dir force
 start_xvfb force
 start_dbus

@@ -5,6 +5,8 @@
 #include "XcbReply.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -150,6 +152,20 @@ inline bool logged(const QString &folder, const QString &message)
         if (e.message.startsWith(message))
             return true;
     return false;
+}
+
+// A home for the app under test: its runtime folder (0700) and, when given,
+// its settings file, there before it starts.
+inline void prepareAppHome(const QString &home, const QByteArray &settings)
+{
+    QDir().mkpath(home + "/runtime");
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (settings.isEmpty())
+        return;
+    QDir().mkpath(home + "/config/Orvane");
+    QFile file(home + "/config/Orvane/com.plovix.Orvane.json");
+    if (file.open(QIODevice::WriteOnly))
+        file.write(settings);
 }
 
 // Waits, while process runs, until done holds, looking every pollMs.

@@ -10,6 +10,7 @@
 #include "Platform/KeySource/DesktopKeyHandover.h"
 #include "Platform/Settings/Key.h"
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
+#include "TestSupport/EnvironmentScope.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QCheckBox>
@@ -305,6 +306,41 @@ TEST_F(EventModeTest, TheKeyboardRowSaysWhichDesktopHandedTheKeysOver)
               "quits or another mode is chosen.");
     DesktopKeyHandover::record().reset();
     EXPECT_TRUE(row.handover()->isHidden());
+}
+
+// In a Wayland session the keyboard row says where the keys come from
+// instead of failing quietly: the compositor's bindings, or, on a desktop
+// without the layer shell, XWayland and the desktop's custom shortcuts.
+TEST_F(EventModeTest, TheKeyboardRowSaysWhereTheKeysComeFromInAWaylandSession)
+{
+    using Session = KeyboardExtraView::KeySession;
+    EXPECT_TRUE(KeyboardExtraView::sessionNoteText(Session::x11).isEmpty());
+    const QString bindings = KeyboardExtraView::sessionNoteText(Session::waylandBindings);
+    EXPECT_TRUE(bindings.contains("\"orvane --key volume-up\"")) << bindings.toStdString();
+    EXPECT_TRUE(bindings.contains("sway, Hyprland and river")) << bindings.toStdString();
+    const QString throughX = KeyboardExtraView::sessionNoteText(Session::waylandThroughX);
+    EXPECT_TRUE(throughX.contains("XWayland") && throughX.contains("\"System\"") && throughX.contains("\"orvane --key volume-up\""))
+        << throughX.toStdString();
+
+    // These tests run on Qt's offscreen platform: a Wayland session's
+    // variables make it the desktop without the layer shell.
+    test::EnvironmentScope sessionType("XDG_SESSION_TYPE"), waylandDisplay("WAYLAND_DISPLAY");
+    const struct {
+        const char *sessionType, *waylandDisplay;
+        Session expected;
+    } cases[] = {{"x11", nullptr, Session::x11},
+                 {nullptr, nullptr, Session::x11},
+                 {"wayland", nullptr, Session::waylandThroughX},
+                 {nullptr, "wayland-0", Session::waylandThroughX}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.sessionType ? c.sessionType : "-") + " " + (c.waylandDisplay ? c.waylandDisplay : "-"));
+        c.sessionType ? qputenv("XDG_SESSION_TYPE", c.sessionType) : qunsetenv("XDG_SESSION_TYPE");
+        c.waylandDisplay ? qputenv("WAYLAND_DISPLAY", c.waylandDisplay) : qunsetenv("WAYLAND_DISPLAY");
+        EXPECT_EQ(KeyboardExtraView::currentKeySession(), c.expected);
+        KeyboardExtraView row(permissions);
+        EXPECT_EQ(row.sessionNote()->isHidden(), c.expected == Session::x11);
+        EXPECT_EQ(row.sessionNote()->text(), KeyboardExtraView::sessionNoteText(c.expected));
+    }
 }
 
 TEST_F(EventModeTest, TheNoticeShowsWhileTheAppHandlesKeysWithoutPermission)

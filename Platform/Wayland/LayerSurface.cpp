@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -99,7 +100,8 @@ struct LayerSurface::Surface {
     zwlr_layer_surface_v1 *layer = nullptr;
     wl_callback *frame = nullptr;
     Placement placement;
-    QSize size;
+    QSize size; // on the output
+    int scale = 1; // buffer pixels per output pixel
     bool configured = false;
     bool committedPicture = false;
     std::vector<std::unique_ptr<ShmBuffer>> buffers;
@@ -109,6 +111,8 @@ struct LayerSurface::Surface {
 
     ~Surface()
     {
+        if (surface)
+            display->setPointerHandler(surface, {});
         if (frame)
             wl_callback_destroy(frame);
         if (layer)
@@ -235,14 +239,18 @@ bool LayerSurface::show(const QImage &picture, const Placement &placement)
         zwlr_layer_surface_v1_add_listener(s.layer, &layerListener, &s);
         zwlr_layer_surface_v1_set_keyboard_interactivity(s.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
         s.place(placement);
+        if (m_pointerHandler)
+            m_display.setPointerHandler(s.surface, m_pointerHandler);
     } else if (!(m_surface->placement == placement)) {
         m_surface->place(placement);
     }
     m_waiting = picture;
     Surface &s = *m_surface;
-    if (s.size != picture.size()) {
+    const int scale = std::max(1, qRound(picture.devicePixelRatio()));
+    const QSize size = picture.size() / scale;
+    if (s.size != size) {
         // A new size waits for the compositor's configure before its frame.
-        s.size = picture.size();
+        s.size = size;
         zwlr_layer_surface_v1_set_size(s.layer, uint32_t(s.size.width()), uint32_t(s.size.height()));
         s.configured = false;
         wl_surface_commit(s.surface);
@@ -267,6 +275,18 @@ bool LayerSurface::isShown() const
     return m_surface && m_surface->configured && m_surface->committedPicture;
 }
 
+bool LayerSurface::isReadyForFrame() const
+{
+    return !m_surface || (m_surface->configured && !m_surface->frame);
+}
+
+void LayerSurface::setPointerHandler(WaylandDisplay::PointerHandler handler)
+{
+    m_pointerHandler = std::move(handler);
+    if (m_surface)
+        m_display.setPointerHandler(m_surface->surface, m_pointerHandler);
+}
+
 bool LayerSurface::commitWaiting()
 {
     if (!m_surface)
@@ -283,6 +303,11 @@ bool LayerSurface::commitWaiting()
     for (int y = 0; y < picture.height(); ++y)
         std::memcpy(buffer->pixels + y * rowBytes, picture.constScanLine(y), size_t(rowBytes));
     buffer->busy = true;
+    const int scale = std::max(1, qRound(picture.devicePixelRatio()));
+    if (scale != s.scale && wl_surface_get_version(s.surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+        wl_surface_set_buffer_scale(s.surface, scale);
+        s.scale = scale;
+    }
     wl_surface_attach(s.surface, buffer->buffer, 0, 0);
     wl_surface_damage(s.surface, 0, 0, picture.width(), picture.height());
     s.frame = wl_surface_frame(s.surface);

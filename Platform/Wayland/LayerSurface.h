@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Loggable/Loggable.h"
+#include "Platform/Wayland/WaylandDisplay.h"
 
 #include <QImage>
 #include <QMargins>
@@ -13,15 +14,15 @@
 
 namespace orvane {
 
-class WaylandDisplay;
-
 // A picture on the overlay layer of one output, the way a HUD shows on
 // Wayland: a layer-shell surface that never takes the keyboard, is in no
 // task switcher and takes the pointer only in its input region. The picture
 // (any QImage; drawn premultiplied ARGB) goes to the compositor in shared
 // memory, one buffer per frame, a new frame no sooner than the compositor
 // asks for one: pictures given meanwhile replace each other, and the newest
-// is shown. hide() unmaps it; show() maps it again.
+// is shown. A picture's device pixel ratio (whole numbers only) is the
+// buffer's scale: a 2× picture of 400×120 pixels covers 200×60 of the
+// output. hide() unmaps it; show() maps it again.
 class LayerSurface : public QObject, public Loggable<LayerSurface> {
     Q_OBJECT
 public:
@@ -48,6 +49,14 @@ public:
     // A picture of it is on the screen (the compositor configured it and
     // took the last frame).
     bool isShown() const;
+    // A picture given now would go to the compositor at once: it is hidden,
+    // or shown with no frame still with the compositor. Otherwise the next
+    // one goes after presented().
+    bool isReadyForFrame() const;
+
+    // The pointer's events over the surface (its input region), in surface
+    // coordinates.
+    void setPointerHandler(WaylandDisplay::PointerHandler handler);
 
 Q_SIGNALS:
     // A frame reached the compositor.
@@ -70,6 +79,7 @@ private:
     const QString m_nameSpace;
     std::unique_ptr<Surface> m_surface;
     std::optional<QImage> m_waiting; // for the next frame
+    WaylandDisplay::PointerHandler m_pointerHandler;
 };
 
 } // namespace orvane

@@ -5,7 +5,9 @@
 
 #include <QSocketNotifier>
 
+#include <linux/input-event-codes.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,11 +29,28 @@ struct WaylandDisplay::Globals {
     };
     std::vector<std::unique_ptr<Entry>> outputs;
 
+    // The first seat's pointer, the surface it is over and what it holds.
+    wl_seat *seat = nullptr;
+    quint32 seatName = 0;
+    wl_pointer *pointer = nullptr;
+    wl_surface *pointerFocus = nullptr;
+    QPointF pointerPosition;
+    Qt::MouseButtons buttons;
+    std::vector<std::pair<wl_surface *, PointerHandler>> pointerHandlers;
+    // The arrow shown over our surfaces, loaded when the pointer first comes.
+    wl_cursor_theme *cursorTheme = nullptr;
+    wl_surface *cursorSurface = nullptr;
+
     void global(quint32 name, const char *interface, quint32 version);
     void addOutput(quint32 name, quint32 version);
     void describe(Entry &entry);
     void removeOutput(quint32 name);
     static void release(Entry &entry);
+    void seatCapabilities(uint32_t capabilities);
+    void releasePointer();
+    void showArrow(uint32_t serial);
+    // To the handler of the surface the pointer is over, if any.
+    void deliver(PointerEvent event);
 };
 
 namespace {
@@ -85,6 +104,82 @@ void xdgDescription(void *, zxdg_output_v1 *, const char *) {}
 
 const zxdg_output_v1_listener xdgOutputListener = {xdgPosition, xdgSize, xdgDone, xdgName, xdgDescription};
 
+Qt::MouseButton buttonOf(uint32_t code)
+{
+    switch (code) {
+    case BTN_LEFT: return Qt::LeftButton;
+    case BTN_RIGHT: return Qt::RightButton;
+    case BTN_MIDDLE: return Qt::MiddleButton;
+    case BTN_SIDE: return Qt::BackButton;
+    case BTN_EXTRA: return Qt::ForwardButton;
+    default: return Qt::NoButton;
+    }
+}
+
+using Globals = WaylandDisplay::Globals;
+using PointerEvent = WaylandDisplay::PointerEvent;
+
+void pointerEnter(void *data, wl_pointer *, uint32_t serial, wl_surface *surface, wl_fixed_t x, wl_fixed_t y)
+{
+    auto *globals = static_cast<Globals *>(data);
+    globals->showArrow(serial);
+    globals->pointerFocus = surface;
+    globals->pointerPosition = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
+    globals->deliver({PointerEvent::enter, {}, Qt::NoButton, {}, {}});
+}
+
+void pointerLeave(void *data, wl_pointer *, uint32_t, wl_surface *)
+{
+    auto *globals = static_cast<Globals *>(data);
+    globals->buttons = {};
+    globals->deliver({PointerEvent::leave, {}, Qt::NoButton, {}, {}});
+    globals->pointerFocus = nullptr;
+}
+
+void pointerMotion(void *data, wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y)
+{
+    auto *globals = static_cast<Globals *>(data);
+    globals->pointerPosition = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
+    globals->deliver({PointerEvent::motion, {}, Qt::NoButton, {}, {}});
+}
+
+void pointerButton(void *data, wl_pointer *, uint32_t, uint32_t, uint32_t code, uint32_t state)
+{
+    auto *globals = static_cast<Globals *>(data);
+    const Qt::MouseButton button = buttonOf(code);
+    if (button == Qt::NoButton)
+        return;
+    const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    globals->buttons.setFlag(button, pressed);
+    globals->deliver({pressed ? PointerEvent::press : PointerEvent::release, {}, button, {}, {}});
+}
+
+// A wheel's notch is 10 units of axis; Qt counts it as 120.
+void pointerAxis(void *data, wl_pointer *, uint32_t, uint32_t axis, wl_fixed_t value)
+{
+    const int delta = -qRound(wl_fixed_to_double(value) * 12);
+    const QPoint angle = axis == WL_POINTER_AXIS_HORIZONTAL_SCROLL ? QPoint(delta, 0) : QPoint(0, delta);
+    static_cast<Globals *>(data)->deliver({PointerEvent::wheel, {}, Qt::NoButton, {}, angle});
+}
+
+void pointerFrame(void *, wl_pointer *) {}
+void pointerAxisSource(void *, wl_pointer *, uint32_t) {}
+void pointerAxisStop(void *, wl_pointer *, uint32_t, uint32_t) {}
+void pointerAxisDiscrete(void *, wl_pointer *, uint32_t, int32_t) {}
+
+const wl_pointer_listener pointerListener
+    = {pointerEnter, pointerLeave,      pointerMotion,   pointerButton,      pointerAxis,
+       pointerFrame, pointerAxisSource, pointerAxisStop, pointerAxisDiscrete};
+
+void seatCapabilities(void *data, wl_seat *, uint32_t capabilities)
+{
+    static_cast<Globals *>(data)->seatCapabilities(capabilities);
+}
+
+void seatName(void *, wl_seat *, const char *) {}
+
+const wl_seat_listener seatListener = {seatCapabilities, seatName};
+
 void registryGlobal(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
 {
     static_cast<WaylandDisplay::Globals *>(data)->global(name, interface, version);
@@ -116,6 +211,77 @@ void WaylandDisplay::Globals::global(quint32 name, const char *interface, quint3
             describe(*entry);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0)
         addOutput(name, version);
+    else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !seat) {
+        // Version 5 would add the wheel's frames, which nothing here needs.
+        seat = static_cast<wl_seat *>(bind(wl_seat_interface, 4));
+        seatName = name;
+        wl_seat_add_listener(seat, &seatListener, this);
+    }
+}
+
+void WaylandDisplay::Globals::seatCapabilities(uint32_t capabilities)
+{
+    const bool hasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+    if (hasPointer && !pointer) {
+        pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(pointer, &pointerListener, this);
+    } else if (!hasPointer && pointer) {
+        releasePointer();
+    }
+}
+
+void WaylandDisplay::Globals::releasePointer()
+{
+    if (!pointer)
+        return;
+    if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(pointer);
+    else
+        wl_pointer_destroy(pointer);
+    pointer = nullptr;
+    pointerFocus = nullptr;
+    buttons = {};
+}
+
+// The pointer over a surface shows what the surface sets, nothing until it
+// does: the arrow of the desktop's cursor theme (XCURSOR_THEME and
+// XCURSOR_SIZE, as other Wayland clients read them), else the library's own.
+void WaylandDisplay::Globals::showArrow(uint32_t serial)
+{
+    if (!cursorTheme) {
+        const QByteArray theme = qgetenv("XCURSOR_THEME");
+        const int size = qEnvironmentVariableIntValue("XCURSOR_SIZE");
+        cursorTheme = wl_cursor_theme_load(theme.isEmpty() ? nullptr : theme.constData(),
+                                           size > 0 && size <= 256 ? size : 24, owner->m_shm);
+        if (!cursorTheme)
+            return;
+        cursorSurface = wl_compositor_create_surface(owner->m_compositor);
+    }
+    wl_cursor *arrow = wl_cursor_theme_get_cursor(cursorTheme, "default");
+    if (!arrow)
+        arrow = wl_cursor_theme_get_cursor(cursorTheme, "left_ptr");
+    if (!arrow || arrow->image_count == 0)
+        return;
+    wl_cursor_image *image = arrow->images[0];
+    wl_pointer_set_cursor(pointer, serial, cursorSurface, int32_t(image->hotspot_x), int32_t(image->hotspot_y));
+    wl_surface_attach(cursorSurface, wl_cursor_image_get_buffer(image), 0, 0);
+    wl_surface_damage(cursorSurface, 0, 0, int32_t(image->width), int32_t(image->height));
+    wl_surface_commit(cursorSurface);
+}
+
+void WaylandDisplay::Globals::deliver(PointerEvent event)
+{
+    if (!pointerFocus)
+        return;
+    event.position = pointerPosition;
+    event.buttons = buttons;
+    for (const auto &[surface, handler] : pointerHandlers)
+        if (surface == pointerFocus) {
+            // A copy: the handler may change the list.
+            const PointerHandler call = handler;
+            call(event);
+            return;
+        }
 }
 
 void WaylandDisplay::Globals::addOutput(quint32 name, quint32 version)
@@ -152,6 +318,12 @@ void WaylandDisplay::Globals::release(Entry &entry)
 
 void WaylandDisplay::Globals::removeOutput(quint32 name)
 {
+    if (seat && name == seatName) {
+        releasePointer();
+        wl_seat_destroy(seat);
+        seat = nullptr;
+        return;
+    }
     const auto gone = std::find_if(outputs.begin(), outputs.end(),
                                    [name](const auto &entry) { return entry->output.globalName == name; });
     if (gone == outputs.end())
@@ -196,6 +368,13 @@ WaylandDisplay::~WaylandDisplay()
         return;
     for (auto &entry : m_globals->outputs)
         Globals::release(*entry);
+    m_globals->releasePointer();
+    if (m_globals->cursorSurface)
+        wl_surface_destroy(m_globals->cursorSurface);
+    if (m_globals->cursorTheme)
+        wl_cursor_theme_destroy(m_globals->cursorTheme);
+    if (m_globals->seat)
+        wl_seat_destroy(m_globals->seat);
     if (m_globals->xdgOutputs)
         zxdg_output_manager_v1_destroy(m_globals->xdgOutputs);
     if (m_layerShell)
@@ -224,6 +403,16 @@ wl_output *WaylandDisplay::output(const QString &name) const
         if (entry->output.name == name)
             return entry->output.output;
     return nullptr;
+}
+
+void WaylandDisplay::setPointerHandler(wl_surface *surface, PointerHandler handler)
+{
+    auto &handlers = m_globals->pointerHandlers;
+    std::erase_if(handlers, [surface](const auto &entry) { return entry.first == surface; });
+    if (handler)
+        handlers.emplace_back(surface, std::move(handler));
+    else if (m_globals->pointerFocus == surface)
+        m_globals->pointerFocus = nullptr;
 }
 
 void WaylandDisplay::flush()

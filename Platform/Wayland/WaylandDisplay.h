@@ -3,10 +3,12 @@
 #include "Loggable/Loggable.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,7 @@ struct wl_compositor;
 struct wl_display;
 struct wl_output;
 struct wl_shm;
+struct wl_surface;
 struct zwlr_layer_shell_v1;
 
 class QSocketNotifier;
@@ -56,6 +59,30 @@ public:
     wl_shm *shm() const { return m_shm; }
     zwlr_layer_shell_v1 *layerShell() const { return m_layerShell; }
 
+    // What the seat's pointer does over one of our surfaces, in its
+    // coordinates: it came in, moved, pressed or released a button, turned
+    // the wheel (angleDelta in eighths of a degree, as Qt counts them), or
+    // left.
+    struct PointerEvent {
+        enum Kind {
+            enter,
+            motion,
+            press,
+            release,
+            wheel,
+            leave
+        };
+        Kind kind = motion;
+        QPointF position;
+        Qt::MouseButton button = Qt::NoButton; // press, release
+        Qt::MouseButtons buttons; // held after the event
+        QPoint angleDelta; // wheel
+    };
+    using PointerHandler = std::function<void(const PointerEvent &)>;
+    // The pointer's events over the surface go to the handler; an empty one
+    // forgets the surface (before it is destroyed).
+    void setPointerHandler(wl_surface *surface, PointerHandler handler);
+
     // Sends what waits to be sent; call after making requests.
     void flush();
     // Waits until the compositor has handled every request sent so far
@@ -63,7 +90,7 @@ public:
     // connection is broken.
     bool roundtrip();
 
-    // The registry and the outputs, for the listeners.
+    // The registry, the outputs and the seat, for the listeners.
     struct Globals;
 
 Q_SIGNALS:

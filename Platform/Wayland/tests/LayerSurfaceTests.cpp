@@ -3,12 +3,15 @@
 // (1280×720) and HEADLESS-2 (1024×768). grim takes the pictures.
 #include "Platform/Wayland/LayerSurface.h"
 #include "Platform/Wayland/WaylandDisplay.h"
+#include "Platform/Wayland/WaylandSession.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
+
+#include "Platform/Wayland/tests/VirtualPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,104 @@ TEST_F(LayerSurfaceTest, AnUnknownOutputOrAnEmptyPictureIsRefusedAndChangesNothi
     EXPECT_FALSE(surface.show(QImage(), {"HEADLESS-1", Qt::TopEdge, {}, {}, true}));
     EXPECT_FALSE(surface.isShown());
     EXPECT_TRUE(nowhere("HEADLESS-1", red));
+}
+
+// The pointer over the surface's input region comes in, presses and releases
+// there, at surface coordinates, and leaves; a surface with no input region
+// hears nothing of it.
+TEST_F(LayerSurfaceTest, ThePointerOverTheInputRegionReachesTheSurfacesHandlerAndPassesElsewhere)
+{
+    // HEADLESS-1 then HEADLESS-2.
+    test::VirtualPointer pointer(swaySocket(), {1280 + 1024, 768});
+    if (!pointer.isUsable())
+        GTEST_SKIP() << "the compositor offers no virtual pointer";
+    using Event = WaylandDisplay::PointerEvent;
+    const QRect onOutput(1024 / 2 - 100, 10, 200, 60); // on HEADLESS-2, right of HEADLESS-1's 1280
+    const struct {
+        const char *what;
+        QRegion input;
+        bool heard;
+    } cases[] = {{"input everywhere", QRegion(0, 0, 200, 60), true},
+                 {"input in the right half", QRegion(100, 0, 100, 60), true},
+                 {"input in the left half only", QRegion(0, 0, 100, 60), false},
+                 {"no input region", QRegion(), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        pointer.moveTo({0, 700});
+        std::vector<Event> heard;
+        LayerSurface surface(*display, "orvane-test");
+        surface.setPointerHandler([&](const Event &e) { heard.push_back(e); });
+        ASSERT_TRUE(showAndWait(surface, filled({200, 60}, red),
+                                {"HEADLESS-2", Qt::TopEdge, QMargins(0, 10, 0, 0), c.input, true}));
+
+        // 150,30 in the surface; then away to the other output.
+        pointer.moveTo({1280 + onOutput.x() + 150, onOutput.y() + 30});
+        pointer.click();
+        pointer.moveTo({0, 700});
+        if (!c.heard) {
+            // The compositor sent whatever it had for us before it answered
+            // the pointer's round trip: one of ours reads it.
+            ASSERT_TRUE(display->roundtrip());
+            EXPECT_TRUE(heard.empty()) << heard.size() << " events";
+            continue;
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !heard.empty() && heard.back().kind == Event::leave; }, 5000))
+            << heard.size() << " events";
+        ASSERT_GE(heard.size(), 4u);
+        EXPECT_EQ(heard.front().kind, Event::enter);
+        EXPECT_EQ(heard.front().position, QPointF(150, 30));
+        std::vector<Event> buttons;
+        std::copy_if(heard.begin(), heard.end(), std::back_inserter(buttons),
+                     [](const Event &e) { return e.kind == Event::press || e.kind == Event::release; });
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_EQ(buttons[0].kind, Event::press);
+        EXPECT_EQ(buttons[0].button, Qt::LeftButton);
+        EXPECT_EQ(buttons[0].buttons, Qt::LeftButton);
+        EXPECT_EQ(buttons[0].position, QPointF(150, 30));
+        EXPECT_EQ(buttons[1].kind, Event::release);
+        EXPECT_EQ(buttons[1].buttons, Qt::NoButton);
+    }
+}
+
+// Wayland with the layer shell where the compositor has it, X11 through
+// XWayland where it has not; the user's own choice and a session without
+// Wayland are left alone, and the compositor is asked only when it matters.
+TEST(WaylandSession, TheQtPlatformFollowsWhatTheCompositorOffers)
+{
+    const struct {
+        const char *what;
+        QStringList variables; // NAME=value
+        bool layerShell;
+        QString platform;
+        bool asked;
+    } cases[] = {
+        {"sway", {"WAYLAND_DISPLAY=wayland-1", "XDG_SESSION_TYPE=wayland"}, true, "wayland;xcb", true},
+        {"sway with XWayland, no session type", {"WAYLAND_DISPLAY=wayland-1", "DISPLAY=:0"}, true, "wayland;xcb", true},
+        {"GNOME with XWayland", {"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}, false, "xcb", true},
+        {"no layer shell, no XWayland", {"WAYLAND_DISPLAY=wayland-0"}, false, "", true},
+        {"X11", {"DISPLAY=:0", "XDG_SESSION_TYPE=x11"}, true, "", false},
+        {"the user's choice", {"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=xcb"}, true, "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment environment;
+        for (const QString &variable : c.variables)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        bool asked = false;
+        EXPECT_EQ(qtPlatformFor(environment,
+                                [&] {
+                                    asked = true;
+                                    return c.layerShell;
+                                }),
+                  c.platform);
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
+TEST_F(LayerSurfaceTest, SwayOffersTheLayerShellAndNoCompositorOffersNothing)
+{
+    EXPECT_TRUE(compositorOffersLayerShell(swaySocket()));
+    EXPECT_FALSE(compositorOffersLayerShell("/nonexistent/wayland-9"));
 }
 
 } // namespace
