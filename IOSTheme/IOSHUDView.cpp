@@ -215,7 +215,8 @@ void IOSHUDView::environmentChanged(const HUDEnvironment &old, bool initial)
         m_fillFraction.animateTo(fill.fraction, spring, t, halfPixelStep(l.length * pixels));
         m_fillColor.animateTo(brightened(fill.color, fill.brightness), spring, t, 1.0 / 255);
         const double glyphPixels = std::max(l.glyphRect.width(), l.glyphRect.height()) * pixels;
-        m_glyphValue.animateTo(drawableValue(env.hudValue), valueAnimation(halfSecondSpring()), t, halfPixelStep(glyphPixels));
+        m_glyphValue.animateTo(drawableValue(env.hudValue), valueAnimation(halfSecondSpring()), t,
+                               halfPixelStep(glyphPixels));
     }
     if (env.showWindow != old.showWindow || initial) {
         if (!env.showWindow) {
