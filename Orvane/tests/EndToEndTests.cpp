@@ -42,23 +42,13 @@ using Observer = test::X11Observer;
 using test::logged;
 
 // The README's run command in homes of its own, stopped with SIGTERM when
-// it goes. A settings file, when given, is there before it starts.
+// it goes. A settings file, when given (not empty), is there before it starts.
 class RunCommand {
 public:
     explicit RunCommand(const QByteArray &settings)
     {
-        QDir().mkpath(home.path() + "/runtime");
-        QFile::setPermissions(home.path() + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QDir().mkpath(home.path() + "/config/Orvane");
-        QFile file(home.path() + "/config/Orvane/com.plovix.Orvane.json");
-        if (file.open(QIODevice::WriteOnly))
-            file.write(settings);
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_STATE_HOME", home.path() + "/state");
-        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-        run.setProcessEnvironment(env);
+        test::prepareAppHome(home.path(), settings);
+        run.setProcessEnvironment(test::appEnvironment(home.path()));
         run.setWorkingDirectory(ORVANE_SOURCE_DIR);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start("bash", {"scripts/run.sh"});
@@ -201,28 +191,11 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", desktop.name()}), 0) << "xsetroot (x11-xserver-utils)";
     auto blackDesktop = qScopeGuard([] { QProcess::execute("xsetroot", {"-solid", "black"}); });
 
-    // The README's run command, in homes of its own.
-    QTemporaryDir home;
-    QDir().mkpath(home.path() + "/runtime");
-    QFile::setPermissions(home.path() + "/runtime",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString logs = home.path() + "/state/Orvane/logs";
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_STATE_HOME", home.path() + "/state");
-    env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setWorkingDirectory(ORVANE_SOURCE_DIR);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start("bash", {"scripts/run.sh"});
+    // The README's run command, in homes of its own and without a settings file.
+    RunCommand app(QByteArray{});
+    QProcess &run = app.run;
+    const QString logs = app.logs();
     ASSERT_TRUE(run.waitForStarted(5000));
-    auto stop = qScopeGuard([&] {
-        if (run.state() != QProcess::NotRunning) {
-            ::kill(pid_t(run.processId()), SIGTERM);
-            run.waitForFinished(10000);
-        }
-    });
     ASSERT_TRUE(test::waitUntil([&] { return logged(logs, "Following the audio server's default output device"); }, 60000))
         << run.readAll().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return logged(logs, "Listening to keyboard keys"); }, 10000));

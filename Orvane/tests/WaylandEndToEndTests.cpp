@@ -70,18 +70,13 @@ TEST(WaylandEndToEnd, OnSwayTheCommandLinesVolumeKeyRaisesTheSinkAndTheOnboardin
 
     // A Wayland session as a desktop starts it: no DISPLAY.
     QTemporaryDir home;
-    QDir().mkpath(home.path() + "/runtime");
-    QFile::setPermissions(home.path() + "/runtime",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    test::prepareAppHome(home.path(), {});
     const QString logs = home.path() + "/state/Orvane/logs";
-    auto env = QProcessEnvironment::systemEnvironment();
+    auto env = test::appEnvironment(home.path());
     env.remove("DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     env.insert("WAYLAND_DISPLAY", socket);
     env.insert("XDG_SESSION_TYPE", "wayland");
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_STATE_HOME", home.path() + "/state");
-    env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
     QProcess app;
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
@@ -153,14 +148,11 @@ public:
     explicit SwayApp(const QByteArray &settings, const QString &busAddress = {})
     {
         test::prepareAppHome(home.path(), settings);
-        env = QProcessEnvironment::systemEnvironment();
+        env = test::appEnvironment(home.path());
         env.remove("DISPLAY");
         env.remove("QT_QPA_PLATFORM");
         env.insert("WAYLAND_DISPLAY", qEnvironmentVariable("ORVANE_SWAY_WAYLAND_DISPLAY"));
         env.insert("XDG_SESSION_TYPE", "wayland");
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_STATE_HOME", home.path() + "/state");
-        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
         if (!busAddress.isEmpty())
             env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
         run.setProcessEnvironment(env);
