@@ -494,6 +494,11 @@ TEST(WaylandEndToEnd, OnSwayTheVolumeKeysBindingRunsTheKeyCommandAndTheSinkChang
     QProcess::execute("pactl", {"set-sink-volume", "@DEFAULT_SINK@", "50%"});
     SwayApp app(launchedBefore, bus.address);
     ASSERT_TRUE(app.waitUntilListening()) << app.output();
+    // No shortcuts portal on this bus: the bindings alone, and the app says so.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.logged("The media keys come from the compositor's bindings alone, not from the desktop's"); },
+        10000))
+        << app.output();
     // As a user's config has it, the bus named as the session has it.
     const QString up = QStringLiteral("env DBUS_SESSION_BUS_ADDRESS=%1 %2 volume-up")
                            .arg(bus.address, QStringLiteral(ORVANE_KEY_EXECUTABLE));
