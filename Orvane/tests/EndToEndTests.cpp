@@ -245,7 +245,7 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     EXPECT_EQ(sinkVolumePercent(), 56) << "one press, one step";
 }
 
-// A desktop's key binding runs `orvane --key volume-up`: the running app
+// A desktop's key binding runs `orvane --key volume-up` (or orvane-key): the running app
 // takes it as a press and release of the key, steps the sink and shows its
 // HUD, which leaves as after a key on the keyboard. The command comes back
 // at once; a word it does not know, or no Orvane, ends it with an error.
@@ -263,15 +263,16 @@ TEST(EndToEnd, TheCommandLinesVolumeKeyRaisesTheSinkAndShowsTheHUD)
     ASSERT_TRUE(app->waitUntilListening()) << app->run.readAll().toStdString();
     EXPECT_TRUE(x.visibleHUD().isEmpty());
 
-    const auto orvane = [&](const QStringList &arguments) {
+    const auto run = [&](const QString &program, const QStringList &arguments) {
         QProcess command;
         command.setProcessEnvironment(app->run.processEnvironment());
         QElapsedTimer took;
         took.start();
-        command.start(ORVANE_EXECUTABLE, arguments);
+        command.start(program, arguments);
         EXPECT_TRUE(command.waitForFinished(10000));
         return std::tuple(command.exitCode(), QString::fromUtf8(command.readAllStandardError()), took.elapsed());
     };
+    const auto orvane = [&](const QStringList &arguments) { return run(ORVANE_EXECUTABLE, arguments); };
     const auto [code, errors, elapsed] = orvane({"--key", "volume-up"});
     EXPECT_EQ(code, 0) << errors.toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
@@ -286,6 +287,16 @@ TEST(EndToEnd, TheCommandLinesVolumeKeyRaisesTheSinkAndShowsTheHUD)
     EXPECT_EQ(badCode, 2);
     EXPECT_TRUE(badErrors.contains("unknown modifier \"hyper\"")) << badErrors.toStdString();
     EXPECT_EQ(sinkVolumePercent(), 56) << "one command, one step";
+
+    // orvane-key, the bindings' launcher: the same call, the same checks.
+    const auto launcher = [&](const QStringList &arguments) { return run(ORVANE_KEY_EXECUTABLE, arguments); };
+    const auto [finerCode, finerErrors, finerElapsed] = launcher({"volume-down", "--modifiers", "shift,alt"});
+    EXPECT_EQ(finerCode, 0) << finerErrors.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return sinkVolumePercent() == 55; }, 5000))
+        << "56.25% - 1/64: " << sinkVolumePercent().value_or(-1);
+    const auto [unknownCode, unknownErrors, unknownElapsed] = launcher({"volume-upp"});
+    EXPECT_EQ(unknownCode, 2);
+    EXPECT_TRUE(unknownErrors.startsWith("orvane-key: unknown key \"volume-upp\"")) << unknownErrors.toStdString();
 
     // Once it has quit (its run command stopped).
     const QProcessEnvironment environment = app->run.processEnvironment();
@@ -302,6 +313,12 @@ TEST(EndToEnd, TheCommandLinesVolumeKeyRaisesTheSinkAndShowsTheHUD)
         },
         10000));
     EXPECT_EQ(said, "orvane: Orvane is not running\n");
+    QProcess late;
+    late.setProcessEnvironment(environment);
+    late.start(ORVANE_KEY_EXECUTABLE, {"mute"});
+    ASSERT_TRUE(late.waitForFinished(10000));
+    EXPECT_EQ(late.exitCode(), 1);
+    EXPECT_EQ(late.readAllStandardError(), "orvane-key: Orvane is not running\n");
 }
 
 // The theme as the settings file holds it: the Classic panel, 200 × 42 at
