@@ -98,11 +98,12 @@ protected:
     // Hidden (its window too, when the HUD has gone): let go of the pictures
     // kept to make frames cheap; the next show makes them again.
     virtual void releasePictures() {}
+    // Between two frames of the display.
+    Duration frameInterval() const;
 
 private:
     // asked: a change or a show, not only an animation's next frame.
     void frame(bool asked);
-    Duration frameInterval() const;
 
     HUDEnvironment m_env;
     // What m_env was before the change being handled, equal to it otherwise:

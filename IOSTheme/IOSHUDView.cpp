@@ -314,9 +314,35 @@ bool IOSHUDView::isAnimating() const
 std::optional<Duration> IOSHUDView::stillUntil() const
 {
     const Duration t = now();
-    if (pillMoving(t) || !m_presence.isAnimating(t) || m_presence.visibleStep(translucencyShows(*this)) < 1.0)
+    if (pillMoving(t))
+        return fillStillUntil(t);
+    if (!m_presence.isAnimating(t) || m_presence.visibleStep(translucencyShows(*this)) < 1.0)
         return std::nullopt;
     return m_presence.endsAt();
+}
+
+// While only the fill and the speaker's waves move: the first frame from now
+// on in which they have moved a device pixel from where the frame painted
+// last has them (the frames between would paint nothing, see fillStill), or
+// the one in which they come to rest. The loop sleeps until then.
+std::optional<Duration> IOSHUDView::fillStillUntil(Duration t) const
+{
+    if (!m_lastPillFrame || m_lastPillFrame->moving || !onlyFillMoves(t))
+        return std::nullopt;
+    const PillFrame &last = *m_lastPillFrame;
+    const IOSLayout l = currentLayout();
+    const bool volume = environment().hudKind == BarHUDKind::volume;
+    const double pixels = std::hypot(last.toView.m11(), last.toView.m12()) * devicePixelRatioF();
+    const double glyphPixels = std::max(last.glyphRect.width(), last.glyphRect.height()) * pixels;
+    const Duration rests = std::max(m_fillFraction.restsAt(), m_glyphValue.restsAt());
+    const Duration interval = frameInterval();
+    for (Duration at = t + interval; at < rests; at += interval) {
+        const double glyph = m_glyphValue.value(at);
+        const double glyphStep = std::abs((volume ? volumeWaveCount(float(glyph)) : glyph) - last.glyph[0]);
+        if (std::abs(fillEdge(l, at) - last.fillEdge) * pixels >= 1.0 || glyphStep * glyphPixels >= 1.0)
+            return at;
+    }
+    return rests;
 }
 
 QFont IOSHUDView::labelFont() const

@@ -133,6 +133,7 @@ private:
     // Whether the fill's edge is all that moves (the glyph's value too, while
     // the picture it makes stays).
     bool onlyFillMoves(Duration t) const;
+    std::optional<Duration> fillStillUntil(Duration t) const;
     double fillFraction(Duration t) const;
     // Where the fill's edge stands along the pill, at fraction (now's when none).
     double fillEdge(const IOSLayout &l, Duration t, std::optional<double> fraction = std::nullopt) const;

@@ -50,6 +50,10 @@
 
 #include <dirent.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -235,6 +239,7 @@ private:
         switch (pa_context_get_state(c)) {
         case PA_CONTEXT_READY:
             s->m_ready = true;
+            observeFirst();
             if (pa_operation *op = pa_context_subscribe(c, PA_SUBSCRIPTION_MASK_SINK, nullptr, nullptr))
                 pa_operation_unref(op);
             break;
@@ -243,6 +248,20 @@ private:
         default: return;
         }
         pa_threaded_mainloop_signal(s->m_loop, 0);
+    }
+    // The timestamps are taken on this thread: while the measured app's HUD
+    // keeps the X server and this harness's pixel reading busy, a thread of
+    // ordinary priority would wait its turn behind them on a loaded machine,
+    // and its lateness would count as the app's. So it runs before them
+    // where the system lets it (real-time, else a higher priority).
+    static void observeFirst()
+    {
+        const sched_param param{1};
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0)
+            return;
+        if (setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), -10) == 0)
+            return;
+        std::fprintf(stderr, "hud-road: the sound server's changes are timed at ordinary priority\n");
     }
     static void server(pa_context *c, const pa_server_info *info, void *self)
     {

@@ -36,7 +36,7 @@ namespace orvane {
 // own (the server's input devices).
 //
 // Writes leave for the server when the loop next comes round, or at once on
-// sendWrites(), which returns once the server has read them (see PulseLoop).
+// sendWrites(), which does not wait for the server (see PulseLoop).
 // A change the server tells of while a read of that device is on its way is
 // left to that read.
 class PulseAudioSystem final : public QObject, public AudioSystem, public Loggable<PulseAudioSystem> {

@@ -4,14 +4,12 @@
 #include <pulse/glib-mainloop.h>
 #include <pulse/subscribe.h>
 
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <linux/sockios.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace orvane {
 
@@ -247,8 +245,6 @@ void PulseLoop::sendNow()
         }
     if (ran && m_keepSource)
         m_inner->defer_enable(m_keepSource, 1);
-    if (ran)
-        waitUntilTaken();
 }
 
 int PulseLoop::unreadBytes() const
@@ -260,21 +256,6 @@ int PulseLoop::unreadBytes() const
             total += queued;
     }
     return total;
-}
-
-// The server was woken by the write, on this processor if the kernel chose so
-// (a write to a local socket hints that the writer is about to sleep), and
-// behind us there: with every processor busy (a build running) it would get
-// to run only once the HUD has been drawn, a scheduling period later. So the
-// processor is given up until the server has read what was sent. A server on
-// another processor that is slow to read is not waited for: spinning here
-// would not bring it on sooner and would cost each volume change its time.
-void PulseLoop::waitUntilTaken() const
-{
-    constexpr auto longest = std::chrono::microseconds(200);
-    const auto end = std::chrono::steady_clock::now() + longest;
-    while (unreadBytes() > 0 && std::chrono::steady_clock::now() < end)
-        sched_yield();
 }
 
 pa_context *newAppContext(PulseLoop &loop)

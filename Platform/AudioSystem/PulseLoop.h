@@ -15,11 +15,12 @@ namespace orvane {
 // interface of our own that passes every call on to pa_glib_mainloop. libpulse
 // queues a request and sends it only when the loop comes round again, which
 // after a key press is after the HUD has been mapped and painted; sendNow()
-// runs libpulse's pending deferred work (the sending) at once instead, and
-// then gives up the processor until the server has read what was sent (at
-// most 0.2 ms), so the server is not left waiting behind the HUD's drawing.
-// libpulse is not reentrant: while one of its events runs, sendNow() does
-// nothing, and the loop sends on its return anyway.
+// runs libpulse's pending deferred work (the sending) at once instead and
+// returns without waiting for the server: giving the processor up until the
+// server had read the write made no difference under a build's load and cost
+// every press processor time. libpulse is not reentrant: while one of its
+// events runs, sendNow() does nothing, and the loop sends on its return
+// anyway.
 //
 // GLib removes a source whose dispatch finds nothing to do, and
 // pa_glib_mainloop's dispatch does just that when the deferred work it was
@@ -46,8 +47,6 @@ public:
     struct Calls;
 
 private:
-    void waitUntilTaken() const;
-
     pa_glib_mainloop *m_glib;
     pa_mainloop_api *m_inner;
     pa_mainloop_api m_api;

@@ -40,6 +40,14 @@ protected:
     {
         return test::waitUntil([&] { return audio->writesInFlight() == 0; });
     }
+    // Asks another client, a few times, while our loop stands still.
+    bool serverHas(int percent)
+    {
+        for (int tries = 0; tries < 20; ++tries)
+            if (test::pactlVolumePercent(server, sinkName) == percent)
+                return true;
+        return false;
+    }
 
     RealClock clock;
     test::SharedPulseSink shared;
@@ -76,19 +84,14 @@ TEST_F(PulseAudioSystemTest, SendWritesSendsBeforeTheLoopComesRound)
 {
     audio->setVolume(sink, 0.25f);
     audio->sendWrites();
-    bool arrived = false;
-    for (int tries = 0; tries < 20 && !arrived; ++tries) // asking another client; our loop stands still
-        arrived = test::pactlVolumePercent(server, sinkName) == 25;
-    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(serverHas(25));
     ASSERT_TRUE(settled());
 }
 
-// With every processor busy the server, woken by the write, waits behind the
-// writer: sendWrites() gives the processor up until the server has read the
-// write (for at most a fraction of a millisecond), before the HUD is drawn.
-// How often the server has taken the write by then depends on how busy the
-// machine is, so it is recorded here and measured by the hud-road bench; what
-// must hold on any machine is that every write arrives, in order.
+// sendWrites() does not wait for the server. How often the server has taken
+// the write by the time it returns depends on how busy the machine is, so it
+// is recorded here and measured by the hud-road bench; what must hold on any
+// machine is that every write arrives, in order.
 TEST_F(PulseAudioSystemTest, SendWritesHandsEachWriteToTheServerInOrder)
 {
     int taken = 0;
@@ -101,6 +104,20 @@ TEST_F(PulseAudioSystemTest, SendWritesHandsEachWriteToTheServerInOrder)
     }
     RecordProperty("writesTakenWhenSent", taken);
     EXPECT_EQ(test::pactlVolumePercent(server, sinkName), 35);
+}
+
+// Presses handled in one loop turn: each write leaves at its sendWrites(),
+// not only the first (libpulse takes the socket for busy after a write until
+// the loop has polled it again), and the last one stays.
+TEST_F(PulseAudioSystemTest, WritesSentInOneLoopTurnAllLeaveAtOnce)
+{
+    audio->setVolume(sink, 0.2f);
+    audio->sendWrites();
+    audio->setVolume(sink, 0.45f);
+    audio->sendWrites();
+    EXPECT_TRUE(serverHas(45));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(test::pactlVolumePercent(server, sinkName), 45);
 }
 
 // A change by another client that the server tells of while our own write's
