@@ -1,6 +1,7 @@
 # The header check on the small tree in ModuleHeaders/: Lib keeps
 # Internal.h private, Group/Inner keeps Hidden.h private, Open keeps nothing
-# private, fuzz/ is a harness. Each case gives the modules as the build
+# private, fuzz/ is a harness, generated/ is a build folder (it holds a
+# CMakeCache.txt) whose files are not read. Each case gives the modules as the build
 # declares them and the exact reports the check must give (none: it passes).
 #   cmake -DCHECK=<CheckModuleHeaders.cmake> -DFIXTURE=<ModuleHeaders> -P CheckModuleHeadersTests.cmake
 
