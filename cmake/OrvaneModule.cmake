@@ -1,12 +1,73 @@
-# orvane_module(Name SOURCES ... DEPS ...) makes one library per folder. Every
-# such library is part of the product (ORVANE_PRODUCT_TARGETS).
+# orvane_module(Name SOURCES ... [PUBLIC_HEADERS ...] DEPS ...) makes one
+# library per folder. Every such library is part of the product
+# (ORVANE_PRODUCT_TARGETS). PUBLIC_HEADERS names the headers other modules
+# may include (see orvane_public_headers()).
 function(orvane_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES;PUBLIC_HEADERS;DEPS" ${ARGN})
   add_library(${name} STATIC ${M_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   set_property(GLOBAL APPEND PROPERTY ORVANE_PRODUCT_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY ORVANE_MODULE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  # An empty PUBLIC_HEADERS keeps every header to the folder.
+  if(DEFINED M_PUBLIC_HEADERS OR "PUBLIC_HEADERS" IN_LIST M_KEYWORDS_MISSING_VALUES)
+    orvane_public_headers(${M_PUBLIC_HEADERS})
+  endif()
+endfunction()
+
+# orvane_public_headers(<header>...) declares headers of the current folder
+# that other modules may include. Once a folder declares any, every other
+# header in it (outside tests/) is private to the folder: its own sources
+# and tests include it, nobody else does (the test
+# Modules.IncludeOnlyOtherModulesPublicHeaders). A folder that declares
+# none keeps every header public.
+function(orvane_public_headers)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_MODULE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY ORVANE_DECLARED_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(header IN LISTS ARGN)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+      message(FATAL_ERROR "public header ${header} is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ORVANE_PUBLIC_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+  endforeach()
+endfunction()
+
+# orvane_module_headers_check(HARNESS <folder>...) adds the test
+# Modules.IncludeOnlyOtherModulesPublicHeaders over the whole source tree,
+# once every module is declared. The HARNESS folders (the fuzzers, the
+# benchmarks) drive modules from inside, as a module's own tests do.
+function(orvane_module_headers_check)
+  if(NOT ORVANE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(C "" "" "HARNESS" ${ARGN})
+  get_property(dirs GLOBAL PROPERTY ORVANE_MODULE_DIRS)
+  get_property(declared GLOBAL PROPERTY ORVANE_DECLARED_DIRS)
+  get_property(public GLOBAL PROPERTY ORVANE_PUBLIC_HEADERS)
+  list(REMOVE_DUPLICATES dirs)
+  set(lines "")
+  foreach(dir IN LISTS dirs)
+    file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${dir})
+    if(dir IN_LIST declared)
+      string(APPEND lines "declared ${shown}\n")
+    else()
+      string(APPEND lines "open ${shown}\n")
+    endif()
+  endforeach()
+  foreach(header IN LISTS public)
+    file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${header})
+    string(APPEND lines "public ${shown}\n")
+  endforeach()
+  set(modules_file ${CMAKE_BINARY_DIR}/module-headers.txt)
+  file(WRITE ${modules_file} "${lines}")
+  add_test(NAME Modules.IncludeOnlyOtherModulesPublicHeaders
+    COMMAND ${CMAKE_COMMAND} -DMODULES_FILE=${modules_file} -DPROJECT_DIR=${PROJECT_SOURCE_DIR}
+            "-DHARNESS=${C_HARNESS}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckModuleHeaders.cmake)
+  # The check itself, on a small tree of its own.
+  add_test(NAME Modules.HeaderCheckNamesPrivateIncludes
+    COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/CheckModuleHeaders.cmake
+            -DFIXTURE=${PROJECT_SOURCE_DIR}/cmake/tests/ModuleHeaders -P ${PROJECT_SOURCE_DIR}/cmake/tests/CheckModuleHeadersTests.cmake)
 endfunction()
 
 # orvane_test_support(Name SOURCES ... DEPS ...) makes a module's test doubles

@@ -1,0 +1,1 @@
+#include "Group/Inner/Hidden.h"

@@ -1,0 +1,7 @@
+#include "Internal.h"
+#include "Lib/Api.h"
+
+int internalValue()
+{
+    return 1;
+}

@@ -1,0 +1,3 @@
+#include "../Internal.h"
+#include "Lib/Internal.h"
+#include "Lib/tests/FakeThing.h"
