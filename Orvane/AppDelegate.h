@@ -3,7 +3,7 @@
 #include "Async/Clock.h"
 #include "Async/Stream.h"
 #include "Loggable/Loggable.h"
-#include "Orvane/WindowCreator.h"
+#include "Orvane/HUDWindows/WindowCreator.h"
 #include "OrvaneCore/HUDModelTypes.h"
 #include "Platform/RecordStore/RecordStore.h"
 #include "Platform/Screens/ScreenProvider.h"

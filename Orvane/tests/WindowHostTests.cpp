@@ -2,9 +2,9 @@
 
 #include "Async/tests/ManualClock.h"
 #include "Loggable/tests/MemoryLogSink.h"
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
+#include "Orvane/HUDWindows/WindowManagerView.h"
 #include "Orvane/ScreenLockRelay.h"
-#include "Orvane/WindowManagerView.h"
 #include "OrvaneCore/Hideable.h"
 #include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
 #include "Platform/ScreenLock/tests/InMemoryScreenLock.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "NowPlaying/Model/NowPlayingSettingTypes.h"
-#include "Orvane/HUDComponents.h"
-#include "Orvane/HUDLayers.h"
-#include "Orvane/SingleHUDView.h"
+#include "Orvane/HUDWindows/HUDComponents.h"
+#include "Orvane/HUDWindows/HUDLayers.h"
+#include "Orvane/HUDWindows/SingleHUDView.h"
 
 #include <array>
 #include <optional>

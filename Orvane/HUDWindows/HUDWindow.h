@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Loggable/Loggable.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "Platform/WindowShape/CompositingState.h"
 
 #include <QPointer>

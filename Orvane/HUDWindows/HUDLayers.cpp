@@ -1,9 +1,9 @@
-#include "Orvane/HUDLayers.h"
+#include "Orvane/HUDWindows/HUDLayers.h"
 
 #include "Orvane/AppDelegate.h"
 #include "Orvane/AppSettings.h"
-#include "Orvane/HUDWindow.h"
-#include "Orvane/SingleHUDView.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
+#include "Orvane/HUDWindows/SingleHUDView.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <utility>

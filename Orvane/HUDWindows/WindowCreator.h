@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
 #include "Platform/Screens/ScreenProvider.h"
 
 #include <map>

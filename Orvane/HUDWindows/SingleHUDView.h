@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Async/Clock.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "OrvaneCore/Alignment.h"
 #include "OrvaneCore/HUDModelTypes.h"
 #include "OrvaneCore/WindowPreferences.h"

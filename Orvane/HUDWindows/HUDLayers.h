@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Async/Clock.h"
-#include "Orvane/HUDComponents.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDComponents.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "OrvaneCore/WindowPreferences.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "NowPlaying/Model/NowPlayingSettingTypes.h"
-#include "Orvane/HUDComponents.h"
-#include "Orvane/NotchWindowEntry.h"
+#include "Orvane/HUDWindows/HUDComponents.h"
+#include "Orvane/HUDWindows/NotchWindowEntry.h"
 #include "OrvaneCore/MatchedGeometry.h"
 #include "ThemeSettings/Theme.h"
 

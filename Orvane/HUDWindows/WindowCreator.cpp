@@ -1,7 +1,7 @@
-#include "Orvane/WindowCreator.h"
+#include "Orvane/HUDWindows/WindowCreator.h"
 
-#include "Orvane/LayerShellHost.h"
-#include "Orvane/WindowEntry.h"
+#include "Orvane/HUDWindows/LayerShellHost.h"
+#include "Orvane/HUDWindows/WindowEntry.h"
 
 namespace orvane {
 

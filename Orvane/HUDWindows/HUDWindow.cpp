@@ -1,9 +1,9 @@
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
 
 #include "Helpers/Drawing.h"
 #include "Helpers/Transitions.h"
 #include "Orvane/AppDelegate.h"
-#include "Orvane/WindowManagerView.h"
+#include "Orvane/HUDWindows/WindowManagerView.h"
 #include "Platform/WindowShape/InputShape.h"
 #include "Platform/WindowShape/OnScreenDisplayRole.h"
 

@@ -2,7 +2,7 @@
 
 #include "Async/Clock.h"
 #include "Loggable/Loggable.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "OrvaneCore/PopupTransition.h"
 #include "OrvaneCore/WindowPreferences.h"
 #include "Platform/Screens/ScreenProvider.h"

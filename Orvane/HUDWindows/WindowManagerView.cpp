@@ -1,6 +1,6 @@
-#include "Orvane/WindowManagerView.h"
+#include "Orvane/HUDWindows/WindowManagerView.h"
 
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
 #include "OrvaneCore/Display.h"
 #include "OrvaneCore/Hideable.h"
 #include "Platform/DistributedCenter/DistributedCenter.h"

@@ -1,4 +1,4 @@
-#include "Orvane/WindowEntryNotch.h"
+#include "Orvane/HUDWindows/WindowEntryNotch.h"
 
 #include "Audio/AudioSettings.h"
 #include "DisplayBrightness/BrightnessSettings.h"
@@ -6,8 +6,8 @@
 #include "NotchTheme/NotchLayout.h"
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Views/NowPlayingContentView.h"
-#include "Orvane/NowPlayingLayer.h"
-#include "Orvane/SingleHUDView.h"
+#include "Orvane/HUDWindows/NowPlayingLayer.h"
+#include "Orvane/HUDWindows/SingleHUDView.h"
 #include "OrvaneCore/FocusFilterManager.h"
 
 #include <array>
