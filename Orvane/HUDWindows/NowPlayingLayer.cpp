@@ -2,9 +2,9 @@
 
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Views/NowPlayingContentView.h"
-#include "Orvane/AppSettings.h"
 #include "Orvane/HUDWindows/HUDWindow.h"
-#include "Orvane/HUDWindows/SingleHUDView.h"
+#include "Orvane/HUDWindows/HUDWindowSettings.h"
+#include "Orvane/HUDWindows/SingleHUD.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <QResizeEvent>
