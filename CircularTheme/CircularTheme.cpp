@@ -54,7 +54,7 @@ CircularLayout CircularTheme::currentLayout() const
 
 CircularLook CircularTheme::currentLook() const
 {
-    return circularLook(m_settings, colorScheme(palette()), environment().accentColor);
+    return circularLook(m_settings, colorScheme(palette()), palette().color(QPalette::Highlight));
 }
 
 QRect CircularTheme::contentRect() const

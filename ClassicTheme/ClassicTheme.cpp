@@ -79,7 +79,8 @@ ClassicLayout ClassicTheme::currentLayout() const
 ClassicColors ClassicTheme::currentColors() const
 {
     const HUDEnvironment &env = environment();
-    return classicColors(env.hudValue, m_settings.useAccentColor, env.accentColor, colorScheme(palette()));
+    return classicColors(env.hudValue, m_settings.useAccentColor, palette().color(QPalette::Highlight),
+                         colorScheme(palette()));
 }
 
 namespace {

@@ -12,7 +12,9 @@
 namespace orvane {
 
 // The base of every HUD theme view. A theme takes nothing but the HUD
-// environment its container hands it (setEnvironment) and its own settings;
+// environment its container hands it (setEnvironment), its own settings and
+// what its widget knows (its window, screen and palette, the accent colour
+// being the palette's highlight);
 // its geometry comes from pure layout functions and paintEvent draws what
 // they computed. Animations are functions of the injected clock's time: while
 // one runs the view repaints every frame, and a test's manual clock moves them

@@ -3,7 +3,8 @@
 #include "Async/Clock.h"
 #include "Async/Stream.h"
 #include "Loggable/Loggable.h"
-#include "Orvane/WindowCreator.h"
+#include "Orvane/HUDWindows/SharedHUDState.h"
+#include "Orvane/HUDWindows/WindowCreator.h"
 #include "OrvaneCore/HUDModelTypes.h"
 #include "Platform/RecordStore/RecordStore.h"
 #include "Platform/Screens/ScreenProvider.h"
@@ -24,7 +25,7 @@ class NotchHotZones;
 class MenuCommands;
 class StatusItem;
 
-class AppDelegate : public QObject, public Loggable<AppDelegate> {
+class AppDelegate : public QObject, public SharedHUDState, public Loggable<AppDelegate> {
     Q_OBJECT
 public:
     static QString identifier() { return QStringLiteral("AppDelegate"); }
@@ -32,10 +33,6 @@ public:
     explicit AppDelegate(Clock &clock = Clock::main(), QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // The HUD kind the settings window is positioning, if any.
-    Published<std::optional<HUDKind>> editMode;
-    // The bar HUD made visible last, on any screen.
-    Published<std::optional<BarHUDKind>> currentVisibleSmallHUD;
     std::unique_ptr<WindowCreator> windowCreator;
 
     // Onboarding at the first launch, migrations, the last Focus filter, the

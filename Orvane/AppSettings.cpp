@@ -12,9 +12,6 @@ namespace orvane::Keys {
         return key;                                                                                                    \
     }
 
-ORVANE_KEY(LockscreenMode, compactHUDVisibilityMode, "compactHUDVisibilityMode", LockscreenMode::always)
-ORVANE_KEY(bool, overshooting, "overshooting", true)
-ORVANE_KEY(int, compactHUDInset, "compactHUDInset", 10, ValueRange<int>{0, 100}) // the stepper's range
 ORVANE_KEY(bool, showMenuBarIcon, "showMenuBarIcon", true)
 ORVANE_KEY(bool, hasLaunchedBefore, "hasLaunchedBefore", false)
 ORVANE_KEY(SettingsSection, settingsTabSelection, "settingsTabSelection", SettingsSection::general)

@@ -6,15 +6,12 @@
 #include "OrvaneCore/MatchedGeometry.h"
 #include "OrvaneCore/PopupTransition.h"
 
-#include <QColor>
 #include <QIcon>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
-
-class QWidget;
 
 namespace orvane {
 
@@ -58,11 +55,10 @@ struct Binding {
     EnvironmentCallback<void(const T &)> set;
 };
 
-// The desktop's accent colour (the palette's highlight).
-QColor systemAccentColor();
-
-// Everything a HUD view is handed from above: its model's state, facts about
-// its screen and window, and callbacks into both. A container copies the
+// What a HUD view is handed from above: its model's state, the facts about
+// its screen that its window host and layers work out (margins, lock, the
+// notch), and callbacks into both. What a view can read from its own
+// widget it reads there: its window, its screen, the palette's accent. A container copies the
 // environment it was given, overrides what it knows and hands the copy down.
 // Every default is one a view can render with outside any container. A copy
 // is cheap: the callbacks are shared, and the rest are small values.
@@ -89,7 +85,6 @@ struct HUDEnvironment {
     bool systemIsLocked = false;
     std::optional<quint32> screenID;
     bool screenHasNotch = false;
-    EnvironmentCallback<QWidget *()> window; // no window
     EnvironmentCallback<void()> showNotchWindow;
     EnvironmentCallback<void(Duration)> hideNotchWindow;
     EnvironmentCallback<void()> stopNotchHover;
@@ -101,10 +96,7 @@ struct HUDEnvironment {
 
     // From the app shell and the settings
     std::optional<HUDKind> editModeKind;
-    EnvironmentCallback<void(std::optional<HUDKind>)> setEditModeKind;
-    bool disablePositionPicker = false;
     bool focusFilterAllowed = true;
-    QColor accentColor = systemAccentColor();
 };
 
 // What changes with every key: the entries of a HUD's environment that its
@@ -146,8 +138,5 @@ inline void setHUDState(HUDEnvironment &env, const HUDState &state)
     env.showWindow = state.shown;
     env.windowTransition = state.transition;
 }
-
-// A window entry that gives no window once that window is gone.
-EnvironmentCallback<QWidget *()> windowAccessor(QWidget *window);
 
 } // namespace orvane

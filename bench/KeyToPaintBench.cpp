@@ -6,7 +6,7 @@
 // ratio 2.
 #include "Helpers/ThemeWidget.h"
 #include "Orvane/AppDelegate.h"
-#include "Orvane/HUDComponents.h"
+#include "Orvane/HUDWindows/HUDComponents.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
 #include "bench/BenchSupport.h"
 #include "bench/KeyRoad.h"

@@ -97,12 +97,14 @@ TEST_F(ClassicViewTest, EveryKindAtTheBottomAndTheSideWithProbes)
 TEST_F(ClassicViewTest, LightSchemeAndAccentColour)
 {
     ClassicTheme view(nullptr, clock);
-    view.setPalette(test::lightPalette());
+    // The accent is the palette's highlight, as the view's window has it.
+    QPalette palette = test::lightPalette();
+    palette.setColor(QPalette::Highlight, QColor(255, 0, 200));
+    view.setPalette(palette);
     view.resize(area);
     HUDEnvironment env;
     env.hudValue = 0.5f;
     env.showWindow = true;
-    env.accentColor = QColor(255, 0, 200);
     view.setEnvironment(env);
     EXPECT_EQ(view.currentColors().fill.rgb(), QColor(Qt::black).rgb());
     EXPECT_NEAR(view.currentColors().fill.alphaF(), 0.72, 0.01);

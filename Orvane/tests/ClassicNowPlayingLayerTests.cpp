@@ -4,8 +4,8 @@
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Views/NowPlayingView.h"
 #include "NowPlaying/tests/ViewSurroundings.h"
-#include "Orvane/HUDWindow.h"
-#include "Orvane/NowPlayingLayer.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
+#include "Orvane/HUDWindows/NowPlayingLayer.h"
 #include "Platform/WindowShape/tests/InMemoryCompositingState.h"
 
 #include <QCoreApplication>

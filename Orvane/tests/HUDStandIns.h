@@ -4,8 +4,8 @@
 // windows: a bar-HUD container over a model that is visible or not, and a
 // theme view of a fixed size that remembers what it was told.
 
-#include "Orvane/HUDComponents.h"
-#include "Orvane/HUDLayers.h"
+#include "Orvane/HUDWindows/HUDComponents.h"
+#include "Orvane/HUDWindows/HUDLayers.h"
 
 #include <QPainter>
 

@@ -2,8 +2,11 @@
 #include "Helpers/ThemeWidget.h"
 #include "KeyManager/KeyManager.h"
 #include "Orvane/AppDelegate.h"
-#include "Orvane/HUDComponents.h"
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDComponents.h"
+#include "Orvane/HUDWindows/HUDLayers.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
+#include "Orvane/HUDWindows/WindowEntry.h"
+#include "Orvane/HUDWindows/WindowManagerView.h"
 #include "OrvaneCore/PermissionsManager.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/AudioSystem/InMemoryAudioSystem.h"
@@ -225,6 +228,42 @@ TEST_F(HUDWindowTree, TheWindowHoldsOneViewPerVisibleHUDAroundTheThemesView)
     EXPECT_EQ(QApplication::topLevelWidgets(), QWidgetList{window});
 }
 
+// What decides and places a bar HUD is three parts deep under its window:
+// the window's root (its screen, margins, lock and the shared edit mode), the
+// screen's content (which HUDs, which theme) and the HUD's layer, which
+// decides and hands its theme view the state with a plain call. The window
+// asks the app for nothing but the shared state it was made with.
+TEST_F(HUDWindowTree, ABarHUDsLayerIsThreePartsBelowItsWindow)
+{
+    ASSERT_TRUE(window);
+    const auto layers = window->findChildren<BarHUDLayer *>();
+    ASSERT_FALSE(layers.empty());
+    for (const BarHUDLayer *layer : layers) {
+        std::vector<std::string> chain;
+        for (const QObject *o = layer; o && o != window; o = o->parent())
+            chain.push_back(o->metaObject()->className());
+        EXPECT_EQ(chain,
+                  (std::vector<std::string>{"orvane::BarHUDLayer", "orvane::WindowEntry", "orvane::WindowManagerView"}));
+        EXPECT_TRUE(layer->findChildren<QObject *>().empty()) << "nothing under the layer: its decisions are no node";
+        ASSERT_TRUE(layer->presenter()->content());
+        EXPECT_EQ(layer->presenter()->content()->parentWidget(), window) << "the theme view is the window's child";
+    }
+
+    // The window follows the shared edit mode it was made with.
+    ASSERT_TRUE(window->findChild<WindowManagerView *>(QString(), Qt::FindDirectChildrenOnly));
+    const auto *theme = window->findChild<ThemeWidget *>();
+    ASSERT_TRUE(theme);
+    EXPECT_FALSE(theme->environment().editMode);
+    delegate->editMode = HUDKind::volume;
+    test::drainEvents();
+    EXPECT_TRUE(theme->environment().editMode);
+    EXPECT_TRUE(theme->environment().showWindow) << "the volume HUD shows while it is positioned";
+    EXPECT_TRUE(window->isVisible());
+    delegate->editMode = std::nullopt;
+    test::drainEvents();
+    EXPECT_FALSE(theme->environment().editMode);
+}
+
 // A volume key reaches the theme view as the HUD state alone: the new level,
 // the HUD shown, its kind; the window's entries are not handed down again.
 // With the app's own theme view the theme reads the same state, the window's
@@ -250,7 +289,7 @@ TEST_F(HUDWindowTree, AVolumeKeyHandsTheThemeViewTheHUDStateAlone)
     EXPECT_EQ(theme->environment().screenID, before.screenID);
     EXPECT_EQ(theme->environment().screenSafeAreaInsets, before.screenSafeAreaInsets);
     EXPECT_TRUE(theme->environment().setHUDValue) << "the callbacks stay";
-    EXPECT_EQ(theme->environment().window(), window);
+    EXPECT_EQ(theme->window(), window) << "the view reads its window from its widget";
 
     // Then a recording one on a fresh window.
     expectAVolumeKeyHandsTheRecordingViewTheStateAlone(level);

@@ -1,7 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "Loggable/tests/MemoryLogSink.h"
-#include "Orvane/NativeHUDManager.h"
+#include "Orvane/HUDWindows/NativeHUDManager.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "Platform/NativeOSD/tests/RecordingOSDHandler.h"
 #include "TestSupport/TestSupport.h"

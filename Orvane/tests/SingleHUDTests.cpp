@@ -7,12 +7,12 @@
 #include "NowPlaying/Views/NowPlayingContentView.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/AppSettings.h"
-#include "Orvane/HUDWindow.h"
-#include "Orvane/NowPlayingLayer.h"
-#include "Orvane/SingleHUDView.h"
-#include "Orvane/WindowEntry.h"
-#include "Orvane/WindowEntryNotch.h"
-#include "Orvane/WindowManagerView.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
+#include "Orvane/HUDWindows/NowPlayingLayer.h"
+#include "Orvane/HUDWindows/SingleHUD.h"
+#include "Orvane/HUDWindows/WindowEntry.h"
+#include "Orvane/HUDWindows/WindowEntryNotch.h"
+#include "Orvane/HUDWindows/WindowManagerView.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/FocusFilterManager.h"
 #include "OrvaneCore/Hideable.h"
@@ -134,7 +134,7 @@ protected:
         const ScreenInfo info = *screens.screen(id);
         s.window = std::make_unique<HUDWindow>(screens.desktopRect(info.frame).toRect());
         s.content = new StandInScreenContent;
-        auto *root = new HUDWindow::RootView(delegate, s.window.get(), s.content);
+        auto *root = new WindowManagerView(delegate, s.window.get(), s.content, s.window.get());
         for (BarHUDKind kind : kinds) {
             auto container = std::make_unique<StandInContainer>(kind, id);
             s.containers[kind] = container.get();
@@ -150,10 +150,10 @@ protected:
         s.window->setObjectName(QString::number(id));
         return s;
     }
-    static bool shows(const Screen &s, BarHUDKind kind) { return s.huds.at(kind)->internal()->shouldShow(); }
+    static bool shows(const Screen &s, BarHUDKind kind) { return s.huds.at(kind)->presenter()->shouldShow(); }
     static const StandInThemeView *theme(const Screen &s, BarHUDKind kind)
     {
-        return static_cast<const StandInThemeView *>(s.huds.at(kind)->internal()->content());
+        return static_cast<const StandInThemeView *>(s.huds.at(kind)->presenter()->content());
     }
 
     ManualClockScope time;
@@ -362,7 +362,7 @@ TEST_F(WindowEntryTest, TheVolumeLayerFollowsTheThemeOfItsKindOfScreen)
     WindowEntry &plain = entry(builtIn);
     WindowEntry &notched = entry(external, true);
     auto themeOf = [](const WindowEntry &e) {
-        return static_cast<StandInThemeView *>(e.volumeLayer()->internal()->content())->theme;
+        return static_cast<StandInThemeView *>(e.volumeLayer()->presenter()->content())->theme;
     };
     ASSERT_TRUE(plain.volumeLayer());
     EXPECT_EQ(plain.resolvedTheme(), Theme::ios);
@@ -372,7 +372,7 @@ TEST_F(WindowEntryTest, TheVolumeLayerFollowsTheThemeOfItsKindOfScreen)
     EXPECT_EQ(notched.resolvedTheme(), Theme::notch);
     EXPECT_FALSE(notched.volumeLayer());
     ASSERT_TRUE(notched.notchLayer()->hud(BarHUDKind::volume));
-    EXPECT_EQ(static_cast<StandInThemeView *>(notched.notchLayer()->hud(BarHUDKind::volume)->internal()->content())->theme,
+    EXPECT_EQ(static_cast<StandInThemeView *>(notched.notchLayer()->hud(BarHUDKind::volume)->presenter()->content())->theme,
               Theme::notch);
     EXPECT_FALSE(plain.notchLayer()->hud(BarHUDKind::volume));
 
@@ -390,7 +390,7 @@ TEST_F(WindowEntryTest, TheVolumeLayerFollowsTheThemeOfItsKindOfScreen)
     // A theme with no view yet: the layer stays, drawing nothing.
     Keys::theme().set(ThemeDisplayBehavior<Theme>::all(Theme::circular));
     ASSERT_TRUE(plain.volumeLayer());
-    EXPECT_EQ(plain.volumeLayer()->internal()->content(), nullptr);
+    EXPECT_EQ(plain.volumeLayer()->presenter()->content(), nullptr);
 }
 
 TEST_F(WindowEntryTest, TurningTheVolumeHUDOffRemovesItsContainerAndModel)
@@ -429,7 +429,7 @@ TEST_F(WindowEntryTest, OneSharedPositionOverridesTheKindsOwn)
     screens.setScreens({FakeScreenProvider::makeScreen(builtIn, {0, 0, 1920, 1080})});
     WindowEntry &e = entry(builtIn);
     components.container(builtIn)->set([](StandInContainer &c) { c.position = Alignment::leading(); });
-    auto *view = static_cast<StandInThemeView *>(e.volumeLayer()->internal()->content());
+    auto *view = static_cast<StandInThemeView *>(e.volumeLayer()->presenter()->content());
     EXPECT_EQ(view->last.displayAlignment, Alignment::bottom()); // synced, at its default
     Keys::syncedDisplayPosition().set(Alignment::top());
     EXPECT_EQ(view->last.displayAlignment, Alignment::top());
@@ -465,7 +465,7 @@ TEST_F(WindowEntryTest, TheBarHUDLayersStackInTheirOrderEachWhileItsFeatureIsOn)
     // The views, as the window holds them: brightness's lowest, volume's on top.
     std::vector<HUDView *> views;
     for (K kind : e.layerKinds()) {
-        HUDView *view = e.layer(kind)->internal()->content();
+        HUDView *view = e.layer(kind)->presenter()->content();
         ASSERT_TRUE(view);
         view->setParent(&window);
         views.push_back(view);
@@ -579,7 +579,7 @@ TEST_F(NotchLayerTest, PositioningTheNotchPreviewsEveryNotchHUDUnlessNowPlayingH
     env.editModeKind = HUDKind::notch;
     e.setEnvironment(env);
     auto editMode = [&](BarHUDKind kind) {
-        return static_cast<StandInThemeView *>(e.notchLayer()->hud(kind)->internal()->content())->last.editMode;
+        return static_cast<StandInThemeView *>(e.notchLayer()->hud(kind)->presenter()->content())->last.editMode;
     };
     for (BarHUDKind kind : {BarHUDKind::volume, BarHUDKind::brightness, BarHUDKind::keyboardBrightness})
         EXPECT_TRUE(editMode(kind));

@@ -2,9 +2,10 @@
 
 #include "Async/tests/ManualClock.h"
 #include "Loggable/tests/MemoryLogSink.h"
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
+#include "Orvane/HUDWindows/SharedHUDState.h"
+#include "Orvane/HUDWindows/WindowManagerView.h"
 #include "Orvane/ScreenLockRelay.h"
-#include "Orvane/WindowManagerView.h"
 #include "OrvaneCore/Hideable.h"
 #include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
 #include "Platform/ScreenLock/tests/InMemoryScreenLock.h"
@@ -53,7 +54,7 @@ protected:
         window = std::make_unique<HUDWindow>(QRect(0, 0, 1920, 1080));
         window->setObjectName(QString::number(screenID));
         probe = new Probe;
-        host = new WindowManagerView(window.get(), probe, window.get());
+        host = new WindowManagerView(shared, window.get(), probe, window.get());
     }
     void TearDown() override
     {
@@ -84,6 +85,7 @@ protected:
     ScreenProviderScope screenScope{screens};
     InMemoryDistributedCenter center;
     std::shared_ptr<MemoryLogSink> logs = std::make_shared<MemoryLogSink>();
+    SharedHUDState shared;
     std::unique_ptr<HUDWindow> window;
     Probe *probe = nullptr;
     WindowManagerView *host = nullptr;
@@ -173,7 +175,7 @@ TEST_F(WindowHost, WithoutItsWindowNothingIsOrdered)
     orphan->setWindowVisible(true, Duration::zero());
     orphan->setWindowVisible(false, Duration::zero());
     time.clock.advance(1.0);
-    EXPECT_EQ(probe->last.window(), nullptr);
+    EXPECT_EQ(orphan->findWindow(), nullptr);
     orphan->updateInsets();
     EXPECT_EQ(orphan->currentSize(), QSizeF(1920, 1080));
     delete orphan;
@@ -215,8 +217,29 @@ TEST_F(WindowHost, GettingItsScreenFramesTheWindowAndPublishesTheScreensFacts)
     EXPECT_EQ(probe->last.screenID, screenID);
     EXPECT_FALSE(probe->last.systemIsLocked);
     EXPECT_FALSE(probe->last.screenHasNotch);
-    EXPECT_EQ(probe->last.window(), window.get());
+    EXPECT_EQ(host->findWindow(), window.get());
     EXPECT_EQ(lines("Edge insets"), QStringList{"Edge insets are Top: 25.0, Bottom: 70.0, Leading: 0.0, Trailing: 0.0"});
+}
+
+// The window's root follows the HUD being positioned, shared by every
+// window: each change reaches the content once, over what the creator said.
+TEST_F(WindowHost, TheContentFollowsTheSharedEditMode)
+{
+    HUDEnvironment env;
+    env.screenID = screenID;
+    env.editModeKind = HUDKind::notch;
+    host->setEnvironment(env);
+    EXPECT_FALSE(probe->last.editModeKind) << "the shared one wins";
+    struct Step {
+        std::optional<HUDKind> editMode;
+    };
+    for (const Step step : {Step{HUDKind::volume}, Step{HUDKind::brightness}, Step{std::nullopt}}) {
+        const int before = probe->received;
+        shared.editMode = step.editMode;
+        EXPECT_EQ(probe->last.editModeKind, step.editMode);
+        EXPECT_EQ(probe->received, before + 1);
+        EXPECT_EQ(probe->last.screenID, screenID) << "the window's own entries stay";
+    }
 }
 
 TEST_F(WindowHost, LockingKeepsOnlyTheTopMarginUntilUnlocked)

@@ -1,10 +1,6 @@
 #include "OrvaneCore/HUDEnvironment.h"
 #include "OrvaneCore/HUDEnvironmentPublisher.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-#include <QWidget>
-
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -31,29 +27,15 @@ TEST(HUDEnvironment, AViewOutsideAnyContainerSeesTheDefaults)
     EXPECT_FALSE(env.systemIsLocked);
     EXPECT_FALSE(env.screenID);
     EXPECT_FALSE(env.screenHasNotch);
-    EXPECT_EQ(env.window(), nullptr);
     EXPECT_FALSE(env.notchWidth);
     EXPECT_FALSE(env.editModeKind);
-    EXPECT_FALSE(env.disablePositionPicker);
     EXPECT_TRUE(env.focusFilterAllowed);
-    EXPECT_EQ(env.accentColor, QGuiApplication::palette().color(QPalette::Highlight));
     // Closures that do nothing, and may be called any number of times.
     env.setHUDValue(1);
     env.setHUDHideTimeout(seconds(1));
     env.showNotchWindow();
     env.hideNotchWindow(seconds(1));
     env.stopNotchHover();
-    env.setEditModeKind(HUDKind::volume);
-}
-
-TEST(HUDEnvironment, TheWindowEntryGivesNoWindowOnceItClosed)
-{
-    auto *w = new QWidget;
-    HUDEnvironment env;
-    env.window = windowAccessor(w);
-    EXPECT_EQ(env.window(), w);
-    delete w;
-    EXPECT_EQ(env.window(), nullptr);
 }
 
 // Handing an environment down copies no closure: every copy calls the one

@@ -1,8 +1,8 @@
-#include "Orvane/SingleHUDView.h"
+#include "Orvane/HUDWindows/SingleHUD.h"
 
-#include "Orvane/AppDelegate.h"
-#include "Orvane/AppSettings.h"
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindowSettings.h"
+#include "Orvane/HUDWindows/SharedHUDState.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <utility>
@@ -77,27 +77,27 @@ AxisSet safeAreaIgnoreAxis(Alignment alignment)
 
 } // namespace SingleHUD
 
-// ---- SingleHUDViewInternal ----
+// ---- SingleHUDPresenter ----
 
-SingleHUDViewInternal::SingleHUDViewInternal(AppDelegate &appDelegate, bool isAlwaysVisible, HUDView *content,
-                                             QObject *parent, Clock &clock)
-    : QObject(parent), m_appDelegate(appDelegate), m_isAlwaysVisible(isAlwaysVisible), m_clock(clock)
+SingleHUDPresenter::SingleHUDPresenter(SharedHUDState &shared, bool isAlwaysVisible, HUDView *content, QObject &owner,
+                                       Clock &clock)
+    : m_shared(shared), m_isAlwaysVisible(isAlwaysVisible), m_owner(owner), m_clock(clock)
 {
     setContent(content);
-    m_subscriptions.push_back(m_appDelegate.currentVisibleSmallHUD.changes().subscribe(
-        [this](const std::optional<BarHUDKind> &) { refresh(); }));
+    m_subscriptions.push_back(
+        m_shared.currentVisibleSmallHUD.changes().subscribe([this](const std::optional<BarHUDKind> &) { refresh(); }));
     m_subscriptions.push_back(Keys::compactHUDVisibilityMode().changes().subscribe([this](LockscreenMode) { refresh(); }));
     m_subscriptions.push_back(Keys::popupTransition().changes().subscribe([this](PopupTransition) { refresh(); }));
     m_subscriptions.push_back(Keys::overshooting().changes().subscribe([this](bool) { refresh(); }));
 }
 
-SingleHUDViewInternal::~SingleHUDViewInternal()
+SingleHUDPresenter::~SingleHUDPresenter()
 {
     // The theme view lives in the window, not under this object.
     delete m_content.data();
 }
 
-void SingleHUDViewInternal::setContent(HUDView *content)
+void SingleHUDPresenter::setContent(HUDView *content)
 {
     if (m_content == content)
         return;
@@ -109,10 +109,11 @@ void SingleHUDViewInternal::setContent(HUDView *content)
     applyToContent();
     m_content->setEnvironment(m_environment);
     m_contentHasWindow = true;
-    connect(m_content, &HUDView::shapeChanged, this, [view = m_content.data()] { HUDWindow::shapeChanged(view); });
+    QObject::connect(m_content, &HUDView::shapeChanged, &m_owner,
+                     [view = m_content.data()] { HUDWindow::shapeChanged(view); });
 }
 
-void SingleHUDViewInternal::setHost(QWidget *host)
+void SingleHUDPresenter::setHost(QWidget *host)
 {
     m_host = host;
     applyToContent();
@@ -120,7 +121,7 @@ void SingleHUDViewInternal::setHost(QWidget *host)
 
 // The theme view in its window, where it goes and shown while this HUD is.
 // Without a window it is nowhere, and shows nothing.
-void SingleHUDViewInternal::applyToContent()
+void SingleHUDPresenter::applyToContent()
 {
     if (!m_content)
         return;
@@ -130,41 +131,41 @@ void SingleHUDViewInternal::applyToContent()
     m_content->setVisible(m_shown && m_content->parentWidget());
 }
 
-void SingleHUDViewInternal::setShown(bool shown)
+void SingleHUDPresenter::setShown(bool shown)
 {
     m_shown = shown;
     if (m_content)
         m_content->setVisible(m_shown && m_content->parentWidget());
 }
 
-void SingleHUDViewInternal::setGeometry(const QRect &rect)
+void SingleHUDPresenter::setGeometry(const QRect &rect)
 {
     m_geometry = rect;
     if (m_content)
         HUDWindow::place(m_content, rect);
 }
 
-void SingleHUDViewInternal::setEnvironment(HUDEnvironment environment)
+void SingleHUDPresenter::setEnvironment(HUDEnvironment environment)
 {
     m_overshoot = environment.overshoot;
     m_environment = std::move(environment);
     refresh(true);
 }
 
-void SingleHUDViewInternal::setState(const HUDState &state)
+void SingleHUDPresenter::setState(const HUDState &state)
 {
     m_overshoot = state.overshoot;
     setHUDState(m_environment, state);
     refresh();
 }
 
-bool SingleHUDViewInternal::shouldShow() const
+bool SingleHUDPresenter::shouldShow() const
 {
     SingleHUD::Inputs in;
     in.lockscreenVisibility = Keys::compactHUDVisibilityMode().get();
     in.systemLocked = m_environment.systemIsLocked;
-    in.isShownByVisibility = SingleHUD::isShownByVisibility(
-        m_environment.hudIsVisible, m_isAlwaysVisible, m_appDelegate.currentVisibleSmallHUD.get(), m_environment.hudKind);
+    in.isShownByVisibility = SingleHUD::isShownByVisibility(m_environment.hudIsVisible, m_isAlwaysVisible,
+                                                            m_shared.currentVisibleSmallHUD.get(), m_environment.hudKind);
     in.editMode = m_environment.editMode;
     in.visibleInFocus = m_environment.focusVisibility;
     return SingleHUD::shouldShow(in);
@@ -173,7 +174,7 @@ bool SingleHUDViewInternal::shouldShow() const
 // What the theme view is handed is this HUD's environment with the decision
 // over it, written in place. Unless the window's entries changed, only the
 // state is handed on: a key press copies no environment.
-void SingleHUDViewInternal::refresh(bool whole)
+void SingleHUDPresenter::refresh(bool whole)
 {
     const bool show = shouldShow();
     HUDState state = hudState(m_environment);
@@ -193,12 +194,12 @@ void SingleHUDViewInternal::refresh(bool whole)
         m_leaveShape.cancel();
         setShown(true);
     } else if (m_shown && !m_leaveShape.isPending()) {
-        m_leaveShape = m_clock.schedule(SingleHUD::outTransitionTime, this, [this] { setShown(false); });
+        m_leaveShape = m_clock.schedule(SingleHUD::outTransitionTime, &m_owner, [this] { setShown(false); });
     }
     m_windowVisibility.report(WindowVisibilityPreference::Key{show, SingleHUD::outTransitionTime});
 }
 
-QSize SingleHUDViewInternal::sizeHint() const
+QSize SingleHUDPresenter::sizeHint() const
 {
     return m_content ? m_content->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
 }

@@ -2,7 +2,7 @@
 
 #include "Async/Clock.h"
 #include "Loggable/Loggable.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "OrvaneCore/PopupTransition.h"
 #include "OrvaneCore/WindowPreferences.h"
 #include "Platform/Screens/ScreenProvider.h"
@@ -12,6 +12,7 @@
 namespace orvane {
 
 class HUDWindow;
+struct SharedHUDState;
 
 // A screen's margins that HUDs keep clear of (the panels and the top bar):
 // the screen's frame minus its visible frame. While the screen is locked
@@ -21,11 +22,12 @@ EdgeInsets screenSafeAreaInsets(const ScreenInfo &screen, bool locked);
 QString insetsText(const EdgeInsets &insets);
 
 // The root of every HUD window's content, drawing nothing (a QObject beside
-// the window's widgets). It keeps the window on its screen,
-// hands the content the screen's margins, lock state and notch flag and the
-// window operations, and orders the window front or out as the content
-// asks: at once to the front, out after the requested delay, a request to
-// show cancelling a pending order-out.
+// the window's widgets, a child of the window). It keeps the window on its
+// screen, hands the content the screen's margins, lock state and notch flag,
+// the HUD being positioned (the shared edit mode) and the window
+// operations, and orders the window front or out as the content asks: at
+// once to the front, out after the requested delay, a request to show
+// cancelling a pending order-out.
 //
 // The screen's geometry is read again on every display change of its
 // screen (the desktop's panels changing are display changes here, so there
@@ -40,9 +42,12 @@ public:
     static QString identifier() { return QStringLiteral("WindowManager"); }
 
     WindowManagerView(HUDWindow *window, HUDNode *content, QObject *parent = nullptr, Clock &clock = Clock::main());
+    // A window's root: edit mode is the shared one, followed as it changes.
+    WindowManagerView(SharedHUDState &shared, HUDWindow *window, HUDNode *content, QObject *parent = nullptr,
+                      Clock &clock = Clock::main());
     ~WindowManagerView() override;
 
-    // From the root view: screenID and editModeKind.
+    // From the window creator: screenID; editModeKind unless shared.
     void setEnvironment(const HUDEnvironment &environment);
     PreferenceCollector<WindowVisibilityPreference> &preferences() override { return m_windowVisibility; }
 
@@ -64,6 +69,8 @@ private:
 
     QPointer<HUDWindow> m_window;
     HUDNode *m_content;
+    SharedHUDState *m_shared = nullptr;
+    Subscription m_editMode;
     Clock &m_clock;
 
     TaskHandle m_removeWindowTask;
@@ -76,7 +83,6 @@ private:
     // The window operations the content is handed, made once.
     EnvironmentCallback<void()> m_showWindow;
     EnvironmentCallback<void(Duration)> m_hideWindow;
-    EnvironmentCallback<QWidget *()> m_windowAccess;
     EnvironmentPush m_push;
     PreferenceCollector<WindowVisibilityPreference> m_windowVisibility;
 

@@ -1,4 +1,4 @@
-#include "Orvane/ThemeHUDView.h"
+#include "Orvane/HUDWindows/ThemeHUDView.h"
 
 #include "Helpers/ThemeWidget.h"
 #include "ThemeSettings/ThemeViews.h"

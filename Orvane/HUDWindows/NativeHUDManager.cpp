@@ -1,4 +1,4 @@
-#include "Orvane/NativeHUDManager.h"
+#include "Orvane/HUDWindows/NativeHUDManager.h"
 
 #include "OrvaneCore/CoreSettings.h"
 #include "Platform/NativeOSD/DesktopOSDHandler.h"

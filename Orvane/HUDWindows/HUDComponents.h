@@ -5,7 +5,7 @@
 #include "KeyboardBrightness/KeyboardBacklightModel.h"
 #include "NowPlaying/Model/NowPlayingContents.h"
 #include "NowPlaying/Model/NowPlayingModel.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "OrvaneCore/HUDEnvironment.h"
 #include "Platform/Screens/ScreenProvider.h"
 #include "ThemeSettings/Theme.h"

@@ -1,4 +1,4 @@
-#include "Orvane/WindowEntryNotch.h"
+#include "Orvane/HUDWindows/WindowEntryNotch.h"
 
 #include "Audio/AudioSettings.h"
 #include "DisplayBrightness/BrightnessSettings.h"
@@ -6,8 +6,8 @@
 #include "NotchTheme/NotchLayout.h"
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Views/NowPlayingContentView.h"
-#include "Orvane/NowPlayingLayer.h"
-#include "Orvane/SingleHUDView.h"
+#include "Orvane/HUDWindows/NowPlayingLayer.h"
+#include "Orvane/HUDWindows/SingleHUD.h"
 #include "OrvaneCore/FocusFilterManager.h"
 
 #include <array>
@@ -40,13 +40,13 @@ bool isEnabled(BarHUDKind kind)
 
 // ---- NotchBarHUDLayer ----
 
-NotchBarHUDLayer::NotchBarHUDLayer(AppDelegate &appDelegate, BarHUDKind kind, std::unique_ptr<BarHUDContainer> container,
+NotchBarHUDLayer::NotchBarHUDLayer(SharedHUDState &shared, BarHUDKind kind, std::unique_ptr<BarHUDContainer> container,
                                    HUDView *themeView, std::shared_ptr<const GeometryNamespace> geometry,
                                    Transform transform, QObject *parent)
     : HUDNode(parent),
       m_kind(kind),
       m_container(std::move(container)),
-      m_internal(new SingleHUDViewInternal(appDelegate, true, themeView, this)),
+      m_presenter(std::make_unique<SingleHUDPresenter>(shared, true, themeView, *this)),
       m_geometry(std::move(geometry)),
       m_transform(std::move(transform))
 {
@@ -59,7 +59,7 @@ NotchBarHUDLayer::~NotchBarHUDLayer()
     m_container->setOnChange({});
     m_container->setOnStateChange({});
     m_hasParent = false;
-    delete m_internal;
+    m_presenter.reset();
 }
 
 void NotchBarHUDLayer::setEnvironment(const HUDEnvironment &environment)
@@ -84,15 +84,15 @@ void NotchBarHUDLayer::push(bool whole)
                 m_transform(state, env);
                 setHUDState(env, state);
             }
-            m_internal->setEnvironment(env);
+            m_presenter->setEnvironment(env);
             return;
         }
         HUDState state = m_container->state();
         if (m_transform)
-            m_transform(state, m_internal->environment());
-        m_internal->setState(state);
+            m_transform(state, m_presenter->environment());
+        m_presenter->setState(state);
     });
-    const bool shown = m_internal->shouldShow();
+    const bool shown = m_presenter->shouldShow();
     if (shown != m_shown || shown) {
         m_shown = shown;
         emit changed();
@@ -102,15 +102,15 @@ void NotchBarHUDLayer::push(bool whole)
 void NotchBarHUDLayer::place(QWidget *host, const QRect &frame)
 {
     HUDNode::place(host, frame);
-    m_internal->setHost(host);
-    m_internal->setGeometry(frame.adjusted(-transitionMargin, -transitionMargin, transitionMargin, transitionMargin));
+    m_presenter->setHost(host);
+    m_presenter->setGeometry(frame.adjusted(-transitionMargin, -transitionMargin, transitionMargin, transitionMargin));
 }
 
 QSizeF NotchBarHUDLayer::contentSize() const
 {
-    if (!m_internal->shouldShow())
+    if (!m_presenter->shouldShow())
         return {};
-    const HUDEnvironment &env = m_internal->environment();
+    const HUDEnvironment &env = m_presenter->environment();
     std::optional<QSizeF> published;
     if (m_geometry)
         published = m_geometry->sourceSize(notchSizeGeometry);
@@ -233,8 +233,8 @@ private:
 
 // ---- WindowEntryNotch ----
 
-WindowEntryNotch::WindowEntryNotch(AppDelegate &appDelegate, HUDComponents &components, QObject *parent, Clock &clock)
-    : HUDNode(parent), m_appDelegate(appDelegate), m_components(components), m_clock(clock)
+WindowEntryNotch::WindowEntryNotch(SharedHUDState &shared, HUDComponents &components, QObject *parent, Clock &clock)
+    : HUDNode(parent), m_shared(shared), m_components(components), m_clock(clock)
 {
     auto rebuildOnChange = [this](const auto &) { rebuild(); };
     m_settings.push_back(Keys::nowPlayingEnabled().changes().subscribe(rebuildOnChange));
@@ -336,7 +336,7 @@ void WindowEntryNotch::rebuild()
         if (!slot)
             if (auto container = m_components.makeContainer(kind, screenID, true))
                 m_content->adopt(i,
-                                 new NotchBarHUDLayer(m_appDelegate, kind, std::move(container),
+                                 new NotchBarHUDLayer(m_shared, kind, std::move(container),
                                                       m_components.makeThemeView(Theme::notch), m_namespace, transform,
                                                       m_content));
     }

@@ -1,4 +1,4 @@
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 
 namespace orvane {
 

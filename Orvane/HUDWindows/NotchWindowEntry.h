@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Async/Clock.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "OrvaneCore/WindowPreferences.h"
 #include "ZaverAzo/NotchEnvironment.h"
 #include "ZaverAzo/NotchPanel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "ThemeSettings/Theme.h"
 
 namespace orvane {

@@ -1,11 +1,12 @@
-#include "Orvane/WindowCreator.h"
+#include "Orvane/HUDWindows/WindowCreator.h"
 
-#include "Orvane/LayerShellHost.h"
-#include "Orvane/WindowEntry.h"
+#include "Orvane/HUDWindows/LayerShellHost.h"
+#include "Orvane/HUDWindows/WindowEntry.h"
+#include "Orvane/HUDWindows/WindowManagerView.h"
 
 namespace orvane {
 
-void QtWindowCreator::createWindow(AppDelegate &appDelegate, const ScreenInfo &screen)
+void QtWindowCreator::createWindow(SharedHUDState &shared, const ScreenInfo &screen)
 {
     if (!screen.displayID)
         return;
@@ -15,7 +16,7 @@ void QtWindowCreator::createWindow(AppDelegate &appDelegate, const ScreenInfo &s
     if (LayerShellHost::wanted())
         new LayerShellHost(*window, LayerShellHost::sessionDisplay(), screen.name);
 
-    auto *root = new HUDWindow::RootView(appDelegate, window.get(), new WindowEntry(appDelegate));
+    auto *root = new WindowManagerView(shared, window.get(), new WindowEntry(shared), window.get());
     HUDEnvironment env;
     env.screenID = id;
     root->setEnvironment(env);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "NowPlaying/Model/NowPlayingSettingTypes.h"
-#include "Orvane/HUDComponents.h"
-#include "Orvane/HUDLayers.h"
-#include "Orvane/SingleHUDView.h"
+#include "Orvane/HUDWindows/HUDComponents.h"
+#include "Orvane/HUDWindows/HUDLayers.h"
+#include "Orvane/HUDWindows/SingleHUD.h"
 
 #include <array>
 #include <optional>
@@ -11,7 +11,7 @@
 
 namespace orvane {
 
-class AppDelegate;
+struct SharedHUDState;
 class ClassicNowPlayingLayer;
 class WindowEntryNotch;
 
@@ -29,7 +29,7 @@ class WindowEntryNotch;
 class WindowEntry : public HUDNode {
     Q_OBJECT
 public:
-    explicit WindowEntry(AppDelegate &appDelegate, HUDComponents &components = HUDComponents::shared(),
+    explicit WindowEntry(SharedHUDState &shared, HUDComponents &components = HUDComponents::shared(),
                          QObject *parent = nullptr);
 
     void setEnvironment(const HUDEnvironment &environment) override;
@@ -61,7 +61,7 @@ private:
     void keepStackingOrder();
     static bool isEnabled(BarHUDKind kind);
 
-    AppDelegate &m_appDelegate;
+    SharedHUDState &m_shared;
     HUDComponents &m_components;
     std::optional<HUDEnvironment> m_environment;
     // Back to front.

@@ -1,6 +1,7 @@
-#include "Orvane/WindowManagerView.h"
+#include "Orvane/HUDWindows/WindowManagerView.h"
 
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
+#include "Orvane/HUDWindows/SharedHUDState.h"
 #include "OrvaneCore/Display.h"
 #include "OrvaneCore/Hideable.h"
 #include "Platform/DistributedCenter/DistributedCenter.h"
@@ -54,7 +55,6 @@ WindowManagerView::WindowManagerView(HUDWindow *window, HUDNode *content, QObjec
         if (self)
             self->setWindowVisible(false, delay);
     };
-    m_windowAccess = windowAccessor(window);
     if (m_content)
         m_content->setParent(this);
     if (window)
@@ -62,6 +62,14 @@ WindowManagerView::WindowManagerView(HUDWindow *window, HUDNode *content, QObjec
     layoutContent();
     onWindowVisibilityChange(m_windowVisibility,
                              [this](bool visible, Duration delay) { setWindowVisible(visible, delay); });
+}
+
+WindowManagerView::WindowManagerView(SharedHUDState &shared, HUDWindow *window, HUDNode *content, QObject *parent,
+                                     Clock &clock)
+    : WindowManagerView(window, content, parent, clock)
+{
+    m_shared = &shared;
+    m_editMode = shared.editMode.changes().subscribe([this](const std::optional<HUDKind> &) { pushEnvironment(); });
 }
 
 WindowManagerView::~WindowManagerView()
@@ -91,12 +99,13 @@ void WindowManagerView::pushEnvironment()
         if (!m_content)
             return;
         HUDEnvironment env = m_environment;
+        if (m_shared)
+            env.editModeKind = m_shared->editMode.get();
         env.screenSafeAreaInsets = m_safeAreaInsets;
         env.systemIsLocked = m_screenIsLocked;
         env.screenHasNotch = m_screenHasNotch;
         env.showNotchWindow = m_showWindow;
         env.hideNotchWindow = m_hideWindow;
-        env.window = m_windowAccess;
         m_content->setEnvironment(env);
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
 #include "Platform/Screens/ScreenProvider.h"
 
 #include <map>
@@ -8,14 +8,14 @@
 
 namespace orvane {
 
-class AppDelegate;
+struct SharedHUDState;
 
-// The app delegate's store of HUD windows, one per display.
+// The app's store of HUD windows, one per display.
 class WindowCreator {
 public:
     virtual ~WindowCreator() = default;
     // A screen without a display id gets no window.
-    virtual void createWindow(AppDelegate &appDelegate, const ScreenInfo &screen) = 0;
+    virtual void createWindow(SharedHUDState &shared, const ScreenInfo &screen) = 0;
     // Nothing happens for a display without a window.
     virtual void closeWindow(DisplayID displayID) = 0;
     virtual bool hasWindow(DisplayID displayID) const = 0;
@@ -24,7 +24,7 @@ public:
 // HUD windows on the desktop, each showing a WindowEntry for its screen.
 class QtWindowCreator final : public WindowCreator {
 public:
-    void createWindow(AppDelegate &appDelegate, const ScreenInfo &screen) override;
+    void createWindow(SharedHUDState &shared, const ScreenInfo &screen) override;
     void closeWindow(DisplayID displayID) override;
     bool hasWindow(DisplayID displayID) const override { return m_windows.count(displayID) > 0; }
 

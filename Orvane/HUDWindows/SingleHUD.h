@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Async/Clock.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "OrvaneCore/Alignment.h"
 #include "OrvaneCore/HUDModelTypes.h"
 #include "OrvaneCore/WindowPreferences.h"
@@ -13,7 +13,7 @@
 
 namespace orvane {
 
-class AppDelegate;
+struct SharedHUDState;
 
 // The decisions and the geometry of one bar HUD, free of widgets.
 namespace SingleHUD {
@@ -54,15 +54,19 @@ AxisSet safeAreaIgnoreAxis(Alignment alignment);
 } // namespace SingleHUD
 
 // Decides whether one HUD is shown now, tells its theme view (showWindow,
-// windowTransition, overshoot) and asks its window to come and go. It draws
-// nothing: the theme view is the window's widget, shown while its HUD shows
-// and for the out-transition after, and its shapes are then the window's.
-class SingleHUDViewInternal : public QObject {
-    Q_OBJECT
+// windowTransition, overshoot) and asks its window to come and go. It is a
+// plain part of its layer, no node of the window's tree: its reports go to
+// the hosts above the layer, and its timer ends with the layer. The theme
+// view is the window's widget, shown while its HUD shows and for the
+// out-transition after, and its shapes are then the window's.
+class SingleHUDPresenter {
 public:
-    SingleHUDViewInternal(AppDelegate &appDelegate, bool isAlwaysVisible, HUDView *content, QObject *parent = nullptr,
-                          Clock &clock = Clock::main());
-    ~SingleHUDViewInternal() override;
+    // owner: the layer that holds it.
+    SingleHUDPresenter(SharedHUDState &shared, bool isAlwaysVisible, HUDView *content, QObject &owner,
+                       Clock &clock = Clock::main());
+    ~SingleHUDPresenter();
+    SingleHUDPresenter(const SingleHUDPresenter &) = delete;
+    SingleHUDPresenter &operator=(const SingleHUDPresenter &) = delete;
 
     void setEnvironment(HUDEnvironment environment);
     // Only the HUD state changed: the theme view is handed the state alone.
@@ -90,8 +94,9 @@ private:
     void setShown(bool shown);
     void applyToContent();
 
-    AppDelegate &m_appDelegate;
+    SharedHUDState &m_shared;
     const bool m_isAlwaysVisible;
+    QObject &m_owner;
     QPointer<HUDView> m_content;
     QPointer<QWidget> m_host;
     Clock &m_clock;
@@ -102,7 +107,7 @@ private:
     // decision over it.
     HUDEnvironment m_environment;
     bool m_overshoot = false; // the container's, before the setting
-    PreferenceReporter<WindowVisibilityPreference> m_windowVisibility{this};
+    PreferenceReporter<WindowVisibilityPreference> m_windowVisibility{&m_owner};
     ScopedTask m_leaveShape;
     std::vector<Subscription> m_subscriptions;
 };

@@ -1,6 +1,6 @@
-#include "Orvane/LayerShellHost.h"
+#include "Orvane/HUDWindows/LayerShellHost.h"
 
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
 #include "Platform/Wayland/WaylandDisplay.h"
 
 #include <QCoreApplication>

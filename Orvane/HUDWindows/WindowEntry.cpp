@@ -1,12 +1,12 @@
-#include "Orvane/WindowEntry.h"
+#include "Orvane/HUDWindows/WindowEntry.h"
 
 #include "Audio/AudioSettings.h"
 #include "DisplayBrightness/BrightnessSettings.h"
 #include "KeyboardBrightness/KeyboardBrightnessSettings.h"
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Views/NowPlayingContentView.h"
-#include "Orvane/NowPlayingLayer.h"
-#include "Orvane/WindowEntryNotch.h"
+#include "Orvane/HUDWindows/NowPlayingLayer.h"
+#include "Orvane/HUDWindows/WindowEntryNotch.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/FocusFilterManager.h"
 #include "ThemeSettings/ThemeViews.h"
@@ -23,11 +23,8 @@ void syncedPosition(HUDState &state)
 }
 } // namespace
 
-WindowEntry::WindowEntry(AppDelegate &appDelegate, HUDComponents &components, QObject *parent)
-    : HUDNode(parent),
-      m_appDelegate(appDelegate),
-      m_components(components),
-      m_notch(new WindowEntryNotch(appDelegate, components, this))
+WindowEntry::WindowEntry(SharedHUDState &shared, HUDComponents &components, QObject *parent)
+    : HUDNode(parent), m_shared(shared), m_components(components), m_notch(new WindowEntryNotch(shared, components, this))
 {
     auto rebuildOnChange = [this](const auto &) { rebuild(); };
     m_settings.push_back(Keys::theme().changes().subscribe(rebuildOnChange));
@@ -121,7 +118,7 @@ void WindowEntry::rebuild(Slot &slot, bool wanted, Theme theme)
         auto container = m_components.makeContainer(slot.kind, *m_environment->screenID, false);
         if (!container)
             return;
-        slot.layer = new BarHUDLayer(m_appDelegate, std::move(container), m_components.makeThemeView(theme), this);
+        slot.layer = new BarHUDLayer(m_shared, std::move(container), m_components.makeThemeView(theme), this);
         slot.layer->setContentTransform(syncedPosition);
         slot.layer->place(host(), frame());
         slot.theme = theme;
@@ -170,7 +167,7 @@ void WindowEntry::keepStackingOrder()
         if (slot.kind == BarHUDKind::keyboardBrightness && m_classicNowPlaying && m_classicNowPlaying->layer()->view())
             m_classicNowPlaying->layer()->view()->raise();
         if (slot.layer)
-            if (HUDView *view = slot.layer->internal()->content())
+            if (HUDView *view = slot.layer->presenter()->content())
                 view->raise();
     }
 }

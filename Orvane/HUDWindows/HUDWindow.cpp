@@ -1,9 +1,7 @@
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
 
 #include "Helpers/Drawing.h"
 #include "Helpers/Transitions.h"
-#include "Orvane/AppDelegate.h"
-#include "Orvane/WindowManagerView.h"
 #include "Platform/WindowShape/InputShape.h"
 #include "Platform/WindowShape/OnScreenDisplayRole.h"
 
@@ -304,27 +302,6 @@ void HUDWindow::hideEvent(QHideEvent *event)
     QMetaObject::invokeMethod(
         this, [] { malloc_trim(0); }, Qt::QueuedConnection);
 #endif
-}
-
-// ---- RootView ----
-
-HUDWindow::RootView::RootView(AppDelegate &appDelegate, HUDWindow *window, HUDNode *content)
-    : QObject(window), m_appDelegate(appDelegate), m_windowManager(new WindowManagerView(window, content, this))
-{
-    m_editMode = m_appDelegate.editMode.changes().subscribe([this](const std::optional<HUDKind> &) { push(); });
-}
-
-void HUDWindow::RootView::setEnvironment(const HUDEnvironment &environment)
-{
-    m_environment = environment;
-    push();
-}
-
-void HUDWindow::RootView::push()
-{
-    HUDEnvironment env = m_environment;
-    env.editModeKind = m_appDelegate.editMode.get();
-    m_windowManager->setEnvironment(env);
 }
 
 } // namespace orvane

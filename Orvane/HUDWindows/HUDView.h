@@ -57,10 +57,11 @@ protected:
 };
 
 // A part of a HUD window's content that draws nothing: the window host, the
-// per-screen content, a bar HUD with its container, the decisions of one
-// HUD. It takes the HUD environment from above and hands its parts what
-// they need; the views of its HUDs go into the widget it is placed in. The
-// parts form a tree of QObjects, through which preferences travel up.
+// per-screen content, a bar HUD with its container and decisions, the notch
+// and now-playing layers. It takes the HUD environment from above and hands
+// its parts what they need; the views of its HUDs go into the widget it is
+// placed in. The parts form a tree of QObjects, through which preferences
+// travel up.
 class HUDNode : public QObject {
     Q_OBJECT
 public:

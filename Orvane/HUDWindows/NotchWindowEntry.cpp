@@ -1,6 +1,6 @@
-#include "Orvane/NotchWindowEntry.h"
+#include "Orvane/HUDWindows/NotchWindowEntry.h"
 
-#include "Orvane/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
 #include "OrvaneCore/Display.h"
 #include "ZaverAzo/NotchPanelView.h"
 #include "ZaverAzo/NotchSettings.h"

@@ -1,10 +1,10 @@
-#include "Orvane/HUDComponents.h"
+#include "Orvane/HUDWindows/HUDComponents.h"
 
 #include "Async/ProcessWide.h"
 #include "Audio/AudioHUD.h"
 #include "DisplayBrightness/BrightnessHUD.h"
 #include "KeyboardBrightness/KeyboardBrightnessHUD.h"
-#include "Orvane/ThemeHUDView.h"
+#include "Orvane/HUDWindows/ThemeHUDView.h"
 
 namespace orvane {
 

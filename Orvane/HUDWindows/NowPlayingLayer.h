@@ -3,7 +3,7 @@
 #include "Async/Clock.h"
 #include "Helpers/Animated.h"
 #include "NowPlaying/Views/NowPlayingMotion.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "OrvaneCore/WindowPreferences.h"
 #include "ZaverAzo/NotchEnvironment.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Loggable/Loggable.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "Platform/WindowShape/CompositingState.h"
 
 #include <QPointer>
@@ -13,10 +13,6 @@
 #include <vector>
 
 namespace orvane {
-
-class AppDelegate;
-class HUDNode;
-class WindowManagerView;
 
 // The window that shows the HUDs of one screen. Its HUDs are laid out over
 // the whole screen (the screen frame), while the window covers only where
@@ -34,7 +30,7 @@ class WindowManagerView;
 //
 // Its widgets are the HUD views that show (HUDView), each a direct child;
 // what decides and places them draws nothing and lives beside them as
-// QObjects (RootView and the window host under it).
+// QObjects (the window host, WindowManagerView, and the content under it).
 //
 // Its identifier (the object name) is its screen's display id in decimal.
 class HUDWindow : public QWidget, public Loggable<HUDWindow> {
@@ -75,10 +71,6 @@ public:
     // A marked view (or a widget in it) moved, resized, showed or hid, or its
     // shapes changed: its shapes are asked anew, the others' kept.
     static void shapeChanged(QWidget *view);
-
-    // The root of every HUD window's content: hands the window host the
-    // screen and the app delegate's editMode.
-    class RootView;
 
 signals:
     // The screen frame changed: the content is laid out anew.
@@ -125,25 +117,6 @@ private:
     mutable std::vector<KeptShapes> m_keptShapes;
     // The marked views in it, found again once views come or go.
     mutable std::optional<std::vector<QPointer<HUDView>>> m_shaped;
-};
-
-// Draws nothing; a child of its window, so it goes with it.
-class HUDWindow::RootView : public QObject {
-    Q_OBJECT
-public:
-    RootView(AppDelegate &appDelegate, HUDWindow *window, HUDNode *content);
-
-    // From the window creator: screenID.
-    void setEnvironment(const HUDEnvironment &environment);
-    WindowManagerView *windowManager() const { return m_windowManager; }
-
-private:
-    void push();
-
-    AppDelegate &m_appDelegate;
-    WindowManagerView *m_windowManager;
-    HUDEnvironment m_environment;
-    Subscription m_editMode;
 };
 
 } // namespace orvane

@@ -1,10 +1,10 @@
-#include "Orvane/NowPlayingLayer.h"
+#include "Orvane/HUDWindows/NowPlayingLayer.h"
 
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Views/NowPlayingContentView.h"
-#include "Orvane/AppSettings.h"
-#include "Orvane/HUDWindow.h"
-#include "Orvane/SingleHUDView.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindowSettings.h"
+#include "Orvane/HUDWindows/SingleHUD.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <QResizeEvent>

@@ -1,21 +1,21 @@
-#include "Orvane/HUDLayers.h"
+#include "Orvane/HUDWindows/HUDLayers.h"
 
-#include "Orvane/AppDelegate.h"
-#include "Orvane/AppSettings.h"
-#include "Orvane/HUDWindow.h"
-#include "Orvane/SingleHUDView.h"
+#include "Orvane/HUDWindows/HUDWindow.h"
+#include "Orvane/HUDWindows/HUDWindowSettings.h"
+#include "Orvane/HUDWindows/SharedHUDState.h"
+#include "Orvane/HUDWindows/SingleHUD.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <utility>
 
 namespace orvane {
 
-BarHUDLayer::BarHUDLayer(AppDelegate &appDelegate, std::unique_ptr<BarHUDContainer> container, HUDView *themeView,
+BarHUDLayer::BarHUDLayer(SharedHUDState &shared, std::unique_ptr<BarHUDContainer> container, HUDView *themeView,
                          QObject *parent, Clock &clock)
     : HUDNode(parent),
-      m_appDelegate(appDelegate),
+      m_shared(shared),
       m_container(std::move(container)),
-      m_internal(new SingleHUDViewInternal(appDelegate, false, themeView, this, clock))
+      m_presenter(std::make_unique<SingleHUDPresenter>(shared, false, themeView, *this, clock))
 {
     m_container->setOnChange([this] { push(); });
     m_container->setOnStateChange([this] { push(false); });
@@ -24,8 +24,8 @@ BarHUDLayer::BarHUDLayer(AppDelegate &appDelegate, std::unique_ptr<BarHUDContain
     // Another kind became the compact HUD: this one goes at once, not when
     // its own timer ends.
     m_subscriptions.push_back(
-        m_appDelegate.currentVisibleSmallHUD.changes().subscribe([this](const std::optional<BarHUDKind> &current) {
-            const HUDEnvironment &env = m_internal->environment();
+        m_shared.currentVisibleSmallHUD.changes().subscribe([this](const std::optional<BarHUDKind> &current) {
+            const HUDEnvironment &env = m_presenter->environment();
             if (current != env.hudKind)
                 env.hudIsVisibleBinding.set(false);
         }));
@@ -42,7 +42,7 @@ BarHUDLayer::~BarHUDLayer()
     m_container->setOnStateChange({});
     m_hasParent = false;
     disconnect(m_hostLayout);
-    delete m_internal;
+    m_presenter.reset();
 }
 
 void BarHUDLayer::setEnvironment(const HUDEnvironment &environment)
@@ -64,7 +64,7 @@ void BarHUDLayer::place(QWidget *host, const QRect &frame)
             m_hostLayout = connect(window, &HUDWindow::layoutRequested, this, &BarHUDLayer::layout);
     }
     HUDNode::place(host, frame);
-    m_internal->setHost(host);
+    m_presenter->setHost(host);
     layout();
 }
 
@@ -76,13 +76,13 @@ void BarHUDLayer::setContentTransform(Transform transform)
 
 void BarHUDLayer::setContent(HUDView *content)
 {
-    m_internal->setContent(content);
+    m_presenter->setContent(content);
     layout();
 }
 
 QRect BarHUDLayer::hudRect() const
 {
-    return m_internal->geometry();
+    return m_presenter->geometry();
 }
 
 void BarHUDLayer::push(bool whole)
@@ -101,13 +101,13 @@ void BarHUDLayer::push(bool whole)
                 setHUDState(env, state);
             }
             stateChanged(state);
-            m_internal->setEnvironment(std::move(env));
+            m_presenter->setEnvironment(std::move(env));
         } else {
             HUDState state = m_container->state();
             if (m_transform)
                 m_transform(state);
             stateChanged(state);
-            m_internal->setState(state);
+            m_presenter->setState(state);
         }
         layout();
     });
@@ -122,18 +122,18 @@ void BarHUDLayer::stateChanged(const HUDState &state)
     m_insets.contentPreferences().report(
         this, SafeAreaIgnoreAxisPreference::Key{SingleHUD::safeAreaIgnoreAxis(state.alignment), false});
     if (becameVisible)
-        m_appDelegate.currentVisibleSmallHUD = state.kind;
+        m_shared.currentVisibleSmallHUD = state.kind;
 }
 
 void BarHUDLayer::layout()
 {
-    const HUDEnvironment &env = m_internal->environment();
+    const HUDEnvironment &env = m_presenter->environment();
     const double inset = Keys::compactHUDInset().get();
     const QRectF bounds(frame());
-    const QRectF rect = m_internal->contentPlacesItself()
+    const QRectF rect = m_presenter->contentPlacesItself()
         ? SingleHUD::hudArea(bounds, env.screenSafeAreaInsets, inset)
-        : SingleHUD::hudFrame(bounds, m_internal->sizeHint(), env.displayAlignment, env.screenSafeAreaInsets, inset);
-    m_internal->setGeometry(rect.toRect());
+        : SingleHUD::hudFrame(bounds, m_presenter->sizeHint(), env.displayAlignment, env.screenSafeAreaInsets, inset);
+    m_presenter->setGeometry(rect.toRect());
 }
 
 } // namespace orvane

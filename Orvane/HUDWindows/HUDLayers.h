@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Async/Clock.h"
-#include "Orvane/HUDComponents.h"
-#include "Orvane/HUDView.h"
+#include "Orvane/HUDWindows/HUDComponents.h"
+#include "Orvane/HUDWindows/HUDView.h"
 #include "OrvaneCore/WindowPreferences.h"
 
 #include <functional>
@@ -12,13 +12,13 @@
 
 namespace orvane {
 
-class AppDelegate;
-class SingleHUDViewInternal;
+struct SharedHUDState;
+class SingleHUDPresenter;
 
 // One bar HUD of a screen's plain layers: its container, the safe-area inset
 // manager around it and the decisions of its single HUD. It places the HUD on
 // the screen and keeps only one compact HUD visible across all screens,
-// through the app delegate's currentVisibleSmallHUD. It lays out in the
+// through the shared currentVisibleSmallHUD. It lays out in the
 // whole frame it is placed in and draws nothing itself.
 //
 // On every change of the window's entries, the container's or the margins, it
@@ -32,7 +32,7 @@ class BarHUDLayer : public HUDNode {
 public:
     using Transform = std::function<void(HUDState &)>;
 
-    BarHUDLayer(AppDelegate &appDelegate, std::unique_ptr<BarHUDContainer> container, HUDView *themeView,
+    BarHUDLayer(SharedHUDState &shared, std::unique_ptr<BarHUDContainer> container, HUDView *themeView,
                 QObject *parent = nullptr, Clock &clock = Clock::main());
     ~BarHUDLayer() override;
 
@@ -49,7 +49,7 @@ public:
     void setContent(HUDView *content);
 
     BarHUDContainer &container() const { return *m_container; }
-    SingleHUDViewInternal *internal() const { return m_internal; }
+    SingleHUDPresenter *presenter() const { return m_presenter.get(); }
     // The HUD's rectangle in its window.
     QRect hudRect() const;
 
@@ -59,9 +59,9 @@ private:
     void stateChanged(const HUDState &state);
     void layout();
 
-    AppDelegate &m_appDelegate;
+    SharedHUDState &m_shared;
     std::unique_ptr<BarHUDContainer> m_container;
-    SingleHUDViewInternal *m_internal;
+    std::unique_ptr<SingleHUDPresenter> m_presenter;
     SafeAreaInsetManager m_insets;
     Transform m_transform;
     bool m_hasParent = false;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "NowPlaying/Model/NowPlayingSettingTypes.h"
-#include "Orvane/HUDComponents.h"
-#include "Orvane/NotchWindowEntry.h"
+#include "Orvane/HUDWindows/HUDComponents.h"
+#include "Orvane/HUDWindows/NotchWindowEntry.h"
 #include "OrvaneCore/MatchedGeometry.h"
 #include "ThemeSettings/Theme.h"
 
@@ -13,9 +13,9 @@
 
 namespace orvane {
 
-class AppDelegate;
+struct SharedHUDState;
 class NowPlayingLayer;
-class SingleHUDViewInternal;
+class SingleHUDPresenter;
 
 // One bar HUD in the notch: its container, made for the notch, and its
 // single HUD, always visible (the one-compact-HUD rule does not reach the
@@ -31,7 +31,7 @@ public:
     using Transform = std::function<void(HUDState &state, const HUDEnvironment &window)>;
 
     // geometry: where the notch's now-playing view publishes its size.
-    NotchBarHUDLayer(AppDelegate &appDelegate, BarHUDKind kind, std::unique_ptr<BarHUDContainer> container,
+    NotchBarHUDLayer(SharedHUDState &shared, BarHUDKind kind, std::unique_ptr<BarHUDContainer> container,
                      HUDView *themeView, std::shared_ptr<const GeometryNamespace> geometry, Transform transform,
                      QObject *parent = nullptr);
     ~NotchBarHUDLayer() override;
@@ -42,7 +42,7 @@ public:
     void refresh() { push(); }
 
     BarHUDKind kind() const { return m_kind; }
-    SingleHUDViewInternal *internal() const { return m_internal; }
+    SingleHUDPresenter *presenter() const { return m_presenter.get(); }
     // The row while the HUD is to be shown; empty otherwise.
     QSizeF contentSize() const;
 
@@ -55,7 +55,7 @@ private:
 
     const BarHUDKind m_kind;
     std::unique_ptr<BarHUDContainer> m_container;
-    SingleHUDViewInternal *m_internal;
+    std::unique_ptr<SingleHUDPresenter> m_presenter;
     const std::shared_ptr<const GeometryNamespace> m_geometry;
     Transform m_transform;
     bool m_hasParent = false;
@@ -73,7 +73,7 @@ private:
 class WindowEntryNotch final : public HUDNode {
     Q_OBJECT
 public:
-    explicit WindowEntryNotch(AppDelegate &appDelegate, HUDComponents &components = HUDComponents::shared(),
+    explicit WindowEntryNotch(SharedHUDState &shared, HUDComponents &components = HUDComponents::shared(),
                               QObject *parent = nullptr, Clock &clock = Clock::main());
     ~WindowEntryNotch() override;
 
@@ -95,7 +95,7 @@ private:
     void rebuild();
     bool showsNowPlaying() const;
 
-    AppDelegate &m_appDelegate;
+    SharedHUDState &m_shared;
     HUDComponents &m_components;
     Clock &m_clock;
     std::optional<HUDEnvironment> m_environment;
