@@ -4,7 +4,12 @@
 // pulseaudio of its own, paints a wallpaper, starts the compositor, then the
 // app, and presses a volume key: the screen shows the pill and its own
 // shadow, and the wallpaper everywhere else, with no compositor shadow
-// around the HUD window.
+// around the HUD window; so does every frame while the HUD comes and goes.
+//
+// The pictures are the root's, as the compositor painted it. A dump that
+// reads each window's own pixels where windows of other visuals stand (xwd
+// -root does) shows the HUD window's transparent pixels as black where the
+// screen shows the wallpaper: that is the dump's doing, not the screen's.
 #include "Loggable/FileLogSink.h"
 #include "Platform/AudioSystem/tests/PulseTestSupport.h"
 #include "Platform/KeySource/tests/X11TestKeyboard.h"
@@ -22,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -87,6 +93,53 @@ Changed changedIn(const QImage &img, const QRegion &area)
                 }
     return out;
 }
+
+// The brightest channel of the darkest pixel in an area, and where it lies.
+struct Darkest {
+    int value = 256;
+    QPoint at;
+};
+Darkest darkestIn(const QImage &img, const QRect &area)
+{
+    Darkest out;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int v = std::max({qRed(line[x]), qGreen(line[x]), qBlue(line[x])});
+            if (v < out.value)
+                out = {v, QPoint(x, y)};
+        }
+    }
+    return out;
+}
+
+// What the frames of a show or a hide had at worst: the darkest pixel within
+// the HUD's own area and the most pixels other than the wallpaper's beyond
+// it, each with its frame. A frame is a grab of the area around the HUD that
+// stands at origin on the screen; what is found is in screen coordinates.
+struct Frames {
+    int count = 0;
+    Darkest darkest;
+    QImage darkestFrame;
+    Changed outside;
+    QImage outsideFrame;
+
+    void see(const QImage &frame, const QPoint &origin, const QRect &own)
+    {
+        ++count;
+        const QRect ownInFrame = own.translated(-origin);
+        const Darkest d = darkestIn(frame, ownInFrame);
+        if (d.value < darkest.value) {
+            darkest = {d.value, d.at + origin};
+            darkestFrame = frame;
+        }
+        const Changed c = changedIn(frame, QRegion(frame.rect()) - ownInFrame);
+        if (c.pixels > outside.pixels) {
+            outside = {c.pixels, c.within.translated(origin)};
+            outsideFrame = frame;
+        }
+    }
+};
 
 class CompositorEndToEnd : public ::testing::TestWithParam<Compositor> {
 protected:
@@ -194,11 +247,17 @@ protected:
     }
 
     // A volume key, and the screen once it stands still and ready says the
-    // HUD has come; the picture is saved under name.
-    QImage pressAndLook(const QString &name, const std::function<bool(const QImage &)> &ready)
+    // HUD has come; the picture is saved under name. With frames, every
+    // frame from the key on goes there.
+    QImage pressAndLook(const QString &name, const std::function<bool(const QImage &)> &ready, Frames *frames = nullptr,
+                        const QRect &own = {}, const QRect &around = {})
     {
         keyboard->press(test::Keysym::volumeUp);
         keyboard->release(test::Keysym::volumeUp);
+        if (frames && !watch(*frames, own, around, [&](const QImage &img) {
+                return !observer->visibleHUD().isEmpty() && ready(img);
+            }))
+            ADD_FAILURE() << "the HUD did not come to rest while watched frame by frame";
         if (!test::waitUntil([&] { return !observer->visibleHUD().isEmpty(); }, 5000)) {
             ADD_FAILURE() << "no HUD window maps";
             return {};
@@ -218,14 +277,62 @@ protected:
                                      << outside.within.x() << "," << outside.within.y() << " " << outside.within.width()
                                      << "×" << outside.within.height() << "; picture: " << m_picture.toStdString();
     }
-    // Once the HUD went, the wallpaper where it was.
-    void expectGoneFrom(const QRect &own) const
+    // The area around the HUD, frame by frame, until it stands still and
+    // done says so of the whole screen; each new frame goes to frames.
+    bool watch(Frames &frames, const QRect &own, const QRect &around, const std::function<bool(const QImage &)> &done,
+               int timeoutMs = 10000) const
     {
+        QImage previous;
+        return test::waitUntil(
+            [&] {
+                QImage frame = observer->grab(around);
+                if (frame.isNull())
+                    return false;
+                if (frame == previous)
+                    return done(observer->grab(screen()));
+                frames.see(frame, around.topLeft(), own);
+                previous = std::move(frame);
+                return false;
+            },
+            timeoutMs);
+    }
+    // Once the HUD went, the wallpaper where it was. With frames, every
+    // frame until then goes there.
+    void expectGoneFrom(const QRect &own, Frames *frames = nullptr, const QRect &around = {}) const
+    {
+        if (frames && !watch(*frames, own, around, [&](const QImage &img) {
+                return observer->visibleHUD().isEmpty() && changedIn(img, own).pixels == 0;
+            }))
+            ADD_FAILURE() << "the HUD did not go while watched frame by frame";
         ASSERT_TRUE(test::waitUntil([&] { return observer->visibleHUD().isEmpty(); }, 8000));
         const auto [after, clear] = observer->stillPicture(
             own, [&](const QImage &img) { return changedIn(img, img.rect()).pixels == 0; }, 3000);
         EXPECT_TRUE(clear) << "where the HUD was: " << changedIn(after, after.rect()).pixels
                            << " pixels other than the wallpaper's";
+    }
+    // No frame of a show or a hide has a pixel darker than the darkest the
+    // HUD has at rest (a window the compositor takes for opaque shows its
+    // transparent pixels black), nor anything but the wallpaper beyond its
+    // own area.
+    void expectFramesLike(const QString &name, const Frames &frames, const Darkest &atRest) const
+    {
+        const QString prefix = outDir() + "/" + name + "-under-" + GetParam().name;
+        EXPECT_GT(frames.count, 1) << name.toStdString();
+        if (frames.darkest.value < atRest.value - 24) {
+            frames.darkestFrame.save(prefix + "-darkest.png");
+            ADD_FAILURE() << name.toStdString() << ": a pixel with its brightest channel at " << frames.darkest.value
+                          << " at " << frames.darkest.at.x() << "," << frames.darkest.at.y()
+                          << ", the HUD's darkest at rest " << atRest.value
+                          << "; frame (of the area around the HUD): " << prefix.toStdString() << "-darkest.png";
+        }
+        if (frames.outside.pixels > 0) {
+            frames.outsideFrame.save(prefix + "-outside.png");
+            ADD_FAILURE() << name.toStdString() << ": " << frames.outside.pixels
+                          << " pixels other than the wallpaper's outside the HUD's own area, within "
+                          << frames.outside.within.x() << "," << frames.outside.within.y() << " "
+                          << frames.outside.within.width() << "×" << frames.outside.within.height()
+                          << "; frame (of the area around the HUD): " << prefix.toStdString() << "-outside.png";
+        }
     }
     QRect screen() const
     {
@@ -256,16 +363,20 @@ private:
 // The pill, 200 × 40 at the bottom centre 10 above the edge, draws its own
 // soft shadow, 12 px in radius: past 30 px around the pill the screen is the
 // wallpaper. Compositor shadows fall outside the window; the window was as
-// tall as from the notch to the pill.
+// tall as from the notch to the pill. So it is in every frame while the pill
+// comes and goes, looked at around the largest window the HUD may have.
 TEST_P(CompositorEndToEnd, AVolumeKeyShowsThePillAndItsOwnShadowOnTheWallpaperAlone)
 {
     ASSERT_NO_FATAL_FAILURE(startApp());
     const QRect pill(screen().width() / 2 - 100, screen().height() - 10 - 40, 200, 40);
     const QRect own = pill.adjusted(-30, -30, 30, 30) & screen();
+    const QRect around = pill.adjusted(-100, -100, 100, 100) & screen();
     // Settled: the fill light.
-    const QImage shot = pressAndLook("volume-hud", [&](const QImage &img) {
-        return img.pixelColor(pill.topLeft() + QPoint(70, 20)).lightness() > 180;
-    });
+    Frames showing;
+    const QImage shot = pressAndLook(
+        "volume-hud",
+        [&](const QImage &img) { return img.pixelColor(pill.topLeft() + QPoint(70, 20)).lightness() > 180; }, &showing,
+        own, around);
     ASSERT_FALSE(shot.isNull());
     expectWallpaperOutside(shot, own);
     EXPECT_NE(shot.pixelColor(pill.center()), wallpaper) << "the pill";
@@ -275,7 +386,11 @@ TEST_P(CompositorEndToEnd, AVolumeKeyShowsThePillAndItsOwnShadowOnTheWallpaperAl
     EXPECT_TRUE(window.contains(pill) && window.width() <= 200 + 2 * 64 && window.height() <= 40 + 2 * 64)
         << window.width() << "×" << window.height() << " at " << window.x() << "," << window.y();
     EXPECT_GT(changedIn(shot, QRegion(own) - pill).pixels, 0) << "its own shadow, drawn while composited";
-    expectGoneFrom(own);
+    Frames hiding;
+    expectGoneFrom(own, &hiding, around);
+    const Darkest atRest = darkestIn(shot, own);
+    expectFramesLike("volume-hud-showing", showing, atRest);
+    expectFramesLike("volume-hud-hiding", hiding, atRest);
 }
 
 // The Notch theme: the virtual notch grows into a black panel (220 × 47 with
