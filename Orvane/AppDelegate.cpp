@@ -53,7 +53,7 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching()
 {
     if (shouldShowOnboarding())
-        LaunchSteps::showOnboarding();
+        LaunchSteps::showOnboarding([] { showOnboarding(); });
     migrateSettings();
     // A Focus that was on before the app started holds from the first HUD on.
     if (const auto filter = FFilters::current())

@@ -1,6 +1,5 @@
 #include "Orvane/LaunchSteps.h"
 
-#include "Orvane/OnboardingWindow.h"
 #include "Platform/LoginItems/LoginItems.h"
 
 namespace orvane::LaunchSteps {
@@ -24,12 +23,12 @@ void setOnboarding(std::function<void()> show)
     onboarding() = std::move(show);
 }
 
-void showOnboarding()
+void showOnboarding(const std::function<void()> &appsOwn)
 {
     if (onboarding())
         onboarding()();
     else
-        ::orvane::showOnboarding();
+        appsOwn();
 }
 
 void setLoginItemRegistration(std::function<void()> registerApp)

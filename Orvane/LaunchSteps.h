@@ -10,7 +10,9 @@ namespace orvane {
 // setting an empty function puts the app's own back.
 namespace LaunchSteps {
 void setOnboarding(std::function<void()> show);
-void showOnboarding();
+// Onboarding's window lives above this library: the caller hands in the
+// app's own, which runs unless a stand-in is set.
+void showOnboarding(const std::function<void()> &appsOwn);
 
 // A failure to register is the registration's own business: the launch
 // goes on either way.

@@ -73,7 +73,7 @@ OrvaneApp::OrvaneApp(QObject *parent)
     : QObject(parent),
       m_keyInbox(std::make_shared<KeyInbox>()),
       m_delegate(makeDelegate(m_keyInbox)),
-      m_settings(std::make_unique<SettingsScene>(*m_delegate)),
+      m_settings(std::make_unique<SettingsScene>(m_delegate->editMode)),
       m_keyCommands(std::make_unique<KeyCommandService>(m_keyInbox))
 {
     SessionBus::main().whenConnected(m_keyCommands.get(),

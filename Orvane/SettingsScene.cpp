@@ -1,11 +1,10 @@
 #include "Orvane/SettingsScene.h"
 
 #include "Orvane/AcknowledgementsWindow.h"
-#include "Orvane/AppDelegate.h"
 
 namespace orvane {
 
-SettingsScene::SettingsScene(AppDelegate &delegate) : m_delegate(delegate) {}
+SettingsScene::SettingsScene(Published<std::optional<HUDKind>> &editMode) : m_editMode(editMode) {}
 
 SettingsScene::~SettingsScene()
 {
@@ -15,15 +14,11 @@ SettingsScene::~SettingsScene()
 void SettingsScene::open()
 {
     if (!m_window) {
-        QPointer<AppDelegate> delegate(&m_delegate);
-        m_window = new SettingsSplitView([delegate](std::optional<HUDKind> kind) {
-            if (delegate)
-                delegate->editMode = kind;
-        });
+        Published<std::optional<HUDKind>> *editMode = &m_editMode;
+        m_window = new SettingsSplitView([editMode](std::optional<HUDKind> kind) { *editMode = kind; });
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(m_window, &QObject::destroyed, &m_delegate, [delegate] {
-            if (delegate)
-                delegate->editMode = std::nullopt;
+        QObject::connect(m_window, &QObject::destroyed, [editMode] {
+            *editMode = std::nullopt;
             AcknowledgementsWindow::close();
         });
     }

@@ -324,7 +324,7 @@ TEST_F(WindowFixture, EditModeFollowsTheWindowsFocusAndItsSection)
     Keys::settingsTabSelection().set(SettingsSection::audio);
     AppDelegate delegate;
     {
-        SettingsScene scene(delegate);
+        SettingsScene scene(delegate.editMode);
         scene.open();
         ASSERT_TRUE(test::waitUntil([&] { return delegate.editMode.get() == HUDKind::volume; }))
             << "the window never became the focused window";
@@ -351,7 +351,7 @@ TEST_F(WindowFixture, EditModeFollowsTheWindowsFocusAndItsSection)
 TEST_F(WindowFixture, ClosingTheSettingsWindowClosesTheAcknowledgements)
 {
     AppDelegate delegate;
-    SettingsScene scene(delegate);
+    SettingsScene scene(delegate.editMode);
     scene.open();
     QPointer<AcknowledgementsWindow> acknowledgements = AcknowledgementsWindow::show();
     ASSERT_TRUE(acknowledgements);
