@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Async/Subscription.h"
-#include "Orvane/Updater.h"
+#include "Orvane/Support/Updater.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "Orvane/MenuCommands.h"
 
 #include "Audio/AudioDeviceDebugView.h"
-#include "Orvane/AcknowledgementsWindow.h"
-#include "Orvane/LogStore.h"
-#include "Orvane/Updater.h"
+#include "Orvane/Support/AcknowledgementsWindow.h"
+#include "Orvane/Support/LogStore.h"
+#include "Orvane/Support/Updater.h"
 #include "OrvaneCore/Bundle.h"
 #include "Platform/SessionBus/SessionBus.h"
 #include "Platform/Settings/SettingsDomain.h"

@@ -1,10 +1,10 @@
 #include "Orvane/Onboarding.h"
 
-#include "Orvane/AppIcon.h"
 #include "Orvane/AppSettings.h"
 #include "Orvane/GeneralSettingsView.h"
 #include "Orvane/PageParts.h"
 #include "Orvane/StyleSettingsView.h"
+#include "Orvane/Support/AppIcon.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/SettingsViews.h"
 #include "Platform/Symbols/SymbolCatalogue.h"

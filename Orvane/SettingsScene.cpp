@@ -1,6 +1,6 @@
 #include "Orvane/SettingsScene.h"
 
-#include "Orvane/AcknowledgementsWindow.h"
+#include "Orvane/Support/AcknowledgementsWindow.h"
 
 namespace orvane {
 

@@ -16,7 +16,7 @@
 #include "Orvane/AppSettings.h"
 #include "Orvane/FocusFilter.h"
 #include "Orvane/SettingsSection.h"
-#include "Orvane/VersionMigrations.h"
+#include "Orvane/Support/VersionMigrations.h"
 #include "OrvaneCore/Alignment.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/HUDModelTypes.h"

@@ -9,11 +9,11 @@
 
 #include "Async/tests/ManualClock.h"
 #include "NowPlaying/Settings/AppList.h"
-#include "Orvane/AcknowledgementsWindow.h"
-#include "Orvane/FeedbackView.h"
 #include "Orvane/Onboarding.h"
 #include "Orvane/SettingsSidebar.h"
 #include "Orvane/SettingsSplitView.h"
+#include "Orvane/Support/AcknowledgementsWindow.h"
+#include "Orvane/Support/FeedbackView.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/MailComposer/tests/RecordingMailComposer.h"
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"

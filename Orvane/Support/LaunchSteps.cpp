@@ -1,4 +1,4 @@
-#include "Orvane/LaunchSteps.h"
+#include "Orvane/Support/LaunchSteps.h"
 
 #include "Platform/LoginItems/LoginItems.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Orvane/Feedback.h"
-#include "Orvane/LogStore.h"
+#include "Orvane/Support/Feedback.h"
+#include "Orvane/Support/LogStore.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "Orvane/Updater.h"
+#include "Orvane/Support/Updater.h"
 
 #include "Async/ProcessWide.h"
-#include "Orvane/VersionMigrations.h"
+#include "Orvane/Support/VersionMigrations.h"
 #include "OrvaneCore/Bundle.h"
 
 #include <QCoreApplication>

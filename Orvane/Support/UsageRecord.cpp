@@ -1,6 +1,6 @@
-#include "Orvane/UsageRecord.h"
+#include "Orvane/Support/UsageRecord.h"
 
-#include "Orvane/LogStore.h"
+#include "Orvane/Support/LogStore.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "Platform/Files/AtomicWrite.h"

@@ -1,4 +1,4 @@
-#include "Orvane/FeedbackView.h"
+#include "Orvane/Support/FeedbackView.h"
 
 #include "Platform/Symbols/SymbolCatalogue.h"
 

@@ -1,9 +1,9 @@
-#include "Orvane/VersionMigrations.h"
+#include "Orvane/Support/VersionMigrations.h"
 
 #include "IOSTheme/IOSThemeSettings.h"
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Settings/NowPlayingChangesNotice.h"
-#include "Orvane/LaunchSteps.h"
+#include "Orvane/Support/LaunchSteps.h"
 #include "ThemeSettings/Theme.h"
 
 namespace orvane::VersionMigrations {

@@ -1,4 +1,4 @@
-#include "Orvane/AppIcon.h"
+#include "Orvane/Support/AppIcon.h"
 
 #include "Loggable/Logger.h"
 

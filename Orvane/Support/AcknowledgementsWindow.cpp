@@ -1,4 +1,4 @@
-#include "Orvane/AcknowledgementsWindow.h"
+#include "Orvane/Support/AcknowledgementsWindow.h"
 
 #include "Platform/Symbols/SymbolCatalogue.h"
 
@@ -17,7 +17,7 @@
 
 static void registerShellResources()
 {
-    Q_INIT_RESOURCE(OrvaneShell);
+    Q_INIT_RESOURCE(Acknowledgements);
 }
 
 namespace orvane {

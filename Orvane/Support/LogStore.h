@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Loggable/Loggable.h"
-#include "Orvane/Feedback.h"
+#include "Orvane/Support/Feedback.h"
 #include "Platform/MailComposer/MailComposer.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "Orvane/Feedback.h"
+#include "Orvane/Support/Feedback.h"
 
 namespace orvane {
 

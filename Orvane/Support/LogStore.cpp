@@ -1,4 +1,4 @@
-#include "Orvane/LogStore.h"
+#include "Orvane/Support/LogStore.h"
 
 #include "Loggable/FileLogSink.h"
 #include "OrvaneCore/Bundle.h"
