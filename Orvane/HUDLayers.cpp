@@ -1,8 +1,8 @@
 #include "Orvane/HUDLayers.h"
 
 #include "Orvane/AppDelegate.h"
-#include "Orvane/AppSettings.h"
 #include "Orvane/HUDWindow.h"
+#include "Orvane/Settings/AppSettings.h"
 #include "Orvane/SingleHUDView.h"
 #include "OrvaneCore/CoreSettings.h"
 

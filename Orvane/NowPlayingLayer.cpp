@@ -2,8 +2,8 @@
 
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Views/NowPlayingContentView.h"
-#include "Orvane/AppSettings.h"
 #include "Orvane/HUDWindow.h"
+#include "Orvane/Settings/AppSettings.h"
 #include "Orvane/SingleHUDView.h"
 #include "OrvaneCore/CoreSettings.h"
 

@@ -1,9 +1,9 @@
 #include "Orvane/Onboarding.h"
 
-#include "Orvane/AppSettings.h"
-#include "Orvane/GeneralSettingsView.h"
-#include "Orvane/PageParts.h"
-#include "Orvane/StyleSettingsView.h"
+#include "Orvane/Settings/AppSettings.h"
+#include "Orvane/Settings/GeneralSettingsView.h"
+#include "Orvane/Settings/PageParts.h"
+#include "Orvane/Settings/StyleSettingsView.h"
 #include "Orvane/Support/AppIcon.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/SettingsViews.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Loggable/Loggable.h"
-#include "Orvane/EventModeForm.h"
-#include "Orvane/PushStack.h"
+#include "Orvane/Settings/EventModeForm.h"
+#include "Orvane/Settings/PushStack.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "Orvane/SingleHUDView.h"
 
 #include "Orvane/AppDelegate.h"
-#include "Orvane/AppSettings.h"
 #include "Orvane/HUDWindow.h"
+#include "Orvane/Settings/AppSettings.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
-#include "Orvane/AdvancedSettingsView.h"
+#include "Orvane/Settings/AdvancedSettingsView.h"
 
 #include "Helpers/ValueGesture.h"
-#include "Orvane/AppSettings.h"
+#include "Orvane/Settings/AppSettings.h"
 #include "OrvaneCore/ControlsSettingsView.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/SettingsViews.h"

@@ -1,4 +1,4 @@
-#include "Orvane/SettingsScene.h"
+#include "Orvane/Settings/SettingsScene.h"
 
 #include "Orvane/Support/AcknowledgementsWindow.h"
 

@@ -1,9 +1,9 @@
-#include "Orvane/StyleSettingsView.h"
+#include "Orvane/Settings/StyleSettingsView.h"
 
 #include "NowPlaying/Settings/NowPlayingStyleSettingsView.h"
-#include "Orvane/AppSettings.h"
-#include "Orvane/SettingsSplitView.h"
-#include "Orvane/ThemePreviewSamples.h"
+#include "Orvane/Settings/AppSettings.h"
+#include "Orvane/Settings/SettingsSplitView.h"
+#include "Orvane/Settings/ThemePreviewSamples.h"
 #include "OrvaneCore/SettingsViews.h"
 #include "ThemeSettings/ThemeSettingsViewWrapper.h"
 

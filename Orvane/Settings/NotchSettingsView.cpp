@@ -1,4 +1,4 @@
-#include "Orvane/NotchSettingsView.h"
+#include "Orvane/Settings/NotchSettingsView.h"
 
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/DynamicWidthSettingsView.h"

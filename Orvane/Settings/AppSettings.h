@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Orvane/SettingsSection.h"
+#include "Orvane/Settings/SettingsSection.h"
 #include "OrvaneCore/HUDModelTypes.h"
 #include "Platform/Settings/Key.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Async/Subscription.h"
-#include "Orvane/EditModeFollower.h"
-#include "Orvane/PageParts.h"
+#include "Orvane/Settings/EditModeFollower.h"
+#include "Orvane/Settings/PageParts.h"
 #include "OrvaneCore/HUDModelTypes.h"
 
 #include <QWidget>

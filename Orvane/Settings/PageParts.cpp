@@ -1,4 +1,4 @@
-#include "Orvane/PageParts.h"
+#include "Orvane/Settings/PageParts.h"
 
 #include <QCheckBox>
 #include <QLabel>

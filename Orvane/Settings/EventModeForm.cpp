@@ -1,4 +1,4 @@
-#include "Orvane/EventModeForm.h"
+#include "Orvane/Settings/EventModeForm.h"
 
 #include "BetterDisplaySupport/BetterDisplayStatusView.h"
 #include "BetterDisplaySupport/BetterDisplaySupport.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Async/Subscription.h"
-#include "Orvane/EditModeFollower.h"
-#include "Orvane/SettingsSection.h"
+#include "Orvane/Settings/EditModeFollower.h"
+#include "Orvane/Settings/SettingsSection.h"
 #include "OrvaneCore/SettingsViews.h"
 #include "ThemeSettings/Theme.h"
 

@@ -1,4 +1,4 @@
-#include "Orvane/AboutSettingsView.h"
+#include "Orvane/Settings/AboutSettingsView.h"
 
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"

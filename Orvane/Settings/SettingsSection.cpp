@@ -1,4 +1,4 @@
-#include "Orvane/SettingsSection.h"
+#include "Orvane/Settings/SettingsSection.h"
 
 #include "Platform/Symbols/SymbolCatalogue.h"
 

@@ -1,6 +1,6 @@
-#include "Orvane/EventMode.h"
+#include "Orvane/Settings/EventMode.h"
 
-#include "Orvane/PageParts.h"
+#include "Orvane/Settings/PageParts.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "Async/Clock.h"
 #include "Async/Subscription.h"
-#include "Orvane/EventMode.h"
+#include "Orvane/Settings/EventMode.h"
 #include "OrvaneCore/PermissionsManager.h"
 
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "Orvane/GeneralSettingsView.h"
+#include "Orvane/Settings/GeneralSettingsView.h"
 
-#include "Orvane/AppSettings.h"
+#include "Orvane/Settings/AppSettings.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/SettingsViews.h"

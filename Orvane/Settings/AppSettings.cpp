@@ -1,4 +1,4 @@
-#include "Orvane/AppSettings.h"
+#include "Orvane/Settings/AppSettings.h"
 
 #include "OrvaneCore/Migration.h"
 

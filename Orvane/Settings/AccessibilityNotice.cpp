@@ -1,4 +1,4 @@
-#include "Orvane/AccessibilityNotice.h"
+#include "Orvane/Settings/AccessibilityNotice.h"
 
 #include "OrvaneCore/SettingsViews.h"
 #include "Platform/Symbols/SymbolCatalogue.h"

@@ -1,4 +1,4 @@
-#include "Orvane/SettingsSidebar.h"
+#include "Orvane/Settings/SettingsSidebar.h"
 
 #include <QSignalBlocker>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Async/Subscription.h"
-#include "Orvane/PushStack.h"
-#include "Orvane/SettingsSection.h"
+#include "Orvane/Settings/PushStack.h"
+#include "Orvane/Settings/SettingsSection.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Orvane/SettingsSection.h"
+#include "Orvane/Settings/SettingsSection.h"
 
 #include <functional>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Async/Subscription.h"
-#include "Orvane/EventMode.h"
-#include "Orvane/PageParts.h"
+#include "Orvane/Settings/EventMode.h"
+#include "Orvane/Settings/PageParts.h"
 #include "OrvaneCore/PermissionsManager.h"
 #include "Platform/DesktopSettings/DesktopSettings.h"
 

@@ -2,7 +2,7 @@
 
 #include "Async/Stream.h"
 #include "Loggable/Loggable.h"
-#include "Orvane/SettingsSplitView.h"
+#include "Orvane/Settings/SettingsSplitView.h"
 
 #include <QPointer>
 

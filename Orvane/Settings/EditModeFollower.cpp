@@ -1,4 +1,4 @@
-#include "Orvane/EditModeFollower.h"
+#include "Orvane/Settings/EditModeFollower.h"
 
 namespace orvane {
 

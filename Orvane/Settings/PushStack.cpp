@@ -1,4 +1,4 @@
-#include "Orvane/PushStack.h"
+#include "Orvane/Settings/PushStack.h"
 
 #include <QResizeEvent>
 #include <QVariantAnimation>

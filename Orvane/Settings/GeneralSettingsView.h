@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Async/Subscription.h"
-#include "Orvane/PageParts.h"
+#include "Orvane/Settings/PageParts.h"
 #include "Platform/LoginItems/LoginItems.h"
 #include "Platform/SettingsOpener/SettingsOpener.h"
 
