@@ -1,5 +1,5 @@
 #include "Audio/AudioSettings.h"
-#include "Orvane/MenuCommands.h"
+#include "Orvane/Shell/MenuCommands.h"
 #include "Orvane/Support/LogStore.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "Platform/Settings/SettingsDomain.h"

@@ -9,7 +9,7 @@
 
 #include "Async/tests/ManualClock.h"
 #include "NowPlaying/Settings/AppList.h"
-#include "Orvane/Onboarding.h"
+#include "Orvane/Onboarding/Onboarding.h"
 #include "Orvane/Settings/SettingsSidebar.h"
 #include "Orvane/Settings/SettingsSplitView.h"
 #include "Orvane/Support/AcknowledgementsWindow.h"

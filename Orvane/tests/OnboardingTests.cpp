@@ -2,7 +2,7 @@
 #include "Async/tests/ManualClock.h"
 #include "Helpers/OffscreenRender.h"
 #include "NowPlaying/Settings/NowPlayingSettingsView.h"
-#include "Orvane/OnboardingWindow.h"
+#include "Orvane/Onboarding/OnboardingWindow.h"
 #include "Orvane/Settings/AppSettings.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/CoreSettings.h"

@@ -2,7 +2,7 @@
 // onboarding step, at their default sizes: nothing scrolls sideways, every
 // control lies inside what shows of it, no two controls overlap, and no text
 // is cut.
-#include "Orvane/Onboarding.h"
+#include "Orvane/Onboarding/Onboarding.h"
 #include "Orvane/Settings/AppSettings.h"
 #include "Orvane/Settings/PushStack.h"
 #include "Orvane/Settings/SettingsSidebar.h"

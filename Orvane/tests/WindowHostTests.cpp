@@ -3,7 +3,7 @@
 #include "Async/tests/ManualClock.h"
 #include "Loggable/tests/MemoryLogSink.h"
 #include "Orvane/HUDWindow.h"
-#include "Orvane/ScreenLockRelay.h"
+#include "Orvane/Shell/ScreenLockRelay.h"
 #include "Orvane/WindowManagerView.h"
 #include "OrvaneCore/Hideable.h"
 #include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"

@@ -1,4 +1,4 @@
-#include "Orvane/QuitPath.h"
+#include "Orvane/Shell/QuitPath.h"
 
 #include <cstdlib>
 

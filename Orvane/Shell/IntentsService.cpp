@@ -1,7 +1,7 @@
-#include "Orvane/IntentsService.h"
+#include "Orvane/Shell/IntentsService.h"
 
-#include "Orvane/AppIntents.h"
-#include "Orvane/FocusFilter.h"
+#include "Orvane/Shell/AppIntents.h"
+#include "Orvane/Shell/FocusFilter.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusError>

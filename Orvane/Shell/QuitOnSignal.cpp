@@ -1,4 +1,4 @@
-#include "Orvane/QuitOnSignal.h"
+#include "Orvane/Shell/QuitOnSignal.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Orvane/Onboarding.h"
+#include "Orvane/Onboarding/Onboarding.h"
 
 #include <QPointer>
 #include <QWidget>

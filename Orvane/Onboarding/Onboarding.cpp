@@ -1,4 +1,4 @@
-#include "Orvane/Onboarding.h"
+#include "Orvane/Onboarding/Onboarding.h"
 
 #include "Orvane/Settings/AppSettings.h"
 #include "Orvane/Settings/GeneralSettingsView.h"

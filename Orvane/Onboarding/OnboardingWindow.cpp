@@ -1,4 +1,4 @@
-#include "Orvane/OnboardingWindow.h"
+#include "Orvane/Onboarding/OnboardingWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "Orvane/FocusFilter.h"
+#include "Orvane/Shell/FocusFilter.h"
 
 #include "OrvaneCore/FocusFilterManager.h"
 

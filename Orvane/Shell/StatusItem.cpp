@@ -1,4 +1,4 @@
-#include "Orvane/StatusItem.h"
+#include "Orvane/Shell/StatusItem.h"
 
 #include "Audio/AudioSettings.h"
 #include "DisplayBrightness/BrightnessSettings.h"

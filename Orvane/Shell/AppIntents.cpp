@@ -1,4 +1,4 @@
-#include "Orvane/AppIntents.h"
+#include "Orvane/Shell/AppIntents.h"
 
 #include "Audio/AudioSettings.h"
 #include "DisplayBrightness/BrightnessSettings.h"

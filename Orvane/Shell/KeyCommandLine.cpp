@@ -1,8 +1,8 @@
-#include "Orvane/KeyCommandLine.h"
+#include "Orvane/Shell/KeyCommandLine.h"
 
-#include "Orvane/IntentsCommandLine.h"
-#include "Orvane/IntentsService.h"
-#include "Orvane/KeyCommandService.h"
+#include "Orvane/Shell/IntentsCommandLine.h"
+#include "Orvane/Shell/IntentsService.h"
+#include "Orvane/Shell/KeyCommandService.h"
 
 #include <QDBusMessage>
 #include <QTextStream>

@@ -1,7 +1,7 @@
-#include "Orvane/IntentsCommandLine.h"
+#include "Orvane/Shell/IntentsCommandLine.h"
 
-#include "Orvane/AppIntents.h"
-#include "Orvane/IntentsService.h"
+#include "Orvane/Shell/AppIntents.h"
+#include "Orvane/Shell/IntentsService.h"
 
 #include <QDBusMessage>
 #include <QRegularExpression>

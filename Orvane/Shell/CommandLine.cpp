@@ -1,4 +1,4 @@
-#include "Orvane/CommandLine.h"
+#include "Orvane/Shell/CommandLine.h"
 
 #include <QCommandLineParser>
 

@@ -1,4 +1,4 @@
-#include "Orvane/MenuCommands.h"
+#include "Orvane/Shell/MenuCommands.h"
 
 #include "Audio/AudioDeviceDebugView.h"
 #include "Orvane/Support/AcknowledgementsWindow.h"

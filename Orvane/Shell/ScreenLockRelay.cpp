@@ -1,4 +1,4 @@
-#include "Orvane/ScreenLockRelay.h"
+#include "Orvane/Shell/ScreenLockRelay.h"
 
 #include "OrvaneCore/Hideable.h"
 #include "Platform/DistributedCenter/DistributedCenter.h"

@@ -1,4 +1,4 @@
-#include "Orvane/KeyCommandService.h"
+#include "Orvane/Shell/KeyCommandService.h"
 
 #include <QDBusError>
 
