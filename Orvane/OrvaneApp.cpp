@@ -22,8 +22,11 @@
 #include "Platform/DistributedCenter/DistributedCenter.h"
 #include "Platform/KeySource/CommandKeySource.h"
 #include "Platform/KeySource/DesktopKeyHandover.h"
+#include "Platform/KeySource/PortalKeySource.h"
 #include "Platform/KeySource/X11KeySource.h"
 #include "Platform/SessionBus/SessionBus.h"
+#include "Platform/Wayland/ForeignToplevels.h"
+#include "Platform/Workspace/DBusWorkspace.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -38,16 +41,36 @@ bool onWayland()
 
 // Where the media keys come from. A Wayland compositor lets no client take
 // keys: there they come from the compositor's own bindings, which run
-// `orvane --key …`. In an X11 session, from the X server's key grabs, after
-// the desktop's own daemon was asked to let go of them, and from key
-// commands as well (a window manager's bindings, scripts).
+// `orvane-key …`, and from the desktop's shortcuts portal where it offers
+// global shortcuts (KDE Plasma). In an X11 session, from the X server's key
+// grabs, after the desktop's own daemon was asked to let go of them, and
+// from key commands as well (a window manager's bindings, scripts).
 MediaKeySource::Factory mediaKeySource(const std::shared_ptr<KeyInbox> &inbox)
 {
     if (onWayland())
-        return [inbox] { return std::make_unique<CommandKeySource>(inbox); };
+        return [inbox] {
+            return std::make_unique<CommandKeySource>(inbox,
+                                                      std::make_unique<PortalKeySource>(SessionBus::main().connection()));
+        };
     return [inbox] {
         return std::make_unique<CommandKeySource>(inbox, std::make_unique<X11KeySource>(&DesktopKeyHandover::system()));
     };
+}
+
+// On Wayland the frontmost app is the app of the compositor's activated
+// window, where the compositor tells it (the wlroots ones do).
+std::unique_ptr<ForeignToplevels> followToplevels()
+{
+    auto *workspace = dynamic_cast<DBusWorkspace *>(&Workspace::shared());
+    if (!onWayland() || !workspace)
+        return nullptr;
+    auto toplevels = std::make_unique<ForeignToplevels>();
+    workspace->followToplevels([t = toplevels.get()] { return t->activatedAppId(); }, toplevels->isOffered());
+    QObject::connect(toplevels.get(), &ForeignToplevels::activatedChanged, [](const std::optional<QString> &appId) {
+        ForeignToplevels::logger().debug(QStringLiteral("The frontmost app is now %1")
+                                             .arg(appId ? QStringLiteral("\"%1\"").arg(*appId) : QStringLiteral("none")));
+    });
+    return toplevels;
 }
 
 // The outside apps that report volume and brightness levels; their clients
@@ -74,7 +97,8 @@ OrvaneApp::OrvaneApp(QObject *parent)
       m_keyInbox(std::make_shared<KeyInbox>()),
       m_delegate(makeDelegate(m_keyInbox)),
       m_settings(std::make_unique<SettingsScene>(m_delegate->editMode)),
-      m_keyCommands(std::make_unique<KeyCommandService>(m_keyInbox))
+      m_keyCommands(std::make_unique<KeyCommandService>(m_keyInbox)),
+      m_toplevels(followToplevels())
 {
     SessionBus::main().whenConnected(m_keyCommands.get(),
                                      [keys = m_keyCommands.get()](QDBusConnection bus) { keys->offerOn(bus); });
@@ -97,6 +121,9 @@ OrvaneApp::OrvaneApp(QObject *parent)
 OrvaneApp::~OrvaneApp()
 {
     AppActions::setSettingsOpener(nullptr);
+    if (m_toplevels)
+        if (auto *workspace = dynamic_cast<DBusWorkspace *>(&Workspace::shared()))
+            workspace->followToplevels({}, false);
 }
 
 void OrvaneApp::followScreenLock()

@@ -11,6 +11,7 @@
 
 namespace orvane {
 
+class ForeignToplevels;
 class KeyCommandService;
 class KeyInbox;
 
@@ -40,6 +41,8 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<SettingsScene> m_settings;
     std::unique_ptr<KeyCommandService> m_keyCommands;
+    // On Wayland: the compositor's windows, for the frontmost app.
+    std::unique_ptr<ForeignToplevels> m_toplevels;
     std::unique_ptr<SessionScreenLock> m_screenLock;
     Subscription m_screenLockRelay;
 };

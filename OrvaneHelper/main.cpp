@@ -12,16 +12,29 @@
 
 #include <QCoreApplication>
 
+#include <malloc.h>
+
 using namespace orvane;
 
 namespace {
 struct Helper : Loggable<Helper> {
     static QString identifier() { return QStringLiteral("OrvaneHelper"); }
 };
+// The helper runs for the whole session beside the app, so what it keeps
+// resident counts more than the speed of its few allocations: one malloc
+// arena for both of its threads (QtDBus reads the bus on a thread of its
+// own), and Qt's own event loop, since nothing here needs GLib's. Both must
+// be set before the first thread and the application object.
+void keepFootprintSmall()
+{
+    mallopt(M_ARENA_MAX, 1);
+    qputenv("QT_NO_GLIB", "1");
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+    keepFootprintSmall();
     QCoreApplication app(argc, argv);
     AppIdentity::setBundleIdentifier(HelperService::serviceName);
 

@@ -5,11 +5,9 @@
 // with the new title. The items are complete (artwork, its identifier and
 // the elapsed time), so no delay of the now-playing stream applies. Each
 // iteration is one change; median and 99th percentile are over the changes.
-#include "Loggable/tests/MemoryLogSink.h"
 #include "OrvaneHelper/tests/HelperTestSupport.h"
 #include "Platform/Mpris/tests/TestPlayers.h"
 
-#include "Loggable/FileLogSink.h"
 #include "TestSupport/DBusMock.h"
 
 #include <QCoreApplication>
@@ -17,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "bench/BenchSupport.h"
+#include "bench/QuietBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,12 +92,5 @@ BENCHMARK(ChangeToItemFrame)->Arg(64)->Arg(600)->UseManualTime()->Unit(benchmark
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("XDG_STATE_HOME", home.path().toUtf8());
-    Logger::setSink(std::make_shared<MemoryLogSink>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runQuietBenchmarks(argc, argv);
 }

@@ -31,13 +31,13 @@ if [ "$expected" != "$actual" ]; then
   fail "the package's files differ from the list (< listed, > packed):"
   diff <(echo "$expected") <(echo "$actual") >&2 || true
 fi
-for program in "$(grep '/orvane$' "$list")" "$(grep '/OrvaneHelper$' "$list")"; do
+for program in "$(grep '/orvane$' "$list")" "$(grep '/orvane-key$' "$list")" "$(grep '/OrvaneHelper$' "$list")"; do
   echo "$contents" | grep -qE "^-rwxr-xr-x root/root .* \./usr/$program\$" || fail "usr/$program is no executable of root's"
 done
 
 # The libraries' packages, found by dpkg-shlibdeps, and the tools the app starts.
 depends="$(field Depends)"
-for needed in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 \
+for needed in libc6 libdbus-1-3 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6network6 libqt6svg6 \
   libpulse0 libpulse-mainloop-glib0 libxcb1 libxcb-keysyms1 libjpeg62-turbo libpng16-16 xdg-utils \
   qt6-image-formats-plugins; do
   echo "$depends" | grep -qE "(^|, )$needed( |,|$)" || fail "Depends lacks $needed: $depends"

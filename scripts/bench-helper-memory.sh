@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The helper's resident memory while it follows one player: OrvaneHelper on
-# a private session bus beside mpv (with Debian's MPRIS plugin) playing two
-# short tracks in a loop with a cover beside them (a generated PNG, which the
-# plugin gives as a file:// art URL), measured from /proc after it settles: VmRSS,
-# its anonymous and file-backed parts, and the Qt libraries it mapped.
-# playerctld, the desktop's own player follower, is measured the same way
-# where it is installed.
+# The helper's resident memory while it follows one and three players:
+# OrvaneHelper on a private session bus beside as many mpv (with Debian's MPRIS
+# plugin), each playing two short tracks in a loop with a cover beside them (a
+# generated PNG, which the plugin gives as a file:// art URL), measured from
+# /proc after it settles: VmRSS, its anonymous and file-backed parts, its
+# threads and the Qt libraries it mapped. playerctld, the desktop's own
+# player follower, is measured the same way where it is installed.
+# build/bench/orvane-bench-helper-memory splits the figure by what it is made of.
 #
 #   scripts/bench-helper-memory.sh [--settle N] [--runs N]
 #
-# --settle: seconds after the player starts before a measurement (5 by
-# default); --runs: measurements, the median is printed last (3 by default).
-# It builds the helper first.
+# --settle: seconds after the players start before a measurement (5 by
+# default); --runs: measurements of each, the median is printed last (3 by
+# default). It builds the helper first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +46,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -m 700 "$work/run" "$work/music"
+mkdir -m 700 "$work/run" "$work/music" "$work/state"
 # Two silent 2-second tracks and a 512×512 cover: what a music player's art
 # URL typically holds.
 python3 - "$work/music" <<'PY'
@@ -69,41 +70,48 @@ PY
 # Field of /proc/PID/status in kB.
 field() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
 
-measure() { # name command...
-  local name="$1"
-  shift
+measure() { # name players command...
+  local name="$1" players="$2"
+  shift 2
   : >"$work/addr"
   dbus-daemon --session --nofork --print-address=3 3>"$work/addr" 2>/dev/null &
   local bus=$!
   for _ in $(seq 50); do [ -s "$work/addr" ] && break; sleep 0.1; done
-  export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/addr")" XDG_RUNTIME_DIR="$work/run"
+  export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/addr")" XDG_RUNTIME_DIR="$work/run" XDG_STATE_HOME="$work/state"
   "$@" >/dev/null 2>&1 &
   local follower=$!
-  mpv --no-config --script="$plugin" --ao=null --vo=null --no-terminal --idle=no --loop-playlist=inf \
-    "$work/music/one.wav" "$work/music/two.wav" >/dev/null 2>&1 &
-  local player=$!
-  pids=("$bus" "$follower" "$player")
+  pids=("$bus" "$follower")
+  for _ in $(seq "$players"); do
+    mpv --no-config --script="$plugin" --ao=null --vo=null --no-terminal --idle=no --loop-playlist=inf \
+      "$work/music/one.wav" "$work/music/two.wav" >/dev/null 2>&1 &
+    pids+=($!)
+  done
   sleep "$settle"
   if kill -0 "$follower" 2>/dev/null; then
-    printf '%-12s VmRSS %6s kB  (anonymous %s kB, files %s kB)  %s\n' "$name" "$(field "$follower" VmRSS)" \
-      "$(field "$follower" RssAnon)" "$(field "$follower" RssFile)" \
-      "$(grep -o 'libQt6[A-Za-z]*' "/proc/$follower/maps" | sort -u | tr '\n' ' ')"
-    field "$follower" VmRSS >>"$work/$name"
+    printf '%-12s %s player(s)  VmRSS %6s kB  (anonymous %s kB, files %s kB, %s threads)  %s\n' "$name" "$players" \
+      "$(field "$follower" VmRSS)" "$(field "$follower" RssAnon)" "$(field "$follower" RssFile)" \
+      "$(field "$follower" Threads)" "$(grep -o 'libQt6[A-Za-z]*' "/proc/$follower/maps" | sort -u | tr '\n' ' ')"
+    field "$follower" VmRSS >>"$work/$name-$players"
   else
     echo "$name: did not stay up" >&2
   fi
-  kill "$player" "$follower" "$bus" 2>/dev/null || true
-  wait "$player" "$follower" "$bus" 2>/dev/null || true
+  kill "${pids[@]}" 2>/dev/null || true
+  wait "${pids[@]}" 2>/dev/null || true
   pids=()
 }
 
 followers=(OrvaneHelper)
 command -v playerctld >/dev/null && followers+=(playerctld)
 for _ in $(seq "$runs"); do
-  measure OrvaneHelper "$helper"
-  if command -v playerctld >/dev/null; then measure playerctld playerctld daemon; fi
+  for players in 1 3; do
+    measure OrvaneHelper "$players" "$helper"
+    if command -v playerctld >/dev/null; then measure playerctld "$players" playerctld daemon; fi
+  done
 done
 for name in "${followers[@]}"; do
-  [ -s "$work/$name" ] || continue
-  echo "$name median VmRSS: $(sort -n "$work/$name" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') kB"
+  for players in 1 3; do
+    [ -s "$work/$name-$players" ] || continue
+    echo "$name with $players player(s): median VmRSS $(sort -n "$work/$name-$players" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') kB," \
+      "range $(sort -n "$work/$name-$players" | sed -n '1p;$p' | paste -sd-) kB"
+  done
 done

@@ -18,6 +18,8 @@ BUILD=(
   libjpeg-dev libpng-dev
   # the layer-shell surfaces on Wayland: libwayland-client and wayland-scanner
   libwayland-dev libwayland-bin wayland-protocols
+  # orvane-key, the key bindings' launcher: libdbus alone
+  libdbus-1-dev
   fonts-dejavu-core
 )
 RUN=(

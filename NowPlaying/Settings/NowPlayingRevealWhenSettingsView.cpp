@@ -1,6 +1,7 @@
 #include "NowPlaying/Settings/NowPlayingRevealWhenSettingsView.h"
 
 #include "OrvaneCore/ShortcutRecorder.h"
+#include "Platform/Workspace/Workspace.h"
 #include "ZaverAzo/NotchSettings.h"
 
 #include <QLabel>
@@ -40,9 +41,14 @@ NowPlayingRevealWhenSettingsView::NowPlayingRevealWhenSettingsView(QWidget *pare
     addSection(volume);
 
     auto *active = new FormSection;
-    addToggle(active, text("When Playing Application is Active"), Keys::nowPlayingShowWhenKeyWindowActive(),
-              text("Disabling this setting will prevent showing the HUD when the frontmost app is the one playing the "
-                   "media."));
+    QString activeCaption = text("Disabling this setting will prevent showing the HUD when the frontmost app is the "
+                                 "one playing the media.");
+    // A Wayland compositor without the foreign-toplevel protocol tells no
+    // app which window is in front.
+    if (!Workspace::shared().knowsFrontmostApplication())
+        activeCaption += QLatin1Char(' ')
+            + text("This desktop does not tell apps which window is in front, so the HUD shows here either way.");
+    addToggle(active, text("When Playing Application is Active"), Keys::nowPlayingShowWhenKeyWindowActive(), activeCaption);
     addSection(active);
 
     auto *locked = new FormSection;

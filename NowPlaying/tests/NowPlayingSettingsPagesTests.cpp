@@ -20,12 +20,14 @@
 #include "OrvaneCore/ShortcutRecorder.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"
 #include "Platform/SettingsOpener/tests/FakeSettingsOpener.h"
+#include "Platform/Workspace/tests/InMemoryWorkspace.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -237,6 +239,27 @@ TEST_F(PagesTest, TheTwoRevealRecordersEditOneShortcut)
     test::drainEvents();
     EXPECT_FALSE(defaults.persistentValue("showNowPlayingByShortcut"));
     EXPECT_EQ(page.recorders()[0]->text(), reveal.recorder()->text());
+}
+
+// Where the desktop tells no app which window is in front (a Wayland
+// compositor without the foreign-toplevel protocol), the rule that needs the
+// frontmost app says so.
+TEST_F(PagesTest, TheActiveAppRuleSaysWhenTheDesktopDoesNotTellWhichWindowIsInFront)
+{
+    InMemoryWorkspace workspace;
+    Workspace::setShared(&workspace);
+    auto restore = qScopeGuard([] { Workspace::setShared(nullptr); });
+    for (const bool knows : {true, false}) {
+        SCOPED_TRACE(knows);
+        workspace.setKnowsFrontmost(knows);
+        NowPlayingRevealWhenSettingsView page;
+        QStringList captions;
+        for (const QLabel *label : page.findChildren<QLabel *>())
+            captions << label->text();
+        const QString all = captions.join('\n');
+        EXPECT_TRUE(all.contains("when the frontmost app is the one playing")) << all.toStdString();
+        EXPECT_EQ(all.contains("This desktop does not tell apps which window is in front"), !knows) << all.toStdString();
+    }
 }
 
 TEST_F(PagesTest, RevealWhenWritesItsKeysAndPicksByCase)

@@ -76,10 +76,15 @@ KeyboardExtraView::KeyboardExtraView(PermissionsManager &permissions, QWidget *p
     m_handover->setObjectName(QStringLiteral("handover"));
     m_handover->setWordWrap(true);
     column->addWidget(m_handover);
-    m_sessionNote = new QLabel(sessionNoteText(currentKeySession()), this);
+    m_sessionNote = new QLabel(this);
     m_sessionNote->setObjectName(QStringLiteral("sessionNote"));
     m_sessionNote->setWordWrap(true);
-    m_sessionNote->setVisible(!m_sessionNote->text().isEmpty());
+    const auto showSessionNote = [this](PortalKeyRoad::State portal) {
+        m_sessionNote->setText(sessionNoteText(currentKeySession(), portal));
+        m_sessionNote->setVisible(!m_sessionNote->text().isEmpty());
+    };
+    showSessionNote(PortalKeyRoad::shared().state());
+    connect(&PortalKeyRoad::shared(), &PortalKeyRoad::changed, this, showSessionNote);
     column->addWidget(m_sessionNote);
     row->addWidget(m_dot);
     row->addWidget(m_text);
@@ -119,20 +124,40 @@ KeyboardExtraView::KeySession KeyboardExtraView::currentKeySession()
     return waylandSession ? KeySession::waylandThroughX : KeySession::x11;
 }
 
-QString KeyboardExtraView::sessionNoteText(KeySession session)
+QString KeyboardExtraView::sessionNoteText(KeySession session, PortalKeyRoad::State portal)
 {
     switch (session) {
     case KeySession::x11: return {};
-    case KeySession::waylandBindings:
-        return orvane::text("On Wayland no app may take the media keys: the compositor's own key bindings hand them "
-                            "to Orvane. Bind each media key to a command such as \"orvane --key volume-up\" (the "
-                            "README has the lines for sway, Hyprland and river).");
+    case KeySession::waylandBindings: {
+        const QString bindings = orvane::text(
+            "On Wayland no app may take the media keys: the compositor's own key bindings hand them to Orvane. Bind "
+            "each media key to a command such as \"orvane-key volume-up\" (the README has the lines for sway, "
+            "Hyprland and river).");
+        switch (portal) {
+        case PortalKeyRoad::State::off: return bindings;
+        case PortalKeyRoad::State::asking:
+            return bindings + QLatin1Char(' ')
+                + orvane::text("The desktop's shortcuts portal is being asked for the media keys as well.");
+        case PortalKeyRoad::State::bound:
+            return orvane::text("The desktop's shortcuts portal hands the media keys to Orvane; the desktop's "
+                                "shortcut settings choose which keys they are. Commands such as \"orvane-key "
+                                "volume-up\" from key bindings work as well.");
+        case PortalKeyRoad::State::unavailable:
+            return bindings + QLatin1Char(' ')
+                + orvane::text("This desktop offers no shortcuts portal, so the bindings are the only way.");
+        case PortalKeyRoad::State::refused:
+            return bindings + QLatin1Char(' ')
+                + orvane::text("The desktop's shortcuts portal did not hand the media keys over (declined in its "
+                               "dialog, or by the desktop), so the bindings are the only way.");
+        }
+        return bindings;
+    }
     case KeySession::waylandThroughX:
         return orvane::text("This Wayland desktop (GNOME's, for one) lets no app take the media keys or place its "
                             "HUDs over other windows, so Orvane runs through XWayland. In the \"System\" mode its "
                             "HUDs show for every change the desktop makes. For this mode, give each media key a "
                             "custom shortcut in the desktop's keyboard settings that runs a command such as "
-                            "\"orvane --key volume-up\".");
+                            "\"orvane-key volume-up\".");
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "Orvane/Settings/PageParts.h"
 #include "OrvaneCore/PermissionsManager.h"
 #include "Platform/DesktopSettings/DesktopSettings.h"
+#include "Platform/KeySource/PortalKeySource.h"
 
 #include <QPalette>
 #include <QPointer>
@@ -46,7 +47,8 @@ public:
     static KeySession currentKeySession();
     // What the session means for the keys; empty on X11.
     QLabel *sessionNote() const { return m_sessionNote; }
-    static QString sessionNoteText(KeySession session);
+    // portal: how far the desktop's shortcuts portal has come (Wayland).
+    static QString sessionNoteText(KeySession session, PortalKeyRoad::State portal = PortalKeyRoad::State::off);
 
 private:
     void show(bool granted);

@@ -168,6 +168,16 @@ inline void prepareAppHome(const QString &home, const QByteArray &settings)
         file.write(settings);
 }
 
+// The environment of an app under test whose homes are in home.
+inline QProcessEnvironment appEnvironment(const QString &home)
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_STATE_HOME", home + "/state");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    return env;
+}
+
 // Waits, while process runs, until done holds, looking every pollMs.
 inline bool waitWhileRunning(QProcess &process, const std::function<bool()> &done, int timeoutMs, int pollMs = 50)
 {

@@ -42,23 +42,13 @@ using Observer = test::X11Observer;
 using test::logged;
 
 // The README's run command in homes of its own, stopped with SIGTERM when
-// it goes. A settings file, when given, is there before it starts.
+// it goes. A settings file, when given (not empty), is there before it starts.
 class RunCommand {
 public:
     explicit RunCommand(const QByteArray &settings)
     {
-        QDir().mkpath(home.path() + "/runtime");
-        QFile::setPermissions(home.path() + "/runtime",
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QDir().mkpath(home.path() + "/config/Orvane");
-        QFile file(home.path() + "/config/Orvane/com.plovix.Orvane.json");
-        if (file.open(QIODevice::WriteOnly))
-            file.write(settings);
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_STATE_HOME", home.path() + "/state");
-        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-        run.setProcessEnvironment(env);
+        test::prepareAppHome(home.path(), settings);
+        run.setProcessEnvironment(test::appEnvironment(home.path()));
         run.setWorkingDirectory(ORVANE_SOURCE_DIR);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start("bash", {"scripts/run.sh"});
@@ -201,28 +191,11 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     ASSERT_EQ(QProcess::execute("xsetroot", {"-solid", desktop.name()}), 0) << "xsetroot (x11-xserver-utils)";
     auto blackDesktop = qScopeGuard([] { QProcess::execute("xsetroot", {"-solid", "black"}); });
 
-    // The README's run command, in homes of its own.
-    QTemporaryDir home;
-    QDir().mkpath(home.path() + "/runtime");
-    QFile::setPermissions(home.path() + "/runtime",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString logs = home.path() + "/state/Orvane/logs";
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_STATE_HOME", home.path() + "/state");
-    env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setWorkingDirectory(ORVANE_SOURCE_DIR);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start("bash", {"scripts/run.sh"});
+    // The README's run command, in homes of its own and without a settings file.
+    RunCommand app(QByteArray{});
+    QProcess &run = app.run;
+    const QString logs = app.logs();
     ASSERT_TRUE(run.waitForStarted(5000));
-    auto stop = qScopeGuard([&] {
-        if (run.state() != QProcess::NotRunning) {
-            ::kill(pid_t(run.processId()), SIGTERM);
-            run.waitForFinished(10000);
-        }
-    });
     ASSERT_TRUE(test::waitUntil([&] { return logged(logs, "Following the audio server's default output device"); }, 60000))
         << run.readAll().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return logged(logs, "Listening to keyboard keys"); }, 10000));
@@ -272,7 +245,7 @@ TEST(EndToEnd, AVolumeKeyRaisesTheSinkAndShowsTheIOSHUDAtTheBottomCentre)
     EXPECT_EQ(sinkVolumePercent(), 56) << "one press, one step";
 }
 
-// A desktop's key binding runs `orvane --key volume-up`: the running app
+// A desktop's key binding runs `orvane --key volume-up` (or orvane-key): the running app
 // takes it as a press and release of the key, steps the sink and shows its
 // HUD, which leaves as after a key on the keyboard. The command comes back
 // at once; a word it does not know, or no Orvane, ends it with an error.
@@ -290,15 +263,16 @@ TEST(EndToEnd, TheCommandLinesVolumeKeyRaisesTheSinkAndShowsTheHUD)
     ASSERT_TRUE(app->waitUntilListening()) << app->run.readAll().toStdString();
     EXPECT_TRUE(x.visibleHUD().isEmpty());
 
-    const auto orvane = [&](const QStringList &arguments) {
+    const auto run = [&](const QString &program, const QStringList &arguments) {
         QProcess command;
         command.setProcessEnvironment(app->run.processEnvironment());
         QElapsedTimer took;
         took.start();
-        command.start(ORVANE_EXECUTABLE, arguments);
+        command.start(program, arguments);
         EXPECT_TRUE(command.waitForFinished(10000));
         return std::tuple(command.exitCode(), QString::fromUtf8(command.readAllStandardError()), took.elapsed());
     };
+    const auto orvane = [&](const QStringList &arguments) { return run(ORVANE_EXECUTABLE, arguments); };
     const auto [code, errors, elapsed] = orvane({"--key", "volume-up"});
     EXPECT_EQ(code, 0) << errors.toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
@@ -313,6 +287,16 @@ TEST(EndToEnd, TheCommandLinesVolumeKeyRaisesTheSinkAndShowsTheHUD)
     EXPECT_EQ(badCode, 2);
     EXPECT_TRUE(badErrors.contains("unknown modifier \"hyper\"")) << badErrors.toStdString();
     EXPECT_EQ(sinkVolumePercent(), 56) << "one command, one step";
+
+    // orvane-key, the bindings' launcher: the same call, the same checks.
+    const auto launcher = [&](const QStringList &arguments) { return run(ORVANE_KEY_EXECUTABLE, arguments); };
+    const auto [finerCode, finerErrors, finerElapsed] = launcher({"volume-down", "--modifiers", "shift,alt"});
+    EXPECT_EQ(finerCode, 0) << finerErrors.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return sinkVolumePercent() == 55; }, 5000))
+        << "56.25% - 1/64: " << sinkVolumePercent().value_or(-1);
+    const auto [unknownCode, unknownErrors, unknownElapsed] = launcher({"volume-upp"});
+    EXPECT_EQ(unknownCode, 2);
+    EXPECT_TRUE(unknownErrors.startsWith("orvane-key: unknown key \"volume-upp\"")) << unknownErrors.toStdString();
 
     // Once it has quit (its run command stopped).
     const QProcessEnvironment environment = app->run.processEnvironment();
@@ -329,6 +313,12 @@ TEST(EndToEnd, TheCommandLinesVolumeKeyRaisesTheSinkAndShowsTheHUD)
         },
         10000));
     EXPECT_EQ(said, "orvane: Orvane is not running\n");
+    QProcess late;
+    late.setProcessEnvironment(environment);
+    late.start(ORVANE_KEY_EXECUTABLE, {"mute"});
+    ASSERT_TRUE(late.waitForFinished(10000));
+    EXPECT_EQ(late.exitCode(), 1);
+    EXPECT_EQ(late.readAllStandardError(), "orvane-key: Orvane is not running\n");
 }
 
 // The theme as the settings file holds it: the Classic panel, 200 × 42 at

@@ -316,11 +316,27 @@ TEST_F(EventModeTest, TheKeyboardRowSaysWhereTheKeysComeFromInAWaylandSession)
     using Session = KeyboardExtraView::KeySession;
     EXPECT_TRUE(KeyboardExtraView::sessionNoteText(Session::x11).isEmpty());
     const QString bindings = KeyboardExtraView::sessionNoteText(Session::waylandBindings);
-    EXPECT_TRUE(bindings.contains("\"orvane --key volume-up\"")) << bindings.toStdString();
+    EXPECT_TRUE(bindings.contains("\"orvane-key volume-up\"")) << bindings.toStdString();
     EXPECT_TRUE(bindings.contains("sway, Hyprland and river")) << bindings.toStdString();
     const QString throughX = KeyboardExtraView::sessionNoteText(Session::waylandThroughX);
-    EXPECT_TRUE(throughX.contains("XWayland") && throughX.contains("\"System\"") && throughX.contains("\"orvane --key volume-up\""))
+    EXPECT_TRUE(throughX.contains("XWayland") && throughX.contains("\"System\"") && throughX.contains("\"orvane-key volume-up\""))
         << throughX.toStdString();
+    // Which road the keys take beside the bindings: the desktop's shortcuts
+    // portal, as far as it has come.
+    using Portal = PortalKeyRoad::State;
+    const struct {
+        Portal portal;
+        const char *says;
+    } roads[] = {{Portal::off, "the compositor's own key bindings hand them"},
+                 {Portal::asking, "portal is being asked"},
+                 {Portal::bound, "shortcuts portal hands the media keys to Orvane"},
+                 {Portal::unavailable, "offers no shortcuts portal, so the bindings are the only way"},
+                 {Portal::refused, "did not hand the media keys over"}};
+    for (const auto &road : roads) {
+        const QString note = KeyboardExtraView::sessionNoteText(Session::waylandBindings, road.portal);
+        EXPECT_TRUE(note.contains(road.says)) << note.toStdString();
+        EXPECT_TRUE(note.contains("\"orvane-key volume-up\"")) << note.toStdString();
+    }
 
     // These tests run on Qt's offscreen platform: a Wayland session's
     // variables make it the desktop without the layer shell.

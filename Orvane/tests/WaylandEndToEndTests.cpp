@@ -3,7 +3,9 @@
 // compositor lets no client take keys: `orvane --key` hands them over; the
 // onboarding is an ordinary window of the compositor's, the HUDs are
 // layer-shell surfaces, and grim sees what the outputs show.
+#include "Platform/KeySource/tests/GlobalShortcutsPortalMock.h"
 #include "Platform/Mpris/tests/TestPlayers.h"
+#include "Platform/Wayland/tests/TestWindowProcess.h"
 #include "Platform/Wayland/tests/VirtualPointer.h"
 #include "TestSupport/TestSupport.h"
 
@@ -70,18 +72,13 @@ TEST(WaylandEndToEnd, OnSwayTheCommandLinesVolumeKeyRaisesTheSinkAndTheOnboardin
 
     // A Wayland session as a desktop starts it: no DISPLAY.
     QTemporaryDir home;
-    QDir().mkpath(home.path() + "/runtime");
-    QFile::setPermissions(home.path() + "/runtime",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    test::prepareAppHome(home.path(), {});
     const QString logs = home.path() + "/state/Orvane/logs";
-    auto env = QProcessEnvironment::systemEnvironment();
+    auto env = test::appEnvironment(home.path());
     env.remove("DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     env.insert("WAYLAND_DISPLAY", socket);
     env.insert("XDG_SESSION_TYPE", "wayland");
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_STATE_HOME", home.path() + "/state");
-    env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
     QProcess app;
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
@@ -153,14 +150,11 @@ public:
     explicit SwayApp(const QByteArray &settings, const QString &busAddress = {})
     {
         test::prepareAppHome(home.path(), settings);
-        env = QProcessEnvironment::systemEnvironment();
+        env = test::appEnvironment(home.path());
         env.remove("DISPLAY");
         env.remove("QT_QPA_PLATFORM");
         env.insert("WAYLAND_DISPLAY", qEnvironmentVariable("ORVANE_SWAY_WAYLAND_DISPLAY"));
         env.insert("XDG_SESSION_TYPE", "wayland");
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_STATE_HOME", home.path() + "/state");
-        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
         if (!busAddress.isEmpty())
             env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
         run.setProcessEnvironment(env);
@@ -189,12 +183,20 @@ public:
             && test::waitWhileRunning(
                    run, [&] { return logged("Listening to keyboard keys"); }, 60000);
     }
-    // `orvane --key …` as the compositor's binding runs it.
-    int key(const QStringList &arguments)
+    // `orvane-key …` as the compositor's binding runs it (or, slow, the
+    // app's own `orvane --key …`).
+    enum class Launcher {
+        keyLauncher,
+        app
+    };
+    int key(const QStringList &arguments, Launcher launcher = Launcher::keyLauncher)
     {
         QProcess key;
         key.setProcessEnvironment(env);
-        key.start(ORVANE_EXECUTABLE, QStringList{"--key"} + arguments);
+        if (launcher == Launcher::app)
+            key.start(ORVANE_EXECUTABLE, QStringList{"--key"} + arguments);
+        else
+            key.start(ORVANE_KEY_EXECUTABLE, arguments);
         return key.waitForFinished(10000) ? key.exitCode() : -1;
     }
 
@@ -261,20 +263,28 @@ TEST(WaylandEndToEnd, OnSwayAVolumeKeyShowsTheHUDAtTheBottomCentreOfItsOutputAnd
 
     // The app says when the compositor took a show's first frame: how long
     // the road took, the first show (the app just started) and a later one.
+    // A later one from orvane-key and one from `orvane --key`, each with
+    // the HUD hidden before.
     const QString firstFrame = "First frame on HEADLESS-1";
-    const QDateTime again = QDateTime::currentDateTime();
-    ASSERT_EQ(app.key({"volume-up"}), 0);
+    std::vector<QDateTime> pressedAt = {pressed};
     std::vector<qint64> took;
     const auto firstFrames = [&] {
         took.clear();
         for (const LogEntry &entry : FileLogSink::readEntries(app.home.path() + "/state/Orvane/logs"))
-            if (entry.message == firstFrame)
-                took.push_back((took.empty() ? pressed : again).msecsTo(entry.time));
+            if (entry.message == firstFrame && took.size() < pressedAt.size())
+                took.push_back(pressedAt[took.size()].msecsTo(entry.time));
         return took.size();
     };
-    ASSERT_TRUE(test::waitUntil([&] { return firstFrames() == 2; }, 5000)) << firstFrames() << " first frames";
-    std::printf("orvane --key → the HUD's first frame with the compositor: %lld ms (the app just started), %lld ms\n",
-                static_cast<long long>(took[0]), static_cast<long long>(took[1]));
+    for (const SwayApp::Launcher launcher : {SwayApp::Launcher::keyLauncher, SwayApp::Launcher::app}) {
+        ASSERT_TRUE(test::waitUntil([&] { return changedArea(first, outputPicture("HEADLESS-1")).isEmpty(); }, 10000));
+        pressedAt.push_back(QDateTime::currentDateTime());
+        ASSERT_EQ(app.key({"volume-up"}, launcher), 0);
+        ASSERT_TRUE(test::waitUntil([&] { return firstFrames() == pressedAt.size(); }, 5000))
+            << firstFrames() << " first frames";
+    }
+    std::printf("key → the HUD's first frame with the compositor: orvane-key %lld ms (%lld ms the first show, the "
+                "app just started); orvane --key %lld ms\n",
+                static_cast<long long>(took[1]), static_cast<long long>(took[0]), static_cast<long long>(took[2]));
 }
 
 namespace {
@@ -461,9 +471,11 @@ bool typeKey(const QString &keysym)
 } // namespace
 
 // The whole road as a sway user has it: the volume key on a keyboard of the
-// compositor's, the binding in sway's config that runs `orvane --key
+// compositor's, the binding in sway's config that runs `orvane-key
 // volume-up` (as the compositor's user, on the session's bus), the app
-// stepping the sink. Prints how long each press took to reach the sink.
+// stepping the sink; and the lower-volume key bound to the app's own
+// `orvane --key volume-down`. Prints how long each press took to reach the
+// sink.
 TEST(WaylandEndToEnd, OnSwayTheVolumeKeysBindingRunsTheKeyCommandAndTheSinkChanges)
 {
     REQUIRE_SWAY();
@@ -474,43 +486,121 @@ TEST(WaylandEndToEnd, OnSwayTheVolumeKeysBindingRunsTheKeyCommandAndTheSinkChang
     QProcess::execute("pactl", {"set-sink-volume", "@DEFAULT_SINK@", "50%"});
     SwayApp app(launchedBefore, bus.address);
     ASSERT_TRUE(app.waitUntilListening()) << app.output();
+    // No shortcuts portal on this bus: the bindings alone, and the app says so.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.logged("The media keys come from the compositor's bindings alone, not from the desktop's"); },
+        10000))
+        << app.output();
     // As a user's config has it, the bus named as the session has it.
-    const QString command = QStringLiteral("env DBUS_SESSION_BUS_ADDRESS=%1 %2 --key volume-up")
-                                .arg(bus.address, QStringLiteral(ORVANE_EXECUTABLE));
-    ASSERT_EQ(swaymsg({"bindsym", "XF86AudioRaiseVolume", "exec", command}), 0);
-    auto unbind = qScopeGuard([] { swaymsg({"unbindsym", "XF86AudioRaiseVolume"}); });
+    const QString up = QStringLiteral("env DBUS_SESSION_BUS_ADDRESS=%1 %2 volume-up")
+                           .arg(bus.address, QStringLiteral(ORVANE_KEY_EXECUTABLE));
+    const QString down = QStringLiteral("env DBUS_SESSION_BUS_ADDRESS=%1 %2 --key volume-down")
+                             .arg(bus.address, QStringLiteral(ORVANE_EXECUTABLE));
+    ASSERT_EQ(swaymsg({"bindsym", "XF86AudioRaiseVolume", "exec", up}), 0);
+    ASSERT_EQ(swaymsg({"bindsym", "XF86AudioLowerVolume", "exec", down}), 0);
+    auto unbind = qScopeGuard([] {
+        swaymsg({"unbindsym", "XF86AudioRaiseVolume"});
+        swaymsg({"unbindsym", "XF86AudioLowerVolume"});
+    });
 
-    std::vector<qint64> took;
-    for (int press = 1; press <= 5; ++press) {
-        const int before = sinkVolumePercent().value_or(-1);
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_TRUE(typeKey("XF86AudioRaiseVolume"));
-        ASSERT_TRUE(test::waitUntil([&] { return sinkVolumePercent().value_or(-1) > before; }, 5000))
-            << "press " << press << ": still " << before << "%; " << app.output();
-        took.push_back(clock.elapsed());
-    }
+    // Five presses of a key; how long each took to reach the sink.
+    const auto press = [&](const QString &keysym, int sign) {
+        std::vector<qint64> took;
+        for (int press = 1; press <= 5; ++press) {
+            const int before = sinkVolumePercent().value_or(-1);
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_TRUE(typeKey(keysym));
+            EXPECT_TRUE(test::waitUntil([&] { return (sinkVolumePercent().value_or(-1) - before) * sign > 0; }, 5000))
+                << keysym.toStdString() << " press " << press << ": still " << before << "%; " << app.output();
+            took.push_back(clock.elapsed());
+        }
+        std::sort(took.begin(), took.end());
+        return took;
+    };
+    const std::vector<qint64> launcherRoad = press("XF86AudioRaiseVolume", 1);
     EXPECT_EQ(sinkVolumePercent(), 81) << "five steps of 1/16 from 50%";
-    // The same step from the command alone, and wtype's own run: what the
+    const std::vector<qint64> appRoad = press("XF86AudioLowerVolume", -1);
+    EXPECT_EQ(sinkVolumePercent(), 50) << "and five back";
+    ASSERT_FALSE(HasFailure());
+
+    // The same steps from the commands alone, and wtype's own run: what the
     // binding's road is made of.
-    std::vector<qint64> direct, typing;
-    for (int press = 1; press <= 5; ++press) {
-        const int before = sinkVolumePercent().value_or(-1);
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_EQ(app.key({"volume-down"}), 0);
-        ASSERT_TRUE(test::waitUntil([&] { return sinkVolumePercent().value_or(-1) < before; }, 5000));
-        direct.push_back(clock.elapsed());
-        clock.restart();
-        ASSERT_TRUE(typeKey("Shift_L"));
-        typing.push_back(clock.elapsed());
-    }
-    for (std::vector<qint64> *figures : {&took, &direct, &typing})
+    std::vector<qint64> launcherDirect, appDirect, typing;
+    for (int press = 1; press <= 5; ++press)
+        for (const SwayApp::Launcher launcher : {SwayApp::Launcher::keyLauncher, SwayApp::Launcher::app}) {
+            const int before = sinkVolumePercent().value_or(-1);
+            const bool raise = launcher == SwayApp::Launcher::keyLauncher;
+            QElapsedTimer clock;
+            clock.start();
+            ASSERT_EQ(app.key({raise ? "volume-up" : "volume-down"}, launcher), 0);
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return (sinkVolumePercent().value_or(-1) - before) * (raise ? 1 : -1) > 0; }, 5000));
+            (raise ? launcherDirect : appDirect).push_back(clock.elapsed());
+            if (raise) {
+                clock.restart();
+                ASSERT_TRUE(typeKey("Shift_L"));
+                typing.push_back(clock.elapsed());
+            }
+        }
+    for (std::vector<qint64> *figures : {&launcherDirect, &appDirect, &typing})
         std::sort(figures->begin(), figures->end());
-    std::printf("wtype → binding → sink changed: median %lld ms, slowest %lld ms; orvane --key → sink changed: "
-                "median %lld ms; wtype's own run: median %lld ms (of 5 each)\n",
-                static_cast<long long>(took[2]), static_cast<long long>(took.back()), static_cast<long long>(direct[2]),
+    std::printf("wtype → binding → sink changed: orvane-key median %lld ms (slowest %lld), orvane --key median %lld "
+                "ms (slowest %lld); command → sink changed: orvane-key median %lld ms, orvane --key median %lld ms; "
+                "wtype's own run: median %lld ms (of 5 each)\n",
+                static_cast<long long>(launcherRoad[2]), static_cast<long long>(launcherRoad.back()),
+                static_cast<long long>(appRoad[2]), static_cast<long long>(appRoad.back()),
+                static_cast<long long>(launcherDirect[2]), static_cast<long long>(appDirect[2]),
                 static_cast<long long>(typing[2]));
+}
+
+// Where the desktop offers the GlobalShortcuts portal (KDE Plasma), the app
+// binds the media keys there beside the commands: the portal's Activated
+// steps the sink. The portal is python3-dbusmock's, with our template, on
+// the app's session bus.
+TEST(WaylandEndToEnd, OnSwayThePortalsVolumeShortcutRaisesTheSink)
+{
+    REQUIRE_SWAY();
+    if (!test::DBusMock::isAvailable())
+        GTEST_SKIP() << "needs python3-dbusmock (scripts/setup.sh installs it)";
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon";
+    test::GlobalShortcutsPortalMock portal(bus);
+    ASSERT_TRUE(portal.isRunning());
+    QProcess::execute("pactl", {"set-sink-volume", "@DEFAULT_SINK@", "50%"});
+    SwayApp app(launchedBefore, bus.address());
+    ASSERT_TRUE(app.waitUntilListening()) << app.output();
+    ASSERT_TRUE(test::waitUntil([&] { return app.logged("The desktop's shortcuts portal hands over the media keys"); }, 10000))
+        << app.output();
+    const auto calls = portal.bindCalls();
+    ASSERT_FALSE(calls.empty());
+    const auto &[session, ids] = calls.back();
+    EXPECT_TRUE(ids.contains("volume-up") && ids.contains("volume-down") && ids.contains("mute"))
+        << ids.join(",").toStdString();
+
+    portal.press(session, "volume-up", true);
+    portal.press(session, "volume-up", false);
+    EXPECT_TRUE(test::waitUntil([] { return sinkVolumePercent() == 56; }, 5000))
+        << "50% + 1/16: " << sinkVolumePercent().value_or(-1) << "; " << app.output();
+    // The command road stays open beside it.
+    EXPECT_EQ(app.key({"volume-down"}), 0);
+    EXPECT_TRUE(test::waitUntil([] { return sinkVolumePercent() == 50; }, 5000)) << sinkVolumePercent().value_or(-1);
+}
+
+// sway tells its windows to the app: a window with a known app id in front
+// is the frontmost app, and none is once it closed.
+TEST(WaylandEndToEnd, OnSwayTheAppSeesTheFrontmostWindowsApp)
+{
+    REQUIRE_SWAY();
+    SwayApp app(launchedBefore);
+    ASSERT_TRUE(app.waitUntilListening()) << app.output();
+    {
+        test::TestWindowProcess window("org.orvane.FrontWindow");
+        EXPECT_TRUE(test::waitUntil([&] { return app.logged("The frontmost app is now \"org.orvane.FrontWindow\""); }, 15000))
+            << swayWindows().join("; ").toStdString() << "; " << app.output();
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return app.logged("The frontmost app is now none"); }, 10000)) << app.output();
+    EXPECT_FALSE(app.logged("The frontmost app is not known")) << app.output();
 }
 
 // A second launch (`orvane --settings`) opens the running app's settings

@@ -1,94 +1,61 @@
 #include "Platform/KeySource/KeyCommand.h"
 
-#include <algorithm>
+#include "Platform/KeySource/KeyWords.h"
 
 namespace orvane {
 
-namespace {
-// Longer words than any name are refused without being echoed in full.
-constexpr qsizetype longestName = 24;
-
-QString shown(const QString &word)
-{
-    return word.size() > longestName ? word.left(longestName) + QStringLiteral("…") : word;
-}
-
-std::optional<quint8> modifierBit(const QString &name)
-{
-    static const std::pair<const char *, quint8> bits[] = {
-        {"shift", KeyModifiers::shift}, {"control", KeyModifiers::control}, {"ctrl", KeyModifiers::control},
-        {"alt", KeyModifiers::alt},     {"super", KeyModifiers::super},
-    };
-    for (const auto &[word, bit] : bits)
-        if (name == QLatin1String(word))
-            return bit;
-    return std::nullopt;
-}
-} // namespace
+static_assert(KeyModifiers::shift == 1 << 0 && KeyModifiers::control == 1 << 1 && KeyModifiers::alt == 1 << 2
+                  && KeyModifiers::super == 1 << 3,
+              "the modifier words are in the bits' order");
+static_assert(int(KeyCommand::Transition::tap) == int(KeyWords::Transition::tap)
+                  && int(KeyCommand::Transition::press) == int(KeyWords::Transition::press)
+                  && int(KeyCommand::Transition::release) == int(KeyWords::Transition::release),
+              "one transition order");
 
 const std::array<std::pair<MediaKey, const char *>, 12> &KeyCommand::keyNames()
 {
-    static const std::array<std::pair<MediaKey, const char *>, 12> all = {{
-        {MediaKey::volumeUp, "volume-up"},
-        {MediaKey::volumeDown, "volume-down"},
-        {MediaKey::mute, "mute"},
-        {MediaKey::brightnessUp, "brightness-up"},
-        {MediaKey::brightnessDown, "brightness-down"},
-        {MediaKey::keyboardBrightnessUp, "keyboard-light-up"},
-        {MediaKey::keyboardBrightnessDown, "keyboard-light-down"},
-        {MediaKey::playPause, "play-pause"},
-        {MediaKey::next, "next"},
-        {MediaKey::previous, "previous"},
-        {MediaKey::fastForward, "fast-forward"},
-        {MediaKey::rewind, "rewind"},
-    }};
+    static const std::array<std::pair<MediaKey, const char *>, 12> all = [] {
+        std::array<std::pair<MediaKey, const char *>, 12> names;
+        static_assert(KeyWords::keys.size() == names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            // The names are literals: their text ends in a zero.
+            names[i] = {MediaKey{KeyWords::keys[i].bit}, KeyWords::keys[i].name.data()};
+        return names;
+    }();
     return all;
 }
 
 QStringList KeyCommand::modifierNames()
 {
-    return {QStringLiteral("shift"), QStringLiteral("control"), QStringLiteral("alt"), QStringLiteral("super")};
+    QStringList names;
+    for (const std::string_view name : KeyWords::modifiers)
+        names << QString::fromLatin1(name.data(), qsizetype(name.size()));
+    return names;
 }
 
 QString KeyCommand::transitionName(Transition transition)
 {
-    switch (transition) {
-    case Transition::tap: return QStringLiteral("tap");
-    case Transition::press: return QStringLiteral("press");
-    case Transition::release: return QStringLiteral("release");
-    }
-    return {};
+    const std::string_view name = KeyWords::transitions.at(std::size_t(transition));
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
 std::variant<KeyCommand, QString> KeyCommand::parse(const QString &key, const QStringList &modifiers,
                                                     const QString &transition)
 {
-    KeyCommand command;
-    const auto named = std::find_if(keyNames().begin(), keyNames().end(),
-                                    [&](const auto &entry) { return key == QLatin1String(entry.second); });
-    if (named == keyNames().end()) {
-        QStringList known;
-        for (const auto &entry : keyNames())
-            known << QString::fromLatin1(entry.second);
-        return QStringLiteral("unknown key \"%1\" (%2)").arg(shown(key), known.join(QStringLiteral(", ")));
-    }
-    command.key = named->first;
-    if (modifiers.size() > 8)
-        return QStringLiteral("too many modifiers (%1)").arg(modifiers.size());
-    for (const QString &name : modifiers) {
-        const auto bit = modifierBit(name);
-        if (!bit)
-            return QStringLiteral("unknown modifier \"%1\" (%2)").arg(shown(name), modifierNames().join(QStringLiteral(", ")));
-        command.modifiers.rawValue |= *bit;
-    }
-    if (transition.isEmpty())
-        return command;
-    for (const Transition t : {Transition::tap, Transition::press, Transition::release})
-        if (transition == transitionName(t)) {
-            command.transition = t;
-            return command;
-        }
-    return QStringLiteral("unknown transition \"%1\" (tap, press, release)").arg(shown(transition));
+    const QByteArray keyText = key.toUtf8(), transitionText = transition.toUtf8();
+    std::vector<QByteArray> modifierTexts;
+    std::vector<std::string_view> modifierWords;
+    modifierTexts.reserve(std::size_t(modifiers.size()));
+    for (const QString &modifier : modifiers)
+        modifierTexts.push_back(modifier.toUtf8());
+    for (const QByteArray &text : modifierTexts)
+        modifierWords.emplace_back(text.constData(), std::size_t(text.size()));
+    const auto parsed = KeyWords::parse(std::string_view(keyText.constData(), std::size_t(keyText.size())), modifierWords,
+                                        std::string_view(transitionText.constData(), std::size_t(transitionText.size())));
+    if (const std::string *why = std::get_if<std::string>(&parsed))
+        return QString::fromStdString(*why);
+    const KeyWords::Words &words = std::get<KeyWords::Words>(parsed);
+    return KeyCommand{MediaKey{words.key}, KeyModifiers{words.modifiers}, static_cast<Transition>(words.transition)};
 }
 
 } // namespace orvane

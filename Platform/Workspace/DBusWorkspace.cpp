@@ -104,8 +104,25 @@ QStringList DBusWorkspace::runningApplications() const
     return apps;
 }
 
+void DBusWorkspace::followToplevels(ActivatedAppId activatedAppId, bool known)
+{
+    m_activatedAppId = std::move(activatedAppId);
+    m_followsToplevels = true;
+    m_frontmostKnown = known && m_activatedAppId;
+}
+
 std::optional<RunningApplication> DBusWorkspace::frontmostApplication() const
 {
+    if (m_followsToplevels) {
+        const std::optional<QString> appId = m_frontmostKnown ? m_activatedAppId() : std::nullopt;
+        if (!appId)
+            return std::nullopt;
+        // An app id is whatever its client chose: only a valid one names an entry.
+        RunningApplication app{isValidBundleIdentifier(*appId) ? *appId : QString(), 0, {}};
+        if (!app.bundleIdentifier.isEmpty())
+            app.location.desktopEntry = DesktopEntry::locate(app.bundleIdentifier);
+        return app;
+    }
     const auto pid = m_activeWindow.pid();
     if (!pid)
         return std::nullopt;

@@ -7,6 +7,8 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <functional>
+
 namespace orvane {
 
 // Running apps as the owners of session-bus names: a name that is not a
@@ -14,7 +16,8 @@ namespace orvane {
 // NameOwnerChanged tells launches and quits. Quitting is asked for with
 // SIGTERM, only of a process of our own user; exits are seen through a
 // process file descriptor. The frontmost app is the process of the X
-// server's active window, named by its desktop entry.
+// server's active window, named by its desktop entry, or on Wayland the
+// app id of the compositor's activated window.
 class DBusWorkspace : public QObject, public Workspace, public Loggable<DBusWorkspace> {
     Q_OBJECT
 public:
@@ -23,8 +26,16 @@ public:
     // Follows a new connection to the session bus (the old one went away).
     void followBus(QDBusConnection bus);
 
+    // In a Wayland session the X server's active window says nothing: the
+    // frontmost app is then the app id of the compositor's activated
+    // toplevel, as activatedAppId tells it (none when nothing is
+    // activated). known: whether the compositor tells it at all.
+    using ActivatedAppId = std::function<std::optional<QString>()>;
+    void followToplevels(ActivatedAppId activatedAppId, bool known);
+
     QStringList runningApplications() const override;
     std::optional<RunningApplication> frontmostApplication() const override;
+    bool knowsFrontmostApplication() const override { return m_frontmostKnown; }
     Stream<RunningApplicationsChange> runningApplicationChanges() const override;
     std::optional<RunningApplication> runningApplication(const QString &bundleID) const override;
     bool terminate(const RunningApplication &app) override;
@@ -43,6 +54,9 @@ private:
 
     QDBusConnection m_bus;
     mutable X11ActiveWindow m_activeWindow;
+    ActivatedAppId m_activatedAppId;
+    bool m_followsToplevels = false;
+    bool m_frontmostKnown = true;
     Channel<RunningApplicationsChange> m_changes;
 };
 

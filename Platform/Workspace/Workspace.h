@@ -48,6 +48,10 @@ public:
     // The app of the active window (the frontmost app), none without one. Its
     // bundle identifier is its desktop entry id, empty when that can't be told.
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+    // False where the desktop tells no app which window is in front (a
+    // Wayland compositor without the foreign-toplevel protocol): then there
+    // never is a frontmost app.
+    virtual bool knowsFrontmostApplication() const { return true; }
     // Every launch and quit from now on, on the main thread.
     virtual Stream<RunningApplicationsChange> runningApplicationChanges() const = 0;
     virtual std::optional<RunningApplication> runningApplication(const QString &bundleID) const = 0;

@@ -102,7 +102,8 @@ bool TestMprisPlayer::control(const QString &method, const QVariantList &argumen
     QDBusMessage m = QDBusMessage::createMethodCall(busName(), QStringLiteral("/org/orvane/TestPlayer"),
                                                     QStringLiteral("org.orvane.TestPlayer"), method);
     m.setArguments(arguments);
-    const QDBusMessage reply = QDBusConnection(m_connectionName).call(m, QDBus::Block, 10000);
+    // Long enough for a player handed tens of megabytes on a loaded machine.
+    const QDBusMessage reply = QDBusConnection(m_connectionName).call(m, QDBus::Block, 40000);
     if (result && !reply.arguments().isEmpty())
         *result = reply.arguments().constFirst();
     return reply.type() == QDBusMessage::ReplyMessage;

@@ -1,6 +1,7 @@
 #include "Platform/Workspace/DBusWorkspace.h"
 #include "Platform/Workspace/DesktopEntry.h"
 
+#include "TestSupport/EnvironmentScope.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,50 @@ TEST(DBusWorkspace, NameOwnerChangesOfAppNamesOnly)
     EXPECT_EQ(DBusWorkspace::changeFor("fyi.lunar.Lunar", ":1.7", ":1.9"), (C{app, app}));
     EXPECT_EQ(DBusWorkspace::changeFor(":1.7", "", ":1.7"), std::nullopt);
     EXPECT_EQ(DBusWorkspace::changeFor("org.freedesktop.DBus", "", "org.freedesktop.DBus"), std::nullopt);
+}
+
+// On Wayland the frontmost app is the compositor's activated window's app
+// id: an entry of the applications folders when one has the id, nothing
+// for an id that is no valid one, and never one where the compositor does
+// not tell.
+TEST(DBusWorkspace, OnWaylandTheFrontmostAppIsTheActivatedWindowsAppId)
+{
+    QTemporaryDir data;
+    QDir().mkpath(data.path() + "/applications");
+    QFile entry(data.path() + "/applications/org.orvane.Player.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Player\nExec=player\n");
+    entry.close();
+    test::EnvironmentScope dataHome("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+
+    const struct {
+        std::optional<QString> activated;
+        bool known;
+        std::optional<QString> frontmost; // none: no frontmost app
+        bool hasEntry = false;
+    } cases[] = {
+        {"org.orvane.Player", true, "org.orvane.Player", true},
+        {"org.orvane.NoEntry", true, "org.orvane.NoEntry"},
+        {"../../etc/passwd", true, ""}, // an app, but no entry of that name is looked for
+        {"", true, ""},
+        {std::nullopt, true, std::nullopt},
+        {"org.orvane.Player", false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.activated.value_or("(none)").toStdString() + (c.known ? " known" : " unknown"));
+        DBusWorkspace workspace{QDBusConnection::sessionBus()};
+        EXPECT_TRUE(workspace.knowsFrontmostApplication());
+        workspace.followToplevels([&] { return c.activated; }, c.known);
+        EXPECT_EQ(workspace.knowsFrontmostApplication(), c.known);
+        const auto frontmost = workspace.frontmostApplication();
+        ASSERT_EQ(frontmost.has_value(), c.frontmost.has_value());
+        if (frontmost) {
+            EXPECT_EQ(frontmost->bundleIdentifier, *c.frontmost);
+            EXPECT_EQ(!frontmost->location.desktopEntry.isEmpty(), c.hasEntry)
+                << frontmost->location.desktopEntry.toStdString();
+        }
+    }
 }
 
 class DBusWorkspaceBus : public ::testing::Test {

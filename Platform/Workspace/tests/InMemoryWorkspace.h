@@ -12,6 +12,7 @@ class InMemoryWorkspace : public Workspace {
 public:
     QStringList runningApplications() const override;
     std::optional<RunningApplication> frontmostApplication() const override { return m_frontmost; }
+    bool knowsFrontmostApplication() const override { return m_knowsFrontmost; }
     Stream<RunningApplicationsChange> runningApplicationChanges() const override { return m_changes.stream(); }
     std::optional<RunningApplication> runningApplication(const QString &bundleID) const override;
     bool terminate(const RunningApplication &app) override;
@@ -25,6 +26,8 @@ public:
     // The app of the active window: a running app, or any (an app without
     // a desktop entry has an empty id); none: no active window.
     void setFrontmost(std::optional<RunningApplication> app) { m_frontmost = std::move(app); }
+    // As a desktop that tells no app which window is in front.
+    void setKnowsFrontmost(bool knows) { m_knowsFrontmost = knows; }
 
     // Apps answer a quit request by quitting at once.
     void setQuitsOnRequest(bool quits) { m_quitsOnRequest = quits; }
@@ -37,6 +40,7 @@ private:
     std::vector<RunningApplication> m_terminateRequests;
     std::vector<AppLocation> m_launches;
     std::optional<RunningApplication> m_frontmost;
+    bool m_knowsFrontmost = true;
     qint64 m_nextPid = 1000;
     bool m_quitsOnRequest = false;
     Channel<RunningApplicationsChange> m_changes;
