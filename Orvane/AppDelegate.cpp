@@ -3,16 +3,16 @@
 #include "KeyManager/KeyManager.h"
 #include "LunarSupport/LunarSupport.h"
 #include "NowPlaying/Model/NowPlayingSettings.h"
-#include "Orvane/AppSettings.h"
-#include "Orvane/FocusFilter.h"
 #include "Orvane/HUDWindows/NativeHUDManager.h"
-#include "Orvane/LaunchSteps.h"
-#include "Orvane/MenuCommands.h"
-#include "Orvane/Onboarding.h"
-#include "Orvane/OnboardingWindow.h"
-#include "Orvane/StatusItem.h"
-#include "Orvane/UsageRecord.h"
-#include "Orvane/VersionMigrations.h"
+#include "Orvane/Onboarding/Onboarding.h"
+#include "Orvane/Onboarding/OnboardingWindow.h"
+#include "Orvane/Settings/AppSettings.h"
+#include "Orvane/Shell/FocusFilter.h"
+#include "Orvane/Shell/MenuCommands.h"
+#include "Orvane/Shell/StatusItem.h"
+#include "Orvane/Support/LaunchSteps.h"
+#include "Orvane/Support/UsageRecord.h"
+#include "Orvane/Support/VersionMigrations.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
@@ -53,7 +53,7 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching()
 {
     if (shouldShowOnboarding())
-        LaunchSteps::showOnboarding();
+        LaunchSteps::showOnboarding([] { showOnboarding(); });
     migrateSettings();
     // A Focus that was on before the app started holds from the first HUD on.
     if (const auto filter = FFilters::current())

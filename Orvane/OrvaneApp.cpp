@@ -8,12 +8,12 @@
 #include "LunarSupport/Lunar.h"
 #include "LunarSupport/LunarLevelSource.h"
 #include "LunarSupport/LunarSupport.h"
-#include "Orvane/AboutSettingsView.h"
-#include "Orvane/AppSettings.h"
-#include "Orvane/FeedbackView.h"
-#include "Orvane/KeyCommandService.h"
-#include "Orvane/ScreenLockRelay.h"
-#include "Orvane/Updater.h"
+#include "Orvane/Settings/AboutSettingsView.h"
+#include "Orvane/Settings/AppSettings.h"
+#include "Orvane/Shell/KeyCommandService.h"
+#include "Orvane/Shell/ScreenLockRelay.h"
+#include "Orvane/Support/FeedbackView.h"
+#include "Orvane/Support/Updater.h"
 #include "OrvaneCore/AppActions.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
@@ -96,7 +96,7 @@ OrvaneApp::OrvaneApp(QObject *parent)
     : QObject(parent),
       m_keyInbox(std::make_shared<KeyInbox>()),
       m_delegate(makeDelegate(m_keyInbox)),
-      m_settings(std::make_unique<SettingsScene>(*m_delegate)),
+      m_settings(std::make_unique<SettingsScene>(m_delegate->editMode)),
       m_keyCommands(std::make_unique<KeyCommandService>(m_keyInbox)),
       m_toplevels(followToplevels())
 {

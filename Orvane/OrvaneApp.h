@@ -2,7 +2,7 @@
 
 #include "Loggable/Loggable.h"
 #include "Orvane/AppDelegate.h"
-#include "Orvane/SettingsScene.h"
+#include "Orvane/Settings/SettingsScene.h"
 #include "Platform/ScreenLock/SessionScreenLock.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 // The acknowledgements file as the about window reads it.
 #include "FuzzSupport.h"
 
-#include "Orvane/AcknowledgementsWindow.h"
+#include "Orvane/Support/AcknowledgementsWindow.h"
 
 using namespace orvane;
 

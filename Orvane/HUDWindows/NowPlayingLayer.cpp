@@ -3,7 +3,7 @@
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Views/NowPlayingContentView.h"
 #include "Orvane/HUDWindows/HUDWindow.h"
-#include "Orvane/HUDWindows/HUDWindowSettings.h"
+#include "Orvane/Settings/HUDWindowSettings.h"
 #include "Orvane/HUDWindows/SingleHUD.h"
 #include "OrvaneCore/CoreSettings.h"
 

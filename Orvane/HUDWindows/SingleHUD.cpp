@@ -1,7 +1,7 @@
 #include "Orvane/HUDWindows/SingleHUD.h"
 
 #include "Orvane/HUDWindows/HUDWindow.h"
-#include "Orvane/HUDWindows/HUDWindowSettings.h"
+#include "Orvane/Settings/HUDWindowSettings.h"
 #include "Orvane/HUDWindows/SharedHUDState.h"
 #include "OrvaneCore/CoreSettings.h"
 

@@ -1,5 +1,5 @@
 #include "Async/tests/ManualClock.h"
-#include "Orvane/AcknowledgementsWindow.h"
+#include "Orvane/Support/AcknowledgementsWindow.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QApplication>

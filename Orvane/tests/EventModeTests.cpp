@@ -2,8 +2,8 @@
 // onboarding's event-mode page.
 #include "Async/tests/ManualClock.h"
 #include "Helpers/OffscreenRender.h"
-#include "Orvane/AccessibilityNotice.h"
-#include "Orvane/EventModeForm.h"
+#include "Orvane/Settings/AccessibilityNotice.h"
+#include "Orvane/Settings/EventModeForm.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/SettingsViews.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"

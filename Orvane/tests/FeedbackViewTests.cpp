@@ -1,4 +1,4 @@
-#include "Orvane/FeedbackView.h"
+#include "Orvane/Support/FeedbackView.h"
 #include "Platform/MailComposer/tests/RecordingMailComposer.h"
 #include "TestSupport/TestSupport.h"
 

@@ -1,9 +1,9 @@
 // `orvane --key …`: what the command line reads, the app's D-Bus method that
 // takes the key, and the short-lived caller's answers.
-#include "Orvane/CommandLine.h"
-#include "Orvane/IntentsService.h"
-#include "Orvane/KeyCommandLine.h"
-#include "Orvane/KeyCommandService.h"
+#include "Orvane/Shell/CommandLine.h"
+#include "Orvane/Shell/IntentsService.h"
+#include "Orvane/Shell/KeyCommandLine.h"
+#include "Orvane/Shell/KeyCommandService.h"
 #include "TestSupport/DBusMock.h"
 #include "TestSupport/TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "Loggable/FileLogSink.h"
-#include "Orvane/LogStore.h"
+#include "Orvane/Support/LogStore.h"
 #include "OrvaneCore/Bundle.h"
 #include "Platform/MailComposer/tests/RecordingMailComposer.h"
 #include "TestSupport/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "Audio/AudioSettings.h"
-#include "Orvane/LogStore.h"
-#include "Orvane/MenuCommands.h"
+#include "Orvane/Shell/MenuCommands.h"
+#include "Orvane/Support/LogStore.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "Platform/Settings/SettingsDomain.h"
 #include "TestSupport/TestSupport.h"

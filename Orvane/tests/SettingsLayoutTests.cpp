@@ -2,12 +2,12 @@
 // onboarding step, at their default sizes: nothing scrolls sideways, every
 // control lies inside what shows of it, no two controls overlap, and no text
 // is cut.
-#include "Orvane/AppSettings.h"
-#include "Orvane/Onboarding.h"
-#include "Orvane/PushStack.h"
-#include "Orvane/SettingsSidebar.h"
-#include "Orvane/SettingsSplitView.h"
-#include "Orvane/StyleSettingsView.h"
+#include "Orvane/Onboarding/Onboarding.h"
+#include "Orvane/Settings/AppSettings.h"
+#include "Orvane/Settings/PushStack.h"
+#include "Orvane/Settings/SettingsSidebar.h"
+#include "Orvane/Settings/SettingsSplitView.h"
+#include "Orvane/Settings/StyleSettingsView.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/SettingsViews.h"
 #include "Platform/Accessibility/tests/FakeAccessibilityTrust.h"

@@ -1,6 +1,6 @@
 // Every numeric setting reads within the range its settings control offers.
 #include "IOSTheme/IOSThemeSettings.h"
-#include "Orvane/AppSettings.h"
+#include "Orvane/Settings/AppSettings.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include "TestSupport/TestSupport.h"

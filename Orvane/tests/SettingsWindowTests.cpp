@@ -5,14 +5,14 @@
 #include "DisplayBrightness/BrightnessSettingsView.h"
 #include "Helpers/OffscreenRender.h"
 #include "KeyboardBrightness/KeyboardSettingsView.h"
-#include "Orvane/AcknowledgementsWindow.h"
 #include "Orvane/AppDelegate.h"
-#include "Orvane/AppSettings.h"
-#include "Orvane/EditModeFollower.h"
-#include "Orvane/NotchSettingsView.h"
-#include "Orvane/SettingsScene.h"
-#include "Orvane/SettingsSidebar.h"
-#include "Orvane/SettingsSplitView.h"
+#include "Orvane/Settings/AppSettings.h"
+#include "Orvane/Settings/EditModeFollower.h"
+#include "Orvane/Settings/NotchSettingsView.h"
+#include "Orvane/Settings/SettingsScene.h"
+#include "Orvane/Settings/SettingsSidebar.h"
+#include "Orvane/Settings/SettingsSplitView.h"
+#include "Orvane/Support/AcknowledgementsWindow.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/DynamicWidthSettingsView.h"
 #include "OrvaneCore/Migration.h"
@@ -324,7 +324,7 @@ TEST_F(WindowFixture, EditModeFollowsTheWindowsFocusAndItsSection)
     Keys::settingsTabSelection().set(SettingsSection::audio);
     AppDelegate delegate;
     {
-        SettingsScene scene(delegate);
+        SettingsScene scene(delegate.editMode);
         scene.open();
         ASSERT_TRUE(test::waitUntil([&] { return delegate.editMode.get() == HUDKind::volume; }))
             << "the window never became the focused window";
@@ -351,7 +351,7 @@ TEST_F(WindowFixture, EditModeFollowsTheWindowsFocusAndItsSection)
 TEST_F(WindowFixture, ClosingTheSettingsWindowClosesTheAcknowledgements)
 {
     AppDelegate delegate;
-    SettingsScene scene(delegate);
+    SettingsScene scene(delegate.editMode);
     scene.open();
     QPointer<AcknowledgementsWindow> acknowledgements = AcknowledgementsWindow::show();
     ASSERT_TRUE(acknowledgements);

@@ -3,7 +3,7 @@
 #include "KeyboardBrightness/KeyboardBrightnessSettings.h"
 #include "NowPlaying/Model/NowPlayingModel.h"
 #include "NowPlaying/Model/NowPlayingSettings.h"
-#include "Orvane/StatusItem.h"
+#include "Orvane/Shell/StatusItem.h"
 #include "Platform/NotificationCenter/NotificationCenter.h"
 #include "TestSupport/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Orvane/ThemePreviewSamples.h"
+#include "Orvane/Settings/ThemePreviewSamples.h"
 
 #include "Audio/OutputDeviceIdentification.h"
 

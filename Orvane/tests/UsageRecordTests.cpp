@@ -1,5 +1,5 @@
 #include "Orvane/AppDelegate.h"
-#include "Orvane/UsageRecord.h"
+#include "Orvane/Support/UsageRecord.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "Platform/RecordStore/LocalRecordStore.h"

@@ -4,7 +4,7 @@
 #include "Loggable/tests/MemoryLogSink.h"
 #include "Orvane/AppDelegate.h"
 #include "Orvane/OrvaneApp.h"
-#include "Orvane/VersionMigrations.h"
+#include "Orvane/Support/VersionMigrations.h"
 #include "OrvaneCore/Bundle.h"
 #include "OrvaneCore/CoreSettings.h"
 #include "OrvaneCore/Migration.h"

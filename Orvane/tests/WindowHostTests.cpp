@@ -5,7 +5,7 @@
 #include "Orvane/HUDWindows/HUDWindow.h"
 #include "Orvane/HUDWindows/SharedHUDState.h"
 #include "Orvane/HUDWindows/WindowManagerView.h"
-#include "Orvane/ScreenLockRelay.h"
+#include "Orvane/Shell/ScreenLockRelay.h"
 #include "OrvaneCore/Hideable.h"
 #include "Platform/DistributedCenter/tests/InMemoryDistributedCenter.h"
 #include "Platform/ScreenLock/tests/InMemoryScreenLock.h"
