@@ -1,9 +1,6 @@
 #include "Platform/PictureFrames/PictureFrames.h"
 
 #include "Async/ProcessWide.h"
-#include "Platform/PictureFrames/X11PictureFrames.h"
-
-#include <QGuiApplication>
 
 namespace orvane {
 
@@ -15,11 +12,11 @@ public:
     void release(const QWidget &) override {}
 };
 
+PictureFrames *g_platform = nullptr;
+
 constinit ProcessWide<PictureFrames> g_current([]() -> PictureFrames * {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        static X11PictureFrames x11;
-        return &x11;
-    }
+    if (g_platform)
+        return g_platform;
     static NoPictureFrames none;
     return &none;
 });
@@ -33,6 +30,11 @@ PictureFrames &PictureFrames::current()
 void PictureFrames::setCurrent(PictureFrames *frames)
 {
     g_current.install(frames);
+}
+
+void PictureFrames::setPlatform(PictureFrames *frames)
+{
+    g_platform = frames;
 }
 
 } // namespace orvane

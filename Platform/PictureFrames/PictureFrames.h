@@ -33,10 +33,11 @@ public:
     // on the server is let go.
     virtual void release(const QWidget &view) = 0;
 
-    // The X server's RENDER extension where the app runs on X11; elsewhere
-    // none that draws.
+    // The platform's (useX11PictureFrames) unless a test installed one
+    // (setCurrent); none that draws where the platform has none.
     static PictureFrames &current();
     static void setCurrent(PictureFrames *frames);
+    static void setPlatform(PictureFrames *frames);
 };
 
 } // namespace orvane

@@ -252,4 +252,12 @@ bool X11PictureFrames::draw(const QWidget &view, const PictureFrame &frame, cons
     return true;
 }
 
+void useX11PictureFrames()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    static X11PictureFrames x11;
+    PictureFrames::setPlatform(&x11);
+}
+
 } // namespace orvane

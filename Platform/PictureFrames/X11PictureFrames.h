@@ -75,4 +75,8 @@ private:
     bool m_exposurePassed = false;
 };
 
+// Where the app runs on X11: makes the X server's RENDER extension the
+// platform's picture frames (PictureFrames::current()).
+void useX11PictureFrames();
+
 } // namespace orvane
