@@ -14,6 +14,11 @@ ThemeWidget::ThemeWidget(QWidget *parent, Clock &clock) : QWidget(parent), m_clo
     setAutoFillBackground(false);
 }
 
+ThemeWidget::~ThemeWidget()
+{
+    PictureFrames::current().release(*this);
+}
+
 void ThemeWidget::setEnvironment(HUDEnvironment env)
 {
     m_env = std::move(env);
@@ -70,6 +75,9 @@ void ThemeWidget::showEvent(QShowEvent *event)
 void ThemeWidget::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // What frames drew past the backing store stays in m_drawnAsPicture:
+    // the next show's first repaint covers it.
+    PictureFrames::current().release(*this);
     releasePictures();
 }
 
@@ -89,8 +97,11 @@ void ThemeWidget::frame(bool asked)
         // were: the window need not work them out again.
         if (asked || !inPlace)
             emit contentChanged();
-        if (isVisible())
-            repaint(inPlace ? *changed & content : QRegion(content) + QRegion(last));
+        if (isVisible()) {
+            const QRegion region = inPlace ? *changed & content : QRegion(content) + QRegion(last);
+            if (asked || !drawPictureFrame(region))
+                repaint(region + std::exchange(m_drawnAsPicture, QRect()));
+        }
     }
     m_waitingOutStill = false;
     if (isAnimating()) {
@@ -101,6 +112,18 @@ void ThemeWidget::frame(bool asked)
         }
         m_frameTask = m_clock.schedule(wait, this, [this] { frame(false); });
     }
+}
+
+bool ThemeWidget::drawPictureFrame(const QRegion &region)
+{
+    const std::optional<PictureFrame> picture = pictureFrame();
+    if (!picture)
+        return false;
+    const QRect area = region.boundingRect();
+    if (!PictureFrames::current().draw(*this, *picture, area))
+        return false;
+    m_drawnAsPicture |= area;
+    return true;
 }
 
 Duration ThemeWidget::frameInterval() const

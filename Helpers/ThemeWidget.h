@@ -3,6 +3,7 @@
 #include "Async/Clock.h"
 #include "OrvaneCore/HUDEnvironment.h"
 #include "OrvaneCore/Spring.h"
+#include "Platform/PictureFrames/PictureFrames.h"
 
 #include <QRegion>
 #include <QWidget>
@@ -29,6 +30,7 @@ class ThemeWidget : public QWidget {
     Q_OBJECT
 public:
     explicit ThemeWidget(QWidget *parent = nullptr, Clock &clock = Clock::main());
+    ~ThemeWidget() override;
 
     const HUDEnvironment &environment() const { return m_env; }
     void setEnvironment(HUDEnvironment env);
@@ -91,6 +93,10 @@ protected:
     // (no shape, no paint); the view then compares the next frame with the
     // last one painted.
     virtual std::optional<QRegion> changedContent() { return std::nullopt; }
+    // Asked on an animation's frame: the frame as one picture moved, scaled
+    // or faded whole, exactly as paintEvent would draw it; none: it is
+    // painted.
+    virtual std::optional<PictureFrame> pictureFrame() { return std::nullopt; }
     // Call after starting an animation: repaints every frame until none runs.
     void animationStarted() { redraw(); }
     // What the view draws changed: painted at the next frame.
@@ -106,6 +112,9 @@ protected:
 private:
     // asked: a change or a show, not only an animation's next frame.
     void frame(bool asked);
+    // Draws the frame over region as pictureFrame gives it; false: nothing
+    // drawn.
+    bool drawPictureFrame(const QRegion &region);
 
     HUDEnvironment m_env;
     // What m_env was before the change being handled, equal to it otherwise:
@@ -119,6 +128,9 @@ private:
     bool m_changing = false; // in environmentChanged
     bool m_asked = false; // redrawn while a frame was coming
     QRect m_lastContent;
+    // Where frames went past Qt's backing store (drawPictureFrame) since
+    // the last repaint: the next repaint covers it too.
+    QRect m_drawnAsPicture;
     std::optional<Spring> m_showAnimation = Animation::windowSpring();
 };
 

@@ -101,16 +101,43 @@ TransitionEffect PresenceAnimation::effect(Duration now) const
     return side().interpolated(progress(now));
 }
 
-void PresenceAnimation::paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, Duration now,
-                              const std::function<void(QPainter &)> &paint)
+namespace {
+// The state a frame is drawn in, and the blur at the transition's far end:
+// where translucency does not show, neither fade nor blur.
+std::pair<TransitionEffect, double> drawnState(TransitionEffect state, double fullBlur, bool translucencyShows)
 {
-    TransitionEffect state = effect(now);
-    double fullBlur = side().blur;
-    if (!translucencyShows(painter)) {
+    if (!translucencyShows) {
         state.opacity = state.opacity > 0.0 ? 1.0 : 0.0;
         state.blur = fullBlur = 0.0;
     }
+    return {state, fullBlur};
+}
+
+// TransitionPainter::paint draws a frame sharp, without its kept blur.
+bool drawnSharp(const TransitionEffect &state, double fullBlur)
+{
+    return state.blur * 512 < fullBlur || fullBlur <= 0.0;
+}
+} // namespace
+
+void PresenceAnimation::paint(QPainter &painter, const QRectF &viewRect, const QRectF &bounds, Duration now,
+                              const std::function<void(QPainter &)> &paint)
+{
+    const auto [state, fullBlur] = drawnState(effect(now), side().blur, translucencyShows(painter));
     m_painter.paint(painter, viewRect, bounds, state, progress(now), fullBlur, paint);
+}
+
+std::optional<PresenceAnimation::WholeFrame> PresenceAnimation::wholeFrame(const QRectF &viewRect, Duration now,
+                                                                           bool translucencyShows) const
+{
+    const auto [state, fullBlur] = drawnState(effect(now), side().blur, translucencyShows);
+    if (!drawnSharp(state, fullBlur))
+        return std::nullopt;
+    // A scaled frame that also fades is painted through a layer at the
+    // scaled resolution, which samples the content otherwise.
+    if (state.opacity > 0.0 && state.opacity < 1.0 && state.scale != 1.0)
+        return std::nullopt;
+    return WholeFrame{transitionTransform(viewRect, state, progress(now)), std::max(0.0, state.opacity)};
 }
 
 QPointF moveOffset(std::optional<Edge> edge, const QSizeF &viewSize, double progress)
@@ -230,7 +257,7 @@ void TransitionPainter::paint(QPainter &painter, const QRectF &viewRect, const Q
 {
     // The blend's weight comes in 256ths: below half of one the soft
     // picture adds nothing (the long tail of a transition's spring).
-    if (state.blur * 512 < fullBlur || fullBlur <= 0.0) {
+    if (drawnSharp(state, fullBlur)) {
         // The blur is over for this transition (it only ever sharpens on a
         // show, and a hide starts sharp and keeps nothing yet).
         release();

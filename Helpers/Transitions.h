@@ -93,6 +93,22 @@ public:
     TransitionEffect effect(Duration now) const;
     // Lets go of what the transition keeps for its frames.
     void releasePictures() { m_painter.release(); }
+    // Where paint() would draw the content now as one picture, moved and
+    // scaled (transform, in the coordinates of viewRect) and faded
+    // (opacity), into something whose translucency shows or not; none
+    // while a blur is part of the frame, or a fade of a scaled frame.
+    struct WholeFrame {
+        QTransform transform;
+        double opacity = 1.0;
+    };
+    std::optional<WholeFrame> wholeFrame(const QRectF &viewRect, Duration now, bool translucencyShows) const;
+    // What is drawn is no longer seen (its window hid): a hide still on its
+    // way ends at once, so a show after it starts from hidden.
+    void endUnseenHide()
+    {
+        if (!m_present)
+            m_progress.jumpTo(0.0);
+    }
     // Paints content as it stands in the transition now (paintTransitioned),
     // its blur made once per show or hide. Drawn into a translucent window
     // whose translucency does not show (translucencyShows), the content is

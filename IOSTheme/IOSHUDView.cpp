@@ -290,6 +290,9 @@ void IOSHUDView::changeEvent(QEvent *event)
 
 void IOSHUDView::releasePictures()
 {
+    // Hidden: a hide still on its way is over, and a show after it comes
+    // up from hidden (with its value at once).
+    m_presence.endUnseenHide();
     m_presence.releasePictures();
     m_resting = QImage();
     m_fillPictures.reset();
@@ -309,16 +312,33 @@ bool IOSHUDView::isAnimating() const
     return m_presence.isAnimating(t) || pillMoving(t);
 }
 
-// A show or hide that only fades, where translucency does not show: its
-// frames are all alike until the last.
+// While the fill moves: see fillStillUntil. A show or hide of the pill at
+// rest: the first moment its transition has
+// moved visibly (visibleStep) from the frame painted last, or its end. A
+// fade where translucency does not show: its frames are all alike until
+// the last. Frames in the spring's slow tail are far apart; none is made
+// between them.
 std::optional<Duration> IOSHUDView::stillUntil() const
 {
     const Duration t = now();
     if (pillMoving(t))
         return fillStillUntil(t);
-    if (!m_presence.isAnimating(t) || m_presence.visibleStep(translucencyShows(*this)) < 1.0)
+    if (!m_presence.isAnimating(t))
         return std::nullopt;
-    return m_presence.endsAt();
+    const double step = m_presence.visibleStep(translucencyShows(*this));
+    const Duration end = m_presence.endsAt();
+    if (step >= 1.0)
+        return end;
+    if (step <= 0.0 || !m_lastPillFrame || m_lastPillFrame->presenceGeneration != m_presence.generation())
+        return std::nullopt;
+    const double painted = m_lastPillFrame->presence;
+    // Looked for in steps of a quarter of a 60 Hz frame: a spring may turn
+    // back, so no bisection.
+    constexpr Duration scan = std::chrono::microseconds(4167);
+    for (Duration at = t + scan; at < end; at += scan)
+        if (std::abs(m_presence.progress(at) - painted) >= step)
+            return at;
+    return end;
 }
 
 // While only the fill and the speaker's waves move: the first frame from now
@@ -424,6 +444,30 @@ void IOSHUDView::paintEvent(QPaintEvent *event)
         q.drawImage(at, pill);
         q.restore();
     });
+}
+
+// A show or hide of the pill at rest: the resting pill's picture where
+// paintEvent would draw it.
+std::optional<PictureFrame> IOSHUDView::pictureFrame()
+{
+    const Duration t = now();
+    const bool translucent = translucencyShows(*this);
+    // A change of translucency changes the pill's look: paintEvent makes it.
+    if (!m_presence.isShown(t) || pillMoving(t) || translucent != m_drawsShadow)
+        return std::nullopt;
+    const IOSLayout l = currentLayout();
+    const std::optional<PresenceAnimation::WholeFrame> whole = m_presence.wholeFrame(l.pillRect, t, translucent);
+    if (!whole)
+        return std::nullopt;
+    // As a painter on this view stands once it has taken the pill's
+    // coordinates.
+    const double ratio = devicePixelRatioF();
+    const QTransform toDevice = l.pillToView * QTransform::fromScale(ratio, ratio);
+    QPoint at;
+    const QImage &pill = restingPill(l, toDevice, at);
+    return PictureFrame{&pill,
+                        QTransform::fromTranslate(at.x(), at.y()) * toDevice.inverted() * whole->transform * toDevice,
+                        whole->opacity};
 }
 
 IOSHUDView::PillFrame IOSHUDView::pillFrame(const IOSLayout &l, Duration t) const

@@ -63,6 +63,7 @@ protected:
     bool isAnimating() const override;
     std::optional<Duration> stillUntil() const override;
     std::optional<QRegion> changedContent() override;
+    std::optional<PictureFrame> pictureFrame() override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void changeEvent(QEvent *) override;

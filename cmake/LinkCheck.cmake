@@ -61,7 +61,8 @@ endfunction()
 # a binary would name for itself.
 set(ORVANE_BACKEND_TARGETS
   PkgConfig::XCB_CORE PkgConfig::XCB_KEYS PkgConfig::XCB_KEYS_HELPER PkgConfig::XCB_SHORTCUTS PkgConfig::XCB_RANDR
-  PkgConfig::XCB_SHAPE_XFIXES PkgConfig::XCB_XTEST PkgConfig::XCB_SHAPE_XTEST OrvaneXcb OrvaneXcbKeys
+  PkgConfig::XCB_SHAPE_XFIXES PkgConfig::XCB_XTEST PkgConfig::XCB_SHAPE_XTEST PkgConfig::XCB_RENDER OrvaneXcb OrvaneXcbKeys
+  OrvanePictureFramesX11
   PkgConfig::PULSE OrvaneAudioSystem OrvaneSoundPlayer
   Qt6::DBus OrvaneSessionBus
   OrvaneKeySource Presslane KeyManager)

@@ -13,7 +13,7 @@ set -euo pipefail
 BUILD=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-qpa-plugins
-  libpulse-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-shape0-dev libxcb-xfixes0-dev libgl-dev
+  libpulse-dev libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-render0-dev libgl-dev
   libudev-dev libddcutil-dev libxcb-randr0-dev
   libjpeg-dev libpng-dev
   # the layer-shell surfaces on Wayland: libwayland-client and wayland-scanner

@@ -66,9 +66,19 @@ std::string positionName(Alignment a)
     return s.toStdString();
 }
 
+// Frames the display server would draw as one picture are painted here,
+// so the tests see every frame in the view's paints.
+struct PaintedFrames final : PictureFrames {
+    PaintedFrames() { PictureFrames::setCurrent(this); }
+    ~PaintedFrames() override { PictureFrames::setCurrent(nullptr); }
+    bool draw(const QWidget &, const PictureFrame &, const QRect &) override { return false; }
+    void release(const QWidget &) override {}
+};
+
 struct IOSViewTest : ::testing::Test {
     test::TempConfigHome home;
     ManualClock clock;
+    PaintedFrames painted;
 };
 } // namespace
 
@@ -1053,3 +1063,88 @@ TEST_F(IOSViewTest, TheKeptPicturesFollowTheGlyphLabelAndColour)
         EXPECT_GT(frames.kept, 5);
     }
 }
+
+namespace orvane {
+namespace {
+// The view's frames as one picture, as a window's frames take them.
+struct PictureFrameProbe : IOSHUDView {
+    using IOSHUDView::IOSHUDView;
+    using IOSHUDView::pictureFrame;
+};
+
+// How many pixels of either image have no like pixel (within a rounding's
+// levels in every channel) at their place or next to it in the other.
+int pixelsUnlike(const QImage &a, const QImage &b)
+{
+    auto alike = [](QRgb p, QRgb q) {
+        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                         std::abs(qAlpha(p) - qAlpha(q))})
+            <= 3;
+    };
+    auto near = [&](const QImage &in, int x, int y, QRgb p) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (in.valid(x + dx, y + dy) && alike(in.pixel(x + dx, y + dy), p))
+                    return true;
+        return false;
+    };
+    int unlike = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            unlike += !near(b, x, y, a.pixel(x, y)) || !near(a, x, y, b.pixel(x, y));
+    return unlike;
+}
+} // namespace
+
+// At the begin, middle and end of every kind's show and hide, a frame the
+// view gives as one picture is the frame it paints: the picture drawn
+// through its transform and opacity. The kinds that only move, scale and
+// fade give their frames so; a blur's frames, and where translucency
+// shows those that fade while they scale, are painted.
+TEST_F(IOSViewTest, FramesGivenAsOnePictureAreTheFramesItPaints)
+{
+    const QSize size(400, 120);
+    for (const PopupTransition kind : allPopupTransitions) {
+        SCOPED_TRACE(caseName(kind).toStdString());
+        PictureFrameProbe view(nullptr, clock);
+        HUDEnvironment env;
+        env.hudValue = 0.5f;
+        env.windowTransition = kind;
+        view.setEnvironment(env);
+        int given = 0, asked = 0;
+        for (const bool show : {true, false}) {
+            env.showWindow = show;
+            view.setEnvironment(env);
+            for (const double at : {0.0, 0.12, 0.45}) {
+                clock.advance(at == 0.0 ? 0.0 : 0.12);
+                renderOffscreen(view, size, 1.0);
+                if (!view.contentRect().isValid())
+                    continue;
+                ++asked;
+                const std::optional<PictureFrame> frame = view.pictureFrame();
+                if (!frame)
+                    continue;
+                ++given;
+                const QImage painted = renderOffscreen(view, size, 1.0);
+                QImage drawn(painted.size(), QImage::Format_ARGB32_Premultiplied);
+                drawn.fill(Qt::transparent);
+                {
+                    QPainter p(&drawn);
+                    p.setTransform(frame->transform);
+                    p.setOpacity(frame->opacity);
+                    p.drawImage(0, 0, *frame->picture);
+                }
+                EXPECT_EQ(pixelsUnlike(drawn, painted), 0) << (show ? "show" : "hide") << " at " << at;
+            }
+            clock.advance(2.0);
+        }
+        EXPECT_GT(asked, 0);
+        const bool movesWhole = kind == PopupTransition::fade || kind == PopupTransition::growFromEdge
+            || kind == PopupTransition::popInFadeOut || kind == PopupTransition::growFromEdgeFadeOut;
+        if (movesWhole) {
+            EXPECT_EQ(given, asked);
+        }
+    }
+}
+
+} // namespace orvane

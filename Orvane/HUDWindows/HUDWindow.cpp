@@ -2,6 +2,7 @@
 
 #include "Helpers/Drawing.h"
 #include "Helpers/Transitions.h"
+#include "Platform/PictureFrames/X11PictureFrames.h"
 #include "Platform/WindowShape/InputShape.h"
 #include "Platform/WindowShape/OnScreenDisplayRole.h"
 
@@ -38,6 +39,8 @@ HUDWindow::HUDWindow(const QRect &screenFrame, CompositingState &compositing)
     // Without a compositing manager the HUDs' transitions neither fade nor
     // blur: the X server would show those pixels dark.
     setTranslucencyShows(m_compositing.isActive());
+    // Frames that move the HUD whole go to the X server as a picture.
+    useX11PictureFrames();
     m_compositingChanges = m_compositing.changes().subscribe([this](bool active) {
         setTranslucencyShows(active);
         updateShape();
