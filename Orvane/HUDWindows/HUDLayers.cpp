@@ -1,9 +1,9 @@
 #include "Orvane/HUDWindows/HUDLayers.h"
 
 #include "Orvane/HUDWindows/HUDWindow.h"
-#include "Orvane/Settings/HUDWindowSettings.h"
 #include "Orvane/HUDWindows/SharedHUDState.h"
 #include "Orvane/HUDWindows/SingleHUD.h"
+#include "Orvane/Settings/HUDWindowSettings.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <utility>

@@ -3,8 +3,8 @@
 #include "NowPlaying/Model/NowPlayingSettings.h"
 #include "NowPlaying/Views/NowPlayingContentView.h"
 #include "Orvane/HUDWindows/HUDWindow.h"
-#include "Orvane/Settings/HUDWindowSettings.h"
 #include "Orvane/HUDWindows/SingleHUD.h"
+#include "Orvane/Settings/HUDWindowSettings.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <QResizeEvent>

@@ -1,8 +1,8 @@
 #include "Orvane/HUDWindows/SingleHUD.h"
 
 #include "Orvane/HUDWindows/HUDWindow.h"
-#include "Orvane/Settings/HUDWindowSettings.h"
 #include "Orvane/HUDWindows/SharedHUDState.h"
+#include "Orvane/Settings/HUDWindowSettings.h"
 #include "OrvaneCore/CoreSettings.h"
 
 #include <utility>
