@@ -378,8 +378,8 @@ TEST_F(SessionEndToEnd, TheSettingsWindowShowsItsSectionsHUDInEditMode)
         writeDomain("com.plovix.Orvane", {{"settingsTabSelection", row.section}, {"hasLaunchedBefore", true}});
         QProcess &running = start();
         ASSERT_TRUE(waitForStart(running)) << running.readAllStandardError().toStdString();
-        EXPECT_TRUE(visibleWindows({"--classname", "orvane"}).isEmpty())
-            << "a window showed before the second launch: " << describe(visibleWindows({"--classname", "orvane"}));
+        const QStringList early = visibleWindows({"--classname", "orvane"});
+        EXPECT_TRUE(early.isEmpty()) << "a window showed before the second launch: " << describe(early);
         QProcess &second = start();
         ASSERT_TRUE(second.waitForFinished(15000));
         EXPECT_TRUE(waitWhileRunning(running, [&] { return visibleWindows({"--name", row.title}).size() == 1; }));
