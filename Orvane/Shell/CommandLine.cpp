@@ -25,7 +25,8 @@ struct Options {
                                           "volume-up, volume-down, mute, brightness-up, brightness-down, "
                                           "keyboard-light-up, keyboard-light-down, play-pause, next, previous, "
                                           "fast-forward, rewind. One call is one press and release; bind it to run "
-                                          "again while the key repeats."),
+                                          "again while the key repeats. orvane-key makes the same call from a "
+                                          "small program that starts in a few milliseconds: key bindings use it."),
                            QStringLiteral("key")};
     QCommandLineOption modifiers{QStringLiteral("modifiers"),
                                  QStringLiteral("With --key: the modifiers held with it, e.g. shift,alt (shift, "
