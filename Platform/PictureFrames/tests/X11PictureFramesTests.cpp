@@ -1,5 +1,7 @@
 #include "Platform/PictureFrames/X11PictureFrames.h"
 
+#include "TestSupport/ImageCompare.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
@@ -13,6 +15,8 @@
 
 namespace orvane {
 namespace {
+
+using test::pixelsUnlike;
 
 // A translucent window as the HUDs' (its empty pixels transparent), with
 // the view drawn on at (20, 10) in it.
@@ -72,31 +76,6 @@ protected:
         const QImage image(xcb_get_image_data(reply.get()), view->width(), view->height(),
                            QImage::Format_ARGB32_Premultiplied);
         return image.copy();
-    }
-
-    // How many pixels of either picture have no like pixel (within a
-    // rounding's levels in every channel) at their place or next to it in
-    // the other: the two sample a pixel whose centre falls exactly on a
-    // pixel's edge each its own way, no more.
-    static int pixelsUnlike(const QImage &a, const QImage &b)
-    {
-        auto alike = [](QRgb p, QRgb q) {
-            return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))})
-                <= 3;
-        };
-        auto near = [&](const QImage &in, int x, int y, QRgb p) {
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (in.valid(x + dx, y + dy) && alike(in.pixel(x + dx, y + dy), p))
-                        return true;
-            return false;
-        };
-        int unlike = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                unlike += !near(b, x, y, a.pixel(x, y)) || !near(a, x, y, b.pixel(x, y));
-        return unlike;
     }
 
     // What Qt's painter makes of frame on a transparent view.
